@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Build tabupgm and start it in a folder that holds the sample spreadsheets and help pages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABU_BENCHMARKS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target tabupgm
+folder=build/run
+mkdir -p "$folder"
+cp -R data/. "$folder"/
+cd "$folder"
+exec ../release/src/tabupgm

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Build everything and run every test twice: a normal build, then a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh
+jobs=$(nproc)
+
+cmake -S . -B build/test-normal -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/test-normal -j "$jobs"
+ctest --test-dir build/test-normal --output-on-failure -j "$jobs"
+
+cmake -S . -B build/test-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABU_SANITIZE=ON -DTABU_BENCHMARKS=OFF
+cmake --build build/test-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/test-sanitize --output-on-failure -j "$jobs"

@@ -1,0 +1,198 @@
+#include "console/Console.h"
+
+#include <algorithm>
+
+#include "console/KeyCodes.h"
+#include "console/KeyTables.h"
+
+namespace console {
+namespace {
+
+constexpr platform::CursorShape HIDDEN_CURSOR{0x27, 7};
+constexpr platform::CursorShape COLOUR_NORMAL{6, 7};
+constexpr platform::CursorShape COLOUR_INSERT{4, 7};
+constexpr platform::CursorShape MONO_NORMAL{11, 12};
+constexpr platform::CursorShape MONO_INSERT{7, 12};
+
+struct LegendEntry {
+    std::uint8_t code;
+    int row;
+    int column;
+    int compactColumn;
+    int attribute;
+    std::string text;
+};
+
+const std::vector<LegendEntry>& LegendEntries() {
+    static const std::vector<LegendEntry> entries = {
+        {key::F10, 24, 68, 27, attr::LEGEND, "F10-Continue"},
+        {key::ENTER_SYMBOL, 24, 68, 27, attr::LEGEND, KeyName(key::ENTER_SYMBOL) + " Continue"},
+        {key::F1, 24, 0, 0, attr::LEGEND, "F1-Help      "},
+        {key::ESC, 24, 33, 12, attr::LEGEND, "Esc-Main Menu"},
+    };
+    return entries;
+}
+
+}  // namespace
+
+void Console::ConsoleInit() {
+    SetCursorShape(CursorKind::Hidden);
+    if (!terminal_.colourDisplay()) {
+        // The equivalent of a monochrome adapter: no colours whatever the configuration says.
+        cursorNormal_ = MONO_NORMAL;
+        cursorInsert_ = MONO_INSERT;
+        config_.colourFlag = COLOUR_FLAG_NO_COLOUR;
+        colourCycling_ = false;
+        SelectColourSet(MONOCHROME_SET);
+        return;
+    }
+    cursorNormal_ = COLOUR_NORMAL;
+    cursorInsert_ = COLOUR_INSERT;
+    colourCycling_ = config_.colourFlag != COLOUR_FLAG_NO_COLOUR;
+    colourSetNumber_ = 1;
+    SelectColourSet(colourCycling_ ? colourSetNumber_ : MONOCHROME_SET);
+}
+
+void Console::ConsoleRestore() {
+    terminal_.setCursorShape(cursorNormal_);
+    SelectColourSet(MONOCHROME_SET);
+    ClearScreen(attr::FIELD);
+    SetCursor(0, 0);
+    terminal_.update();
+}
+
+void Console::SelectColourSet(int set) {
+    activeSet_ = set;
+    terminal_.setMonochrome(set == MONOCHROME_SET);
+}
+
+std::uint8_t Console::DisplayAttribute(int attributeIndex) const {
+    const int index = attributeIndex & 0x3F;
+    const ColourSet& set = ColourSetBytes(activeSet_);
+    return set[index <= HIGHEST_ATTRIBUTE_INDEX ? index : attr::FIELD];
+}
+
+void Console::PutCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+    terminal_.putCell(row, column, {DisplayCode(character), attribute});
+}
+
+void Console::ClearScreen(int attributeIndex) {
+    const std::uint8_t attribute = DisplayAttribute(attributeIndex);
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) PutCell(row, column, ' ', attribute);
+    terminal_.setBorder(attribute >> 4);
+    legend_.clear();
+}
+
+void Console::WriteText(std::string_view text, int attribute, int column, int row) {
+    column += columnOffset_;
+    if (row < 0 || row >= SCREEN_ROWS || column >= SCREEN_COLUMNS || column < 0) return;
+    const std::uint8_t shown = DisplayAttribute(attribute);
+    const bool substitute = (attribute & attr::SUBSTITUTE) != 0;
+    const int count = std::min<int>(int(text.size()), SCREEN_COLUMNS - column);
+    for (int i = 0; i < count; ++i) {
+        auto character = static_cast<std::uint8_t>(text[i]);
+        if (substitute) character = SubstituteCode(character);
+        PutCell(row, column + i, character, shown);
+    }
+}
+
+void Console::RefreshRectangle(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, SCREEN_COLUMNS - 1);
+    bottom = std::min(bottom, SCREEN_ROWS - 1);
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column) {
+            const int at = ScreenImage::at(row, column);
+            PutCell(row, column, image_.characters[at], DisplayAttribute(image_.attributes[at]));
+        }
+}
+
+void Console::RefreshRows(int top, int bottom) { RefreshRectangle(0, top, SCREEN_COLUMNS - 1, bottom); }
+
+void Console::SetCursor(int row, int column) { terminal_.setCursor(row, column + columnOffset_); }
+
+void Console::SetCursorShape(CursorKind kind) {
+    switch (kind) {
+        case CursorKind::Hidden: terminal_.setCursorShape(HIDDEN_CURSOR); break;
+        case CursorKind::Insert: terminal_.setCursorShape(cursorInsert_); break;
+        default: terminal_.setCursorShape(cursorNormal_); break;
+    }
+}
+
+std::uint8_t Console::ReadKey() {
+    if (inputEnded_) return key::ESC;
+    bool ended = false;
+    const platform::KeyStroke stroke = terminal_.readKey(ended);
+    if (ended) {
+        inputEnded_ = true;
+        return key::ESC;
+    }
+    return InternalKeyCode(stroke);
+}
+
+bool Console::KeyWaiting() {
+    terminal_.update();
+    return !inputEnded_ && terminal_.keyWaiting();
+}
+
+void Console::FlushKeyboard() {
+    while (KeyWaiting()) ReadKey();
+}
+
+void Console::Beep() {
+    terminal_.update();
+    terminal_.beep();
+}
+
+void Console::SetLegend(const std::vector<std::uint8_t>& codes) {
+    if (codes == legend_) return;
+    legend_ = codes;
+    if (!legend_.empty()) DrawLegend();
+}
+
+void Console::DrawLegend() {
+    const std::uint8_t blankAttribute = DisplayAttribute(attr::LEGEND);
+    for (int column = 0; column < SCREEN_COLUMNS; ++column) PutCell(LEGEND_ROW, column, ' ', blankAttribute);
+    for (std::uint8_t code : legend_) {
+        const auto& entries = LegendEntries();
+        auto entry = std::find_if(entries.begin(), entries.end(), [code](const LegendEntry& e) { return e.code == code; });
+        if (entry == entries.end()) continue;
+        const int column = columnOffset_ == 1 ? entry->compactColumn : entry->column;
+        WriteText(entry->text, entry->attribute, column, entry->row);
+    }
+}
+
+bool Console::NextColourSet() {
+    if (!colourCycling_) return false;
+    colourSetNumber_ = colourSetNumber_ % 7 + 1;
+    SelectColourSet(colourSetNumber_);
+    terminal_.setBorder(ColourSetBytes(activeSet_)[0]);
+    if (!legend_.empty()) DrawLegend();
+    return true;
+}
+
+std::string Console::ConfigItem(int item, std::string_view callerText) {
+    namespace ci = config_item;
+    switch (item) {
+        case ci::HEADER:
+            return std::string(reinterpret_cast<const char*>(config_.headerBytes.data()), std::min<int>(config_.variant, 3));
+        case ci::WORK_DRIVE: return config_.workDrive;
+        case ci::COLOUR_FLAG: return std::string(1, char(config_.colourFlag));
+        case ci::PRINTER_PORT: return config_.printerPort;
+        case ci::DISPLAY_TEXT: {
+            std::string text(callerText);
+            if (!text.empty()) text[0] = char(DisplayCode(static_cast<std::uint8_t>(text[0])));
+            return text;
+        }
+        case ci::TITLE_LINE_1: return config_.titleLine1;
+        case ci::TITLE_LINE_2: return config_.titleLine2;
+        case ci::VERSION_TEXT: return config_.versionText;
+        case ci::NEXT_COLOUR_SET: return std::string(1, char(NextColourSet() ? 1 : 0));
+        case ci::MACHINE_TYPE: return std::string(1, char(config_.machineType));
+        default: return {};  // item 9 and every unknown item: an empty text
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,20 @@
+#pragma once
+// Inside the program every text is code page 437; only the terminal (and the key-script reader)
+// converts to and from Unicode.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+char32_t UnicodeFromCp437(unsigned char code);
+// The code page 437 code of a Unicode character, or -1 when the code page has none. ASCII maps to
+// itself; the glyphs shown for control codes 1 to 31 and 127 map back to nothing, so that typing
+// them cannot produce a control key.
+int Cp437FromUnicode(char32_t character);
+
+// Decode UTF-8 into code page 437 bytes; characters without a code are dropped.
+std::string Cp437FromUtf8(std::string_view utf8);
+std::string Utf8FromCp437(std::string_view cp437);
+void AppendUtf8(std::string& out, char32_t character);
+
+}  // namespace platform

@@ -1,0 +1,343 @@
+#include "platform/CursesTerminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/BiosKeys.h"
+#include "platform/CodePage437.h"
+
+namespace platform {
+namespace {
+
+constexpr short CURSES_COLOUR_OF_PC[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Escape sequences that terminals send for keys their terminfo entries often leave out.
+struct KnownSequence {
+    const char* sequence;
+    KeyStroke stroke;
+};
+
+const KnownSequence KNOWN_SEQUENCES[] = {
+    {"\033[1;2P", bios::ShiftF(1)},  {"\033[1;2Q", bios::ShiftF(2)},  {"\033[1;2R", bios::ShiftF(3)},
+    {"\033[1;2S", bios::ShiftF(4)},  {"\033[15;2~", bios::ShiftF(5)}, {"\033[17;2~", bios::ShiftF(6)},
+    {"\033[18;2~", bios::ShiftF(7)}, {"\033[19;2~", bios::ShiftF(8)}, {"\033[20;2~", bios::ShiftF(9)},
+    {"\033[21;2~", bios::ShiftF(10)}, {"\033O2P", bios::ShiftF(1)},   {"\033O2Q", bios::ShiftF(2)},
+    {"\033O2R", bios::ShiftF(3)},    {"\033O2S", bios::ShiftF(4)},    {"\033[25~", bios::ShiftF(3)},
+    {"\033[26~", bios::ShiftF(4)},   {"\033[28~", bios::ShiftF(5)},   {"\033[29~", bios::ShiftF(6)},
+    {"\033[31~", bios::ShiftF(7)},   {"\033[32~", bios::ShiftF(8)},   {"\033[33~", bios::ShiftF(9)},
+    {"\033[34~", bios::ShiftF(10)},  {"\033[23$", bios::ShiftF(1)},   {"\033[24$", bios::ShiftF(2)},
+    {"\033[1;5D", bios::CTRL_LEFT},  {"\033[1;5C", bios::CTRL_RIGHT}, {"\033[1;5H", bios::CTRL_HOME},
+    {"\033[1;5F", bios::CTRL_END},   {"\033[5;5~", bios::CTRL_PGUP},  {"\033[6;5~", bios::CTRL_PGDN},
+    {"\033Od", bios::CTRL_LEFT},     {"\033Oc", bios::CTRL_RIGHT},    {"\033[7^", bios::CTRL_HOME},
+    {"\033[8^", bios::CTRL_END},     {"\033[5^", bios::CTRL_PGUP},    {"\033[6^", bios::CTRL_PGDN},
+    {"\033[Z", bios::SHIFT_TAB},     {"\033OP", bios::F(1)},          {"\033OQ", bios::F(2)},
+    {"\033OR", bios::F(3)},          {"\033OS", bios::F(4)},          {"\033[11~", bios::F(1)},
+    {"\033[12~", bios::F(2)},        {"\033[13~", bios::F(3)},        {"\033[14~", bios::F(4)},
+    {"\033[15~", bios::F(5)},        {"\033[17~", bios::F(6)},        {"\033[18~", bios::F(7)},
+    {"\033[19~", bios::F(8)},        {"\033[20~", bios::F(9)},        {"\033[21~", bios::F(10)},
+    {"\033[[A", bios::F(1)},         {"\033[[B", bios::F(2)},         {"\033[[C", bios::F(3)},
+    {"\033[[D", bios::F(4)},         {"\033[[E", bios::F(5)},         {"\033[A", bios::UP},
+    {"\033[B", bios::DOWN},          {"\033[C", bios::RIGHT},         {"\033[D", bios::LEFT},
+    {"\033OA", bios::UP},            {"\033OB", bios::DOWN},          {"\033OC", bios::RIGHT},
+    {"\033OD", bios::LEFT},          {"\033[H", bios::HOME},          {"\033[F", bios::END},
+    {"\033OH", bios::HOME},          {"\033OF", bios::END},           {"\033[1~", bios::HOME},
+    {"\033[4~", bios::END},          {"\033[7~", bios::HOME},         {"\033[8~", bios::END},
+    {"\033[2~", bios::INS},          {"\033[3~", bios::DEL},          {"\033[5~", bios::PGUP},
+    {"\033[6~", bios::PGDN},
+};
+
+void UseUtf8Locale() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void RestoreAndDie(int signalNumber) {
+    endwin();
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+}  // namespace
+
+void RestoreTerminalOnSignals() {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signalNumber, RestoreAndDie);
+}
+
+CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType) {
+    UseUtf8Locale();
+    screen_ = newterm(terminalType, output, input);
+    if (screen_ == nullptr) return;
+    set_term(screen_);
+    raw();  // the interrupt key must not interrupt: the program ignores it
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(25);
+    leaveok(stdscr, FALSE);
+    colourDisplay_ = has_colors();
+    if (colourDisplay_) SetUpColours();
+    DefineKeys();
+    startNanoseconds_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    tooSmall_ = !WindowLargeEnough();
+    clear();
+    if (tooSmall_) ShowTooSmallNotice();
+}
+
+CursesTerminal::~CursesTerminal() {
+    if (screen_ == nullptr) return;
+    set_term(screen_);
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+}
+
+void CursesTerminal::SetUpColours() {
+    start_color();
+    use_default_colors();
+    sixteenColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
+}
+
+void CursesTerminal::DefineKeys() {
+    for (int n = 1; n <= 10; ++n) {
+        keyCodes_[KEY_F(n)] = bios::F(n);
+        keyCodes_[KEY_F(12 + n)] = bios::ShiftF(n);  // the usual numbering: F13 is Shift-F1
+        keyCodes_[KEY_F(24 + n)] = bios::CtrlF(n);
+        keyCodes_[KEY_F(48 + n)] = bios::AltF(n);
+    }
+    keyCodes_[KEY_F(11)] = bios::F11;
+    keyCodes_[KEY_F(12)] = bios::F12;
+    keyCodes_[KEY_UP] = bios::UP;
+    keyCodes_[KEY_DOWN] = bios::DOWN;
+    keyCodes_[KEY_LEFT] = bios::LEFT;
+    keyCodes_[KEY_RIGHT] = bios::RIGHT;
+    keyCodes_[KEY_HOME] = bios::HOME;
+    keyCodes_[KEY_END] = bios::END;
+    keyCodes_[KEY_PPAGE] = bios::PGUP;
+    keyCodes_[KEY_NPAGE] = bios::PGDN;
+    keyCodes_[KEY_IC] = bios::INS;
+    keyCodes_[KEY_DC] = bios::DEL;
+    keyCodes_[KEY_BTAB] = bios::SHIFT_TAB;
+    keyCodes_[KEY_BACKSPACE] = bios::BACKSPACE;
+    keyCodes_[KEY_ENTER] = bios::ENTER;
+    keyCodes_[KEY_A1] = bios::HOME;
+    keyCodes_[KEY_A3] = bios::PGUP;
+    keyCodes_[KEY_C1] = bios::END;
+    keyCodes_[KEY_C3] = bios::PGDN;
+    // Sequences the terminfo entry already knows keep its key code and take our meaning; the
+    // others become new key codes of their own.
+    int nextCode = KEY_MAX + 1;
+    for (const KnownSequence& known : KNOWN_SEQUENCES) {
+        int code = key_defined(known.sequence);
+        if (code <= 0) {
+            if (code < 0) continue;  // a prefix of a longer known sequence: leave it be
+            code = nextCode++;
+            if (define_key(known.sequence, code) != OK) continue;
+        }
+        keyCodes_[code] = known.stroke;
+    }
+}
+
+bool CursesTerminal::WindowLargeEnough() const { return COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS; }
+
+void CursesTerminal::ShowTooSmallNotice() {
+    attrset(A_NORMAL);
+    erase();
+    mvaddstr(0, 0, "Please make this window at least 80 columns wide and 25 rows high.");
+    refresh();
+}
+
+void CursesTerminal::setMonochrome(bool monochrome) {
+    if (monochrome_ == monochrome) return;
+    monochrome_ = monochrome;
+    shownValid_.fill(false);
+}
+
+void CursesTerminal::putCell(int row, int column, VideoCell cell) {
+    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
+    cells_[row * SCREEN_COLUMNS + column] = cell;
+}
+
+VideoCell CursesTerminal::cellAt(int row, int column) const {
+    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return {};
+    return cells_[row * SCREEN_COLUMNS + column];
+}
+
+void CursesTerminal::setCursor(int row, int column) {
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void CursesTerminal::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+
+void CursesTerminal::DrawCell(int row, int column, VideoCell cell) {
+    const int foreground = cell.attribute & 0x0F;
+    const int background = (cell.attribute >> 4) & 0x07;
+    attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    wchar_t text[2] = {wchar_t(UnicodeFromCp437(cell.character)), L'\0'};
+    if (monochrome_ || !colourDisplay_) {
+        if (background != 0) attributes |= A_REVERSE;
+        if (foreground & 0x08) attributes |= A_BOLD;
+        if (foreground == 0 && background == 0) text[0] = L' ';  // black on black shows nothing
+    } else {
+        int shownForeground = sixteenColours_ ? foreground : foreground & 0x07;
+        if (shownForeground == background) {
+            // Text in its own background colour is invisible: show a blank, which keeps the
+            // number of colour pairs within what 8-colour terminals offer.
+            text[0] = L' ';
+            shownForeground = background == 0 ? 7 : 0;
+        }
+        if (!sixteenColours_ && (foreground & 0x08)) attributes |= A_BOLD;
+        const int colours = sixteenColours_ ? 16 : 8;
+        pair = short(1 + background * colours + shownForeground);
+        if (!pairReady_[pair]) {
+            const auto curses = [](int pc) { return short(CURSES_COLOUR_OF_PC[pc & 7] + ((pc & 8) ? 8 : 0)); };
+            init_pair(pair, curses(shownForeground), curses(background));
+            pairReady_[pair] = true;
+        }
+    }
+    cchar_t shown;
+    setcchar(&shown, text, attributes, pair, nullptr);
+    mvadd_wch(row, column, &shown);
+}
+
+void CursesTerminal::update() {
+    if (screen_ == nullptr) return;
+    if (tooSmall_) return;
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            const int at = row * SCREEN_COLUMNS + column;
+            if (shownValid_[at] && shown_[at] == cells_[at]) continue;
+            DrawCell(row, column, cells_[at]);
+            shown_[at] = cells_[at];
+            shownValid_[at] = true;
+        }
+    if (cursorShape_.hidden()) {
+        curs_set(0);
+    } else {
+        // The taller of the two shapes is the insert cursor.
+        curs_set(cursorShape_.endLine - cursorShape_.startLine >= 3 ? 2 : 1);
+        move(cursorRow_, cursorColumn_);
+    }
+    refresh();
+}
+
+KeyStroke CursesTerminal::readKey(bool& ended) {
+    ended = false;
+    if (!pending_.empty()) {
+        KeyStroke stroke = pending_.front();
+        pending_.pop_front();
+        return stroke;
+    }
+    KeyStroke stroke;
+    while (!FetchKey(true, stroke, ended))
+        if (ended) return {};
+    return stroke;
+}
+
+bool CursesTerminal::keyWaiting() {
+    if (!pending_.empty()) return true;
+    KeyStroke stroke;
+    bool ended = false;
+    if (!FetchKey(false, stroke, ended)) return false;
+    pending_.push_back(stroke);
+    return true;
+}
+
+bool CursesTerminal::FetchKey(bool wait, KeyStroke& stroke, bool& ended) {
+    if (screen_ == nullptr) {
+        ended = true;
+        return false;
+    }
+    update();
+    timeout(wait ? -1 : 0);
+    wint_t character = 0;
+    const int result = get_wch(&character);
+    if (result == ERR) {
+        ended = wait;  // a blocking read only fails when the input is gone
+        return false;
+    }
+    if (result == KEY_CODE_YES) {
+        if (character == KEY_RESIZE) {
+            tooSmall_ = !WindowLargeEnough();
+            if (tooSmall_) {
+                ShowTooSmallNotice();
+            } else {
+                clear();
+                shownValid_.fill(false);
+                update();
+            }
+            return false;
+        }
+        auto found = keyCodes_.find(int(character));
+        stroke = found != keyCodes_.end() ? found->second : bios::UNKNOWN;
+    } else {
+        stroke = FromCharacter(character, wait);
+    }
+    // While the window is too small the notice stays and keys do nothing.
+    return !tooSmall_;
+}
+
+void CursesTerminal::SkipRestOfSequence(unsigned introducer) {
+    timeout(0);
+    wint_t character = 0;
+    if (introducer == 'O') {
+        get_wch(&character);
+        return;
+    }
+    // A control sequence ends with a byte from '@' to '~'.
+    while (get_wch(&character) == OK)
+        if (character >= 0x40 && character <= 0x7E) return;
+}
+
+KeyStroke CursesTerminal::FromCharacter(unsigned character, bool wait) {
+    switch (character) {
+        case 8:
+        case 127: return bios::BACKSPACE;  // terminals send DEL or Ctrl-H for Backspace
+        case 9: return bios::TAB;
+        case 13: return bios::ENTER;
+        case 10: return bios::Ctrl('J');
+        default: break;
+    }
+    if (character == 27) {
+        // An Esc with more bytes right behind it is an Alt combination or a sequence this
+        // program does not know: neither is a key of the PC keyboard.
+        timeout(0);
+        wint_t next = 0;
+        const int result = get_wch(&next);
+        timeout(wait ? -1 : 0);
+        if (result == ERR) return bios::ESC;
+        if (result == OK && (next == '[' || next == 'O')) SkipRestOfSequence(next);
+        return bios::UNKNOWN;
+    }
+    if (character < 32) return {std::uint8_t(character), 0};  // the console decides which mean anything
+    const int code = Cp437FromUnicode(char32_t(character));
+    if (code < 0) return bios::UNKNOWN;
+    return bios::Typed(std::uint8_t(code));
+}
+
+void CursesTerminal::beep() {
+    if (screen_ != nullptr) ::beep();
+}
+
+std::uint32_t CursesTerminal::ticks() {
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    // 1193182 / 65536 ticks a second.
+    return std::uint32_t((now - startNanoseconds_) / 1000 * 1193182 / 65536 / 1000000);
+}
+
+}  // namespace platform

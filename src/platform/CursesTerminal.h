@@ -1,0 +1,72 @@
+#pragma once
+// The real terminal, through ncursesw: the 80x25 image at the top-left of the window, code page
+// 437 shown as Unicode, attributes as colours, and terminal keys turned into BIOS keystrokes.
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/Terminal.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace platform {
+
+class CursesTerminal final : public Terminal {
+public:
+    // Takes over the terminal on the given streams (standard input and output for real use);
+    // terminalType names the terminfo entry, or nullptr for $TERM.
+    CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType = nullptr);
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    // False when the terminal could not be set up (no terminfo entry, say).
+    bool ready() const { return screen_ != nullptr; }
+
+    bool colourDisplay() const override { return colourDisplay_; }
+    void setMonochrome(bool monochrome) override;
+    void putCell(int row, int column, VideoCell cell) override;
+    VideoCell cellAt(int row, int column) const override;
+    void setCursor(int row, int column) override;
+    void setCursorShape(CursorShape shape) override;
+    void setBorder(std::uint8_t) override {}  // a terminal window has no border to colour
+    void update() override;
+    KeyStroke readKey(bool& ended) override;
+    bool keyWaiting() override;
+    void beep() override;
+    std::uint32_t ticks() override;
+
+private:
+    void SetUpColours();
+    void DefineKeys();
+    void DrawCell(int row, int column, VideoCell cell);
+    bool WindowLargeEnough() const;
+    void ShowTooSmallNotice();
+    // Read one terminal key and turn it into a keystroke; false when nothing came.
+    bool FetchKey(bool wait, KeyStroke& stroke, bool& ended);
+    KeyStroke FromCharacter(unsigned character, bool wait);
+    void SkipRestOfSequence(unsigned introducer);
+
+    screen* screen_ = nullptr;
+    bool colourDisplay_ = false;
+    bool sixteenColours_ = false;
+    bool monochrome_ = false;
+    bool tooSmall_ = false;
+    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
+    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
+    std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> shownValid_{};
+    std::array<bool, 129> pairReady_{};
+    int cursorRow_ = 0;
+    int cursorColumn_ = 0;
+    CursorShape cursorShape_{};
+    std::map<int, KeyStroke> keyCodes_;
+    std::deque<KeyStroke> pending_;
+    long long startNanoseconds_ = 0;
+};
+
+// Restore the terminal before the process dies of a signal (termination, hang-up, crash).
+void RestoreTerminalOnSignals();
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#include "platform/VirtualTerminal.h"
+
+#include "platform/CodePage437.h"
+
+namespace platform {
+
+namespace {
+
+bool Inside(int row, int column) { return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS; }
+
+}  // namespace
+
+VideoCell ScreenSnapshot::cell(int row, int column) const {
+    return Inside(row, column) ? cells[row * SCREEN_COLUMNS + column] : VideoCell{};
+}
+
+std::string ScreenSnapshot::rowText(int row) const {
+    std::string text;
+    for (int column = 0; column < SCREEN_COLUMNS; ++column) text += char(cell(row, column).character);
+    return text;
+}
+
+std::string ScreenSnapshot::text() const {
+    std::string text;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        std::string line = rowText(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += Utf8FromCp437(line);
+        text += '\n';
+    }
+    return text;
+}
+
+void VirtualTerminal::putCell(int row, int column, VideoCell cell) {
+    if (Inside(row, column)) cells_[row * SCREEN_COLUMNS + column] = cell;
+}
+
+VideoCell VirtualTerminal::cellAt(int row, int column) const {
+    return Inside(row, column) ? cells_[row * SCREEN_COLUMNS + column] : VideoCell{};
+}
+
+void VirtualTerminal::setCursor(int row, int column) {
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void VirtualTerminal::update() {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i] == shown_[i]) continue;
+        shown_[i] = cells_[i];
+        ++cellsSent_;
+    }
+}
+
+KeyStroke VirtualTerminal::readKey(bool& ended) {
+    update();
+    if (recordEveryScreen_) recordedScreens_.push_back(snapshot());
+    if (keys_.empty()) {
+        if (!keysRanOut_) screenWhenKeysRanOut_ = snapshot();
+        keysRanOut_ = true;
+        ended = true;
+        return {};
+    }
+    ended = false;
+    KeyStroke key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+}  // namespace platform

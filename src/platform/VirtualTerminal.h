@@ -1,0 +1,94 @@
+#pragma once
+// The in-memory backend: a screen held in memory and keys taken from a script. Tests and tools
+// drive the real program through it and read back what a user would have seen.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Terminal.h"
+
+namespace platform {
+
+// The screen as it stood at one moment.
+struct ScreenSnapshot {
+    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells{};
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    CursorShape cursorShape{};
+
+    VideoCell cell(int row, int column) const;
+    // One row as code page 437 characters, all 80 of them.
+    std::string rowText(int row) const;
+    // The whole screen as UTF-8 lines without trailing blanks.
+    std::string text() const;
+};
+
+class VirtualTerminal final : public Terminal {
+public:
+    explicit VirtualTerminal(bool colour = true) : colour_(colour) {}
+
+    void pushKeys(const std::vector<KeyStroke>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+    // A script's keys are typed by someone who waits for the program to ask for each one, so none
+    // of them is waiting when the program looks ahead or empties the keyboard buffer. Typed ahead,
+    // they all are.
+    void setTypedAhead(bool typedAhead) { typedAhead_ = typedAhead; }
+    // Keep a copy of the screen each time the program waits for a key.
+    void recordEveryScreen(bool on) { recordEveryScreen_ = on; }
+
+    bool colourDisplay() const override { return colour_; }
+    void setMonochrome(bool monochrome) override { monochrome_ = monochrome; }
+    void putCell(int row, int column, VideoCell cell) override;
+    VideoCell cellAt(int row, int column) const override;
+    void setCursor(int row, int column) override;
+    void setCursorShape(CursorShape shape) override { cursorShape_ = shape; }
+    void setBorder(std::uint8_t colour) override { border_ = colour; }
+    void update() override;
+    KeyStroke readKey(bool& ended) override;
+    bool keyWaiting() override { return typedAhead_ && !keys_.empty(); }
+    void beep() override { ++beeps_; }
+    std::uint32_t ticks() override { return ticks_; }
+
+    void advanceTicks(std::uint32_t count) { ticks_ += count; }
+
+    ScreenSnapshot snapshot() const { return {cells_, cursorRow_, cursorColumn_, cursorShape_}; }
+    std::string rowText(int row) const { return snapshot().rowText(row); }
+    std::string screenText() const { return snapshot().text(); }
+    // The screen as it was when the key script ran out (before the program restored it on exit).
+    const ScreenSnapshot& screenWhenKeysRanOut() const { return screenWhenKeysRanOut_; }
+    const std::vector<ScreenSnapshot>& recordedScreens() const { return recordedScreens_; }
+
+    bool monochrome() const { return monochrome_; }
+    std::uint8_t border() const { return border_; }
+    CursorShape cursorShape() const { return cursorShape_; }
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+    int beeps() const { return beeps_; }
+    bool keysRanOut() const { return keysRanOut_; }
+    std::size_t keysLeft() const { return keys_.size(); }
+    // Cells that differed from what was last shown, summed over every update.
+    std::uint64_t cellsSent() const { return cellsSent_; }
+
+private:
+
+    bool colour_;
+    bool monochrome_ = false;
+    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
+    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
+    std::deque<KeyStroke> keys_;
+    CursorShape cursorShape_{};
+    std::uint8_t border_ = 0;
+    int cursorRow_ = 0;
+    int cursorColumn_ = 0;
+    int beeps_ = 0;
+    std::uint32_t ticks_ = 0;
+    bool keysRanOut_ = false;
+    bool recordEveryScreen_ = false;
+    bool typedAhead_ = false;
+    ScreenSnapshot screenWhenKeysRanOut_;
+    std::vector<ScreenSnapshot> recordedScreens_;
+    std::uint64_t cellsSent_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#include "shell/Program.h"
+
+#include "console/KeyCodes.h"
+
+namespace shell {
+
+Program::Program(platform::Terminal& terminal, ProgramOptions options)
+    : options_(options), console_(terminal, config_), forms_(console_), screens_(forms_, shell_, prompts_) {}
+
+int Program::Run() {
+    if (StartUp()) MainMenuLoop();
+    End();
+    return 0;
+}
+
+bool Program::StartUp() {
+    shell_.allocationOk = true;
+    console_.ConsoleInit();
+    prompts_.ExpandPlaceholders();
+    shell_.allocationOk = memory_.SetUp(options_.poolSizes, options_.memoryAvailable);
+    if (!shell_.allocationOk) {
+        WaitAfterMemoryShortage();
+        return false;
+    }
+    memory_.Empty();
+    ResetShellState();
+    const console::ScreenSize size = console_.GetScreenSize();
+    BuildFixedTables(tables_, size.columns, size.rows);
+    shell_.ColumnGap = console_.ConfigItem(console::config_item::COLOUR_FLAG) == std::string(1, '\1') ? 1 : 0;
+    return true;
+}
+
+void Program::ResetShellState() {
+    const bool allocationOk = shell_.allocationOk;
+    shell_ = ShellState{};
+    shell_.allocationOk = allocationOk;
+}
+
+void Program::WaitAfterMemoryShortage() {
+    console_.Beep();
+    forms_.ClearForm(console::attr::ERROR);
+    forms_.CentreLine(console::attr::ERROR, MessageText(msg::NOT_ENOUGH_MEMORY), 10);
+    forms_.CentreLine(console::attr::ERROR, prompts_[PromptText::Continue], 13);
+    while (!console_.InputEnded()) {
+        const std::uint8_t key = console_.ReadKey();
+        if (key == key::F10 || key == key::ENTER) return;
+    }
+}
+
+void Program::End() { console_.ConsoleRestore(); }
+
+void Program::MainMenuLoop() {
+    shell_.FirstMenu = true;
+    editAfterClear_ = false;
+    bool drawMenu = true;
+    while (true) {
+        shell_.ProblemShown = false;
+        if (console_.InputEnded()) return;  // the terminal is gone: nobody is left to ask
+        if (editAfterClear_ || shell_.EditAfterGet) {
+            shell_.menuChoice = MenuChoice::DesignEdit;
+        } else if (!ReadMainMenuChoice(drawMenu)) {
+            drawMenu = true;
+            continue;
+        }
+        // Every function draws its own screens, so the menu is drawn afresh when it comes back.
+        drawMenu = true;
+        switch (shell_.menuChoice) {
+            case MenuChoice::DesignEdit: DesignEdit(); break;
+            case MenuChoice::Clear: ClearMenu(); break;
+            case MenuChoice::Exit:
+                if (ConfirmExit()) return;
+                break;
+            default: break;  // Get, Save, Remove and Print join the loop here
+        }
+    }
+}
+
+bool Program::ReadMainMenuChoice(bool& draw) {
+    while (true) {
+        const std::uint8_t key = screens_.MenuSelect(screen::MAIN_MENU, 0, draw);
+        draw = false;
+        if (key == key::ESC) return false;
+        const std::string selection = forms_.ReadFieldText(1, true);
+        if (selection == "V") {
+            forms_.CentreLine(console::attr::LEGEND, console_.ConfigItem(console::config_item::VERSION_TEXT), 22);
+            continue;
+        }
+        if (selection == "9") {
+            shell_.menuChoice = MenuChoice::Exit;
+            return true;
+        }
+        const std::uint16_t number = forms_.ReadFieldNumber(1);
+        if (number >= 1 && number <= 6) {
+            shell_.menuChoice = static_cast<MenuChoice>(number);
+            return true;
+        }
+        shell_.PendingMessage = msg::TYPE_MAIN_MENU_CHOICE;
+    }
+}
+
+void Program::DesignEdit() {
+    editAfterClear_ = false;
+    shell_.EditAfterGet = false;
+}
+
+bool Program::ConfirmExit() {
+    if (!shell_.unsavedChanges) return true;
+    console_.FlushKeyboard();
+    return screens_.Warn(screen::EXIT_UNSAVED) != key::ESC;
+}
+
+void Program::ClearMenu() {
+    editAfterClear_ = false;
+    shell_.PendingMessage = msg::NONE;
+    std::uint16_t choice = 0;
+    for (bool draw = true;; draw = false) {
+        console_.FlushKeyboard();
+        if (screens_.MenuSelect(screen::CLEAR_MENU, 0, draw) == key::ESC) return;
+        choice = forms_.ReadFieldNumber(1);
+        if (choice == 1 || choice == 2) break;
+        shell_.PendingMessage = msg::TYPE_1_OR_2;
+    }
+    console_.FlushKeyboard();
+    if (choice == 1) {
+        if (shell_.unsavedChanges && screens_.Warn(screen::WORKING_COPY_CLEARED) == key::ESC) return;
+        memory_.Empty();
+        editAfterClear_ = true;
+        shell_.SheetExists = false;
+        shell_.WorkingCopyName = WORKING_COPY;
+        return;
+    }
+    if (shell_.unsavedChanges && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;
+    editAfterClear_ = true;
+}
+
+}  // namespace shell

@@ -1,0 +1,66 @@
+#pragma once
+// The program object: it owns every table of the run, starts up, runs the main menu and ends.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "console/ConfigBlock.h"
+#include "console/Console.h"
+#include "model/MemoryPools.h"
+#include "platform/Terminal.h"
+#include "shell/FixedTables.h"
+#include "shell/Forms.h"
+#include "shell/Messages.h"
+#include "shell/Screens.h"
+#include "shell/ShellState.h"
+
+namespace shell {
+
+struct ProgramOptions {
+    // The memory the Working Copy may take; the pools must fit in it.
+    std::size_t memoryAvailable = std::numeric_limits<std::size_t>::max();
+    model::PoolSizes poolSizes{};
+};
+
+class Program {
+public:
+    explicit Program(platform::Terminal& terminal, ProgramOptions options = {});
+
+    // The whole run: start-up, the main menu until Exit, and the screen restored. Returns the
+    // process exit status.
+    int Run();
+
+    // The phases of Run, for callers that look at the state in between.
+    bool StartUp();
+    void MainMenuLoop();
+    void End();
+
+    ShellState& Shell() { return shell_; }
+    console::Console& Console() { return console_; }
+    Forms& FormLayer() { return forms_; }
+    Screens& ScreenCatalogue() { return screens_; }
+    const FixedTables& Tables() const { return tables_; }
+    const PromptTexts& Prompts() const { return prompts_; }
+
+private:
+    void WaitAfterMemoryShortage();
+    // Reads the main-menu selection; false when it was left with Esc.
+    bool ReadMainMenuChoice(bool& draw);
+    void DesignEdit();
+    void ClearMenu();
+    bool ConfirmExit();
+    void ResetShellState();
+
+    ProgramOptions options_;
+    console::ConfigBlock config_;
+    console::Console console_;
+    PromptTexts prompts_;
+    Forms forms_;
+    ShellState shell_;
+    Screens screens_;
+    FixedTables tables_;
+    model::MemoryPools memory_;
+    bool editAfterClear_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,28 @@
+#pragma once
+// The flags through which the main menu, Design/Edit, the file menus, Print and Clear tell each
+// other what state the Working Copy is in.
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+inline const std::string WORKING_COPY = "Working Copy";
+
+enum class MenuChoice { None = 0, DesignEdit = 1, Get = 2, Save = 3, Remove = 4, Print = 5, Clear = 6, Exit = 7 };
+
+struct ShellState {
+    bool allocationOk = true;
+    std::string WorkingCopyName = WORKING_COPY;
+    std::string LastDirectoryOrFile;
+    bool SheetExists = false;
+    bool unsavedChanges = false;
+    bool EditAfterGet = false;
+    bool SavePending = false;
+    std::int16_t PendingMessage = 0;
+    bool FirstMenu = false;
+    bool ProblemShown = false;
+    MenuChoice menuChoice = MenuChoice::None;
+    int ColumnGap = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "shell/Messages.h"
+
+namespace {
+
+struct MessageCase {
+    std::int16_t number;
+    const char* text;
+};
+
+class Messages : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(Messages, HaveTheirText) { EXPECT_EQ(shell::MessageText(GetParam().number), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageTable, Messages,
+    testing::Values(MessageCase{1, "Bad file name"}, MessageCase{16, "Bad file name"},
+                    MessageCase{2, "Disk is full"}, MessageCase{4, "Cannot find file"},
+                    MessageCase{15, "Internal Error"}, MessageCase{-1, "Invalid selection. Please re-enter"},
+                    MessageCase{-117, "Not enough memory available"},
+                    MessageCase{-125, "Type 1, 2, 3, 4, 5, 6, or 9"}, MessageCase{-128, "Type 1 or 2"},
+                    MessageCase{5, "I/O ERROR 5"}, MessageCase{0, "I/O ERROR 0"},
+                    MessageCase{16393, "I/O ERROR 16393"}, MessageCase{-5000, "I/O ERROR 60536"},
+                    MessageCase{-2, "I/O ERROR 65534"}, MessageCase{-32768, "I/O ERROR 32768"}));
+
+TEST(Placeholders, ExpandToKeyNamesInPlace) {
+    shell::PromptTexts prompts;
+    EXPECT_EQ(prompts[shell::PromptText::Continue], "Press \xB0\xB4 to continue");
+    prompts.ExpandPlaceholders();
+    EXPECT_EQ(prompts[shell::PromptText::StopPrinting], "Press Esc to stop printing and return to Main Menu");
+    EXPECT_EQ(prompts[shell::PromptText::CancelOperation], "Press Esc to cancel this operation");
+    EXPECT_EQ(prompts[shell::PromptText::ContinuePrinting], "Press \x11\xB1\xB4 to continue printing");
+    EXPECT_EQ(prompts[shell::PromptText::Continue], "Press \x11\xB1\xB4 to continue");
+    EXPECT_EQ(prompts[shell::PromptText::TypeCalculation], "Type a calculation, then press \x11\xB1\xB4");
+    EXPECT_EQ(prompts[shell::PromptText::TypeTargetValue], "Type a target value, then press F10");
+    EXPECT_EQ(prompts[shell::PromptText::MoveToSolveFor], "Move to the value to solve for, then press F10");
+    EXPECT_EQ(prompts[shell::PromptText::ShowEntireSheet], "To show entire spreadsheet, press F3");
+}
+
+TEST(Placeholders, AKeyWithoutANameLeavesNothingAndALoneMarkStays) {
+    EXPECT_EQ(shell::ExpandPlaceholders("a\xB0" "Ab"), "ab");
+    EXPECT_EQ(shell::ExpandPlaceholders("end\xB0"), "end\xB0");
+}
+
+}  // namespace

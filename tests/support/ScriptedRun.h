@@ -1,0 +1,47 @@
+#pragma once
+// Runs the real program on the in-memory terminal from a key script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/KeyScript.h"
+#include "platform/VirtualTerminal.h"
+#include "shell/Program.h"
+
+namespace testing_support {
+
+inline std::vector<platform::KeyStroke> Keys(const std::string& script) {
+    platform::KeyScriptResult parsed = platform::ParseKeyScript(script);
+    EXPECT_EQ(parsed.error, "") << script;
+    return parsed.keys;
+}
+
+struct ScriptedRun {
+    std::unique_ptr<platform::VirtualTerminal> terminal;
+    std::unique_ptr<shell::Program> program;
+
+    explicit ScriptedRun(bool colour = true, shell::ProgramOptions options = {})
+        : terminal(std::make_unique<platform::VirtualTerminal>(colour)),
+          program(std::make_unique<shell::Program>(*terminal, options)) {}
+
+    // Start up, type the script into the main loop, then end as the program does.
+    ScriptedRun& Play(const std::string& script) {
+        terminal->pushKeys(Keys(script));
+        program->Run();
+        return *this;
+    }
+
+    // The screen as the user saw it when the script ran out.
+    const platform::ScreenSnapshot& Screen() const { return terminal->screenWhenKeysRanOut(); }
+    // A row of it in code page 437, all 80 columns.
+    std::string Row(int row) const { return Screen().rowText(row); }
+    // A row without its trailing blanks.
+    std::string Text(int row) const {
+        std::string text = Row(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+};
+
+}  // namespace testing_support
