@@ -137,7 +137,8 @@ void CursesTerminal::DefineKeys() {
     keyCodes_[KEY_C3] = bios::PGDN;
     // Sequences the terminfo entry already knows keep its key code and take our meaning; the
     // others become new key codes of their own.
-    int nextCode = KEY_MAX + 1;
+    // Well above the codes ncurses gives the terminfo entry's own extended keys.
+    int nextCode = 0x6000;
     for (const KnownSequence& known : KNOWN_SEQUENCES) {
         int code = key_defined(known.sequence);
         if (code <= 0) {

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/BiosKeys.h"
+#include "platform/CursesTerminal.h"
+
+namespace {
+
+using platform::KeyStroke;
+namespace bios = platform::bios;
+
+// The terminal backend on a pipe for its keyboard and a temporary file for its screen, as an
+// xterm-compatible terminal of 80x25.
+struct PipedTerminal {
+    int keyboard[2] = {-1, -1};
+    std::FILE* input = nullptr;
+    std::FILE* output = std::tmpfile();
+    std::unique_ptr<platform::CursesTerminal> terminal;
+
+    explicit PipedTerminal(const char* type = "xterm-256color") {
+        setenv("LINES", "25", 1);
+        setenv("COLUMNS", "80", 1);
+        if (pipe(keyboard) != 0) return;
+        input = fdopen(keyboard[0], "r");
+        terminal = std::make_unique<platform::CursesTerminal>(output, input, type);
+    }
+    ~PipedTerminal() {
+        terminal.reset();
+        if (input) std::fclose(input);
+        if (keyboard[1] >= 0) close(keyboard[1]);
+        std::fclose(output);
+    }
+    void Type(const std::string& bytes) { ASSERT_EQ(write(keyboard[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    KeyStroke Read() {
+        bool ended = false;
+        KeyStroke stroke = terminal->readKey(ended);
+        EXPECT_FALSE(ended);
+        return stroke;
+    }
+    long BytesSent() {
+        std::fflush(output);
+        return std::ftell(output);
+    }
+};
+
+struct SequenceCase {
+    const char* name;
+    const char* bytes;
+    KeyStroke stroke;
+};
+
+class TerminalKeys : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(TerminalKeys, BecomeBiosKeystrokes) {
+    PipedTerminal piped;
+    ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+    piped.Type(GetParam().bytes);
+    piped.Type("z");  // a plain key after it shows that the whole sequence was taken
+    EXPECT_EQ(piped.Read(), GetParam().stroke) << GetParam().name;
+    EXPECT_EQ(piped.Read(), bios::Typed('z')) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Xterm, TerminalKeys,
+    testing::Values(
+        SequenceCase{"F1", "\033OP", bios::F(1)}, SequenceCase{"F5", "\033[15~", bios::F(5)},
+        SequenceCase{"F10", "\033[21~", bios::F(10)}, SequenceCase{"Shift-F2", "\033[1;2Q", bios::ShiftF(2)},
+        SequenceCase{"Shift-F3", "\033[1;2R", bios::ShiftF(3)}, SequenceCase{"Shift-F4", "\033[1;2S", bios::ShiftF(4)},
+        SequenceCase{"Shift-F7", "\033[18;2~", bios::ShiftF(7)}, SequenceCase{"Shift-F9", "\033[20;2~", bios::ShiftF(9)},
+        SequenceCase{"Shift-Tab", "\033[Z", bios::SHIFT_TAB}, SequenceCase{"Ctrl-Left", "\033[1;5D", bios::CTRL_LEFT},
+        SequenceCase{"Ctrl-Right", "\033[1;5C", bios::CTRL_RIGHT}, SequenceCase{"Ctrl-Home", "\033[1;5H", bios::CTRL_HOME},
+        SequenceCase{"Ctrl-End", "\033[1;5F", bios::CTRL_END}, SequenceCase{"Ctrl-PgUp", "\033[5;5~", bios::CTRL_PGUP},
+        SequenceCase{"Ctrl-PgDn", "\033[6;5~", bios::CTRL_PGDN}, SequenceCase{"Up", "\033[A", bios::UP},
+        SequenceCase{"Left (application mode)", "\033OD", bios::LEFT}, SequenceCase{"Home", "\033[H", bios::HOME},
+        SequenceCase{"End", "\033[4~", bios::END}, SequenceCase{"PgDn", "\033[6~", bios::PGDN},
+        SequenceCase{"Ins", "\033[2~", bios::INS}, SequenceCase{"Del", "\033[3~", bios::DEL},
+        SequenceCase{"Backspace as DEL", "\x7F", bios::BACKSPACE}, SequenceCase{"Backspace as Ctrl-H", "\b", bios::BACKSPACE},
+        SequenceCase{"Enter", "\r", bios::ENTER}, SequenceCase{"Tab", "\t", bios::TAB},
+        SequenceCase{"Ctrl-U", "\x15", KeyStroke{21, 0}}, SequenceCase{"Ctrl-C does not interrupt", "\x03", KeyStroke{3, 0}},
+        SequenceCase{"e acute in UTF-8", "\xC3\xA9", bios::Typed(130)},
+        SequenceCase{"box line in UTF-8", "\xE2\x94\x82", bios::Typed(0xB3)},
+        SequenceCase{"character outside code page 437", "\xE2\x82\xAC", bios::UNKNOWN},
+        SequenceCase{"Alt-x", "\033x", bios::UNKNOWN}, SequenceCase{"unknown sequence", "\033[99;9~", bios::UNKNOWN}));
+
+TEST(CursesTerminal, LoneEscIsEsc) {
+    PipedTerminal piped;
+    ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+    piped.Type("\033");
+    EXPECT_EQ(piped.Read(), bios::ESC);
+}
+
+TEST(CursesTerminal, ClosedInputEndsTheKeys) {
+    PipedTerminal piped;
+    ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+    close(piped.keyboard[1]);
+    piped.keyboard[1] = -1;
+    bool ended = false;
+    piped.terminal->readKey(ended);
+    EXPECT_TRUE(ended);
+}
+
+TEST(CursesTerminal, KeyWaitingDoesNotLoseTheKey) {
+    PipedTerminal piped;
+    ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+    piped.Type("q");
+    EXPECT_TRUE(piped.terminal->keyWaiting());
+    EXPECT_EQ(piped.Read(), bios::Typed('q'));
+    EXPECT_FALSE(piped.terminal->keyWaiting());
+}
+
+TEST(CursesTerminal, OnlyChangedCellsAreSent) {
+    PipedTerminal piped;
+    ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) piped.terminal->putCell(row, column, {'.', 0x17});
+    piped.terminal->update();
+    const long fullScreen = piped.BytesSent();
+    piped.terminal->update();
+    EXPECT_EQ(piped.BytesSent(), fullScreen);  // nothing changed, nothing sent
+    piped.terminal->putCell(12, 40, {'X', 0x17});
+    piped.terminal->update();
+    const long oneCell = piped.BytesSent() - fullScreen;
+    EXPECT_GT(oneCell, 0);
+    EXPECT_LT(oneCell, 40);
+    EXPECT_GT(fullScreen, 2000);
+}
+
+}  // namespace
