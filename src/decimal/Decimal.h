@@ -1,0 +1,95 @@
+#pragma once
+// Decimal numbers of 14 significant digits. `Decimal` is the 8-byte stored form (the form of every
+// number in memory and on disk); arithmetic runs on the registers of a `DecimalStack`.
+#include <array>
+#include <cstdint>
+
+namespace decimal {
+
+inline constexpr std::uint8_t FLAG_ERROR = 0x80;
+inline constexpr std::uint8_t FLAG_BLANK = 0x40;
+inline constexpr std::uint8_t FLAG_ZERO = 0x20;
+inline constexpr std::uint8_t FLAG_NEGATIVE = 0x10;
+inline constexpr std::uint8_t SPECIAL_FLAGS = FLAG_ERROR | FLAG_BLANK | FLAG_ZERO;
+inline constexpr int DIGITS = 14;
+
+// Byte 0: the flags and the number of integer digits e (0..14). Bytes 1 to 7: the digits d1..d14
+// as packed BCD, two per byte, high nibble first, d1 d2 in byte 7. The value is
+// sign x 0.d1d2...d14 x 10^e. Zero, blank and error are byte 0 alone; the other bytes are then
+// left as they were and mean nothing.
+struct Decimal {
+    std::array<std::uint8_t, 8> bytes{FLAG_BLANK, FLAG_BLANK, FLAG_BLANK, FLAG_BLANK,
+                                      FLAG_BLANK, FLAG_BLANK, FLAG_BLANK, FLAG_BLANK};
+
+    std::uint8_t flags() const { return bytes[0] & 0xF0; }
+    int exponent() const { return bytes[0] & 0x0F; }
+    bool isError() const { return (bytes[0] & FLAG_ERROR) != 0; }
+    bool isBlank() const { return !isError() && (bytes[0] & FLAG_BLANK) != 0; }
+    bool isZero() const { return (bytes[0] & SPECIAL_FLAGS) == FLAG_ZERO; }
+    bool isNegative() const { return (bytes[0] & FLAG_NEGATIVE) != 0; }
+    // Digit d1..d14 (index 1 to 14).
+    int digit(int index) const {
+        const std::uint8_t pair = bytes[8 - (index + 1) / 2];
+        return index % 2 == 1 ? pair >> 4 : pair & 0x0F;
+    }
+    bool operator==(const Decimal&) const = default;
+};
+
+// Blank modes of a register: how the operand combines with blanks.
+enum BlankMode : std::uint8_t {
+    STRICT = 0x80,
+    BLANK_AS_ZERO = 0x20,
+    IS_BLANK = 0x40,
+    BLANK_PENDING = 0x10,
+};
+
+// One slot of the stack. It holds any value with up to 14 integer and 14 decimal digits exactly:
+// the integer digits and the decimal digits each as a 14-digit number. Only storing reduces a value
+// to 14 significant digits.
+struct DecimalRegister {
+    std::uint8_t flags = FLAG_ZERO;  // the flag bits of byte 0
+    std::uint8_t blankMode = STRICT;
+    std::uint64_t integer = 0;   // digits at 10^0 .. 10^13
+    std::uint64_t fraction = 0;  // digits at 10^-1 .. 10^-14, as a count of 10^-14 units
+
+    bool isOrdinary() const { return (flags & SPECIAL_FLAGS) == 0; }
+};
+
+class DecimalStack {
+public:
+    static constexpr int DEPTH = 8;
+
+    void resetStack() { size_ = 0; }
+    // Mode 0: a blank elsewhere makes the result blank; mode 1: blanks count as zero.
+    void pushDecimal(const Decimal& value, int mode);
+    void storeAndPop(Decimal& destination);
+    void addTop();
+    void subtractTop();
+    void multiplyTop();
+    void divideTop();
+    void negateTop() { top().flags ^= FLAG_NEGATIVE; }
+    bool topIsZero() const { return (registers_[size_ - 1].flags & FLAG_ZERO) != 0; }
+
+    int size() const { return size_; }
+    const DecimalRegister& top() const { return registers_[size_ - 1]; }
+    // Push a register as it is (for callers that build values digit by digit).
+    void pushRegister(const DecimalRegister& value) { registers_[size_++] = value; }
+
+private:
+    DecimalRegister& top() { return registers_[size_ - 1]; }
+    void addOrSubtract(bool subtract);
+
+    std::array<DecimalRegister, DEPTH> registers_{};
+    int size_ = 0;
+};
+
+// The register a stored value unpacks to, and the stored form of a register (cut, not rounded, to
+// 14 significant digits).
+DecimalRegister Unpack(const Decimal& value);
+Decimal Pack(const DecimalRegister& value, const Decimal& previous = Decimal{});
+
+Decimal BlankDecimal();
+Decimal ZeroDecimal();
+Decimal ErrorDecimal();
+
+}  // namespace decimal

@@ -1,0 +1,188 @@
+#include "decimal/NumberFormat.h"
+
+#include <algorithm>
+
+namespace decimal {
+namespace {
+
+using u64 = std::uint64_t;
+
+constexpr u64 PowerOfTen(int n) {
+    u64 power = 1;
+    while (n-- > 0) power *= 10;
+    return power;
+}
+constexpr u64 LIMB = PowerOfTen(DIGITS);
+
+constexpr char POINT = '.';
+constexpr char SEPARATOR = ',';
+constexpr char CURRENCY = '$';
+constexpr char PERCENT = '%';
+constexpr char ZERO_MARK = '0';
+
+int Places(FormatCode format) { return (format & FORMAT_NO_PLACES) ? 0 : format & FORMAT_PLACES; }
+
+std::string WithSeparators(const std::string& digits) {
+    std::string grouped;
+    const int count = int(digits.size());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) grouped += SEPARATOR;
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string ErrorField(int width) {
+    if (width <= 0) return {};
+    return std::string(std::size_t(width - 1), '*') + ' ';
+}
+
+}  // namespace
+
+int valueWidth(const Decimal& value, FormatCode format) {
+    if (value.isError() || value.isBlank()) return 0;
+    const int places = Places(format);
+    int width = 0;
+    if (value.isZero()) {
+        width = 1;
+    } else {
+        const int integerDigits = std::max(value.exponent(), 1);
+        const int shown = std::min(integerDigits + places, DIGITS);
+        bool allNines = true;
+        for (int i = 1; i <= shown && allNines; ++i) allNines = value.digit(i) == 9;
+        const bool carries = allNines && shown < DIGITS && value.digit(shown + 1) >= 5;
+        const int digits = integerDigits + (carries ? 1 : 0);
+        width = digits;
+        if (format & FORMAT_SEPARATORS) width += (digits - 1) / 3;
+        if (value.isNegative()) width += 1;
+    }
+    if (format & FORMAT_CURRENCY) width += 1;
+    if (places != 0) width += places + 1;
+    if (format & FORMAT_PERCENT) width += 1;
+    return width + 1;
+}
+
+std::string formatValue(const Decimal& value, FormatCode format, int width) {
+    if (width <= 0) return {};
+    if (value.isError()) return ErrorField(width);
+    std::string field(std::size_t(width), ' ');
+    if (value.isBlank()) return field;
+    int first = 0;  // the room for the number: first..last, 0-based
+    int last = width - 2;
+    if (format & FORMAT_CURRENCY) {
+        field[0] = CURRENCY;
+        first = 1;
+    }
+    if ((format & FORMAT_PERCENT) && width >= 2) {
+        field[std::size_t(width - 2)] = PERCENT;
+        last = width - 3;
+    }
+    const int places = Places(format);
+    const bool zero = value.isZero();
+    DecimalRegister r = zero ? DecimalRegister{} : Unpack(value);
+    if (!zero && !r.isOrdinary()) return ErrorField(width);  // digits that are not a number
+    // Round half up on the single digit below the last shown place.
+    u64 integer = r.integer;
+    u64 shownFraction = 0;
+    if (places >= DIGITS) {
+        shownFraction = r.fraction;
+    } else {
+        const u64 unit = PowerOfTen(DIGITS - places);
+        shownFraction = r.fraction / unit;
+        const int below = int((r.fraction / (unit / 10)) % 10);
+        if (below >= 5 && ++shownFraction == PowerOfTen(places)) {
+            shownFraction = 0;
+            ++integer;
+        }
+    }
+    if (integer >= LIMB) return ErrorField(width);
+    std::string text = std::to_string(integer);
+    if (format & FORMAT_SEPARATORS) text = WithSeparators(text);
+    if (value.isNegative() && !zero) text.insert(text.begin(), '-');
+    if (places != 0) {
+        // The value holds at most 14 decimals; further places show as 0.
+        std::string decimals = std::to_string(shownFraction);
+        const int held = std::min(places, DIGITS);
+        decimals.insert(decimals.begin(), std::size_t(std::max(0, held - int(decimals.size()))), '0');
+        decimals.append(std::size_t(places - held), '0');
+        text += POINT;
+        text += decimals;
+    }
+    const int room = last - first + 1;
+    if (room <= 0) return field;
+    if (int(text.size()) > room) text.resize(std::size_t(room));
+    field.replace(std::size_t(last + 1 - int(text.size())), text.size(), text);
+    return field;
+}
+
+Decimal parseDecimal(std::string_view text) {
+    u64 integer = 0;
+    u64 fraction = 0;
+    int integerDigits = 0;
+    int fractionDigits = 0;
+    bool negative = false;
+    bool afterPoint = false;
+    bool anyDigit = false;
+    for (char c : text) {
+        if (c == '*') return ErrorDecimal();
+        if (c == '-') negative = true;
+        if (c == POINT) afterPoint = true;
+        if (c < '0' || c > '9') continue;
+        anyDigit = true;
+        if (!afterPoint) {
+            if (++integerDigits > DIGITS) return ErrorDecimal();
+            integer = integer * 10 + u64(c - '0');
+        } else if (fractionDigits < DIGITS) {
+            fraction += u64(c - '0') * PowerOfTen(DIGITS - 1 - fractionDigits);
+            ++fractionDigits;
+        }
+    }
+    if (!anyDigit) return BlankDecimal();
+    DecimalRegister r;
+    r.integer = integer;
+    r.fraction = fraction;
+    r.flags = integer == 0 && fraction == 0 ? FLAG_ZERO : negative ? FLAG_NEGATIVE : 0;
+    r.blankMode = STRICT;
+    return Pack(r);
+}
+
+std::string formatText(FormatCode format, int width) {
+    std::string text;
+    const int places = format & FORMAT_PLACES;
+    if (places != 0) text += std::to_string(places);
+    if (format & FORMAT_NO_PLACES) text += ZERO_MARK;
+    if (format & FORMAT_SEPARATORS) text += SEPARATOR;
+    if (format & FORMAT_PERCENT) text += PERCENT;
+    if (format & FORMAT_CURRENCY) text += CURRENCY;
+    if (width <= 0) return {};
+    std::string field(std::size_t(width), ' ');
+    const int length = std::min(int(text.size()), width);
+    field.replace(std::size_t((width - length) / 2), std::size_t(length), text, 0, std::size_t(length));
+    return field;
+}
+
+ParsedFormat parseFormat(std::string_view text) {
+    ParsedFormat parsed{0, 0};
+    int places = numberFromText(text);
+    if (places > MAXIMUM_PLACES) {
+        parsed.message = ONLY_SEVEN_PLACES_MESSAGE;
+        places = MAXIMUM_PLACES;
+    }
+    parsed.format = FormatCode(places);
+    if (places == 0 && text.find(ZERO_MARK) != std::string_view::npos) parsed.format |= FORMAT_NO_PLACES;
+    if (text.find(SEPARATOR) != std::string_view::npos) parsed.format |= FORMAT_SEPARATORS;
+    if (text.find(PERCENT) != std::string_view::npos) parsed.format |= FORMAT_PERCENT;
+    if (text.find(CURRENCY) != std::string_view::npos) parsed.format |= FORMAT_CURRENCY;
+    return parsed;
+}
+
+std::uint16_t numberFromText(std::string_view text) {
+    std::uint16_t number = 0;
+    for (char c : text) {
+        if (c == POINT || c == '-') break;
+        if (c >= '0' && c <= '9') number = std::uint16_t(number * 10 + (c - '0'));
+    }
+    return number;
+}
+
+}  // namespace decimal

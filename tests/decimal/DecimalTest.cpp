@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decimal/Decimal.h"
+#include "decimal/NumberFormat.h"
+
+namespace {
+
+using decimal::Decimal;
+using decimal::DecimalStack;
+using decimal::parseDecimal;
+
+Decimal Bytes(std::initializer_list<int> bytes) {
+    Decimal d;
+    int i = 0;
+    for (int b : bytes) d.bytes[std::size_t(i++)] = std::uint8_t(b);
+    return d;
+}
+
+std::string Hex(const Decimal& d) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t b : d.bytes) {
+        if (!text.empty()) text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+TEST(StoredForm, BytesAreAsDesigned) {
+    EXPECT_EQ(Hex(parseDecimal("1234.5")), "04 00 00 00 00 50 34 12");
+    EXPECT_EQ(Hex(parseDecimal("-0.05")), "10 00 00 00 00 00 00 05");
+    EXPECT_EQ(Hex(parseDecimal("0.000123")), "00 00 00 00 00 23 01 00");  // d4 d5 d6 = 1 2 3
+    EXPECT_EQ(Hex(parseDecimal("99999999999999")), "0E 99 99 99 99 99 99 99");
+    EXPECT_EQ(Hex(parseDecimal("0.00000000000001")), "00 01 00 00 00 00 00 00");
+    EXPECT_EQ(Hex(Decimal{}), "40 40 40 40 40 40 40 40");  // a cell never written
+}
+
+TEST(StoredForm, SpecialValuesWriteByteZeroAlone) {
+    DecimalStack stack;
+    Decimal destination = parseDecimal("1234.5");
+    stack.pushDecimal(parseDecimal("0"), 0);
+    stack.storeAndPop(destination);
+    EXPECT_EQ(Hex(destination), "20 00 00 00 00 50 34 12");
+    stack.pushDecimal(parseDecimal("*"), 0);
+    stack.storeAndPop(destination);
+    EXPECT_EQ(Hex(destination), "80 00 00 00 00 50 34 12");
+    stack.pushDecimal(parseDecimal(""), 0);
+    stack.storeAndPop(destination);
+    EXPECT_EQ(Hex(destination), "40 00 00 00 00 50 34 12");
+}
+
+// Evaluate "a op b" on the stack, each pushed in the given mode, and store the result.
+Decimal Compute(const Decimal& a, char op, const Decimal& b, int modeA = 0, int modeB = 0) {
+    DecimalStack stack;
+    stack.pushDecimal(a, modeA);
+    stack.pushDecimal(b, modeB);
+    switch (op) {
+        case '+': stack.addTop(); break;
+        case '-': stack.subtractTop(); break;
+        case '*': stack.multiplyTop(); break;
+        default: stack.divideTop(); break;
+    }
+    Decimal result = parseDecimal("");
+    stack.storeAndPop(result);
+    EXPECT_EQ(stack.size(), 0);
+    return result;
+}
+
+Decimal Compute(const char* a, char op, const char* b, int modeA = 0, int modeB = 0) {
+    return Compute(parseDecimal(a), op, parseDecimal(b), modeA, modeB);
+}
+
+struct ArithmeticCase {
+    const char* a;
+    char op;
+    const char* b;
+    int modeA;
+    int modeB;
+    const char* expected;  // parsed the same way; "*" error, "" blank
+};
+
+class Arithmetic : public testing::TestWithParam<ArithmeticCase> {};
+
+TEST_P(Arithmetic, FollowsTheDigitAndBlankRules) {
+    const ArithmeticCase& c = GetParam();
+    const Decimal result = Compute(c.a, c.op, c.b, c.modeA, c.modeB);
+    const Decimal expected = parseDecimal(c.expected);
+    EXPECT_EQ(result.bytes[0], expected.bytes[0]) << c.a << ' ' << c.op << ' ' << c.b;
+    if (!expected.isError() && !expected.isBlank() && !expected.isZero()) {
+        EXPECT_EQ(Hex(result), Hex(expected)) << c.a << ' ' << c.op << ' ' << c.b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, Arithmetic,
+    testing::Values(
+        ArithmeticCase{"99999999999999", '+', "1", 0, 0, "*"},
+        ArithmeticCase{"-99999999999999", '-', "1", 0, 0, "*"},
+        ArithmeticCase{"0.1", '+', "0.2", 0, 0, "0.3"}, ArithmeticCase{"1", '-', "1", 0, 0, "0"},
+        ArithmeticCase{"12345678901234", '+', "0.5", 0, 0, "12345678901234"},
+        ArithmeticCase{"-5", '+', "3", 0, 0, "-2"}, ArithmeticCase{"3", '-', "5", 0, 0, "-2"},
+        ArithmeticCase{"0", '-', "5", 0, 0, "-5"}, ArithmeticCase{"0", '-', "0", 0, 0, "0"},
+        ArithmeticCase{"1", '/', "3", 0, 0, "0.33333333333333"},
+        ArithmeticCase{"2", '/', "3", 0, 0, "0.66666666666666"}, ArithmeticCase{"1", '/', "0", 0, 0, "*"},
+        ArithmeticCase{"0", '/', "0", 0, 0, "*"}, ArithmeticCase{"0", '/', "5", 0, 0, "0"},
+        ArithmeticCase{"-7", '/', "2", 0, 0, "-3.5"}, ArithmeticCase{"1", '/', "0.00000000000001", 0, 0, "*"},
+        ArithmeticCase{"0.0000001", '*', "0.0000001", 0, 0, "0.00000000000001"},
+        ArithmeticCase{"0.0000001", '*', "0.00000001", 0, 0, "0"},
+        ArithmeticCase{"0.00000015", '*', "0.0000001", 0, 0, "0.00000000000002"},
+        ArithmeticCase{"10000000", '*', "10000000", 0, 0, "*"},
+        ArithmeticCase{"-3", '*', "4", 0, 0, "-12"}, ArithmeticCase{"-3", '*', "-4", 0, 0, "12"},
+        ArithmeticCase{"", '+', "5", 0, 0, ""}, ArithmeticCase{"", '+', "5", 0, 1, "5"},
+        ArithmeticCase{"5", '+', "", 1, 0, "5"}, ArithmeticCase{"5", '-', "", 0, 0, ""},
+        ArithmeticCase{"", '-', "5", 0, 1, "-5"}, ArithmeticCase{"", '+', "", 0, 0, ""},
+        ArithmeticCase{"", '*', "5", 0, 0, ""}, ArithmeticCase{"", '*', "5", 0, 1, ""},
+        ArithmeticCase{"5", '/', "", 1, 0, ""}, ArithmeticCase{"*", '+', "", 0, 0, ""},
+        ArithmeticCase{"*", '+', "5", 0, 0, "*"}, ArithmeticCase{"*", '*', "0", 0, 0, "*"},
+        ArithmeticCase{"5", '/', "0", 1, 0, "*"}, ArithmeticCase{"*", '+', "", 1, 0, "*"}));
+
+TEST(Arithmetic, ARegisterHoldsMoreDigitsThanAStoredValue) {
+    DecimalStack stack;
+    stack.pushDecimal(parseDecimal("12345678901234"), 0);
+    stack.pushDecimal(parseDecimal("0.5"), 0);
+    stack.addTop();
+    stack.pushDecimal(parseDecimal("2"), 0);
+    stack.multiplyTop();  // the half survives in the register: 24691357802469
+    Decimal result;
+    stack.storeAndPop(result);
+    EXPECT_EQ(Hex(result), Hex(parseDecimal("24691357802469")));
+}
+
+TEST(Arithmetic, NegateAndZeroTest) {
+    DecimalStack stack;
+    stack.pushDecimal(parseDecimal("2.5"), 0);
+    stack.negateTop();
+    EXPECT_FALSE(stack.topIsZero());
+    Decimal result;
+    stack.storeAndPop(result);
+    EXPECT_EQ(Hex(result), Hex(parseDecimal("-2.5")));
+    stack.pushDecimal(parseDecimal("0"), 0);
+    EXPECT_TRUE(stack.topIsZero());
+    stack.negateTop();
+    stack.pushDecimal(parseDecimal("4"), 0);
+    stack.addTop();  // a negated zero still behaves as zero
+    stack.storeAndPop(result);
+    EXPECT_EQ(Hex(result), Hex(parseDecimal("4")));
+}
+
+TEST(Arithmetic, LeftoverDigitsOfSpecialValuesMeanNothing) {
+    const Decimal dirtyZero = Bytes({0x20, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34});
+    const Decimal dirtyBlank = Bytes({0x40, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99});
+    const Decimal dirtyError = Bytes({0x80, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11});
+    EXPECT_EQ(Hex(Compute(dirtyZero, '+', parseDecimal("7"))), Hex(parseDecimal("7")));
+    EXPECT_EQ(Hex(Compute(dirtyBlank, '+', parseDecimal("7"), 0, 1)), Hex(parseDecimal("7")));
+    EXPECT_EQ(Compute(dirtyError, '*', parseDecimal("7")).bytes[0], 0x80);
+    EXPECT_EQ(Compute(parseDecimal("7"), '/', dirtyZero).bytes[0], 0x80);
+}
+
+TEST(Arithmetic, DigitsThatAreNotDecimalReadAsAnError) {
+    const Decimal garbage = Bytes({0x02, 0, 0, 0, 0, 0, 0, 0x1F});
+    EXPECT_EQ(Compute(garbage, '+', parseDecimal("1")).bytes[0], 0x80);
+    const Decimal tooManyDigits = Bytes({0x0F, 0, 0, 0, 0, 0, 0, 0x10});
+    EXPECT_EQ(Compute(tooManyDigits, '+', parseDecimal("1")).bytes[0], 0x80);
+}
+
+TEST(Arithmetic, TheStackNeverGoesOutsideItsRegisters) {
+    DecimalStack stack;
+    for (int i = 0; i < 12; ++i) stack.pushDecimal(parseDecimal("1"), 0);
+    EXPECT_EQ(stack.size(), DecimalStack::DEPTH);
+    stack.resetStack();
+    stack.addTop();
+    stack.multiplyTop();
+    Decimal untouched = parseDecimal("3");
+    stack.storeAndPop(untouched);
+    EXPECT_EQ(Hex(untouched), Hex(parseDecimal("3")));
+}
+
+}  // namespace
