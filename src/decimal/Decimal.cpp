@@ -1,5 +1,7 @@
 #include "decimal/Decimal.h"
 
+#include <algorithm>
+
 namespace decimal {
 namespace {
 
@@ -16,34 +18,21 @@ constexpr std::array<u64, 20> MakePowersOfTen() {
     return powers;
 }
 constexpr auto POWER_OF_TEN = MakePowersOfTen();
-constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: one half of a register
+constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: the integer or the decimal half of a register
 constexpr u64 SEVEN = POWER_OF_TEN[7];       // the limbs of a product
 
-// Division by 10^k of a number below 2^47 as a multiplication: q = (x * m) >> (64 + s) with
-// s = floor(k log2 10) and m = floor(2^(64+s) / 10^k) + 1, exact for every such x.
-struct Reciprocal {
-    u64 multiplier;
-    int shift;
-};
-
-constexpr std::array<Reciprocal, DIGITS + 1> MakeReciprocals() {
-    std::array<Reciprocal, DIGITS + 1> table{};
-    table[0] = {0, 0};
-    for (int k = 1; k <= DIGITS; ++k) {
-        int shift = 0;
-        while ((u128(1) << (shift + 1)) <= POWER_OF_TEN[k]) ++shift;  // floor(log2 10^k)
-        table[k] = {u64((u128(1) << (64 + shift)) / POWER_OF_TEN[k] + 1), shift};
-    }
-    return table;
+constexpr u128 Repeat(u64 nibble, int count) {
+    u128 value = 0;
+    for (int i = 0; i < count; ++i) value = value << 4 | nibble;
+    return value;
 }
-constexpr auto RECIPROCAL = MakeReciprocals();
+constexpr u128 SIXES = Repeat(6, 31);  // the top digit never carries out
+constexpr u128 NINES = Repeat(9, 2 * DIGITS);           // the largest register
+constexpr u128 DIGIT_MASK = Repeat(0xF, 2 * DIGITS);
+constexpr u128 NIBBLE_LOW_BITS = Repeat(1, 32);
+constexpr u64 STORED_MASK = (u64(1) << (4 * DIGITS)) - 1;  // 14 digits
 
-inline u64 DividePowerOfTen(u64 x, int k) {
-    if (k == 0) return x;
-    return u64((u128(x) * RECIPROCAL[k].multiplier) >> 64) >> RECIPROCAL[k].shift;
-}
-
-// Packed BCD byte to its value 0..99.
+// Packed BCD byte for 0..99.
 constexpr std::array<std::uint8_t, 100> MakeBcdBytes() {
     std::array<std::uint8_t, 100> bytes{};
     for (int value = 0; value < 100; ++value) bytes[value] = std::uint8_t((value / 10) << 4 | (value % 10));
@@ -51,57 +40,50 @@ constexpr std::array<std::uint8_t, 100> MakeBcdBytes() {
 }
 constexpr auto BCD_BYTE = MakeBcdBytes();
 
-// Digits d1..d14 (bytes 1 to 7, d1 d2 in byte 7) as a 14-digit number, eight BCD digits at a time;
-// false when a nibble is not a decimal digit.
-bool DigitsOf(const Decimal& value, u64& digits) {
-    const auto& b = value.bytes;
-    const u64 packed = u64(b[1]) | u64(b[2]) << 8 | u64(b[3]) << 16 | u64(b[4]) << 24 | u64(b[5]) << 32 |
-                       u64(b[6]) << 40 | u64(b[7]) << 48;
+bool AllDecimal(u64 bcd) {
     constexpr u64 NIBBLES = 0x0F0F0F0F0F0F0F0FULL;
-    const u64 low = packed & NIBBLES;
-    const u64 high = (packed >> 4) & NIBBLES;
-    if (((low + 0x0606060606060606ULL) | (high + 0x0606060606060606ULL)) & 0xF0F0F0F0F0F0F0F0ULL) return false;
-    u64 x = high * 10 + low;                                                        // base 100 per byte
-    x = (x & 0x00FF00FF00FF00FFULL) + ((x >> 8) & 0x00FF00FF00FF00FFULL) * 100;     // base 10^4 per 16 bits
-    x = (x & 0x0000FFFF0000FFFFULL) + ((x >> 16) & 0x0000FFFF0000FFFFULL) * 10000;  // base 10^8 per 32 bits
-    digits = (x & 0xFFFFFFFFULL) + (x >> 32) * 100000000ULL;
-    return true;
+    constexpr u64 SIX = 0x0606060606060606ULL;
+    return (((bcd & NIBBLES) + SIX) & ~NIBBLES) == 0 && ((((bcd >> 4) & NIBBLES) + SIX) & ~NIBBLES) == 0;
 }
 
-void StoreDigits(u64 digits, Decimal& stored) {
-    const auto high = std::uint32_t(digits / 1000000);  // d1..d8
-    const auto low = std::uint32_t(digits % 1000000);   // d9..d14
-    const std::uint32_t h1 = high / 10000, h2 = high % 10000, l1 = low / 10000, l2 = low % 10000;
-    stored.bytes[7] = BCD_BYTE[h1 / 100];
-    stored.bytes[6] = BCD_BYTE[h1 % 100];
-    stored.bytes[5] = BCD_BYTE[h2 / 100];
-    stored.bytes[4] = BCD_BYTE[h2 % 100];
-    stored.bytes[3] = BCD_BYTE[l1];
-    stored.bytes[2] = BCD_BYTE[l2 / 100];
-    stored.bytes[1] = BCD_BYTE[l2 % 100];
+// Up to 16 BCD digits to binary, eight digits side by side at a time.
+u64 BinaryOf(u64 bcd) {
+    u64 x = ((bcd >> 4) & 0x0F0F0F0F0F0F0F0FULL) * 10 + (bcd & 0x0F0F0F0F0F0F0F0FULL);
+    x = ((x >> 8) & 0x00FF00FF00FF00FFULL) * 100 + (x & 0x00FF00FF00FF00FFULL);
+    x = ((x >> 16) & 0x0000FFFF0000FFFFULL) * 10000 + (x & 0x0000FFFF0000FFFFULL);
+    return (x >> 32) * 100000000ULL + (x & 0xFFFFFFFFULL);
 }
 
-int DigitCount(u64 value) {
-    if (value == 0) return 0;
-    const int bits = 64 - __builtin_clzll(value);
-    int count = (bits * 1233) >> 12;  // floor(bits * log10 2), one short at most
-    if (count < 20 && value >= POWER_OF_TEN[count]) ++count;
-    return count;
+u64 BcdOfEight(std::uint32_t n) {  // n < 10^8
+    const std::uint32_t high = n / 10000, low = n % 10000;
+    return u64(BCD_BYTE[high / 100]) << 24 | u64(BCD_BYTE[high % 100]) << 16 | u64(BCD_BYTE[low / 100]) << 8 |
+           BCD_BYTE[low % 100];
 }
 
-int DigitCount(u128 value) {
-    const u64 high = u64(value >> 64);
-    if (high == 0) return DigitCount(u64(value));
-    int count = 19;
-    for (u128 power = u128(POWER_OF_TEN[19]) * 10; count < 39 && value >= power; power *= 10) ++count;
-    return count;
+u64 BcdOf(u64 n) {  // n < 10^16
+    return BcdOfEight(std::uint32_t(n / 100000000)) << 32 | BcdOfEight(std::uint32_t(n % 100000000));
 }
 
-u128 Magnitude(const DecimalRegister& r) { return u128(r.integer) * LIMB + r.fraction; }
+// Sum of two registers' digits, decimal digit by digit: add 6 to every digit so that decimal
+// carries become binary ones, then take the 6 back out of the digits that did not carry.
+u128 AddDigits(u128 a, u128 b, u128 carryIn = 0) {
+    const u128 biased = a + SIXES;
+    const u128 sum = biased + b + carryIn;
+    const u128 carries = sum ^ biased ^ b;
+    const u128 noCarry = ~carries & (NIBBLE_LOW_BITS << 4);
+    return sum - ((noCarry >> 2) | (noCarry >> 3));
+}
 
-void SetMagnitude(DecimalRegister& r, u128 magnitude) {
-    r.integer = u64(magnitude / LIMB);
-    r.fraction = u64(magnitude - u128(r.integer) * LIMB);
+int LeadingPosition(u128 digits) {  // of a non-zero register
+    const u64 high = u64(digits >> 64);
+    const int bit = high != 0 ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(u64(digits));
+    return bit / 4;
+}
+
+// Shifts by fewer than 64 bits, written out so that no general 128-bit shift is needed.
+u128 ShiftUp(u64 value, int bits) { return u128((value >> 1) >> (63 - bits)) << 64 | (value << bits); }
+u64 ShiftDown(u128 value, int bits) {
+    return (u64(value) >> bits) | ((u64(value >> 64) << 1) << (63 - bits));
 }
 
 DecimalRegister SpecialRegister(std::uint8_t flags, std::uint8_t blankMode) {
@@ -113,13 +95,17 @@ DecimalRegister SpecialRegister(std::uint8_t flags, std::uint8_t blankMode) {
 
 // A result of 15 or more integer digits is the error value; a result without digits is zero,
 // never negative zero.
-DecimalRegister Result(u64 integer, u64 fraction, bool negative, std::uint8_t blankMode) {
-    if (integer >= LIMB) return SpecialRegister(FLAG_ERROR, blankMode);
-    if (integer == 0 && fraction == 0) return SpecialRegister(FLAG_ZERO, blankMode);
+DecimalRegister Result(u128 digits, bool negative, std::uint8_t blankMode) {
+    if ((digits & ~DIGIT_MASK) != 0) return SpecialRegister(FLAG_ERROR, blankMode);
+    if (digits == 0) return SpecialRegister(FLAG_ZERO, blankMode);
     DecimalRegister r = SpecialRegister(negative ? FLAG_NEGATIVE : 0, blankMode);
-    r.integer = integer;
-    r.fraction = fraction;
+    r.digits = digits;
     return r;
+}
+
+DecimalRegister BinaryResult(u64 integer, u64 fraction, bool negative, std::uint8_t blankMode) {
+    if (integer >= LIMB) return SpecialRegister(FLAG_ERROR, blankMode);
+    return Result(u128(BcdOf(integer)) << (4 * DIGITS) | BcdOf(fraction), negative, blankMode);
 }
 
 std::uint8_t AddBlankMode(std::uint8_t left, std::uint8_t right) {
@@ -130,35 +116,20 @@ std::uint8_t AddBlankMode(std::uint8_t left, std::uint8_t right) {
 
 bool IsZeroOrBlank(const DecimalRegister& r) { return (r.flags & (FLAG_ZERO | FLAG_BLANK)) != 0; }
 
-// |left| + |right| and |left| - |right| on the two halves of the registers.
-DecimalRegister AddMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
-    u64 fraction = a.fraction + b.fraction;
-    u64 integer = a.integer + b.integer;
-    if (fraction >= LIMB) {
-        fraction -= LIMB;
-        ++integer;
-    }
-    return Result(integer, fraction, negative, mode);
-}
-
+// |a| - |b| by adding the ten's complement of the smaller; the sign flips when b was larger.
 DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
-    const bool aSmaller = a.integer < b.integer || (a.integer == b.integer && a.fraction < b.fraction);
-    const DecimalRegister& larger = aSmaller ? b : a;
-    const DecimalRegister& smaller = aSmaller ? a : b;
-    u64 integer = larger.integer - smaller.integer;
-    u64 fraction = larger.fraction - smaller.fraction;
-    if (larger.fraction < smaller.fraction) {
-        fraction += LIMB;
-        --integer;
-    }
-    return Result(integer, fraction, negative != aSmaller, mode);
+    const bool aSmaller = a.digits < b.digits;  // digit strings compare as their numbers do
+    const u128 larger = aSmaller ? b.digits : a.digits;
+    const u128 smaller = aSmaller ? a.digits : b.digits;
+    return Result(AddDigits(larger, NINES - smaller, 1) & DIGIT_MASK, negative != aSmaller, mode);
 }
 
 // The exact product in limbs of seven digits, then cut to units of 10^-14 with the 10^-15 digit
 // rounding half up.
 DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
-    const u64 x[4] = {a.fraction % SEVEN, a.fraction / SEVEN, a.integer % SEVEN, a.integer / SEVEN};
-    const u64 y[4] = {b.fraction % SEVEN, b.fraction / SEVEN, b.integer % SEVEN, b.integer / SEVEN};
+    const u64 af = FractionPart(a), ai = IntegerPart(a), bf = FractionPart(b), bi = IntegerPart(b);
+    const u64 x[4] = {af % SEVEN, af / SEVEN, ai % SEVEN, ai / SEVEN};
+    const u64 y[4] = {bf % SEVEN, bf / SEVEN, bi % SEVEN, bi / SEVEN};
     u64 limbs[8] = {};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) limbs[i + j] += x[i] * y[j];
@@ -175,7 +146,15 @@ DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegist
         fraction = 0;
         ++integer;
     }
-    return Result(integer, fraction, negative, mode);
+    return BinaryResult(integer, fraction, negative, mode);
+}
+
+u128 Magnitude(const DecimalRegister& r) { return u128(IntegerPart(r)) * LIMB + FractionPart(r); }
+
+int DigitCount(u128 value) {
+    int count = 0;
+    for (u128 power = 1; count < 39 && value >= power; power *= 10) ++count;
+    return count;
 }
 
 // The quotient in units of 10^-14, developed as long division does: digit by digit from the
@@ -197,6 +176,13 @@ u128 Quotient(u128 dividend, u128 divisor, int leadingPlace) {
 
 }  // namespace
 
+std::uint64_t IntegerPart(const DecimalRegister& r) { return BinaryOf(u64(r.digits >> (4 * DIGITS)) & STORED_MASK); }
+std::uint64_t FractionPart(const DecimalRegister& r) { return BinaryOf(u64(r.digits) & STORED_MASK); }
+
+DecimalRegister MakeRegister(std::uint64_t integer, std::uint64_t fraction, bool negative) {
+    return BinaryResult(integer, fraction, negative, STRICT);
+}
+
 Decimal BlankDecimal() { return Decimal{}; }
 
 Decimal ZeroDecimal() {
@@ -215,13 +201,15 @@ DecimalRegister Unpack(const Decimal& value) {
     DecimalRegister r;
     r.flags = value.flags();
     if (!r.isOrdinary()) return r;
+    const auto& b = value.bytes;
+    // d14 is the low digit of byte 1 and d1 the high digit of byte 7.
+    const u64 stored = u64(b[1]) | u64(b[2]) << 8 | u64(b[3]) << 16 | u64(b[4]) << 24 | u64(b[5]) << 32 |
+                       u64(b[6]) << 40 | u64(b[7]) << 48;
     const int exponent = value.exponent();
-    u64 digits = 0;
-    if (exponent > DIGITS || !DigitsOf(value, digits)) return SpecialRegister(FLAG_ERROR, STRICT);  // not a number
-    if (digits == 0) return SpecialRegister(FLAG_ZERO, STRICT);
-    // 0.d1..d14 x 10^e: the first e digits are the integer part.
-    r.integer = DividePowerOfTen(digits, DIGITS - exponent);
-    r.fraction = (digits - r.integer * POWER_OF_TEN[DIGITS - exponent]) * POWER_OF_TEN[exponent];
+    if (exponent > DIGITS || !AllDecimal(stored)) return SpecialRegister(FLAG_ERROR, STRICT);  // not a number
+    if (stored == 0) return SpecialRegister(FLAG_ZERO, STRICT);
+    // 0.d1..d14 x 10^e: d14 stands at position e.
+    r.digits = ShiftUp(stored, 4 * exponent);
     return r;
 }
 
@@ -235,11 +223,12 @@ Decimal Pack(const DecimalRegister& value, const Decimal& previous) {
         stored.bytes[0] = value.flags & 0xF0;
         return stored;
     }
-    // Fourteen digits from the leading one down; the rest are cut off.
-    const int exponent = DigitCount(value.integer);
-    const u64 digits = value.integer * POWER_OF_TEN[DIGITS - exponent] + DividePowerOfTen(value.fraction, exponent);
+    // Fourteen digits from the leading one (at least the tenths) down; the rest are cut off.
+    const int top = value.digits == 0 ? DIGITS - 1 : std::max(LeadingPosition(value.digits), DIGITS - 1);
+    const int exponent = top - (DIGITS - 1);
+    const u64 digits = ShiftDown(value.digits, 4 * exponent) & STORED_MASK;
     stored.bytes[0] = std::uint8_t((value.flags & 0xF0) | exponent);
-    StoreDigits(digits, stored);
+    for (int byte = 1; byte <= 7; ++byte) stored.bytes[byte] = std::uint8_t(digits >> (8 * (byte - 1)));
     return stored;
 }
 
@@ -262,8 +251,20 @@ void DecimalStack::subtractTop() { addOrSubtract(true); }
 void DecimalStack::addOrSubtract(bool subtract) {
     if (size_ < 2) return;
     DecimalRegister& left = registers_[size_ - 2];
-    DecimalRegister right = registers_[--size_];
+    const DecimalRegister right = registers_[--size_];
     const std::uint8_t mode = AddBlankMode(left.blankMode, right.blankMode);
+    if (((left.flags | right.flags) & SPECIAL_FLAGS) != 0 || mode == IS_BLANK) {
+        AddWithSpecialValue(left, right, subtract, mode);
+        return;
+    }
+    const bool leftNegative = (left.flags & FLAG_NEGATIVE) != 0;
+    const bool rightNegative = ((right.flags & FLAG_NEGATIVE) != 0) != subtract;
+    left = leftNegative == rightNegative ? Result(AddDigits(left.digits, right.digits), leftNegative, mode)
+                                         : SubtractMagnitudes(left, right, leftNegative, mode);
+}
+
+// The blank rules decide before the error rule, and a zero or blank operand gives the other.
+void DecimalStack::AddWithSpecialValue(DecimalRegister& left, DecimalRegister right, bool subtract, std::uint8_t mode) {
     if (mode == IS_BLANK) return;  // both blank: the left operand stands
     if (((left.flags | right.flags) & FLAG_ERROR) != 0) {
         left = SpecialRegister(FLAG_ERROR, mode);
@@ -273,15 +274,8 @@ void DecimalStack::addOrSubtract(bool subtract) {
         // Negating a zero would make a negative zero, which arithmetic never gives.
         if (subtract && (right.flags & FLAG_ZERO) == 0) right.flags ^= FLAG_NEGATIVE;
         left = right;
-    } else if (!right.isOrdinary()) {
-        // A blank or zero right operand leaves the left operand as it is.
-    } else {
-        const bool leftNegative = (left.flags & FLAG_NEGATIVE) != 0;
-        const bool rightNegative = ((right.flags & FLAG_NEGATIVE) != 0) != subtract;
-        left = leftNegative == rightNegative ? AddMagnitudes(left, right, leftNegative, mode)
-                                             : SubtractMagnitudes(left, right, leftNegative, mode);
-        return;
     }
+    // Otherwise the right operand is blank or zero and the left operand stands as it is.
     left.blankMode = mode;
 }
 
@@ -337,9 +331,9 @@ void DecimalStack::divideTop() {
         left = SpecialRegister(FLAG_ERROR, mode);
         return;
     }
-    DecimalRegister quotient = left;
-    SetMagnitude(quotient, Quotient(dividend, divisor, leadingPlace));
-    left = Result(quotient.integer, quotient.fraction, negative, mode);
+    const u128 quotient = Quotient(dividend, divisor, leadingPlace);
+    left = quotient >= u128(LIMB) * LIMB ? SpecialRegister(FLAG_ERROR, mode)
+                                         : BinaryResult(u64(quotient / LIMB), u64(quotient % LIMB), negative, mode);
 }
 
 }  // namespace decimal

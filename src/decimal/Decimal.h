@@ -43,17 +43,26 @@ enum BlankMode : std::uint8_t {
     BLANK_PENDING = 0x10,
 };
 
-// One slot of the stack. It holds any value with up to 14 integer and 14 decimal digits exactly:
-// the integer digits and the decimal digits each as a 14-digit number. Only storing reduces a value
-// to 14 significant digits.
+// One slot of the stack. It holds any value with up to 14 integer and 14 decimal digits exactly,
+// one decimal digit per four bits: position 0 is the 10^-14 digit, position 13 the 10^-1 digit,
+// position 14 the units digit and position 27 the 10^13 digit. Only storing reduces a value to 14
+// significant digits.
+using RegisterDigits = unsigned __int128;
+
 struct DecimalRegister {
     std::uint8_t flags = FLAG_ZERO;  // the flag bits of byte 0
     std::uint8_t blankMode = STRICT;
-    std::uint64_t integer = 0;   // digits at 10^0 .. 10^13
-    std::uint64_t fraction = 0;  // digits at 10^-1 .. 10^-14, as a count of 10^-14 units
+    RegisterDigits digits = 0;
 
     bool isOrdinary() const { return (flags & SPECIAL_FLAGS) == 0; }
+    int digit(int position) const { return int(digits >> (4 * position)) & 0x0F; }
 };
+
+// The integer digits (positions 14 to 27) and the decimal digits (positions 0 to 13, as a count of
+// 10^-14 units) of a register as binary numbers, and a register made from them.
+std::uint64_t IntegerPart(const DecimalRegister& r);
+std::uint64_t FractionPart(const DecimalRegister& r);
+DecimalRegister MakeRegister(std::uint64_t integer, std::uint64_t fraction, bool negative);
 
 class DecimalStack {
 public:
@@ -78,6 +87,7 @@ public:
 private:
     DecimalRegister& top() { return registers_[size_ - 1]; }
     void addOrSubtract(bool subtract);
+    static void AddWithSpecialValue(DecimalRegister& left, DecimalRegister right, bool subtract, std::uint8_t mode);
 
     std::array<DecimalRegister, DEPTH> registers_{};
     int size_ = 0;

@@ -82,14 +82,15 @@ std::string formatValue(const Decimal& value, FormatCode format, int width) {
     DecimalRegister r = zero ? DecimalRegister{} : Unpack(value);
     if (!zero && !r.isOrdinary()) return ErrorField(width);  // digits that are not a number
     // Round half up on the single digit below the last shown place.
-    u64 integer = r.integer;
+    u64 integer = IntegerPart(r);
+    const u64 fraction = FractionPart(r);
     u64 shownFraction = 0;
     if (places >= DIGITS) {
-        shownFraction = r.fraction;
+        shownFraction = fraction;
     } else {
         const u64 unit = PowerOfTen(DIGITS - places);
-        shownFraction = r.fraction / unit;
-        const int below = int((r.fraction / (unit / 10)) % 10);
+        shownFraction = fraction / unit;
+        const int below = r.digit(DIGITS - 1 - places);
         if (below >= 5 && ++shownFraction == PowerOfTen(places)) {
             shownFraction = 0;
             ++integer;
@@ -138,12 +139,7 @@ Decimal parseDecimal(std::string_view text) {
         }
     }
     if (!anyDigit) return BlankDecimal();
-    DecimalRegister r;
-    r.integer = integer;
-    r.fraction = fraction;
-    r.flags = integer == 0 && fraction == 0 ? FLAG_ZERO : negative ? FLAG_NEGATIVE : 0;
-    r.blankMode = STRICT;
-    return Pack(r);
+    return Pack(MakeRegister(integer, fraction, negative));
 }
 
 std::string formatText(FormatCode format, int width) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "decimal/NumberFormat.h"
+
 namespace shell {
 namespace {
 
@@ -25,6 +27,8 @@ void BuildFixedTables(FixedTables& tables, int screenColumns, int screenRows) {
         {25, 0, 0}, {25, 0, 0}, {25, 0, 0}, {4, 0, 0}, {4, 0, 0}, {25, 0, 0}, {25, 0, 0},
         {3, 0, 45}, {3, 0, 32}, {5, 0, 59}, {15, 2, 40}, {screenColumns, screenRows - 1, 0},
     }};
+    tables.constants = {decimal::parseDecimal("0"), decimal::parseDecimal("1"), decimal::parseDecimal("100"),
+                         decimal::parseDecimal(" ")};
     tables.months = {"january", "february", "march",     "april",   "may",      "june",
                      "july",    "august",   "september", "october", "november", "december"};
     tables.keywords = {{

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "decimal/Decimal.h"
+
 namespace shell {
 
 struct KeywordEntry {
@@ -49,7 +51,16 @@ enum class Region {
 };
 inline constexpr int REGION_COUNT = 12;
 
+// The number constants made at start-up from their texts.
+struct DecimalConstants {
+    decimal::Decimal zero;
+    decimal::Decimal one;
+    decimal::Decimal hundred;
+    decimal::Decimal blank;
+};
+
 struct FixedTables {
+    DecimalConstants constants;
     std::array<std::string, 12> months;
     std::array<KeywordEntry, 16> keywords;
     std::array<KeywordAttributes, 11> keywordAttributes;  // for codes 129 to 139

@@ -48,6 +48,7 @@ constexpr Message MESSAGES[] = {
     {-126, "Type 1, 2, 3, 4, or 5"},
     {-127, "Type 1, 2, or 3"},
     {-128, "Type 1 or 2"},
+    {-129, "You may only show 7 decimal places"},
 };
 
 std::string Placeholder(std::uint8_t keyCode) { return {char(176), char(keyCode)}; }

@@ -23,6 +23,7 @@ bool Program::StartUp() {
         return false;
     }
     memory_.Empty();
+    decimalStack_.resetStack();
     ResetShellState();
     const console::ScreenSize size = console_.GetScreenSize();
     BuildFixedTables(tables_, size.columns, size.rows);

@@ -6,6 +6,7 @@
 
 #include "console/ConfigBlock.h"
 #include "console/Console.h"
+#include "decimal/Decimal.h"
 #include "model/MemoryPools.h"
 #include "platform/Terminal.h"
 #include "shell/FixedTables.h"
@@ -40,6 +41,7 @@ public:
     Forms& FormLayer() { return forms_; }
     Screens& ScreenCatalogue() { return screens_; }
     const FixedTables& Tables() const { return tables_; }
+    decimal::DecimalStack& DecimalUnit() { return decimalStack_; }
     const PromptTexts& Prompts() const { return prompts_; }
 
 private:
@@ -60,6 +62,7 @@ private:
     Screens screens_;
     FixedTables tables_;
     model::MemoryPools memory_;
+    decimal::DecimalStack decimalStack_;
     bool editAfterClear_ = false;
 };
 

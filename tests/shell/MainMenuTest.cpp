@@ -253,6 +253,10 @@ TEST(StartUp, BuildsTheFixedTables) {
     EXPECT_EQ(tables.keywords[11].code, 132);
     EXPECT_EQ(tables.keywordAttributes[0].second, 5);
     EXPECT_EQ(tables.connectingWords[7], "except");
+    EXPECT_TRUE(tables.constants.zero.isZero());
+    EXPECT_EQ(tables.constants.hundred.exponent(), 3);
+    EXPECT_EQ(tables.constants.hundred.digit(1), 1);
+    EXPECT_TRUE(tables.constants.blank.isBlank());
     EXPECT_EQ(tables.attributesOf(shell::Region::Calculator).separator, 27);
     EXPECT_EQ(tables.fieldOf(shell::Region::ViewName).column, 40);
     EXPECT_EQ(tables.fieldOf(shell::Region::Calculator).line, 24);
