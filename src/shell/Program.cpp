@@ -14,28 +14,25 @@ int Program::Run() {
 }
 
 bool Program::StartUp() {
-    shell_.allocationOk = true;
     console_.ConsoleInit();
     prompts_.ExpandPlaceholders();
-    shell_.allocationOk = memory_.SetUp(options_.poolSizes, options_.memoryAvailable);
-    if (!shell_.allocationOk) {
+    const bool enoughMemory =
+        options_.poolSizes.bytesNeeded() <= options_.memoryAvailable && options_.poolSizes.textHeapBytes > 1;
+    if (!enoughMemory) {
         WaitAfterMemoryShortage();
         return false;
     }
-    memory_.Empty();
+    model_ = std::make_unique<model::Model>(options_.poolSizes);
     decimalStack_.resetStack();
     ResetShellState();
     const console::ScreenSize size = console_.GetScreenSize();
     BuildFixedTables(tables_, size.columns, size.rows);
     shell_.ColumnGap = console_.ConfigItem(console::config_item::COLOUR_FLAG) == std::string(1, '\1') ? 1 : 0;
+    model_->sheet.columnGap = shell_.ColumnGap;
     return true;
 }
 
-void Program::ResetShellState() {
-    const bool allocationOk = shell_.allocationOk;
-    shell_ = ShellState{};
-    shell_.allocationOk = allocationOk;
-}
+void Program::ResetShellState() { shell_ = ShellState{}; }
 
 void Program::WaitAfterMemoryShortage() {
     console_.Beep();
@@ -101,6 +98,7 @@ bool Program::ReadMainMenuChoice(bool& draw) {
 
 void Program::DesignEdit() {
     editAfterClear_ = false;
+    if (!shell_.SheetExists) model_->sheet.newWorksheet();
     shell_.EditAfterGet = false;
 }
 
@@ -124,13 +122,14 @@ void Program::ClearMenu() {
     console_.FlushKeyboard();
     if (choice == 1) {
         if (shell_.unsavedChanges && screens_.Warn(screen::WORKING_COPY_CLEARED) == key::ESC) return;
-        memory_.Empty();
+        model_->sheet.newWorksheet();
         editAfterClear_ = true;
         shell_.SheetExists = false;
         shell_.WorkingCopyName = WORKING_COPY;
         return;
     }
     if (shell_.unsavedChanges && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;
+    model_->sheet.clearValues();
     editAfterClear_ = true;
 }
 

@@ -7,7 +7,9 @@
 #include "console/ConfigBlock.h"
 #include "console/Console.h"
 #include "decimal/Decimal.h"
-#include "model/MemoryPools.h"
+#include <memory>
+
+#include "model/Model.h"
 #include "platform/Terminal.h"
 #include "shell/FixedTables.h"
 #include "shell/Forms.h"
@@ -41,6 +43,9 @@ public:
     Forms& FormLayer() { return forms_; }
     Screens& ScreenCatalogue() { return screens_; }
     const FixedTables& Tables() const { return tables_; }
+    // The Working Copy; null only after a start-up without enough memory.
+    model::Model* WorkingCopy() { return model_.get(); }
+    bool AllocationOk() const { return model_ != nullptr && model_->memory.flags.allocationOk; }
     decimal::DecimalStack& DecimalUnit() { return decimalStack_; }
     const PromptTexts& Prompts() const { return prompts_; }
 
@@ -61,7 +66,7 @@ private:
     ShellState shell_;
     Screens screens_;
     FixedTables tables_;
-    model::MemoryPools memory_;
+    std::unique_ptr<model::Model> model_;
     decimal::DecimalStack decimalStack_;
     bool editAfterClear_ = false;
 };

@@ -11,7 +11,6 @@ inline const std::string WORKING_COPY = "Working Copy";
 enum class MenuChoice { None = 0, DesignEdit = 1, Get = 2, Save = 3, Remove = 4, Print = 5, Clear = 6, Exit = 7 };
 
 struct ShellState {
-    bool allocationOk = true;
     std::string WorkingCopyName = WORKING_COPY;
     std::string LastDirectoryOrFile;
     bool SheetExists = false;

@@ -225,7 +225,7 @@ TEST(StartUp, NotEnoughMemoryWaitsForF10OrEnterOnly) {
     run.Play("Esc \"x\" F1 Enter \"1\"");
     EXPECT_EQ(run.terminal->keysLeft(), 1u);  // Esc, x and F1 were ignored; Enter ended it
     EXPECT_EQ(run.terminal->beeps(), 1);
-    EXPECT_FALSE(run.program->Shell().allocationOk);
+    EXPECT_FALSE(run.program->AllocationOk());
 }
 
 TEST(StartUp, NotEnoughMemoryScreen) {

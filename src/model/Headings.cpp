@@ -1,0 +1,286 @@
+// Finding rows, columns, variables and views by the words of their headings, and storing typed
+// headings.
+#include <algorithm>
+
+#include "model/Worksheet.h"
+
+namespace model {
+namespace {
+
+constexpr std::uint8_t SPACE = ' ';
+constexpr int GROUP_RECORD_LENGTH = 5;
+
+bool IsFillCharacter(char c) { return c == '-' || c == '=' || c == '_'; }
+
+std::string_view Trim(std::string_view text, std::string_view characters) {
+    const auto first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
+}  // namespace
+
+// ----- matching -----
+
+std::uint8_t Worksheet::MatchText(std::string_view reference, int first, int last, std::string_view heading) {
+    last = std::min(last, int(reference.size()) - 1);
+    const auto at = [&](int p) { return std::uint8_t(reference[std::size_t(p)]); };
+    std::size_t i = 0;
+    int p = first;
+    while (p <= last && at(p) == SPACE) ++p;
+    while (i < heading.size() && std::uint8_t(heading[i]) == SPACE) ++i;
+    if (i == heading.size()) return NO_MATCH;  // a missing heading never matches
+    while (true) {
+        if (i == heading.size()) {
+            // The heading is used up: the reference must end here or go on after a word boundary.
+            if (p > last) return std::uint8_t(last + 1);
+            if (at(p) != SPACE) return NO_MATCH;
+            while (p <= last && at(p) == SPACE) ++p;
+            return std::uint8_t(p > last ? last + 1 : p);
+        }
+        if (p > last) {
+            while (i < heading.size() && std::uint8_t(heading[i]) == SPACE) ++i;
+            return i == heading.size() ? std::uint8_t(last + 1) : NO_MATCH;
+        }
+        const auto h = std::uint8_t(heading[i]);
+        if (at(p) == SPACE || h == SPACE) {
+            if (at(p) != h) return NO_MATCH;  // any run of spaces equals any other run
+            while (p <= last && at(p) == SPACE) ++p;
+            while (i < heading.size() && std::uint8_t(heading[i]) == SPACE) ++i;
+            continue;
+        }
+        if (Fold(at(p)) != Fold(h)) return NO_MATCH;
+        ++p;
+        ++i;
+    }
+}
+
+std::uint8_t Worksheet::matchHeading(std::string_view reference, int first, int last, TextRef heading) const {
+    if (heading == EMPTY_TEXT) return NO_MATCH;
+    return MatchText(reference, first, last, memory_.text.text(heading));
+}
+
+void Worksheet::findRows(std::string_view reference, int first, int last) {
+    matches.clear();
+    searchRows(reference, first, last, 0, 0);
+}
+
+// Rows after `afterRow` whose outline level is at least `minimumIndent`: a row whose heading
+// takes the whole rest of the reference is found; one that takes its first words is searched
+// among its descendants for the rest.
+void Worksheet::searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent) {
+    for (int r = afterRow + 1; r <= rowCount && headingIndent(r, true) >= minimumIndent; ++r) {
+        const std::uint8_t next = matchHeading(reference, position, last, rows[std::size_t(r)].heading);
+        if (next == NO_MATCH) continue;
+        if (next > last) {
+            matches.append(r);
+        } else {
+            searchRows(reference, next, last, r, rows[std::size_t(r)].indent + 1);
+        }
+    }
+}
+
+std::string Worksheet::groupText(TextRef group) const {
+    if (group == EMPTY_TEXT) return {};
+    return memory_.text.text(memory_.text.word(group, 4));
+}
+
+std::string Worksheet::lineText(int column, int line) const {
+    const HeadingLine& l = columns[std::size_t(column)].lines[std::size_t(line - 1)];
+    return l.group != EMPTY_TEXT ? groupText(l.group) : memory_.text.text(l.text);
+}
+
+void Worksheet::findColumns(std::string_view reference, int first, int last, int limitingColumn) {
+    matches.clear();
+    int from = 1;
+    int to = columnCount;
+    if (limitingColumn >= 1 && limitingColumn <= columnCount) {
+        for (const HeadingLine& line : columns[std::size_t(limitingColumn)].lines) {
+            if (line.group == EMPTY_TEXT) continue;
+            from = groupFirst(line.group);
+            to = std::min(groupLast(line.group), columnCount);
+            break;
+        }
+    }
+    for (int c = from; c <= to; ++c) {
+        int position = first;
+        int consumedOn = 0;
+        bool failed = false;
+        for (int line = headingLineCount; line >= 1 && consumedOn == 0 && !failed; --line) {
+            const HeadingLine& l = columns[std::size_t(c)].lines[std::size_t(line - 1)];
+            const std::uint8_t next = l.group != EMPTY_TEXT ? MatchText(reference, position, last, groupText(l.group))
+                                                            : matchHeading(reference, position, last, l.text);
+            if (next == NO_MATCH) {
+                failed = l.group == EMPTY_TEXT && l.text != EMPTY_TEXT;  // own text that does not match
+                continue;
+            }
+            position = next;
+            if (position > last) consumedOn = line;
+        }
+        if (failed || consumedOn == 0) continue;
+        matches.append(consumedOn);
+        matches.append(c);
+        const TextRef group = columns[std::size_t(c)].lines[std::size_t(consumedOn - 1)].group;
+        if (group != EMPTY_TEXT) c = std::max(c, groupLast(group));
+    }
+}
+
+void Worksheet::findVariables(std::string_view reference, int first, int last) {
+    matches.clear();
+    for (int v = 1; v <= variableCount; ++v)
+        if (const std::uint8_t next = matchHeading(reference, first, last, variables[std::size_t(v)].name);
+            next != NO_MATCH && next > last)
+            matches.append(v);
+}
+
+int Worksheet::findView(std::string_view name) const {
+    name = name.substr(0, VIEW_NAME_LENGTH);
+    const int last = int(name.size()) - 1;
+    for (int v = 1; v <= viewCount; ++v)
+        if (MatchText(name, 0, last, views[std::size_t(v)].name()) == last + 1) return v;
+    return viewCount + 1;
+}
+
+// ----- storing headings -----
+
+bool Worksheet::storeRowHeading(int row, std::string_view typed) {
+    if (row < 1 || row > rowCount) return false;
+    RowEntry& entry = rows[std::size_t(row)];
+    const RowEntry before = entry;
+    const std::string_view text = Trim(typed, " ");
+    const bool fill = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || IsFillCharacter(c);
+    });
+    if (fill) {
+        entry.lineKind = Fold(std::uint8_t(text.front()));
+        entry.heading = EMPTY_TEXT;
+        entry.indent = 0;
+        entry.format = 0;
+        entry.formula = EMPTY_TEXT;
+        for (int c = 1; c <= columnCount; ++c) setCell(row, c, decimal::BlankDecimal());
+        for (ViewRecord& view : views) view.setRowMark(row, 0);
+        deleteCommentsOfRow(row);
+    } else {
+        const TextRef heading = memory_.text.store(text);
+        if (!memory_.flags.allocationOk) {
+            memory_.text.release(heading);
+            entry = before;
+            return false;
+        }
+        entry.heading = heading;
+        // A row without a heading belongs to no outline level.
+        entry.indent = heading == EMPTY_TEXT ? 0 : std::uint8_t(std::min<std::size_t>(typed.find_first_not_of(' '), 255));
+        if (entry.isFill()) entry.lineKind = ORDINARY_LINE;
+    }
+    memory_.text.release(before.heading);
+    // The row headings region is as wide as the widest heading with its indent.
+    const auto widthOf = [this](int r) {
+        const RowEntry& e = rows[std::size_t(r)];
+        return e.heading == EMPTY_TEXT ? 0 : e.indent + memory_.text.length(e.heading) + 1;
+    };
+    if (widestRowHeading == row || widthOf(row) > widthOf(widestRowHeading)) {
+        widestRowHeading = 0;
+        for (int r = 1; r <= rowCount; ++r)
+            if (widthOf(r) > widthOf(widestRowHeading)) widestRowHeading = r;
+    }
+    unsavedChanges = true;
+    return true;
+}
+
+void Worksheet::recomputeHeadingWidth(int column) {
+    ColumnEntry& c = columns[std::size_t(column)];
+    int longest = 0;
+    for (const HeadingLine& line : c.lines) longest = std::max(longest, memory_.text.length(line.text));
+    c.headingWidth = std::uint8_t(longest == 0 ? 0 : longest + 1);
+}
+
+bool Worksheet::storeColumnHeadings(int column, const std::array<std::string, MAX_HEADING_LINES>& typed) {
+    if (column < 1 || column > columnCount) return false;
+    ColumnEntry& entry = columns[std::size_t(column)];
+    std::array<TextRef, MAX_HEADING_LINES> stored{};
+    for (int line = 0; line < MAX_HEADING_LINES; ++line) stored[std::size_t(line)] = memory_.text.store(Trim(typed[std::size_t(line)], " "));
+    if (!memory_.flags.allocationOk) {
+        for (TextRef t : stored) memory_.text.release(t);
+        return false;
+    }
+    for (int line = 0; line < MAX_HEADING_LINES; ++line) {
+        memory_.text.release(entry.lines[std::size_t(line)].text);
+        entry.lines[std::size_t(line)].text = stored[std::size_t(line)];
+    }
+    recomputeHeadingWidth(column);
+    unsavedChanges = true;
+    return true;
+}
+
+// A group heading record lives while some column refers to it; its span follows those columns.
+void Worksheet::releaseGroupIfUnused(TextRef group) {
+    if (group == EMPTY_TEXT) return;
+    int first = 0;
+    int last = 0;
+    for (int c = 1; c <= MAX_COLUMNS; ++c)
+        for (const HeadingLine& line : columns[std::size_t(c)].lines)
+            if (line.group == group) {
+                if (first == 0) first = c;
+                last = c;
+            }
+    if (first == 0) {
+        memory_.text.release(memory_.text.word(group, 4));
+        memory_.text.release(group);
+        return;
+    }
+    memory_.text.setByte(group, 1, std::uint8_t(first));
+    memory_.text.setByte(group, 2, std::uint8_t(last));
+}
+
+bool Worksheet::storeGroupHeading(int line, int first, int last, std::string_view typed,
+                                  const std::function<bool(int, int, int)>& fits) {
+    if (line < 1 || line > MAX_HEADING_LINES || first < 1 || last > columnCount || first > last) return false;
+    const auto slot = [this, line](int c) -> TextRef& { return columns[std::size_t(c)].lines[std::size_t(line - 1)].group; };
+    const std::string_view text = Trim(typed, " -");
+    const int typedLength = int(Trim(typed, " ").size()) > 0 ? int(typed.find_last_not_of(' ') + 1) : 0;
+    // Columns the text no longer needs leave the window from its right end.
+    while (last > first && fits && fits(first, last - 1, typedLength)) {
+        const TextRef group = slot(last);
+        slot(last) = EMPTY_TEXT;
+        releaseGroupIfUnused(group);
+        --last;
+    }
+    const auto firstNonSpace = typed.find_first_not_of(' ');
+    const bool ownText = first == last && (firstNonSpace == std::string_view::npos || typed[firstNonSpace] != '-');
+    if (ownText) {
+        const TextRef stored = memory_.text.store(text);
+        if (!memory_.flags.allocationOk) return false;
+        HeadingLine& l = columns[std::size_t(first)].lines[std::size_t(line - 1)];
+        memory_.text.release(l.text);
+        l.text = stored;
+        const TextRef old = l.group;
+        l.group = EMPTY_TEXT;
+        releaseGroupIfUnused(old);
+    } else {
+        const TextRef record = memory_.text.allocate(GROUP_RECORD_LENGTH);
+        const TextRef stored = memory_.text.store(text);
+        if (!memory_.flags.allocationOk) {
+            // The columns keep the group headings they showed before.
+            memory_.text.release(stored);
+            memory_.text.release(record);
+            return false;
+        }
+        memory_.text.setByte(record, 1, std::uint8_t(first));
+        memory_.text.setByte(record, 2, std::uint8_t(last));
+        memory_.text.setByte(record, 3, 0);
+        memory_.text.setWord(record, 4, stored);
+        std::array<TextRef, MAX_GROUP_COLUMNS + 1> replaced{};
+        int count = 0;
+        for (int c = first; c <= last; ++c) {
+            if (slot(c) != EMPTY_TEXT && count <= MAX_GROUP_COLUMNS) replaced[std::size_t(count++)] = slot(c);
+            slot(c) = record;
+        }
+        for (int i = 0; i < count; ++i) releaseGroupIfUnused(replaced[std::size_t(i)]);
+    }
+    for (int c = first; c <= last; ++c) recomputeHeadingWidth(c);
+    headingLineCount = std::max(headingLineCount, line);
+    unsavedChanges = true;
+    return true;
+}
+
+}  // namespace model

@@ -1,0 +1,210 @@
+#include "model/Memory.h"
+
+#include <algorithm>
+
+namespace model {
+
+// ----- text heap -----
+
+TextHeap::TextHeap(MemoryFlags& flags, std::size_t bytes)
+    : flags_(flags), bytes_(std::clamp<std::size_t>(bytes, 1, 65535), 0) {}
+
+void TextHeap::reset() {
+    bytes_[EMPTY_TEXT] = 0;
+    top_ = 1;
+    freeList_ = 0;
+}
+
+void TextHeap::setByte(TextRef block, int index, std::uint8_t value) {
+    if (block == EMPTY_TEXT) return;  // the shared empty text is never written
+    bytes_[std::size_t(block) + std::size_t(index)] = value;
+}
+
+std::uint16_t TextHeap::word(TextRef block, int index) const {
+    const std::size_t at = std::size_t(block) + std::size_t(index);
+    return std::uint16_t(bytes_[at] | bytes_[at + 1] << 8);
+}
+
+void TextHeap::setWord(TextRef block, int index, std::uint16_t value) {
+    setByte(block, index, std::uint8_t(value));
+    setByte(block, index + 1, std::uint8_t(value >> 8));
+}
+
+void TextHeap::setFree(TextRef block, std::uint16_t size, TextRef next) {
+    setWord(block, 0, size);
+    setWord(block, 2, next);
+}
+
+std::string TextHeap::text(TextRef block) const {
+    return std::string(reinterpret_cast<const char*>(&bytes_[std::size_t(block) + 1]), std::size_t(length(block)));
+}
+
+TextRef TextHeap::allocate(int length) {
+    length = std::clamp(length, 0, 255);
+    // First fit in the free list: an exact size, or one with room for a free block of its own
+    // (four bytes at least) beside the new one.
+    TextRef previous = 0;
+    for (TextRef block = freeList_; block != 0; previous = block, block = freeNext(block)) {
+        const int size = freeSize(block);
+        if (size == length) {
+            if (previous == 0) freeList_ = freeNext(block);
+            else setWord(previous, 2, freeNext(block));
+            bytes_[block] = std::uint8_t(length);
+            return block;
+        }
+        if (size >= length + 4) {
+            setWord(block, 0, std::uint16_t(size - length - 1));
+            const auto taken = TextRef(block + size - length);
+            bytes_[taken] = std::uint8_t(length);
+            return taken;
+        }
+    }
+    if (top_ + std::size_t(length) + 1 > bytes_.size()) {
+        flags_.allocationOk = false;
+        return EMPTY_TEXT;
+    }
+    const auto block = TextRef(top_);
+    top_ += std::size_t(length) + 1;
+    bytes_[block] = std::uint8_t(length);
+    return block;
+}
+
+TextRef TextHeap::store(std::string_view text) {
+    if (text.empty()) return EMPTY_TEXT;
+    const int length = std::min<int>(int(text.size()), 255);
+    const TextRef block = allocate(length);
+    if (block == EMPTY_TEXT) return EMPTY_TEXT;
+    std::copy_n(text.begin(), length, bytes_.begin() + block + 1);
+    return block;
+}
+
+void TextHeap::release(TextRef block) {
+    if (block == EMPTY_TEXT || block >= top_) return;
+    const int size = length(block);
+    if (size < 3) return;  // too short to hold the free-list fields
+    TextRef previous = 0;
+    TextRef next = freeList_;
+    while (next != 0 && next < block) {
+        previous = next;
+        next = freeNext(next);
+    }
+    setFree(block, std::uint16_t(size), next);
+    if (next != 0 && block + size + 1 == next) setFree(block, std::uint16_t(size + freeSize(next) + 1), freeNext(next));
+    if (previous == 0) {
+        freeList_ = block;
+    } else if (previous + freeSize(previous) + 1 == block) {
+        setFree(previous, std::uint16_t(freeSize(previous) + freeSize(block) + 1), freeNext(block));
+    } else {
+        setWord(previous, 2, block);
+    }
+}
+
+std::vector<std::pair<TextRef, int>> TextHeap::freeBlocks() const {
+    std::vector<std::pair<TextRef, int>> blocks;
+    for (TextRef block = freeList_; block != 0 && blocks.size() < bytes_.size(); block = freeNext(block))
+        blocks.emplace_back(block, freeSize(block));
+    return blocks;
+}
+
+// ----- block pool -----
+
+BlockPool::BlockPool(MemoryFlags& flags, std::size_t blocks)
+    : flags_(flags), count_(std::min<std::size_t>(blocks, 65535)), bytes_(count_ * CELL_BLOCK_BYTES, 0),
+      top_(count_ + 1) {}
+
+void BlockPool::reset() {
+    top_ = count_ + 1;
+    freeList_ = NO_BLOCK;
+}
+
+std::uint32_t BlockPool::link(BlockRef block, int at) const {
+    const std::size_t o = offset(block) + std::size_t(at);
+    return std::uint32_t(bytes_[o]) | std::uint32_t(bytes_[o + 1]) << 8 | std::uint32_t(bytes_[o + 2]) << 16 |
+           std::uint32_t(bytes_[o + 3]) << 24;
+}
+
+void BlockPool::setLink(BlockRef block, int at, std::uint32_t value) {
+    const std::size_t o = offset(block) + std::size_t(at);
+    for (int i = 0; i < 4; ++i) bytes_[o + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+}
+
+void BlockPool::unlinkFree(BlockRef block) {
+    const auto previous = BlockRef(link(block, 0));
+    const auto next = BlockRef(link(block, 128));
+    if (previous == NO_BLOCK) freeList_ = next;
+    else setLink(previous, 128, next);
+    if (next != NO_BLOCK) setLink(next, 0, previous);
+}
+
+BlockRef BlockPool::allocate() {
+    BlockRef block = freeList_;
+    if (block != NO_BLOCK) {
+        unlinkFree(block);
+    } else if (top_ > 1) {
+        block = BlockRef(--top_);
+    } else {
+        flags_.allocationOk = false;
+        return NO_BLOCK;
+    }
+    std::fill_n(bytes_.begin() + std::ptrdiff_t(offset(block)), CELLS_PER_BLOCK * 8, std::uint8_t(0x40));
+    setNext(block, NO_BLOCK);
+    return block;
+}
+
+void BlockPool::release(BlockRef block) {
+    if (block == NO_BLOCK || block > count_ || block < top_ || isFree(block)) return;
+    if (block == top_) {
+        // The boundary moves back past this block and past the free blocks right above it.
+        ++top_;
+        while (top_ <= count_ && isFree(BlockRef(top_))) {
+            unlinkFree(BlockRef(top_));
+            ++top_;
+        }
+        return;
+    }
+    bytes_[offset(block) + 4] = FREE_MARK;
+    setLink(block, 0, NO_BLOCK);
+    setLink(block, 128, freeList_);
+    if (freeList_ != NO_BLOCK) setLink(freeList_, 0, block);
+    freeList_ = block;
+}
+
+void BlockPool::releaseChain(BlockRef first) {
+    std::size_t guard = 0;
+    while (first != NO_BLOCK && guard++ < count_) {
+        const BlockRef next = this->next(first);
+        release(first);
+        first = next;
+    }
+}
+
+// ----- both -----
+
+Memory::Memory(PoolSizes sizes) : text(flags, sizes.textHeapBytes), blocks(flags, sizes.cellBlocks) { reset(); }
+
+void Memory::reset() {
+    text.reset();
+    blocks.reset();
+    flags.allocationOk = true;
+}
+
+namespace {
+
+int Percent(std::size_t part, std::size_t total) {
+    if (total == 0) return 0;
+    return int((part * 1000 / total + 5) / 10);
+}
+
+}  // namespace
+
+int Memory::percentFull() const {
+    // The block pool plays the high region and the text heap the data area.
+    const std::size_t highRegion = blocks.count() * CELL_BLOCK_BYTES / PARAGRAPH;
+    const std::size_t dataArea = text.size() / PARAGRAPH;
+    const std::size_t total = highRegion + dataArea;
+    const std::size_t textUse = text.top() / PARAGRAPH;
+    const std::size_t blockUse = (blocks.count() + 1 - blocks.top()) * CELL_BLOCK_BYTES / PARAGRAPH;
+    return std::max(Percent(blockUse, total), Percent(textUse, dataArea));
+}
+
+}  // namespace model

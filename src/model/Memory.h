@@ -1,0 +1,125 @@
+#pragma once
+// The two pools that hold the Working Copy: the text heap, a byte arena of length-prefixed blocks
+// addressed by 16-bit offsets, and the block pool of 132-byte cell blocks. Their sizes play the
+// part of the PC's memory, so that "% Full", the shortage flag and the rollback of a failed entry
+// behave as designed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace model {
+
+inline constexpr std::size_t TEXT_HEAP_BYTES = 60000;
+inline constexpr std::size_t CELL_BLOCK_COUNT = 4096;
+inline constexpr std::size_t CELL_BLOCK_BYTES = 132;
+inline constexpr int CELLS_PER_BLOCK = 16;
+inline constexpr std::size_t PARAGRAPH = 16;
+
+struct PoolSizes {
+    std::size_t textHeapBytes = TEXT_HEAP_BYTES;
+    std::size_t cellBlocks = CELL_BLOCK_COUNT;
+    std::size_t bytesNeeded() const { return textHeapBytes + cellBlocks * CELL_BLOCK_BYTES; }
+};
+
+// The memory flag and its companions: cleared by every failed allocation, tested by whoever
+// made a group of allocations.
+struct MemoryFlags {
+    bool allocationOk = true;
+    bool shortageIsMemory = true;
+    bool structureChanged = false;
+};
+
+// A text heap block: its offset; EMPTY_TEXT is the permanent empty block at offset 0.
+using TextRef = std::uint16_t;
+inline constexpr TextRef EMPTY_TEXT = 0;
+
+class TextHeap {
+public:
+    TextHeap(MemoryFlags& flags, std::size_t bytes);
+
+    void reset();
+    // A block whose length byte is n, or EMPTY_TEXT (and the memory flag cleared).
+    TextRef allocate(int length);
+    void release(TextRef block);
+    // A block holding the text (at most 255 characters), or EMPTY_TEXT for an empty text.
+    TextRef store(std::string_view text);
+
+    int length(TextRef block) const { return bytes_[block]; }
+    std::string text(TextRef block) const;
+    std::uint8_t byte(TextRef block, int index) const { return bytes_[std::size_t(block) + std::size_t(index)]; }
+    void setByte(TextRef block, int index, std::uint8_t value);
+    std::uint16_t word(TextRef block, int index) const;
+    void setWord(TextRef block, int index, std::uint16_t value);
+
+    std::size_t size() const { return bytes_.size(); }
+    std::size_t top() const { return top_; }
+    TextRef freeList() const { return freeList_; }
+    // Sizes of the free blocks in address order, for checks.
+    std::vector<std::pair<TextRef, int>> freeBlocks() const;
+
+private:
+    std::uint16_t freeSize(TextRef block) const { return word(block, 0); }
+    TextRef freeNext(TextRef block) const { return word(block, 2); }
+    void setFree(TextRef block, std::uint16_t size, TextRef next);
+
+    MemoryFlags& flags_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t top_ = 1;
+    TextRef freeList_ = 0;  // 0: none, as offset 0 is never free
+};
+
+// A cell block: its number, 1 to the pool's count; 0 is none.
+using BlockRef = std::uint16_t;
+inline constexpr BlockRef NO_BLOCK = 0;
+
+class BlockPool {
+public:
+    BlockPool(MemoryFlags& flags, std::size_t blocks);
+
+    void reset();
+    // A block with every cell blank and no next link, or NO_BLOCK (and the memory flag cleared).
+    BlockRef allocate();
+    void release(BlockRef block);
+    void releaseChain(BlockRef first);
+
+    std::uint8_t* cells(BlockRef block) { return &bytes_[offset(block)]; }
+    const std::uint8_t* cells(BlockRef block) const { return &bytes_[offset(block)]; }
+    BlockRef next(BlockRef block) const { return BlockRef(link(block, 128)); }
+    void setNext(BlockRef block, BlockRef next) { setLink(block, 128, next); }
+
+    std::size_t count() const { return count_; }
+    // The lowest carved block; count + 1 while nothing is carved.
+    std::size_t top() const { return top_; }
+    BlockRef freeList() const { return freeList_; }
+    bool isFree(BlockRef block) const { return bytes_[offset(block) + 4] == FREE_MARK; }
+
+private:
+    static constexpr std::uint8_t FREE_MARK = 0xFF;
+    std::size_t offset(BlockRef block) const { return (std::size_t(block) - 1) * CELL_BLOCK_BYTES; }
+    std::uint32_t link(BlockRef block, int at) const;
+    void setLink(BlockRef block, int at, std::uint32_t value);
+    void unlinkFree(BlockRef block);
+
+    MemoryFlags& flags_;
+    std::size_t count_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t top_;
+    BlockRef freeList_ = NO_BLOCK;
+};
+
+// Both pools and the flag they share.
+class Memory {
+public:
+    explicit Memory(PoolSizes sizes = {});
+
+    void reset();
+    int percentFull() const;
+
+    MemoryFlags flags;
+    TextHeap text;
+    BlockPool blocks;
+};
+
+}  // namespace model

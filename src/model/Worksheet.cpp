@@ -1,0 +1,437 @@
+#include "model/Worksheet.h"
+
+#include <algorithm>
+
+namespace model {
+namespace {
+
+constexpr std::uint8_t BLANK_BYTE = 0x40;
+constexpr int COMMENT_RECORD_LENGTH = 9;
+
+}  // namespace
+
+std::uint8_t Fold(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return std::uint8_t(c - 'a' + 'A');
+    switch (c) {
+        case 129: return 154;
+        case 130: return 69;
+        case 131: return 65;
+        case 132: return 142;
+        case 133: return 65;
+        case 134: return 143;
+        case 135: return 128;
+        case 136:
+        case 137:
+        case 138: return 69;
+        case 139:
+        case 140:
+        case 141: return 73;
+        case 144: return 69;
+        case 145: return 146;
+        case 147: return 79;
+        case 148: return 153;
+        case 149: return 79;
+        case 150:
+        case 151: return 85;
+        case 152: return 89;
+        case 160: return 65;
+        case 161: return 73;
+        case 162: return 79;
+        case 163: return 85;
+        case 164: return 165;
+        case 239: return 238;
+        default: return c;
+    }
+}
+
+std::string ViewRecord::name() const {
+    const int length = std::min<int>(bytes[0], VIEW_NAME_LENGTH);
+    return std::string(reinterpret_cast<const char*>(&bytes[1]), std::size_t(length));
+}
+
+void ViewRecord::setName(std::string_view name) {
+    const int length = std::min<int>(int(name.size()), VIEW_NAME_LENGTH);
+    bytes[0] = std::uint8_t(length);
+    std::fill(bytes.begin() + 1, bytes.begin() + 16, 0);
+    std::copy_n(name.begin(), length, bytes.begin() + 1);
+}
+
+// ----- structure -----
+
+void Worksheet::newWorksheet() {
+    // The pools hold nothing but the worksheet: a new one starts from empty pools.
+    memory_.reset();
+    rows.fill(RowEntry{});
+    columns.fill(ColumnEntry{});
+    variables.fill(VariableEntry{});
+    views.fill(ViewRecord{});
+    rowCompileLevel.fill(0);
+    columnCompileLevel.fill(0);
+    matches.clear();
+    comments_ = EMPTY_TEXT;
+    rowCount = 1;
+    columnCount = 0;
+    variableCount = 0;
+    viewCount = 0;
+    headingLineCount = 1;
+    autoRecalc = true;
+    minColumnWidth = 7;
+    globalFormat = 0x30;
+    unsavedChanges = false;
+    recalcNeeded = false;
+    widestRowHeading = 0;
+    rebuildDisplayOrder(0);
+}
+
+void Worksheet::clearRow(int row) { rows[std::size_t(row)] = RowEntry{}; }
+
+void Worksheet::clearColumn(int column) {
+    const BlockRef cells = columns[std::size_t(column)].cells;
+    columns[std::size_t(column)] = ColumnEntry{};
+    columns[std::size_t(column)].cells = cells;
+}
+
+bool Worksheet::growTo(int row, int column, GrowPlace place, bool groupHeadingEntry) {
+    if (place == GrowPlace::Elsewhere || currentView != 0) return true;
+    row = std::min(row, MAX_ROWS);
+    column = std::min(column, MAX_COLUMNS);
+    bool ok = true;
+    if ((place == GrowPlace::CellArea || place == GrowPlace::RowSide) && row > rowCount) {
+        if (extendChains(row)) {
+            for (int r = rowCount + 1; r <= row; ++r) clearRow(r);
+            rowCount = row;
+        } else {
+            ok = false;
+        }
+    }
+    if (ok && (place == GrowPlace::CellArea || place == GrowPlace::ColumnSide)) {
+        while (columnCount < column) {
+            const BlockRef chain = newChain(rowCount);
+            if (chain == NO_BLOCK) {
+                ok = false;
+                break;
+            }
+            clearColumn(columnCount + 1);
+            columns[std::size_t(columnCount + 1)].cells = chain;
+            ++columnCount;
+        }
+    }
+    rebuildDisplayOrder(0);
+    if (!ok && !groupHeadingEntry) trimEmpty();
+    return ok;
+}
+
+bool Worksheet::extendChains(int newRows) {
+    const int wanted = blocksFor(newRows);
+    for (int c = 1; c <= columnCount && memory_.flags.allocationOk; ++c) {
+        ColumnEntry& column = columns[std::size_t(c)];
+        if (column.cells == NO_BLOCK) column.cells = memory_.blocks.allocate();
+        BlockRef last = column.cells;
+        int count = last == NO_BLOCK ? 0 : 1;
+        while (last != NO_BLOCK && memory_.blocks.next(last) != NO_BLOCK) {
+            last = memory_.blocks.next(last);
+            ++count;
+        }
+        for (; last != NO_BLOCK && count < wanted; ++count) {
+            const BlockRef block = memory_.blocks.allocate();
+            if (block == NO_BLOCK) break;
+            memory_.blocks.setNext(last, block);
+            last = block;
+        }
+    }
+    if (memory_.flags.allocationOk) return true;
+    shrinkChains(rowCount);
+    return false;
+}
+
+void Worksheet::shrinkChain(ColumnEntry& column, int keptRows) {
+    const int keep = blocksFor(keptRows);
+    if (keep == 0) {
+        memory_.blocks.releaseChain(column.cells);
+        column.cells = NO_BLOCK;
+        return;
+    }
+    BlockRef block = column.cells;
+    for (int i = 1; i < keep && block != NO_BLOCK; ++i) block = memory_.blocks.next(block);
+    if (block == NO_BLOCK) return;
+    memory_.blocks.releaseChain(memory_.blocks.next(block));
+    memory_.blocks.setNext(block, NO_BLOCK);
+}
+
+void Worksheet::shrinkChains(int keptRows) {
+    for (int c = 1; c <= columnCount; ++c) shrinkChain(columns[std::size_t(c)], keptRows);
+}
+
+BlockRef Worksheet::newChain(int chainRows) {
+    BlockRef head = NO_BLOCK;
+    for (int i = 0; i < blocksFor(chainRows); ++i) {
+        const BlockRef block = memory_.blocks.allocate();
+        if (block == NO_BLOCK) {
+            memory_.blocks.releaseChain(head);
+            return NO_BLOCK;
+        }
+        memory_.blocks.setNext(block, head);
+        head = block;
+    }
+    return head;
+}
+
+int Worksheet::blocksInChain(int column) const {
+    if (column < 1 || column > MAX_COLUMNS) return 0;
+    int count = 0;
+    for (BlockRef b = columns[std::size_t(column)].cells; b != NO_BLOCK && count <= MAX_ROWS; b = memory_.blocks.next(b))
+        ++count;
+    return count;
+}
+
+bool Worksheet::rowIsEmpty(int row) const {
+    const RowEntry& r = rows[std::size_t(row)];
+    if (r.heading != EMPTY_TEXT || r.formula != EMPTY_TEXT || r.format != 0 || r.lineKind != ORDINARY_LINE) return false;
+    for (int c = 1; c <= columnCount; ++c)
+        if (!cellAt(row, c).isBlank()) return false;
+    for (int v = 1; v <= viewCount; ++v)
+        if (views[std::size_t(v)].rowMark(row) != 0) return false;
+    return true;
+}
+
+bool Worksheet::columnIsEmpty(int column) const {
+    const ColumnEntry& c = columns[std::size_t(column)];
+    for (const HeadingLine& line : c.lines)
+        if (line.text != EMPTY_TEXT || line.group != EMPTY_TEXT) return false;
+    if (c.formula != EMPTY_TEXT || c.format != 0) return false;
+    for (int r = 1; r <= rowCount; ++r)
+        if (!cellAt(r, column).isBlank()) return false;
+    for (int v = 1; v <= viewCount; ++v)
+        if (views[std::size_t(v)].columnMark(column) != 0) return false;
+    return true;
+}
+
+void Worksheet::trimEmpty() {
+    if (currentView == 0) {
+        const int before = rowCount;
+        while (rowCount > 1 && rowIsEmpty(rowCount)) {
+            memory_.text.release(rows[std::size_t(rowCount)].dependents);
+            clearRow(rowCount);
+            --rowCount;
+        }
+        if (rowCount != before) shrinkChains(rowCount);
+        while (columnCount > 0 && columnIsEmpty(columnCount)) {
+            ColumnEntry& column = columns[std::size_t(columnCount)];
+            memory_.text.release(column.dependents);
+            memory_.blocks.releaseChain(column.cells);
+            column = ColumnEntry{};
+            --columnCount;
+        }
+        rebuildDisplayOrder(0);
+    }
+    while (variableCount > 0 && variables[std::size_t(variableCount)].name == EMPTY_TEXT &&
+           variables[std::size_t(variableCount)].value.isBlank()) {
+        variables[std::size_t(variableCount)] = VariableEntry{};
+        --variableCount;
+    }
+}
+
+void Worksheet::rebuildDisplayOrder(int view) {
+    order = DisplayOrder{};
+    if (view <= 0 || view > viewCount) {
+        for (int p = 1; p <= MAX_ROWS; ++p) order.rowAt[std::size_t(p)] = order.rowPosition[std::size_t(p)] = std::uint8_t(p);
+        for (int p = 1; p <= MAX_COLUMNS; ++p)
+            order.columnAt[std::size_t(p)] = order.columnPosition[std::size_t(p)] = std::uint8_t(p);
+        order.shownRows = rowCount;
+        order.shownColumns = columnCount;
+        currentView = 0;
+        blankCoveredCells();
+        return;
+    }
+    const ViewRecord& record = views[std::size_t(view)];
+    int lastRow = rowCount;
+    int lastColumn = columnCount;
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c)) {
+        lastRow = std::max(lastRow, commentRow(c));
+        lastColumn = std::min(MAX_COLUMNS, std::max(lastColumn, commentColumn(c) + coveredColumns(c) - 1));
+    }
+    bool anyIncluded = false;
+    for (int r = 1; r <= lastRow; ++r) anyIncluded = anyIncluded || record.rowMark(r) == MARK_INCLUDED;
+    for (int r = 1; r <= lastRow; ++r) {
+        const std::uint8_t mark = record.rowMark(r);
+        if (anyIncluded ? mark != MARK_INCLUDED : mark == MARK_EXCLUDED) continue;
+        ++order.shownRows;
+        order.rowAt[std::size_t(order.shownRows)] = std::uint8_t(r);
+        order.rowPosition[std::size_t(r)] = std::uint8_t(order.shownRows);
+    }
+    anyIncluded = false;
+    for (int c = 1; c <= lastColumn; ++c) anyIncluded = anyIncluded || record.columnMark(c) == MARK_INCLUDED;
+    for (int c = 1; c <= lastColumn; ++c) {
+        const std::uint8_t mark = record.columnMark(c);
+        if (anyIncluded ? mark != MARK_INCLUDED : mark == MARK_EXCLUDED) continue;
+        ++order.shownColumns;
+        order.columnAt[std::size_t(order.shownColumns)] = std::uint8_t(c);
+        order.columnPosition[std::size_t(c)] = std::uint8_t(order.shownColumns);
+    }
+    currentView = view;
+    blankCoveredCells();
+}
+
+// A comment hides the values it overlays: the cells of the shown columns it covers are blank.
+void Worksheet::blankCoveredCells() {
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c)) {
+        const int row = commentRow(c);
+        const int firstPosition = order.columnPosition[std::size_t(std::min(commentColumn(c), MAX_COLUMNS))];
+        if (firstPosition == 0) continue;
+        const int covered = coveredColumns(c);
+        for (int p = firstPosition; p < firstPosition + covered && p <= order.shownColumns; ++p)
+            setCell(row, order.columnAt[std::size_t(p)], decimal::BlankDecimal());
+    }
+}
+
+int Worksheet::headingIndent(int row, bool searchDown) const {
+    if (row <= 0) return 0;
+    if (row > rowCount) {
+        row = rowCount;
+        searchDown = false;
+    }
+    for (int steps = 0; row >= 1 && steps <= 2 * MAX_ROWS; ++steps) {
+        if (rows[std::size_t(row)].heading != EMPTY_TEXT) return rows[std::size_t(row)].indent;
+        if (searchDown && row + 1 > rowCount) {
+            row = rowCount;
+            searchDown = false;
+            continue;
+        }
+        row += searchDown ? 1 : -1;
+    }
+    return 0;
+}
+
+// ----- cells -----
+
+const std::uint8_t* Worksheet::cellBytes(int row, int column) const {
+    if (row < 1 || row > rowCount || column < 1 || column > columnCount) return nullptr;
+    BlockRef block = columns[std::size_t(column)].cells;
+    for (; row > CELLS_PER_BLOCK && block != NO_BLOCK; row -= CELLS_PER_BLOCK) block = memory_.blocks.next(block);
+    if (block == NO_BLOCK) return nullptr;
+    return memory_.blocks.cells(block) + 8 * (row - 1);
+}
+
+std::uint8_t* Worksheet::cellBytes(int row, int column) {
+    return const_cast<std::uint8_t*>(static_cast<const Worksheet&>(*this).cellBytes(row, column));
+}
+
+decimal::Decimal Worksheet::cellAt(int row, int column) const {
+    decimal::Decimal value;
+    if (const std::uint8_t* bytes = cellBytes(row, column)) std::copy_n(bytes, 8, value.bytes.begin());
+    return value;
+}
+
+bool Worksheet::setCell(int row, int column, const decimal::Decimal& value) {
+    std::uint8_t* bytes = cellBytes(row, column);
+    if (bytes == nullptr) return false;
+    std::copy_n(value.bytes.begin(), 8, bytes);
+    return true;
+}
+
+decimal::FormatCode Worksheet::effectiveFormat(int row, int column) const {
+    if (column >= 1 && column <= MAX_COLUMNS && columns[std::size_t(column)].format != 0)
+        return columns[std::size_t(column)].format;
+    if (row >= 0 && row <= MAX_ROWS && rows[std::size_t(row)].format != 0) return rows[std::size_t(row)].format;
+    return row == 0 ? decimal::FORMAT_NO_PLACES : globalFormat;
+}
+
+int Worksheet::displayedWidth(int column) const {
+    if (column < 1 || column > MAX_COLUMNS) return MAX_WIDTH;
+    const ColumnEntry& c = columns[std::size_t(column)];
+    return std::max({minColumnWidth, int(c.valueWidth), int(c.headingWidth)});
+}
+
+bool Worksheet::noteValueWidthChanged(int row, int column, int width) {
+    if (column < 1 || column > columnCount) return false;
+    ColumnEntry& c = columns[std::size_t(column)];
+    const int before = displayedWidth(column);
+    width = std::min(width, MAX_WIDTH);
+    if (width > c.valueWidth) {
+        c.widestRow = std::uint8_t(row);
+        c.valueWidth = std::uint8_t(width);
+    } else if (width < c.valueWidth && c.widestRow == row) {
+        int best = width;
+        int bestRow = row;
+        for (int r = 1; r <= rowCount; ++r) {
+            if (r == row) continue;
+            const int w = std::min(decimal::valueWidth(cellAt(r, column), effectiveFormat(r, column)), MAX_WIDTH);
+            if (w > best) {
+                best = w;
+                bestRow = r;
+            }
+        }
+        c.valueWidth = std::uint8_t(best);
+        c.widestRow = std::uint8_t(bestRow);
+    }
+    return displayedWidth(column) != before;
+}
+
+void Worksheet::clearValues() {
+    for (int c = 1; c <= columnCount; ++c) {
+        for (BlockRef b = columns[std::size_t(c)].cells; b != NO_BLOCK; b = memory_.blocks.next(b))
+            std::fill_n(memory_.blocks.cells(b), CELLS_PER_BLOCK * 8, BLANK_BYTE);
+        columns[std::size_t(c)].valueWidth = 0;
+        columns[std::size_t(c)].widestRow = 0;
+    }
+    for (int v = 1; v <= variableCount; ++v) {
+        variables[std::size_t(v)].value = decimal::BlankDecimal();
+        variables[std::size_t(v)].valueWidth = 0;
+    }
+    deleteAllComments();
+}
+
+// ----- comments -----
+
+bool Worksheet::addComment(int row, int column, std::string_view text) {
+    const TextRef node = memory_.text.allocate(COMMENT_RECORD_LENGTH);
+    const TextRef body = memory_.text.store(text.substr(0, MAX_COMMENT_LENGTH));
+    if (!memory_.flags.allocationOk) {
+        memory_.text.release(body);
+        memory_.text.release(node);
+        return false;
+    }
+    memory_.text.setByte(node, 1, std::uint8_t(row));
+    memory_.text.setByte(node, 2, std::uint8_t(column));
+    memory_.text.setByte(node, 3, 0);
+    memory_.text.setWord(node, 4, body);
+    memory_.text.setWord(node, 6, comments_);
+    memory_.text.setWord(node, 8, EMPTY_TEXT);
+    comments_ = node;
+    return true;
+}
+
+void Worksheet::deleteComment(TextRef comment) {
+    if (comments_ == comment) {
+        comments_ = nextComment(comment);
+    } else {
+        for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
+            if (nextComment(c) == comment) {
+                memory_.text.setWord(c, 6, nextComment(comment));
+                break;
+            }
+    }
+    memory_.text.release(memory_.text.word(comment, 4));
+    memory_.text.release(comment);
+}
+
+void Worksheet::deleteCommentsOfRow(int row) {
+    for (TextRef c = comments_; c != EMPTY_TEXT;) {
+        const TextRef next = nextComment(c);
+        if (commentRow(c) == row) deleteComment(c);
+        c = next;
+    }
+}
+
+void Worksheet::deleteAllComments() {
+    while (comments_ != EMPTY_TEXT) deleteComment(comments_);
+}
+
+int Worksheet::coveredColumns(TextRef comment) const {
+    const int needed = memory_.text.length(memory_.text.word(comment, 4)) + 1;
+    int covered = 0;
+    for (int width = 0, c = commentColumn(comment); width < needed; ++c, ++covered) width += std::max(displayedWidth(c), 1);
+    return std::max(covered, 1);
+}
+
+}  // namespace model

@@ -1,0 +1,217 @@
+#pragma once
+// The Working Copy: rows and columns named by their headings, variables, comments and views, the
+// cell store, and the settings saved with the spreadsheet.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "decimal/Decimal.h"
+#include "decimal/NumberFormat.h"
+#include "model/Memory.h"
+
+namespace model {
+
+inline constexpr int MAX_ROWS = 255;
+inline constexpr int MAX_COLUMNS = 70;
+inline constexpr int MAX_VARIABLES = 20;
+inline constexpr int MAX_HEADING_LINES = 3;
+inline constexpr int MAX_VIEWS = 4;
+inline constexpr int VIEW_NAME_LENGTH = 15;
+inline constexpr int MAX_WIDTH = 25;
+inline constexpr int MAX_COMMENT_LENGTH = 230;
+inline constexpr int MAX_GROUP_COLUMNS = 25;
+inline constexpr std::uint8_t ORDINARY_LINE = 0x80;
+inline constexpr std::uint8_t NO_MATCH = 255;
+
+inline constexpr std::uint8_t MARK_INCLUDED = 0x80;  // "+"
+inline constexpr std::uint8_t MARK_EXCLUDED = 0x40;  // "-"
+
+struct RowEntry {
+    std::uint8_t indent = 0;
+    decimal::FormatCode format = 0;
+    std::uint8_t lineKind = ORDINARY_LINE;
+    TextRef heading = EMPTY_TEXT;
+    TextRef formula = EMPTY_TEXT;
+    TextRef dependents = EMPTY_TEXT;
+    bool isFill() const { return lineKind < ORDINARY_LINE; }
+};
+
+struct HeadingLine {
+    TextRef text = EMPTY_TEXT;   // the column's own text on this line
+    TextRef group = EMPTY_TEXT;  // a GroupHeading record shared by the columns it spans
+};
+
+struct ColumnEntry {
+    std::uint8_t valueWidth = 0;
+    std::uint8_t headingWidth = 0;
+    std::uint8_t reserved = 0;
+    std::uint8_t formulaWidth = 0;
+    std::uint8_t widestRow = 0;
+    decimal::FormatCode format = 0;
+    std::uint8_t lineKind = ORDINARY_LINE;
+    std::array<HeadingLine, MAX_HEADING_LINES> lines{};  // lines[0] is line 1, next to the values
+    TextRef formula = EMPTY_TEXT;
+    TextRef dependents = EMPTY_TEXT;
+    BlockRef cells = NO_BLOCK;  // head of the column's chain of cell blocks
+};
+
+struct VariableEntry {
+    decimal::FormatCode format = 0;
+    std::uint8_t nameWidth = 0;
+    std::uint8_t valueWidth = 0;
+    std::uint8_t reserved = 0;
+    decimal::Decimal value{};
+    TextRef name = EMPTY_TEXT;
+    TextRef dependents = EMPTY_TEXT;
+};
+
+// 342 bytes as the spreadsheet file holds them: the name (a length byte and up to 15
+// characters), one mark per row 1..255, the mark of column 0, one mark per column 1..70.
+struct ViewRecord {
+    std::array<std::uint8_t, 342> bytes{};
+
+    std::string name() const;
+    void setName(std::string_view name);
+    std::uint8_t rowMark(int row) const { return bytes[std::size_t(15 + row)] & 0xC0; }
+    void setRowMark(int row, std::uint8_t mark) { bytes[std::size_t(15 + row)] = mark; }
+    std::uint8_t columnMark(int column) const { return bytes[std::size_t(271 + column)] & 0xC0; }
+    void setColumnMark(int column, std::uint8_t mark) { bytes[std::size_t(271 + column)] = mark; }
+};
+
+struct DisplayOrder {
+    std::array<std::uint8_t, MAX_ROWS + 1> rowAt{};          // position -> row
+    std::array<std::uint8_t, MAX_COLUMNS + 1> columnAt{};    // position -> column
+    std::array<std::uint8_t, MAX_ROWS + 1> rowPosition{};    // row -> position, 0 = not shown
+    std::array<std::uint8_t, MAX_COLUMNS + 1> columnPosition{};
+    int shownRows = 0;
+    int shownColumns = 0;
+};
+
+struct MatchList {
+    int count = 0;
+    std::array<std::uint8_t, 255> entries{};
+    void clear() { count = 0; }
+    void append(int value) {
+        if (count < 255) entries[std::size_t(count++)] = std::uint8_t(value);
+    }
+};
+
+// Where the cursor is when an entry beyond the sheet is stored: only the cell area and the side
+// an axis belongs to make that axis grow.
+enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
+
+// Fold a character for heading comparison: letters to capitals, accented letters to the capital
+// they are read as.
+std::uint8_t Fold(std::uint8_t character);
+
+class Worksheet {
+public:
+    explicit Worksheet(Memory& memory) : memory_(memory) {}
+
+    // ----- structure -----
+    void newWorksheet();
+    // Rows and columns up to the given numbers; false when memory ran out (what was added stays).
+    bool growTo(int row, int column, GrowPlace place, bool groupHeadingEntry = false);
+    void trimEmpty();
+    void rebuildDisplayOrder(int view);
+    int headingIndent(int row, bool searchDown) const;
+
+    // ----- cells -----
+    // The cell of a row and column; blank outside the sheet, which is never written.
+    decimal::Decimal cellAt(int row, int column) const;
+    // Writes a cell inside the sheet; false when the address is outside it.
+    bool setCell(int row, int column, const decimal::Decimal& value);
+    decimal::FormatCode effectiveFormat(int row, int column) const;
+    // After a cell changed to a value needing `width` characters (capped at 25).
+    // Whether the column's displayed width changed.
+    bool noteValueWidthChanged(int row, int column, int width);
+    int displayedWidth(int column) const;
+    int blocksInChain(int column) const;
+
+    // ----- headings -----
+    std::uint8_t matchHeading(std::string_view reference, int first, int last, TextRef heading) const;
+    static std::uint8_t MatchText(std::string_view reference, int first, int last, std::string_view heading);
+    void findRows(std::string_view reference, int first, int last);
+    void findColumns(std::string_view reference, int first, int last, int limitingColumn);
+    void findVariables(std::string_view reference, int first, int last);
+    int findView(std::string_view name) const;
+    // Stores a typed row heading; false (and the row as it was) when memory ran out.
+    bool storeRowHeading(int row, std::string_view typed);
+    // Stores the own texts of a column's heading lines (line 1 first).
+    bool storeColumnHeadings(int column, const std::array<std::string, MAX_HEADING_LINES>& typed);
+    // Stores a heading typed over columns first..last of a heading line; `fits` says whether a
+    // text still fits the entry window without its last column's slot.
+    bool storeGroupHeading(int line, int first, int last, std::string_view typed,
+                           const std::function<bool(int first, int last, int textLength)>& fits);
+    std::string lineText(int column, int line) const;
+    std::string groupText(TextRef group) const;
+    int groupFirst(TextRef group) const { return memory_.text.byte(group, 1); }
+    int groupLast(TextRef group) const { return memory_.text.byte(group, 2); }
+
+    // ----- comments -----
+    // A comment on a row from a first column; false when memory ran out.
+    bool addComment(int row, int column, std::string_view text);
+    void deleteCommentsOfRow(int row);
+    void deleteAllComments();
+    // The columns a comment covers: from its first column as many as its text needs.
+    int coveredColumns(TextRef comment) const;
+    TextRef firstComment() const { return comments_; }
+    TextRef nextComment(TextRef comment) const { return memory_.text.word(comment, 6); }
+    int commentRow(TextRef comment) const { return memory_.text.byte(comment, 1); }
+    int commentColumn(TextRef comment) const { return memory_.text.byte(comment, 2); }
+    std::string commentText(TextRef comment) const { return memory_.text.text(memory_.text.word(comment, 4)); }
+
+    void clearValues();
+
+    // ----- the tables, for the parts that read and write them -----
+    std::array<RowEntry, MAX_ROWS + 1> rows{};
+    std::array<ColumnEntry, MAX_COLUMNS + 1> columns{};
+    std::array<VariableEntry, MAX_VARIABLES + 1> variables{};
+    std::array<ViewRecord, MAX_VIEWS + 1> views{};
+    std::array<std::uint8_t, MAX_ROWS + 1> rowCompileLevel{};
+    std::array<std::uint8_t, MAX_COLUMNS + 1> columnCompileLevel{};
+    DisplayOrder order;
+    MatchList matches;
+
+    int rowCount = 1;
+    int columnCount = 0;
+    int variableCount = 0;
+    int viewCount = 0;
+    int headingLineCount = 1;
+    int currentView = 0;
+    bool autoRecalc = true;
+    int minColumnWidth = 7;
+    decimal::FormatCode globalFormat = 0x30;
+    bool unsavedChanges = false;
+    bool recalcNeeded = false;
+    int widestRowHeading = 0;
+    int columnGap = 0;  // 1 on a display without colour: widths on screen hold a gap column
+
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+
+private:
+    int blocksFor(int rows) const { return (rows + CELLS_PER_BLOCK - 1) / CELLS_PER_BLOCK; }
+    bool extendChains(int rows);
+    void shrinkChains(int rows);
+    BlockRef newChain(int rows);
+    void shrinkChain(ColumnEntry& column, int rows);
+    std::uint8_t* cellBytes(int row, int column);
+    const std::uint8_t* cellBytes(int row, int column) const;
+    void clearRow(int row);
+    void clearColumn(int column);
+    bool rowIsEmpty(int row) const;
+    bool columnIsEmpty(int column) const;
+    void blankCoveredCells();
+    void searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent);
+    void recomputeHeadingWidth(int column);
+    void releaseGroupIfUnused(TextRef group);
+    void deleteComment(TextRef comment);
+
+    Memory& memory_;
+    TextRef comments_ = EMPTY_TEXT;
+};
+
+}  // namespace model
