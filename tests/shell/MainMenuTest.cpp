@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "decimal/NumberFormat.h"
 #include "support/ScriptedRun.h"
 
 namespace {
@@ -216,6 +217,43 @@ TEST_F(ClearWithChanges, EscAtTheWarningChangesNothing) {
     EXPECT_EQ(run.Row(5), Centred("Main Menu"));
     EXPECT_TRUE(run.program->Shell().unsavedChanges);
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
+}
+
+// A Working Copy with a heading, a value and a comment, as Design/Edit would leave it.
+struct ClearWithContent : ExitWithChanges {
+    void Fill() {
+        ASSERT_TRUE(run.program->StartUp());
+        model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
+        sheet.growTo(2, 2, model::GrowPlace::CellArea);
+        sheet.storeRowHeading(2, "Sales");
+        sheet.setCell(2, 2, decimal::parseDecimal("42"));
+        sheet.addComment(1, 1, "note");
+        run.program->Shell().SheetExists = true;
+    }
+    void Play(const std::string& script) {
+        run.terminal->pushKeys(testing_support::Keys(script));
+        run.program->MainMenuLoop();
+        run.program->End();
+    }
+    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+};
+
+TEST_F(ClearWithContent, ClearValuesOnlyKeepsHeadings) {
+    Fill();
+    Play("\"6\" Enter \"2\" Enter");
+    EXPECT_TRUE(Sheet().cellAt(2, 2).isBlank());
+    EXPECT_EQ(Sheet().firstComment(), model::EMPTY_TEXT);
+    EXPECT_NE(Sheet().rows[2].heading, model::EMPTY_TEXT);
+    EXPECT_TRUE(run.program->Shell().SheetExists);
+}
+
+TEST_F(ClearWithContent, ClearWorkingCopyEmptiesEverything) {
+    Fill();
+    Play("\"6\" Enter \"1\" Enter");
+    EXPECT_EQ(Sheet().rowCount, 1);
+    EXPECT_EQ(Sheet().columnCount, 0);
+    EXPECT_EQ(Sheet().rows[2].heading, model::EMPTY_TEXT);
+    EXPECT_EQ(run.program->WorkingCopy()->memory.percentFull(), 0);
 }
 
 TEST(StartUp, NotEnoughMemoryWaitsForF10OrEnterOnly) {
