@@ -11,6 +11,12 @@ namespace console {
 inline constexpr std::uint8_t COLOUR_FLAG_SHOW_COLOURS = 0;
 inline constexpr std::uint8_t COLOUR_FLAG_NO_COLOUR = 1;
 
+// The printer description: bytes 0-255 give the byte sent for each character, or 0 when the
+// character is sent as a sequence; then byte 256 + c is the offset d of that sequence, which
+// stands at byte 256 + d as a count followed by the bytes.
+using PrinterDescription = std::array<std::uint8_t, 512>;
+PrinterDescription ShippedPrinterDescription();
+
 struct ConfigBlock {
     std::uint8_t variant = 3;
     std::array<std::uint8_t, 5> headerBytes{0, 2, 0, 0x9D, 0x0F};
@@ -21,6 +27,9 @@ struct ConfigBlock {
     std::string titleLine2 = "All Rights Reserved";
     std::string versionText = "Version 1.00";
     std::uint8_t machineType = 1;
+    // Byte 0: 1 when the settings are set; byte 2: the serial parameter byte; byte 3: 1 for XON/XOFF.
+    std::array<std::uint8_t, 4> serialSettings{0, 0, 0, 0};
+    PrinterDescription printerDescription = ShippedPrinterDescription();
 };
 
 // Item numbers of ConfigItem.

@@ -195,4 +195,45 @@ std::string Console::ConfigItem(int item, std::string_view callerText) {
     }
 }
 
+platform::Port* Console::PortOf(int deviceCode) {
+    if (devices_ == nullptr) return nullptr;
+    const platform::SerialSettings serial{config_.serialSettings[0] == 1, config_.serialSettings[2]};
+    return devices_->port(deviceCode, serial);
+}
+
+bool Console::SendWithTimeout(platform::Port& port, std::uint8_t byte, std::uint32_t start) {
+    while (true) {
+        // A serial printer that sent XOFF is waited for until it sends XON.
+        constexpr int XON = 0x11, XOFF = 0x13, WAIT_MS = 50;
+        if (port.isSerial() && config_.serialSettings[3] == 1 && port.received(0) == XOFF)
+            while (port.received(WAIT_MS) != XON) {
+            }
+        const platform::PortResult result = port.send(byte);
+        if (result == platform::PortResult::Sent) return true;
+        if (result == platform::PortResult::Failed) return false;
+        // The clock only counts up, so the 30 seconds hold across any hour and any wrap.
+        if (std::uint32_t(Ticks() - start) >= PORT_TIMEOUT_TICKS) return false;
+    }
+}
+
+int Console::PortWrite(std::uint8_t character, int deviceCode, bool raw) {
+    platform::Port* port = PortOf(deviceCode);
+    if (port == nullptr) return PORT_NOT_A_PORT;
+    const std::uint32_t start = Ticks();
+    const PrinterDescription& description = config_.printerDescription;
+    const std::uint8_t single = description[character];
+    if (raw || single != 0) return SendWithTimeout(*port, raw ? character : single, start) ? PORT_SENT : PORT_FAILED;
+    const int sequence = 256 + description[std::size_t(256 + character)];
+    const int count = description[std::size_t(std::min(sequence, 511))];
+    for (int i = 1; i <= count && sequence + i < 512; ++i)
+        if (!SendWithTimeout(*port, description[std::size_t(sequence + i)], start)) return PORT_FAILED;
+    return PORT_SENT;
+}
+
+int Console::PortReady(int deviceCode) {
+    platform::Port* port = PortOf(deviceCode);
+    if (port == nullptr) return PORT_NOT_A_PORT;
+    return port->ready() ? PORT_SENT : PORT_FAILED;
+}
+
 }  // namespace console

@@ -10,6 +10,7 @@
 
 #include "console/ConfigBlock.h"
 #include "console/DisplayTables.h"
+#include "platform/Devices.h"
 #include "platform/Terminal.h"
 
 namespace console {
@@ -81,6 +82,13 @@ public:
 
     std::string ConfigItem(int item, std::string_view callerText = {});
 
+    // The printer ports. PortWrite returns PORT_SENT, PORT_NOT_A_PORT or PORT_FAILED (a printer
+    // error, or no progress for 30 seconds); PortReady returns PORT_SENT when ready.
+    void SetDevices(platform::Devices* devices) { devices_ = devices; }
+    platform::Devices* Devices() { return devices_; }
+    int PortWrite(std::uint8_t character, int deviceCode, bool raw);
+    int PortReady(int deviceCode);
+
     ScreenImage& Image() { return image_; }
     const ScreenImage& Image() const { return image_; }
     // The display attribute the colour set in use gives an attribute index.
@@ -94,6 +102,8 @@ public:
 
 private:
     void SelectColourSet(int set);
+    platform::Port* PortOf(int deviceCode);
+    bool SendWithTimeout(platform::Port& port, std::uint8_t byte, std::uint32_t start);
     void DrawLegend();
     void PutCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
 
@@ -108,6 +118,13 @@ private:
     int activeSet_ = MONOCHROME_SET;
     std::vector<std::uint8_t> legend_;
     bool inputEnded_ = false;
+    platform::Devices* devices_ = nullptr;
 };
+
+inline constexpr int PORT_SENT = 0;
+inline constexpr int PORT_NOT_A_PORT = 1;
+inline constexpr int PORT_FAILED = 2;
+// 30 seconds of ticks at 1193182 / 65536 a second.
+inline constexpr std::uint32_t PORT_TIMEOUT_TICKS = 30 * 1193182 / 65536;
 
 }  // namespace console

@@ -41,14 +41,19 @@ std::uint8_t DisplayCode(std::uint8_t code) {
     return LINE_DRAWING[code - 0xB0];
 }
 
+int InternalCodeShowing(std::uint8_t shown) {
+    for (int internal = 0xB0; internal <= 0xE9; ++internal)
+        if (LINE_DRAWING[internal - 0xB0] == shown) return internal;
+    return -1;
+}
+
 std::uint8_t SubstituteCode(std::uint8_t code) {
     if (code < 0x20 || code == 0x7F) return '.';
     // Outside bytes 176 and above are code page 437 characters, not line-drawing codes: pick the
     // internal code that shows the same character, or a dot where none does.
     if (code < 0xB0) return code;
-    for (int internal = 0xC0; internal <= 0xE9; ++internal)
-        if (LINE_DRAWING[internal - 0xB0] == code) return std::uint8_t(internal);
-    return '.';
+    const int internal = InternalCodeShowing(code);
+    return internal < 0 ? std::uint8_t('.') : std::uint8_t(internal);
 }
 
 }  // namespace console

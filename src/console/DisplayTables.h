@@ -18,6 +18,10 @@ const ColourSet& ColourSetBytes(int set);
 // page 437 character that shows each code.
 std::uint8_t DisplayCode(std::uint8_t code);
 
+// The internal code that shows as a code page 437 character, for characters from 176 up that
+// only reach the screen as internal codes; -1 when none does.
+int InternalCodeShowing(std::uint8_t shown);
+
 // The substitution applied by WriteText when bit 7 of the attribute is set: it shows bytes that
 // came from outside the program (file names, imported text) without letting a control code or an
 // internal line-drawing code reach the screen as something else.

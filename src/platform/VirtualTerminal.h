@@ -48,9 +48,12 @@ public:
     KeyStroke readKey(bool& ended) override;
     bool keyWaiting() override { return typedAhead_ && !keys_.empty(); }
     void beep() override { ++beeps_; }
-    std::uint32_t ticks() override { return ticks_; }
+    // The clock advances by the tick step each time it is read, so that waits end in tests.
+    std::uint32_t ticks() override { return ticks_ += tickStep_; }
 
     void advanceTicks(std::uint32_t count) { ticks_ += count; }
+    void setTicks(std::uint32_t ticks) { ticks_ = ticks; }
+    void setTickStep(std::uint32_t step) { tickStep_ = step; }
 
     ScreenSnapshot snapshot() const { return {cells_, cursorRow_, cursorColumn_, cursorShape_}; }
     std::string rowText(int row) const { return snapshot().rowText(row); }
@@ -83,6 +86,7 @@ private:
     int cursorColumn_ = 0;
     int beeps_ = 0;
     std::uint32_t ticks_ = 0;
+    std::uint32_t tickStep_ = 0;
     bool keysRanOut_ = false;
     bool recordEveryScreen_ = false;
     bool typedAhead_ = false;

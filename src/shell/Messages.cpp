@@ -17,6 +17,7 @@ constexpr Message MESSAGES[] = {
     {2, "Disk is full"},
     {3, "Diskette is write-protected"},
     {4, "Cannot find file"},
+    {5, "Access denied"},
     {6, "Drive is not ready"},
     {13, "Directory is full"},
     {14, "Disk has been changed"},

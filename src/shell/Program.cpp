@@ -1,11 +1,35 @@
 #include "shell/Program.h"
 
 #include "console/KeyCodes.h"
+#include "platform/FileSystem.h"
 
 namespace shell {
 
+std::vector<std::string> ProgramOptions::DefaultDataDirectories() {
+    std::vector<std::string> directories;
+#ifdef TABU_DATA_DIR
+    directories.push_back(TABU_DATA_DIR);
+#endif
+    const std::string programDirectory = platform::ProgramDirectory();
+    if (!programDirectory.empty()) {
+        directories.push_back(programDirectory + "data/");
+        directories.push_back(programDirectory + "../share/tabulor/");
+    }
+    return directories;
+}
+
 Program::Program(platform::Terminal& terminal, ProgramOptions options)
-    : options_(options), console_(terminal, config_), forms_(console_), screens_(forms_, shell_, prompts_) {}
+    : options_(std::move(options)), console_(terminal, config_), forms_(console_), screens_(forms_, shell_, prompts_),
+      devices_(options_.devices), files_(console_, screens_, shell_),
+      help_(forms_, files_, prompts_, options_.dataDirectories) {
+    console_.SetDevices(&devices_);
+    forms_.SetHelpViewer([this](int context) {
+        help_.ShowHelp(context);
+        // The menus are drawn afresh; Design/Edit redraws its own screen.
+        if (context < 0) screens_.DrawMenu(context);
+        return true;
+    });
+}
 
 int Program::Run() {
     if (StartUp()) MainMenuLoop();
@@ -45,7 +69,10 @@ void Program::WaitAfterMemoryShortage() {
     }
 }
 
-void Program::End() { console_.ConsoleRestore(); }
+void Program::End() {
+    devices_.finishAll();
+    console_.ConsoleRestore();
+}
 
 void Program::MainMenuLoop() {
     shell_.FirstMenu = true;

@@ -10,9 +10,12 @@
 #include <memory>
 
 #include "model/Model.h"
+#include "platform/Devices.h"
 #include "platform/Terminal.h"
 #include "shell/FixedTables.h"
+#include "shell/FileIo.h"
 #include "shell/Forms.h"
+#include "shell/Help.h"
 #include "shell/Messages.h"
 #include "shell/Screens.h"
 #include "shell/ShellState.h"
@@ -23,6 +26,11 @@ struct ProgramOptions {
     // The memory the Working Copy may take; the pools must fit in it.
     std::size_t memoryAvailable = std::numeric_limits<std::size_t>::max();
     model::PoolSizes poolSizes{};
+    platform::DeviceSettings devices{};
+    // Where help pages are looked for after the current directory, each ending in "/".
+    std::vector<std::string> dataDirectories = DefaultDataDirectories();
+
+    static std::vector<std::string> DefaultDataDirectories();
 };
 
 class Program {
@@ -41,6 +49,10 @@ public:
     ShellState& Shell() { return shell_; }
     console::Console& Console() { return console_; }
     Forms& FormLayer() { return forms_; }
+    FileIo& Files() { return files_; }
+    // The installation settings in memory, for tests that try other ones.
+    console::ConfigBlock& ConfigForTests() { return config_; }
+    Help& HelpPages() { return help_; }
     Screens& ScreenCatalogue() { return screens_; }
     const FixedTables& Tables() const { return tables_; }
     // The Working Copy; null only after a start-up without enough memory.
@@ -65,6 +77,9 @@ private:
     Forms forms_;
     ShellState shell_;
     Screens screens_;
+    platform::Devices devices_;
+    FileIo files_;
+    Help help_;
     FixedTables tables_;
     std::unique_ptr<model::Model> model_;
     decimal::DecimalStack decimalStack_;

@@ -199,18 +199,37 @@ void Screens::DrawScreen(int number) {
     }
 }
 
+namespace {
+
+bool HasHelp(int number) {
+    return number == screen::GET_MENU || number == screen::SAVE_MENU || number == screen::PRINT_OPTIONS;
+}
+
+}  // namespace
+
+void Screens::SetMenuLegend(int number) {
+    std::vector<std::uint8_t> legend;
+    if (HasHelp(number)) legend.push_back(key::F1);
+    if (number != screen::MAIN_MENU) legend.push_back(key::ESC);
+    legend.push_back(key::ENTER_SYMBOL);
+    console_.SetLegend(legend);
+}
+
+void Screens::DrawMenu(int number) {
+    console_.SetCursorShape(console::CursorKind::Hidden);
+    forms_.ClearForm(FIELD);
+    DrawScreen(number);
+    SetMenuLegend(number);
+}
+
 std::uint8_t Screens::MenuSelect(int number, int startField, bool draw) {
     if (draw) {
         console_.SetCursorShape(console::CursorKind::Hidden);
         forms_.ClearForm(FIELD);
         DrawScreen(number);
     }
-    const bool hasHelp = number == screen::GET_MENU || number == screen::SAVE_MENU || number == screen::PRINT_OPTIONS;
-    std::vector<std::uint8_t> legend;
-    if (hasHelp) legend.push_back(key::F1);
-    if (number != screen::MAIN_MENU) legend.push_back(key::ESC);
-    legend.push_back(key::ENTER_SYMBOL);
-    console_.SetLegend(legend);
+    const bool hasHelp = HasHelp(number);
+    SetMenuLegend(number);
     if (shell_.PendingMessage != msg::NONE) {
         forms_.ShowMessage(shell_.PendingMessage, MESSAGE_ROW);
         shell_.PendingMessage = msg::NONE;

@@ -66,6 +66,8 @@ public:
 
     void DrawScreen(int number);
     std::uint8_t MenuSelect(int number, int startField, bool draw);
+    // Draws a menu screen afresh with its legend (after help pages covered it).
+    void DrawMenu(int number);
     std::uint8_t Warn(int number);
     void ShowProblem(std::int16_t message);
 
@@ -78,6 +80,7 @@ private:
                       const std::vector<std::string>& items);
     void DrawPrintOptions();
     void Centre(int row, const std::string& text, int attribute);
+    void SetMenuLegend(int number);
 
     Forms& forms_;
     console::Console& console_;

@@ -1,0 +1,52 @@
+#pragma once
+// Files and directories through POSIX calls. Every failure comes back as one of a few kinds that
+// the file layer turns into its states.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class FsError { None, NoSuchFile, NoSpace, ReadOnly, Io, AccessDenied, IsDirectory, BadName, EndOfFile, Other };
+
+FsError ErrorFromErrno(int error);
+
+struct PathInfo {
+    bool exists = false;
+    bool directory = false;
+};
+FsError Inspect(const std::string& path, PathInfo& info);
+
+// An open file. Closing it is explicit so that its error can be reported.
+struct OsFile {
+    int fd = -1;
+    bool isOpen() const { return fd >= 0; }
+};
+
+// Opens for reading and writing, or for reading alone where writing is not allowed.
+FsError OpenExisting(const std::string& path, OsFile& file);
+// A new file in the directory of `target`, to be renamed over it once it is complete, so that a
+// failed save never loses the file that was there.
+FsError CreateBeside(const std::string& target, OsFile& file, std::string& temporaryPath);
+FsError ReadAt(OsFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got);
+FsError WriteAt(OsFile& file, std::uint64_t offset, const std::uint8_t* buffer, std::size_t count, std::size_t& put);
+FsError Append(OsFile& file, const std::uint8_t* buffer, std::size_t count, std::size_t& put);
+// Flushes to the disk and closes.
+FsError Close(OsFile& file);
+FsError Replace(const std::string& from, const std::string& to);
+FsError Remove(const std::string& path);
+
+struct DirectoryEntry {
+    std::string name;
+    bool directory = false;
+};
+// The entries of a directory that match a pattern with "*" and "?", sorted by name; names that
+// start with "." are left out.
+FsError ListDirectory(const std::string& directory, const std::string& pattern, std::vector<DirectoryEntry>& entries);
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// The directory the running program was started from, ending in "/", or empty when unknown.
+std::string ProgramDirectory();
+
+}  // namespace platform

@@ -1,0 +1,266 @@
+#include "shell/FileIo.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/KeyCodes.h"
+#include "shell/Messages.h"
+
+namespace shell {
+namespace {
+
+using platform::FsError;
+
+// The state an operating-system failure stands for; an error with no state of its own gives the
+// operation's own failure state.
+std::int16_t StateOf(FsError error, std::int16_t ownFailure) {
+    switch (error) {
+        case FsError::None: return file_state::OK;
+        case FsError::NoSuchFile: return file_state::NOT_FOUND;
+        case FsError::NoSpace: return file_state::DISK_FULL;
+        case FsError::ReadOnly: return file_state::WRITE_PROTECTED;
+        case FsError::Io: return file_state::TRANSFER_ERROR;
+        case FsError::AccessDenied: return file_state::ACCESS_DENIED;
+        case FsError::IsDirectory: return file_state::NOT_A_FILE;
+        case FsError::BadName: return file_state::BAD_NAME;
+        default: return ownFailure;
+    }
+}
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = char(UpperCase(std::uint8_t(c)));
+    return upper;
+}
+
+struct DeviceName {
+    const char* name;
+    std::uint16_t code;
+};
+
+constexpr DeviceName DEVICES[] = {
+    {"CON", device::SCREEN}, {"AUX", device::AUX},   {"COM1", device::COM1}, {"COM2", device::COM2},
+    {"PRN", device::PRN},    {"LPT1", device::LPT1}, {"LPT2", device::LPT2}, {"LPT3", device::LPT3},
+    {"PRINTER", device::PRINTER}, {"SCREEN", device::SCREEN},
+};
+
+bool HasControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return std::uint8_t(c) < 32 || c == 127; });
+}
+
+}  // namespace
+
+std::uint16_t DeviceCodeOf(std::string_view name) {
+    std::string upper = Upper(name);
+    if (!upper.empty() && upper.back() == ':') upper.pop_back();
+    for (const DeviceName& d : DEVICES)
+        if (upper == d.name) return d.code;
+    return device::FILE;
+}
+
+std::uint16_t FileIo::ResolvePrinter() {
+    const std::uint16_t code = DeviceCodeOf(console_.ConfigItem(console::config_item::PRINTER_PORT));
+    return code == device::FILE || code == device::PRINTER ? device::LPT1 : code;
+}
+
+bool FileIo::OpenName(FileRecord& record, std::string_view name) {
+    record.State = file_state::OK;
+    record.Device = device::FILE;
+    record.IsOpen = false;
+    record.PathName.clear();
+    record.FoundName.clear();
+    record.temporaryPath.clear();
+    if (name.empty()) {
+        record.State = file_state::NOT_A_FILE;
+        return false;
+    }
+    if (const std::uint16_t code = DeviceCodeOf(name); code != device::FILE) {
+        record.Device = code == device::PRINTER ? ResolvePrinter() : code;
+        return true;
+    }
+    if (HasControlCharacter(name) || name.size() > 255) {
+        record.State = file_state::BAD_NAME;
+        return false;
+    }
+    record.PathName = std::string(name);
+    if (name.back() == '/') {
+        record.State = file_state::NOT_A_FILE;
+        return false;
+    }
+    platform::PathInfo info;
+    const FsError error = platform::Inspect(record.PathName, info);
+    if (error != FsError::None) {
+        record.State = StateOf(error, file_state::NOT_A_FILE);
+        return false;
+    }
+    if (info.directory) {
+        record.State = file_state::NOT_A_FILE;
+        return false;
+    }
+    if (info.exists) record.FoundName = record.PathName.substr(record.PathName.find_last_of('/') + 1);
+    return true;
+}
+
+void FileIo::OpenFile(FileRecord& record) {
+    if (record.IsOpen || record.Device != device::FILE) return;
+    const FsError error = platform::OpenExisting(record.PathName, record.file);
+    record.State = StateOf(error, file_state::NOT_FOUND);
+    record.IsOpen = error == FsError::None;
+    record.recordSize = RECORD_BYTES;
+}
+
+void FileIo::CreateFile(FileRecord& record) {
+    record.State = file_state::OK;
+    if (record.Device != device::FILE) return;
+    if (record.IsOpen) CloseFile(record);
+    const FsError error = platform::CreateBeside(record.PathName, record.file, record.temporaryPath);
+    record.State = StateOf(error, file_state::DIRECTORY_FULL);
+    record.IsOpen = error == FsError::None;
+    record.recordSize = RECORD_BYTES;
+}
+
+void FileIo::CloseFile(FileRecord& record) {
+    if (record.Device != device::FILE) {
+        if (auto* devices = console_.Devices()) devices->finish(record.Device);
+        return;
+    }
+    if (!record.IsOpen) return;
+    record.IsOpen = false;
+    FsError error = platform::Close(record.file);
+    if (!record.temporaryPath.empty()) {
+        // The new file takes the old one's place only when all of it reached the disk.
+        if (error == FsError::None) error = platform::Replace(record.temporaryPath, record.PathName);
+        if (error != FsError::None) platform::Remove(record.temporaryPath);
+        record.temporaryPath.clear();
+    }
+    if (error != FsError::None) record.State = StateOf(error, file_state::CLOSE_FAILED);
+}
+
+void FileIo::DeleteFile(FileRecord& record) {
+    if (!record.temporaryPath.empty()) {
+        // A save that failed: only the new file goes; the one it was to replace stays.
+        platform::Close(record.file);
+        record.IsOpen = false;
+        platform::Remove(record.temporaryPath);
+        record.temporaryPath.clear();
+        record.State = file_state::OK;
+        return;
+    }
+    if (record.IsOpen) CloseFile(record);
+    record.State = StateOf(platform::Remove(record.PathName), file_state::NOT_FOUND);
+}
+
+int FileIo::ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std::uint32_t first) {
+    record.State = file_state::OK;
+    int whole = 0;
+    for (int i = 0; i < count && record.State == file_state::OK; ++i) {
+        std::size_t got = 0;
+        const FsError error = platform::ReadAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
+                                               buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, got);
+        if (error == FsError::EndOfFile) record.State = file_state::END_OF_FILE;
+        else if (error != FsError::None) record.State = StateOf(error, file_state::TRANSFER_ERROR);
+        else ++whole;
+    }
+    if (record.State == file_state::END_OF_FILE && whole > 0) record.State = file_state::OK;
+    return whole;
+}
+
+int FileIo::WriteRecords(FileRecord& record, const std::uint8_t* buffer, int count, std::uint32_t first) {
+    record.State = file_state::OK;
+    int whole = 0;
+    for (int i = 0; i < count && record.State == file_state::OK; ++i) {
+        std::size_t put = 0;
+        const FsError error = platform::WriteAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
+                                                buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, put);
+        if (error != FsError::None) record.State = StateOf(error, file_state::TRANSFER_ERROR);
+        else ++whole;
+    }
+    return whole;
+}
+
+void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool translate) {
+    for (std::size_t i = 0; i < bytes.size() && record.State == file_state::OK;) {
+        const auto byte = std::uint8_t(bytes[i]);
+        if (record.Device != device::FILE) {
+            const int result = console_.PortWrite(byte, record.Device, !translate);
+            if (result != console::PORT_FAILED) {
+                ++i;
+                continue;
+            }
+            console_.Beep();
+            if (screens_.Warn(screen::PRINTER_NOT_READY) == key::ESC) record.State = file_state::CANCELLED;
+            continue;  // Enter or F10: the same byte again
+        }
+        const std::string shown = console_.ConfigItem(console::config_item::DISPLAY_TEXT, bytes.substr(i, 1));
+        std::size_t put = 0;
+        const FsError error = platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), 1, put);
+        if (error != FsError::None) {
+            // The state stops the writer; the message waits for the next menu.
+            record.State = StateOf(error, file_state::TRANSFER_ERROR);
+            shell_.PendingMessage = record.State;
+        }
+        ++i;
+    }
+}
+
+void FileIo::WaitForPrinter(FileRecord& record) {
+    while (console_.PortReady(record.Device) == console::PORT_FAILED) {
+        console_.Beep();
+        if (screens_.Warn(screen::PRINTER_NOT_READY) == key::ESC) {
+            record.State = file_state::CANCELLED;
+            return;
+        }
+    }
+}
+
+void FileIo::DeviceReady(FileRecord& record) {
+    record.recordSize = 1;
+    record.recordNumber = 0;
+    record.State = file_state::OK;
+    if (record.Device >= 1 && record.Device <= 34) WaitForPrinter(record);
+}
+
+bool FileIo::FindEntry(bool first, std::string_view pattern, FoundEntry& found) {
+    if (first) {
+        const std::string text(pattern);
+        const auto slash = text.find_last_of('/');
+        const std::string directory = slash == std::string::npos ? "" : text.substr(0, slash + 1);
+        std::string names = slash == std::string::npos ? text : text.substr(slash + 1);
+        if (names.empty()) names = "*";
+        listingNext_ = 0;
+        if (platform::ListDirectory(directory, names, listing_) != FsError::None) listing_.clear();
+    }
+    if (listingNext_ >= listing_.size()) return false;
+    found = {listing_[listingNext_].name, listing_[listingNext_].directory};
+    ++listingNext_;
+    return true;
+}
+
+void FileIo::ProgramDiskPrompt(int kind, bool inDesignEdit) {
+    const int blankAttribute = inDesignEdit ? 8 : console::attr::LEGEND;
+    const int textAttribute = inDesignEdit ? 26 : console::attr::HELP_LAST_ROW;
+    const std::string blank(console::SCREEN_COLUMNS, ' ');
+    if (kind == 9) {
+        if (inDesignEdit) {
+            console_.RefreshRows(23, 24);
+        } else {
+            console_.WriteText(blank, blankAttribute, 0, 23);
+            console_.WriteText(blank, blankAttribute, 0, 24);
+        }
+        return;
+    }
+    if (kind == 2) console_.Beep();
+    console_.SetCursorShape(console::CursorKind::Hidden);
+    std::string drive;
+    if (diskDriveCode_ == 0) drive = "default drive";
+    else if (diskDriveCode_ == 254) drive = "startup drive";
+    else if (diskDriveCode_ >= 1 && diskDriveCode_ <= 26) drive = std::string(1, char('A' + diskDriveCode_ - 1)) + ":";
+    const auto centre = [&](const std::string& text, int row) {
+        console_.WriteText(blank, blankAttribute, 0, row);
+        console_.WriteText(text, textAttribute, (console::SCREEN_COLUMNS - int(text.size())) / 2, row);
+    };
+    centre("Put OXU Tabulor diskette in " + drive, 23);
+    centre("Press any key to continue", 24);
+}
+
+}  // namespace shell

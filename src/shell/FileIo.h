@@ -1,0 +1,102 @@
+#pragma once
+// The file layer: every file and device is opened by name through a file record, read and
+// written in 512-byte records or byte by byte, and every failure leaves a numbered state whose
+// message is in the message table.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/Console.h"
+#include "platform/FileSystem.h"
+#include "shell/Screens.h"
+#include "shell/ShellState.h"
+
+namespace shell {
+
+namespace file_state {
+inline constexpr std::int16_t OK = 0;
+inline constexpr std::int16_t BAD_NAME = 1;
+inline constexpr std::int16_t DISK_FULL = 2;
+inline constexpr std::int16_t WRITE_PROTECTED = 3;
+inline constexpr std::int16_t NOT_FOUND = 4;
+inline constexpr std::int16_t ACCESS_DENIED = 5;
+inline constexpr std::int16_t NOT_READY = 6;
+inline constexpr std::int16_t END_OF_FILE = 7;
+inline constexpr std::int16_t DIRECTORY_FULL = 13;
+inline constexpr std::int16_t CLOSE_FAILED = 14;
+inline constexpr std::int16_t TRANSFER_ERROR = 15;
+inline constexpr std::int16_t NOT_A_FILE = 16;
+inline constexpr std::int16_t CANCELLED = -1;
+}  // namespace file_state
+
+namespace device {
+inline constexpr std::uint16_t FILE = 0;
+inline constexpr std::uint16_t COM1 = 1;
+inline constexpr std::uint16_t COM2 = 2;
+inline constexpr std::uint16_t LPT1 = 17;
+inline constexpr std::uint16_t LPT2 = 18;
+inline constexpr std::uint16_t LPT3 = 19;
+inline constexpr std::uint16_t PRN = 33;
+inline constexpr std::uint16_t AUX = 34;
+inline constexpr std::uint16_t PRINTER = 254;
+inline constexpr std::uint16_t SCREEN = 255;
+}  // namespace device
+
+inline constexpr int RECORD_BYTES = 512;
+
+struct FileRecord {
+    std::int16_t State = 0;
+    std::uint16_t Device = device::FILE;
+    bool IsOpen = false;
+    std::string PathName;
+    std::string FoundName;  // the name as it is on disk, for an existing file
+    platform::OsFile file;
+    std::string temporaryPath;  // the new file being written beside PathName
+    int recordSize = RECORD_BYTES;
+    std::uint32_t recordNumber = 0;
+};
+
+struct FoundEntry {
+    std::string name;
+    bool directory = false;
+};
+
+// The device code of a name ("prn", "LPT1:"), or FILE; "PRINTER" is resolved elsewhere.
+std::uint16_t DeviceCodeOf(std::string_view name);
+
+class FileIo {
+public:
+    FileIo(console::Console& console, Screens& screens, ShellState& shell)
+        : console_(console), screens_(screens), shell_(shell) {}
+
+    bool OpenName(FileRecord& record, std::string_view name);
+    void OpenFile(FileRecord& record);
+    void CreateFile(FileRecord& record);
+    void CloseFile(FileRecord& record);
+    void DeleteFile(FileRecord& record);
+    // The number of whole records transferred.
+    int ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std::uint32_t first);
+    int WriteRecords(FileRecord& record, const std::uint8_t* buffer, int count, std::uint32_t first);
+    void WriteBytes(FileRecord& record, std::string_view bytes, bool translate);
+    void DeviceReady(FileRecord& record);
+    // The entries of a listing pattern ("dir/*.tab", "dir/"), one call at a time.
+    bool FindEntry(bool first, std::string_view pattern, FoundEntry& found);
+
+    // The prompt for the program diskette on the bottom rows: kinds 1 and 2 (after a beep)
+    // show it, 9 takes it away.
+    void ProgramDiskPrompt(int kind, bool inDesignEdit);
+
+private:
+    std::uint16_t ResolvePrinter();
+    void WaitForPrinter(FileRecord& record);
+
+    console::Console& console_;
+    Screens& screens_;
+    ShellState& shell_;
+    std::vector<platform::DirectoryEntry> listing_;
+    std::size_t listingNext_ = 0;
+    std::uint16_t diskDriveCode_ = 255;
+};
+
+}  // namespace shell
