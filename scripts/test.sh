@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
 jobs=$(nproc)
 
-cmake -S . -B build/test-normal -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/test-normal -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test-normal -j "$jobs"
 ctest --test-dir build/test-normal --output-on-failure -j "$jobs"
 

@@ -225,10 +225,11 @@ bool FileIo::FindEntry(bool first, std::string_view pattern, FoundEntry& found) 
         const std::string text(pattern);
         const auto slash = text.find_last_of('/');
         const std::string directory = slash == std::string::npos ? "" : text.substr(0, slash + 1);
-        std::string names = slash == std::string::npos ? text : text.substr(slash + 1);
-        if (names.empty()) names = "*";
+        const std::string names = slash == std::string::npos ? text : text.substr(slash + 1);
         listingNext_ = 0;
-        if (platform::ListDirectory(directory, names, listing_) != FsError::None) listing_.clear();
+        // A directory alone lists everything in it.
+        if (platform::ListDirectory(directory, names.empty() ? std::string(1, '*') : names, listing_) != FsError::None)
+            listing_.clear();
     }
     if (listingNext_ >= listing_.size()) return false;
     found = {listing_[listingNext_].name, listing_[listingNext_].directory};
