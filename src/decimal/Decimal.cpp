@@ -279,24 +279,34 @@ void DecimalStack::AddWithSpecialValue(DecimalRegister& left, DecimalRegister ri
     left.blankMode = mode;
 }
 
+// The rules that decide a product or quotient before any digit work: a blank makes it blank,
+// then an error (or, dividing, a zero divisor) makes it an error, then a zero or a blank that
+// counts as zero makes it zero. True when they decided, with the result in `left`.
+bool DecimalStack::ProductDecided(DecimalRegister& left, const DecimalRegister& right, bool division,
+                                  std::uint8_t& mode) {
+    const auto blank = [](const DecimalRegister& r) { return r.blankMode == IS_BLANK || r.blankMode == BLANK_PENDING; };
+    if (blank(left) || blank(right)) {
+        left = SpecialRegister(FLAG_BLANK, IS_BLANK);
+        return true;
+    }
+    mode = left.blankMode == BLANK_AS_ZERO || right.blankMode == BLANK_AS_ZERO ? BLANK_AS_ZERO : STRICT;
+    if (((left.flags | right.flags) & FLAG_ERROR) != 0 || (division && (right.flags & FLAG_ZERO) != 0)) {
+        left = SpecialRegister(FLAG_ERROR, mode);
+        return true;
+    }
+    if (IsZeroOrBlank(left) || IsZeroOrBlank(right)) {
+        left = SpecialRegister(FLAG_ZERO, mode);
+        return true;
+    }
+    return false;
+}
+
 void DecimalStack::multiplyTop() {
     if (size_ < 2) return;
     DecimalRegister& left = registers_[size_ - 2];
     const DecimalRegister right = registers_[--size_];
-    if (left.blankMode == IS_BLANK || left.blankMode == BLANK_PENDING || right.blankMode == IS_BLANK ||
-        right.blankMode == BLANK_PENDING) {
-        left = SpecialRegister(FLAG_BLANK, IS_BLANK);
-        return;
-    }
-    const std::uint8_t mode = left.blankMode == BLANK_AS_ZERO || right.blankMode == BLANK_AS_ZERO ? BLANK_AS_ZERO : STRICT;
-    if (((left.flags | right.flags) & FLAG_ERROR) != 0) {
-        left = SpecialRegister(FLAG_ERROR, mode);
-        return;
-    }
-    if (IsZeroOrBlank(left) || IsZeroOrBlank(right)) {
-        left = SpecialRegister(FLAG_ZERO, mode);
-        return;
-    }
+    std::uint8_t mode = STRICT;
+    if (ProductDecided(left, right, false, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
     left = MultiplyMagnitudes(left, right, negative, mode);
 }
@@ -305,20 +315,8 @@ void DecimalStack::divideTop() {
     if (size_ < 2) return;
     DecimalRegister& left = registers_[size_ - 2];
     const DecimalRegister right = registers_[--size_];
-    if (left.blankMode == IS_BLANK || left.blankMode == BLANK_PENDING || right.blankMode == IS_BLANK ||
-        right.blankMode == BLANK_PENDING) {
-        left = SpecialRegister(FLAG_BLANK, IS_BLANK);
-        return;
-    }
-    const std::uint8_t mode = left.blankMode == BLANK_AS_ZERO || right.blankMode == BLANK_AS_ZERO ? BLANK_AS_ZERO : STRICT;
-    if (((left.flags | right.flags) & FLAG_ERROR) != 0 || (right.flags & FLAG_ZERO) != 0) {
-        left = SpecialRegister(FLAG_ERROR, mode);
-        return;
-    }
-    if (IsZeroOrBlank(left) || IsZeroOrBlank(right)) {
-        left = SpecialRegister(FLAG_ZERO, mode);
-        return;
-    }
+    std::uint8_t mode = STRICT;
+    if (ProductDecided(left, right, true, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
     const u128 dividend = Magnitude(left);
     const u128 divisor = Magnitude(right);

@@ -88,6 +88,7 @@ private:
     DecimalRegister& top() { return registers_[size_ - 1]; }
     void addOrSubtract(bool subtract);
     static void AddWithSpecialValue(DecimalRegister& left, DecimalRegister right, bool subtract, std::uint8_t mode);
+    static bool ProductDecided(DecimalRegister& left, const DecimalRegister& right, bool division, std::uint8_t& mode);
 
     std::array<DecimalRegister, DEPTH> registers_{};
     int size_ = 0;

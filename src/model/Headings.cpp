@@ -257,18 +257,8 @@ bool Worksheet::storeGroupHeading(int line, int first, int last, std::string_vie
         l.group = EMPTY_TEXT;
         releaseGroupIfUnused(old);
     } else {
-        const TextRef record = memory_.text.allocate(GROUP_RECORD_LENGTH);
-        const TextRef stored = memory_.text.store(text);
-        if (!memory_.flags.allocationOk) {
-            // The columns keep the group headings they showed before.
-            memory_.text.release(stored);
-            memory_.text.release(record);
-            return false;
-        }
-        memory_.text.setByte(record, 1, std::uint8_t(first));
-        memory_.text.setByte(record, 2, std::uint8_t(last));
-        memory_.text.setByte(record, 3, 0);
-        memory_.text.setWord(record, 4, stored);
+        const TextRef record = newRecordWithText(GROUP_RECORD_LENGTH, std::uint8_t(first), std::uint8_t(last), text);
+        if (record == EMPTY_TEXT) return false;  // the columns keep the group headings they showed before
         std::array<TextRef, MAX_GROUP_COLUMNS + 1> replaced{};
         int count = 0;
         for (int c = first; c <= last; ++c) {

@@ -10,40 +10,6 @@ constexpr int COMMENT_RECORD_LENGTH = 9;
 
 }  // namespace
 
-std::uint8_t Fold(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') return std::uint8_t(c - 'a' + 'A');
-    switch (c) {
-        case 129: return 154;
-        case 130: return 69;
-        case 131: return 65;
-        case 132: return 142;
-        case 133: return 65;
-        case 134: return 143;
-        case 135: return 128;
-        case 136:
-        case 137:
-        case 138: return 69;
-        case 139:
-        case 140:
-        case 141: return 73;
-        case 144: return 69;
-        case 145: return 146;
-        case 147: return 79;
-        case 148: return 153;
-        case 149: return 79;
-        case 150:
-        case 151: return 85;
-        case 152: return 89;
-        case 160: return 65;
-        case 161: return 73;
-        case 162: return 79;
-        case 163: return 85;
-        case 164: return 165;
-        case 239: return 238;
-        default: return c;
-    }
-}
-
 std::string ViewRecord::name() const {
     const int length = std::min<int>(bytes[0], VIEW_NAME_LENGTH);
     return std::string(reinterpret_cast<const char*>(&bytes[1]), std::size_t(length));
@@ -250,24 +216,21 @@ void Worksheet::rebuildDisplayOrder(int view) {
         lastRow = std::max(lastRow, commentRow(c));
         lastColumn = std::min(MAX_COLUMNS, std::max(lastColumn, commentColumn(c) + coveredColumns(c) - 1));
     }
-    bool anyIncluded = false;
-    for (int r = 1; r <= lastRow; ++r) anyIncluded = anyIncluded || record.rowMark(r) == MARK_INCLUDED;
-    for (int r = 1; r <= lastRow; ++r) {
-        const std::uint8_t mark = record.rowMark(r);
-        if (anyIncluded ? mark != MARK_INCLUDED : mark == MARK_EXCLUDED) continue;
-        ++order.shownRows;
-        order.rowAt[std::size_t(order.shownRows)] = std::uint8_t(r);
-        order.rowPosition[std::size_t(r)] = std::uint8_t(order.shownRows);
-    }
-    anyIncluded = false;
-    for (int c = 1; c <= lastColumn; ++c) anyIncluded = anyIncluded || record.columnMark(c) == MARK_INCLUDED;
-    for (int c = 1; c <= lastColumn; ++c) {
-        const std::uint8_t mark = record.columnMark(c);
-        if (anyIncluded ? mark != MARK_INCLUDED : mark == MARK_EXCLUDED) continue;
-        ++order.shownColumns;
-        order.columnAt[std::size_t(order.shownColumns)] = std::uint8_t(c);
-        order.columnPosition[std::size_t(c)] = std::uint8_t(order.shownColumns);
-    }
+    // When anything is marked "+", only the "+" lines are shown, else all but the "-" ones.
+    const auto select = [](int last, auto markOf, auto& at, auto& position, int& shown) {
+        bool anyIncluded = false;
+        for (int n = 1; n <= last; ++n) anyIncluded = anyIncluded || markOf(n) == MARK_INCLUDED;
+        for (int n = 1; n <= last; ++n) {
+            const std::uint8_t mark = markOf(n);
+            if (anyIncluded ? mark != MARK_INCLUDED : mark == MARK_EXCLUDED) continue;
+            ++shown;
+            at[std::size_t(shown)] = std::uint8_t(n);
+            position[std::size_t(n)] = std::uint8_t(shown);
+        }
+    };
+    select(lastRow, [&](int r) { return record.rowMark(r); }, order.rowAt, order.rowPosition, order.shownRows);
+    select(lastColumn, [&](int c) { return record.columnMark(c); }, order.columnAt, order.columnPosition,
+           order.shownColumns);
     currentView = view;
     blankCoveredCells();
 }
@@ -383,18 +346,25 @@ void Worksheet::clearValues() {
 
 // ----- comments -----
 
-bool Worksheet::addComment(int row, int column, std::string_view text) {
-    const TextRef node = memory_.text.allocate(COMMENT_RECORD_LENGTH);
-    const TextRef body = memory_.text.store(text.substr(0, MAX_COMMENT_LENGTH));
+TextRef Worksheet::newRecordWithText(int length, std::uint8_t first, std::uint8_t second, std::string_view text) {
+    const TextRef record = memory_.text.allocate(length);
+    const TextRef body = memory_.text.store(text);
     if (!memory_.flags.allocationOk) {
         memory_.text.release(body);
-        memory_.text.release(node);
-        return false;
+        memory_.text.release(record);
+        return EMPTY_TEXT;
     }
-    memory_.text.setByte(node, 1, std::uint8_t(row));
-    memory_.text.setByte(node, 2, std::uint8_t(column));
-    memory_.text.setByte(node, 3, 0);
-    memory_.text.setWord(node, 4, body);
+    memory_.text.setByte(record, 1, first);
+    memory_.text.setByte(record, 2, second);
+    memory_.text.setByte(record, 3, 0);
+    memory_.text.setWord(record, 4, body);
+    return record;
+}
+
+bool Worksheet::addComment(int row, int column, std::string_view text) {
+    const TextRef node = newRecordWithText(COMMENT_RECORD_LENGTH, std::uint8_t(row), std::uint8_t(column),
+                                           text.substr(0, MAX_COMMENT_LENGTH));
+    if (node == EMPTY_TEXT) return false;
     memory_.text.setWord(node, 6, comments_);
     memory_.text.setWord(node, 8, EMPTY_TEXT);
     comments_ = node;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/Characters.h"
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
 #include "model/Memory.h"
@@ -102,9 +103,8 @@ struct MatchList {
 // an axis belongs to make that axis grow.
 enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
 
-// Fold a character for heading comparison: letters to capitals, accented letters to the capital
-// they are read as.
-std::uint8_t Fold(std::uint8_t character);
+// Headings compare through the case folding of the character set.
+inline std::uint8_t Fold(std::uint8_t character) { return console::FoldCharacter(character); }
 
 class Worksheet {
 public:
@@ -209,6 +209,9 @@ private:
     void recomputeHeadingWidth(int column);
     void releaseGroupIfUnused(TextRef group);
     void deleteComment(TextRef comment);
+    // A record with two small numbers in bytes 1-2 and its text referred to from bytes 4-5, or
+    // EMPTY_TEXT (nothing kept) when memory ran out.
+    TextRef newRecordWithText(int length, std::uint8_t first, std::uint8_t second, std::string_view text);
 
     Memory& memory_;
     TextRef comments_ = EMPTY_TEXT;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/Characters.h"
 #include "console/KeyCodes.h"
 #include "shell/Messages.h"
 
@@ -29,7 +30,7 @@ std::int16_t StateOf(FsError error, std::int16_t ownFailure) {
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = char(UpperCase(std::uint8_t(c)));
+    for (char& c : upper) c = char(console::FoldCharacter(std::uint8_t(c)));
     return upper;
 }
 

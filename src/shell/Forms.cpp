@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/Characters.h"
 #include "console/KeyCodes.h"
 #include "shell/Messages.h"
 
@@ -319,40 +320,6 @@ void FieldEditor::ShowHelp() {
 
 }  // namespace
 
-std::uint8_t UpperCase(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') return std::uint8_t(c - 'a' + 'A');
-    switch (c) {
-        case 129: return 154;
-        case 130: return 69;
-        case 131: return 65;
-        case 132: return 142;
-        case 133: return 65;
-        case 134: return 143;
-        case 135: return 128;
-        case 136:
-        case 137:
-        case 138: return 69;
-        case 139:
-        case 140:
-        case 141: return 73;
-        case 144: return 69;
-        case 145: return 146;
-        case 147: return 79;
-        case 148: return 153;
-        case 149: return 79;
-        case 150:
-        case 151: return 85;
-        case 152: return 89;
-        case 160: return 65;
-        case 161: return 73;
-        case 162: return 79;
-        case 163: return 85;
-        case 164: return 165;
-        case 239: return 238;
-        default: return c;
-    }
-}
-
 void Forms::ClearForm(int attribute) {
     auto& image = console_.Image();
     image.characters.fill(' ');
@@ -405,7 +372,7 @@ std::string Forms::ReadFieldText(int field, bool upperCase) const {
     std::string text;
     for (; p < form.size() && form.editable(p) && text.size() < 80; ++p) {
         const std::uint8_t c = form.character(p);
-        text += char(upperCase ? UpperCase(c) : c);
+        text += char(upperCase ? console::FoldCharacter(c) : c);
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;

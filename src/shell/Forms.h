@@ -21,8 +21,6 @@ struct FormEditResult {
     bool changed;
 };
 
-std::uint8_t UpperCase(std::uint8_t character);
-
 class Forms {
 public:
     explicit Forms(console::Console& console) : console_(console) {}
