@@ -39,6 +39,7 @@ int Program::Run() {
 
 bool Program::StartUp() {
     console_.ConsoleInit();
+    print::resetPrintOptions(printOptions_);
     prompts_.ExpandPlaceholders();
     const bool enoughMemory =
         options_.poolSizes.bytesNeeded() <= options_.memoryAvailable && options_.poolSizes.textHeapBytes > 1;
@@ -153,6 +154,7 @@ void Program::ClearMenu() {
         editAfterClear_ = true;
         shell_.SheetExists = false;
         shell_.WorkingCopyName = WORKING_COPY;
+        print::resetPrintOptions(printOptions_);
         return;
     }
     if (shell_.unsavedChanges && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;

@@ -11,6 +11,7 @@
 
 #include "model/Model.h"
 #include "platform/Devices.h"
+#include "print/PrintOptions.h"
 #include "platform/Terminal.h"
 #include "shell/FixedTables.h"
 #include "shell/FileIo.h"
@@ -57,6 +58,7 @@ public:
     const FixedTables& Tables() const { return tables_; }
     // The Working Copy; null only after a start-up without enough memory.
     model::Model* WorkingCopy() { return model_.get(); }
+    print::PrintOptions& PrintSettings() { return printOptions_; }
     bool AllocationOk() const { return model_ != nullptr && model_->memory.flags.allocationOk; }
     decimal::DecimalStack& DecimalUnit() { return decimalStack_; }
     const PromptTexts& Prompts() const { return prompts_; }
@@ -82,6 +84,7 @@ private:
     Help help_;
     FixedTables tables_;
     std::unique_ptr<model::Model> model_;
+    print::PrintOptions printOptions_;
     decimal::DecimalStack decimalStack_;
     bool editAfterClear_ = false;
 };

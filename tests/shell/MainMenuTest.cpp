@@ -249,11 +249,13 @@ TEST_F(ClearWithContent, ClearValuesOnlyKeepsHeadings) {
 
 TEST_F(ClearWithContent, ClearWorkingCopyEmptiesEverything) {
     Fill();
+    run.program->PrintSettings().printTo = "report.txt";
     Play("\"6\" Enter \"1\" Enter");
     EXPECT_EQ(Sheet().rowCount, 1);
     EXPECT_EQ(Sheet().columnCount, 0);
     EXPECT_EQ(Sheet().rows[2].heading, model::EMPTY_TEXT);
     EXPECT_EQ(run.program->WorkingCopy()->memory.percentFull(), 0);
+    EXPECT_EQ(run.program->PrintSettings().printTo, "PRINTER");
 }
 
 TEST(StartUp, NotEnoughMemoryWaitsForF10OrEnterOnly) {
