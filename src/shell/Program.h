@@ -51,8 +51,8 @@ public:
     console::Console& Console() { return console_; }
     Forms& FormLayer() { return forms_; }
     FileIo& Files() { return files_; }
-    // The installation settings in memory, for tests that try other ones.
-    console::ConfigBlock& ConfigForTests() { return config_; }
+    // The installation settings in memory.
+    console::ConfigBlock& Configuration() { return config_; }
     Help& HelpPages() { return help_; }
     Screens& ScreenCatalogue() { return screens_; }
     const FixedTables& Tables() const { return tables_; }

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
 
 TEST_F(FileIoFixture, PrinterFollowsTheConfiguredPort) {
     const auto printerWith = [&](const std::string& port) {
-        run.program->ConfigForTests().printerPort = port;
+        run.program->Configuration().printerPort = port;
         FileRecord record;
         files.OpenName(record, "PRINTER:");
         return record.Device;
