@@ -124,12 +124,16 @@ DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegist
     return Result(AddDigits(larger, NINES - smaller, 1) & DIGIT_MASK, negative != aSmaller, mode);
 }
 
-// The exact product in limbs of seven digits, then cut to units of 10^-14 with the 10^-15 digit
-// rounding half up.
+// The exact product in limbs of seven digits, which are exactly four runs of seven BCD digits
+// of a register, then cut to units of 10^-14 with the 10^-15 digit rounding half up.
 DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
-    const u64 af = FractionPart(a), ai = IntegerPart(a), bf = FractionPart(b), bi = IntegerPart(b);
-    const u64 x[4] = {af % SEVEN, af / SEVEN, ai % SEVEN, ai / SEVEN};
-    const u64 y[4] = {bf % SEVEN, bf / SEVEN, bi % SEVEN, bi / SEVEN};
+    constexpr u64 CHUNK = (u64(1) << 28) - 1;
+    u64 x[4];
+    u64 y[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = BinaryOf(u64(a.digits >> (28 * i)) & CHUNK);
+        y[i] = BinaryOf(u64(b.digits >> (28 * i)) & CHUNK);
+    }
     u64 limbs[8] = {};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) limbs[i + j] += x[i] * y[j];
@@ -139,14 +143,14 @@ DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegist
         carry = limb / SEVEN;
         limb %= SEVEN;
     }
-    if (limbs[6] != 0 || limbs[7] != 0) return SpecialRegister(FLAG_ERROR, mode);
-    u64 fraction = limbs[3] * SEVEN + limbs[2];
-    u64 integer = limbs[5] * SEVEN + limbs[4];
-    if (limbs[1] >= SEVEN / 2 && ++fraction == LIMB) {
-        fraction = 0;
-        ++integer;
+    // Limbs 0 and 1 lie below 10^-14; limb 1 starts with the 10^-15 digit.
+    if (limbs[1] >= SEVEN / 2) {
+        for (int i = 2; i < 8 && ++limbs[i] == SEVEN; ++i) limbs[i] = 0;
     }
-    return BinaryResult(integer, fraction, negative, mode);
+    if (limbs[6] != 0 || limbs[7] != 0) return SpecialRegister(FLAG_ERROR, mode);
+    u128 digits = 0;
+    for (int i = 5; i >= 2; --i) digits = digits << 28 | BcdOfEight(std::uint32_t(limbs[i]));
+    return Result(digits, negative, mode);
 }
 
 u128 Magnitude(const DecimalRegister& r) { return u128(IntegerPart(r)) * LIMB + FractionPart(r); }
