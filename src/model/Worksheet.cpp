@@ -46,6 +46,12 @@ void Worksheet::newWorksheet() {
     unsavedChanges = false;
     recalcNeeded = false;
     widestRowHeading = 0;
+    rowHeadingWidth = 9 + columnGap;
+    stripWidths = {9 + columnGap, 4 + columnGap, 4 + columnGap};
+    stripHeights = {1 + columnGap, 1 + columnGap, 1 + columnGap};
+    widestFormulaRow = 0;
+    lastView = 0;
+    tallestFormulaRow = 0;
     rebuildDisplayOrder(0);
 }
 
@@ -369,6 +375,25 @@ bool Worksheet::addComment(int row, int column, std::string_view text) {
     memory_.text.setWord(node, 8, EMPTY_TEXT);
     comments_ = node;
     return true;
+}
+
+bool Worksheet::appendComment(int row, int column, std::string_view text) {
+    TextRef last = EMPTY_TEXT;
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c)) last = c;
+    if (!addComment(row, column, text)) return false;
+    if (last == EMPTY_TEXT) return true;
+    // The new node went to the head: move it behind the old last one.
+    const TextRef node = comments_;
+    comments_ = nextComment(node);
+    memory_.text.setWord(node, 6, EMPTY_TEXT);
+    memory_.text.setWord(last, 6, node);
+    return true;
+}
+
+int Worksheet::commentCount() const {
+    int count = 0;
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c)) ++count;
+    return count;
 }
 
 void Worksheet::deleteComment(TextRef comment) {

@@ -36,6 +36,7 @@ struct RowEntry {
     TextRef heading = EMPTY_TEXT;
     TextRef formula = EMPTY_TEXT;
     TextRef dependents = EMPTY_TEXT;
+    TextRef formulaSource = EMPTY_TEXT;  // a formula read as text, waiting to be compiled
     bool isFill() const { return lineKind < ORDINARY_LINE; }
 };
 
@@ -55,6 +56,7 @@ struct ColumnEntry {
     std::array<HeadingLine, MAX_HEADING_LINES> lines{};  // lines[0] is line 1, next to the values
     TextRef formula = EMPTY_TEXT;
     TextRef dependents = EMPTY_TEXT;
+    TextRef formulaSource = EMPTY_TEXT;  // a formula read as text, waiting to be compiled
     BlockRef cells = NO_BLOCK;  // head of the column's chain of cell blocks
 };
 
@@ -155,6 +157,9 @@ public:
     bool addComment(int row, int column, std::string_view text);
     void deleteCommentsOfRow(int row);
     void deleteAllComments();
+    // Adds a comment at the end of the list, as a file lists them.
+    bool appendComment(int row, int column, std::string_view text);
+    int commentCount() const;
     // The columns a comment covers: from its first column as many as its text needs.
     int coveredColumns(TextRef comment) const;
     TextRef firstComment() const { return comments_; }
@@ -188,6 +193,15 @@ public:
     bool recalcNeeded = false;
     int widestRowHeading = 0;
     int columnGap = 0;  // 1 on a display without colour: widths on screen hold a gap column
+    // The layout of the Design/Edit screens kept with the spreadsheet (widths hold the gap):
+    // the row headings area, the left strips and top strips of the Formulas, Formats and View
+    // screens, and the rows and view the screens remember.
+    int rowHeadingWidth = 9;
+    std::array<int, 3> stripWidths{9, 4, 4};
+    std::array<int, 3> stripHeights{1, 1, 1};
+    int widestFormulaRow = 0;
+    int lastView = 0;
+    int tallestFormulaRow = 0;
 
     Memory& memory() { return memory_; }
     const Memory& memory() const { return memory_; }

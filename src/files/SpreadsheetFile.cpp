@@ -1,0 +1,662 @@
+#include "files/SpreadsheetFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace files {
+namespace {
+
+using model::EMPTY_TEXT;
+using model::TextRef;
+using Buffer = std::array<std::uint8_t, BUFFER_BYTES>;
+
+constexpr char IDENTIFICATION[] = "Tabu  ";
+constexpr int SECTION_ROWS = 1, SECTION_COLUMNS = 2, SECTION_CELLS = 3, SECTION_ROW_FORMULAS = 4,
+              SECTION_COLUMN_FORMULAS = 5, SECTION_VIEWS = 6, SECTION_PRINT = 7, SECTION_VARIABLES = 8,
+              SECTION_COMMENTS = 9;
+constexpr int TAG_OWN = 1, TAG_GROUP_OWNER = 2, TAG_GROUP_SHARED = 3;
+constexpr int VIEW_BYTES = 342;
+constexpr int CELL_BLOCK_VALUE_BYTES = model::CELLS_PER_BLOCK * 8;
+
+void PutWord(std::uint8_t* at, int value) {
+    at[0] = std::uint8_t(value);
+    at[1] = std::uint8_t(value >> 8);
+}
+
+int Word(const std::uint8_t* at) { return at[0] | at[1] << 8; }
+
+struct DirectoryEntry {
+    int section = 0;
+    int firstBlock = 0;
+    int blocks = 0;
+    int firstItem = 0;
+    int firstRow = 0;
+};
+
+// One item's bytes, built before it is placed.
+using Item = std::vector<std::uint8_t>;
+
+void AppendString(Item& item, const std::string& text) {
+    const std::size_t length = std::min<std::size_t>(text.size(), 255);
+    item.push_back(std::uint8_t(length));
+    item.insert(item.end(), text.begin(), text.begin() + std::ptrdiff_t(length));
+}
+
+// ----- writing -----
+
+class Writer {
+public:
+    Writer(shell::FileIo& files, shell::FileRecord& file) : files_(files), file_(file) {}
+
+    void begin(int section, int firstItem, int firstRow) {
+        used_ = 0;
+        buffer_.fill(0);
+        current_ = {section, 0, 0, firstItem, firstRow};
+    }
+    bool fits(std::size_t size) const { return used_ + size <= BUFFER_BYTES; }
+    void append(const Item& item) {
+        std::copy(item.begin(), item.end(), buffer_.begin() + std::ptrdiff_t(used_));
+        used_ += item.size();
+    }
+    bool empty() const { return used_ == 0; }
+    // Writes the chunk and records it in the directory; false on a file error or a full directory.
+    bool flush() {
+        if (directory_.size() >= DIRECTORY_ENTRIES) {
+            error_ = FILE_TOO_LARGE;
+            return false;
+        }
+        const int blocks = int((used_ + BLOCK_BYTES - 1) / BLOCK_BYTES);
+        files_.WriteRecords(file_, buffer_.data(), blocks, std::uint32_t(nextBlock_));
+        if (file_.State != shell::file_state::OK) {
+            error_ = file_.State;
+            return false;
+        }
+        current_.firstBlock = nextBlock_;
+        current_.blocks = blocks;
+        directory_.push_back(current_);
+        nextBlock_ += blocks;
+        return true;
+    }
+    bool writeBlocks(const Buffer& data, int first, int count) {
+        files_.WriteRecords(file_, data.data(), count, std::uint32_t(first));
+        if (file_.State != shell::file_state::OK) error_ = file_.State;
+        return error_ == 0;
+    }
+    const std::vector<DirectoryEntry>& directory() const { return directory_; }
+    std::int16_t error() const { return error_; }
+
+private:
+    shell::FileIo& files_;
+    shell::FileRecord& file_;
+    Buffer buffer_{};
+    std::size_t used_ = 0;
+    int nextBlock_ = 2;
+    DirectoryEntry current_;
+    std::vector<DirectoryEntry> directory_;
+    std::int16_t error_ = 0;
+};
+
+// Writes one section whose items are made on demand; items never exceed the buffer.
+template <typename MakeItem>
+bool WriteSection(Writer& writer, int section, int first, int last, MakeItem make) {
+    int index = first;
+    while (index <= last) {
+        writer.begin(section, index, 0);
+        while (index <= last) {
+            const Item item = make(index);
+            if (!writer.fits(item.size())) break;
+            writer.append(item);
+            ++index;
+        }
+        if (!writer.flush()) return false;
+    }
+    return true;
+}
+
+class SheetWriter {
+public:
+    SheetWriter(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts)
+        : writer_(files, file), sheet_(parts.sheet), printOptions_(parts.printOptions),
+          text_(parts.sheet.memory().text) {}
+
+    std::int16_t run() {
+        Buffer zero{};
+        if (!writer_.writeBlocks(zero, 0, 2)) return writer_.error();
+        const bool written = writeRows() && writeColumns() && writeCells() && writeFormulas() && writeViews() &&
+                             writePrintOptions() && writeVariables() && writeComments();
+        if (!written) return writer_.error();
+        Buffer header = buildHeader();
+        writer_.writeBlocks(header, 0, 2);
+        return writer_.error();
+    }
+
+private:
+    std::string text(TextRef ref) const { return text_.text(ref); }
+
+    bool writeRows() {
+        return WriteSection(writer_, SECTION_ROWS, 1, sheet_.rowCount, [&](int r) {
+            const model::RowEntry& row = sheet_.rows[std::size_t(r)];
+            Item item{row.indent, row.format, row.lineKind};
+            AppendString(item, text(row.heading));
+            return item;
+        });
+    }
+
+    // The heading lines: own text, a group this column owns (its first column), or one it shares.
+    Item headingLines(int c) const {
+        Item lines;
+        for (const model::HeadingLine& line : sheet_.columns[std::size_t(c)].lines) {
+            if (line.text != EMPTY_TEXT || line.group == EMPTY_TEXT) {
+                lines.push_back(TAG_OWN);
+                AppendString(lines, text(line.text));
+            } else if (sheet_.groupFirst(line.group) == c) {
+                lines.push_back(TAG_GROUP_OWNER);
+                lines.push_back(std::uint8_t(text_.length(line.group)));
+                lines.push_back(std::uint8_t(sheet_.groupFirst(line.group)));
+                lines.push_back(std::uint8_t(sheet_.groupLast(line.group)));
+                AppendString(lines, sheet_.groupText(line.group));
+            } else {
+                lines.push_back(TAG_GROUP_SHARED);
+                lines.push_back(std::uint8_t(sheet_.groupFirst(line.group)));
+            }
+        }
+        return lines;
+    }
+
+    bool writeColumns() {
+        return WriteSection(writer_, SECTION_COLUMNS, 1, sheet_.columnCount, [&](int c) {
+            const model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
+            Item item{column.valueWidth, column.headingWidth, column.reserved, column.formulaWidth,
+                      column.widestRow,  column.format,       column.lineKind};
+            const Item lines = headingLines(c);
+            item.push_back(0);
+            item.push_back(0);
+            PutWord(&item[7], int(2 + lines.size()));
+            item.insert(item.end(), lines.begin(), lines.end());
+            return item;
+        });
+    }
+
+    // Every column's blocks in chain order; a chunk records the column and the first row of its
+    // first block.
+    bool writeCells() {
+        if (sheet_.columnCount == 0) return true;
+        const int blocks = (sheet_.rowCount + model::CELLS_PER_BLOCK - 1) / model::CELLS_PER_BLOCK;
+        int column = 1;
+        int block = 0;
+        while (column <= sheet_.columnCount) {
+            writer_.begin(SECTION_CELLS, column, block * model::CELLS_PER_BLOCK + 1);
+            while (column <= sheet_.columnCount && writer_.fits(CELL_BLOCK_VALUE_BYTES)) {
+                Item item(CELL_BLOCK_VALUE_BYTES);
+                for (int i = 0; i < model::CELLS_PER_BLOCK; ++i) {
+                    const decimal::Decimal value = cellOfBlock(column, block, i);
+                    std::copy(value.bytes.begin(), value.bytes.end(), item.begin() + 8 * i);
+                }
+                writer_.append(item);
+                if (++block == blocks) {
+                    block = 0;
+                    ++column;
+                }
+            }
+            if (!writer_.flush()) return false;
+        }
+        return true;
+    }
+
+    decimal::Decimal cellOfBlock(int column, int block, int index) const {
+        const model::BlockPool& pool = sheet_.memory().blocks;
+        model::BlockRef ref = sheet_.columns[std::size_t(column)].cells;
+        for (int b = 0; b < block && ref != model::NO_BLOCK; ++b) ref = pool.next(ref);
+        decimal::Decimal value;
+        if (ref != model::NO_BLOCK) std::copy_n(pool.cells(ref) + 8 * index, 8, value.bytes.begin());
+        return value;
+    }
+
+    static Item FormulaItem(const std::string& source) {
+        const std::size_t length = std::min<std::size_t>(source.size(), 254);
+        Item item{std::uint8_t(length + 1)};
+        item.insert(item.end(), source.begin(), source.begin() + std::ptrdiff_t(length));
+        return item;
+    }
+
+    bool writeFormulas() {
+        const bool rows = WriteSection(writer_, SECTION_ROW_FORMULAS, 1, sheet_.rowCount, [&](int r) {
+            const model::RowEntry& row = sheet_.rows[std::size_t(r)];
+            return FormulaItem(row.isFill() ? std::string() : text(row.formulaSource));
+        });
+        return rows && WriteSection(writer_, SECTION_COLUMN_FORMULAS, 1, sheet_.columnCount, [&](int c) {
+                   return FormulaItem(text(sheet_.columns[std::size_t(c)].formulaSource));
+               });
+    }
+
+    bool writeViews() {
+        return WriteSection(writer_, SECTION_VIEWS, 1, sheet_.viewCount, [&](int v) {
+            const auto& bytes = sheet_.views[std::size_t(v)].bytes;
+            return Item(bytes.begin(), bytes.end());
+        });
+    }
+
+    bool writePrintOptions() {
+        return WriteSection(writer_, SECTION_PRINT, 0, 0, [&](int) {
+            const auto record = print::EncodePrintOptions(printOptions_);
+            return Item(record.begin(), record.end());
+        });
+    }
+
+    bool writeVariables() {
+        return WriteSection(writer_, SECTION_VARIABLES, 1, sheet_.variableCount, [&](int v) {
+            const model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
+            Item item{variable.format, variable.nameWidth, variable.valueWidth, variable.reserved};
+            item.insert(item.end(), variable.value.bytes.begin(), variable.value.bytes.end());
+            AppendString(item, text(variable.name));
+            return item;
+        });
+    }
+
+    bool writeComments() {
+        std::vector<TextRef> comments;
+        for (TextRef c = sheet_.firstComment(); c != EMPTY_TEXT; c = sheet_.nextComment(c)) comments.push_back(c);
+        commentsWritten_ = int(comments.size());
+        return WriteSection(writer_, SECTION_COMMENTS, 1, commentsWritten_, [&](int n) {
+            const TextRef c = comments[std::size_t(n - 1)];
+            Item item{std::uint8_t(text_.length(c)), std::uint8_t(sheet_.commentRow(c)),
+                      std::uint8_t(sheet_.commentColumn(c))};
+            AppendString(item, sheet_.commentText(c));
+            return item;
+        });
+    }
+
+    Buffer buildHeader() const {
+        Buffer header{};
+        const int gap = sheet_.columnGap;
+        std::memcpy(header.data(), IDENTIFICATION, 6);
+        PutWord(&header[6], 1);
+        header[8] = 3;
+        std::memcpy(&header[9], "A01", 3);
+        header[12] = std::uint8_t(sheet_.rowCount);
+        header[13] = std::uint8_t(sheet_.columnCount);
+        header[14] = std::uint8_t(sheet_.viewCount);
+        header[15] = std::uint8_t(sheet_.variableCount);
+        PutWord(&header[16], commentsWritten_);
+        header[18] = std::uint8_t(sheet_.minColumnWidth);
+        header[19] = std::uint8_t(sheet_.rowHeadingWidth - gap);
+        header[20] = std::uint8_t(sheet_.headingLineCount - gap);
+        for (int i = 0; i < 3; ++i) {
+            header[std::size_t(22 + i)] = std::uint8_t(sheet_.stripWidths[std::size_t(i)] - gap);
+            header[std::size_t(26 + i)] = std::uint8_t(sheet_.stripHeights[std::size_t(i)] - gap);
+        }
+        header[30] = sheet_.globalFormat;
+        header[31] = sheet_.autoRecalc ? 1 : 0;
+        header[32] = std::uint8_t(sheet_.widestRowHeading);
+        header[33] = std::uint8_t(sheet_.widestFormulaRow);
+        header[34] = std::uint8_t(sheet_.lastView);
+        header[35] = std::uint8_t(sheet_.tallestFormulaRow);
+        int n = 1;
+        for (const DirectoryEntry& entry : writer_.directory()) {
+            std::uint8_t* at = &header[std::size_t(32 + 8 * n++)];
+            at[0] = std::uint8_t(entry.section);
+            PutWord(at + 2, entry.firstBlock);
+            PutWord(at + 4, entry.blocks);
+            at[6] = std::uint8_t(entry.firstItem);
+            at[7] = std::uint8_t(entry.firstRow);
+        }
+        return header;
+    }
+
+    Writer writer_;
+    model::Worksheet& sheet_;
+    const print::PrintOptions& printOptions_;
+    const model::TextHeap& text_;
+    int commentsWritten_ = 0;
+};
+
+
+// ----- reading -----
+
+// Reads items chunk by chunk as the directory lists them, never beyond the chunk in the buffer.
+class Reader {
+public:
+    Reader(shell::FileIo& files, shell::FileRecord& file, const std::vector<DirectoryEntry>& directory)
+        : files_(files), file_(file), directory_(directory) {}
+
+    // Moves to the chunk that holds an item of a section (for cells: a column and its first row).
+    bool seek(int section, int item, int row = 0) {
+        int found = -1;
+        for (std::size_t e = 0; e < directory_.size(); ++e) {
+            const DirectoryEntry& entry = directory_[e];
+            if (entry.section != section) continue;
+            const bool starts = entry.firstItem < item || (entry.firstItem == item && entry.firstRow <= row);
+            if (starts || section == SECTION_PRINT) found = int(e);
+            if (section == SECTION_PRINT) break;
+        }
+        if (found < 0) return false;
+        if (found != chunk_) {
+            const DirectoryEntry& entry = directory_[std::size_t(found)];
+            buffer_.fill(0);
+            files_.ReadRecords(file_, buffer_.data(), entry.blocks, std::uint32_t(entry.firstBlock));
+            if (file_.State != shell::file_state::OK) return false;
+            chunk_ = found;
+            position_ = 0;
+            size_ = std::size_t(entry.blocks) * BLOCK_BYTES;
+        }
+        return true;
+    }
+    bool take(std::size_t count, const std::uint8_t*& bytes) {
+        if (position_ + count > size_) return false;
+        bytes = buffer_.data() + position_;
+        position_ += count;
+        return true;
+    }
+    bool takeString(std::string& text) {
+        const std::uint8_t* length = nullptr;
+        const std::uint8_t* characters = nullptr;
+        if (!take(1, length) || !take(*length, characters)) return false;
+        text.assign(reinterpret_cast<const char*>(characters), *length);
+        return true;
+    }
+
+private:
+    shell::FileIo& files_;
+    shell::FileRecord& file_;
+    const std::vector<DirectoryEntry>& directory_;
+    Buffer buffer_{};
+    int chunk_ = -1;
+    std::size_t position_ = 0;
+    std::size_t size_ = 0;
+};
+
+class SheetReader {
+public:
+    SheetReader(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts, const Buffer& header,
+                const std::vector<DirectoryEntry>& directory)
+        : reader_(files, file, directory), file_(file), sheet_(parts.sheet), printOptions_(parts.printOptions),
+          memory_(parts.sheet.memory()), header_(header) {}
+
+    std::int16_t run() {
+        restoreSettings();
+        const bool autoRecalc = sheet_.autoRecalc;
+        sheet_.autoRecalc = false;
+        const bool read = readVariables() && readRows() && readColumns() && readCells() && readFormulas() &&
+                          readViews() && readPrintOptions() && readComments();
+        sheet_.autoRecalc = autoRecalc;
+        sheet_.rebuildDisplayOrder(0);
+        if (!memory_.flags.allocationOk) return NOT_ENOUGH_MEMORY;
+        if (read) return 0;
+        return file_.State != shell::file_state::OK ? file_.State : NOT_A_SPREADSHEET;
+    }
+
+private:
+    void restoreSettings() {
+        const int gap = sheet_.columnGap;
+        sheet_.rowCount = std::max<int>(header_[12], 1);
+        sheet_.columnCount = header_[13];
+        sheet_.viewCount = header_[14];
+        sheet_.variableCount = header_[15];
+        sheet_.minColumnWidth = std::clamp<int>(header_[18], 3, model::MAX_WIDTH);
+        sheet_.rowHeadingWidth = header_[19] + gap;
+        sheet_.headingLineCount = std::clamp(header_[20] + gap, 1, model::MAX_HEADING_LINES);
+        for (int i = 0; i < 3; ++i) {
+            sheet_.stripWidths[std::size_t(i)] = header_[std::size_t(22 + i)] + gap;
+            sheet_.stripHeights[std::size_t(i)] = header_[std::size_t(26 + i)] + gap;
+        }
+        sheet_.globalFormat = header_[30];
+        sheet_.autoRecalc = header_[31] != 0;
+        sheet_.widestRowHeading = header_[32];
+        sheet_.widestFormulaRow = header_[33];
+        sheet_.lastView = header_[34];
+        sheet_.tallestFormulaRow = header_[35];
+    }
+
+    TextRef store(const std::string& text) { return memory_.text.store(text); }
+
+    bool readRows() {
+        for (int r = 1; r <= sheet_.rowCount; ++r) {
+            const std::uint8_t* fixed = nullptr;
+            std::string heading;
+            if (!reader_.seek(SECTION_ROWS, r) || !reader_.take(3, fixed) || !reader_.takeString(heading)) return false;
+            model::RowEntry& row = sheet_.rows[std::size_t(r)];
+            row.indent = fixed[0];
+            row.format = fixed[1];
+            row.lineKind = fixed[2];
+            row.heading = store(heading);
+            if (!memory_.flags.allocationOk) return false;
+        }
+        return true;
+    }
+
+    bool readHeadingLine(int c, model::HeadingLine& line) {
+        const std::uint8_t* tag = nullptr;
+        if (!reader_.take(1, tag)) return false;
+        if (*tag == TAG_OWN) {
+            std::string text;
+            if (!reader_.takeString(text)) return false;
+            line.text = store(text);
+        } else if (*tag == TAG_GROUP_OWNER) {
+            const std::uint8_t* node = nullptr;
+            std::string text;
+            if (!reader_.take(3, node) || !reader_.takeString(text)) return false;
+            line.group = newGroup(node[1], node[2], text);
+        } else if (*tag == TAG_GROUP_SHARED) {
+            const std::uint8_t* owner = nullptr;
+            if (!reader_.take(1, owner)) return false;
+            // The owner was read before this column; an owner that is not there leaves the line empty.
+            const int index = int(&line - sheet_.columns[std::size_t(c)].lines.data());
+            if (*owner >= 1 && *owner < c)
+                line.group = sheet_.columns[std::size_t(*owner)].lines[std::size_t(index)].group;
+        } else {
+            return false;
+        }
+        return memory_.flags.allocationOk;
+    }
+
+    TextRef newGroup(int first, int last, const std::string& text) {
+        const TextRef record = memory_.text.allocate(5);
+        const TextRef body = store(text);
+        if (!memory_.flags.allocationOk) return EMPTY_TEXT;
+        memory_.text.setByte(record, 1, std::uint8_t(first));
+        memory_.text.setByte(record, 2, std::uint8_t(last));
+        memory_.text.setByte(record, 3, 0);
+        memory_.text.setWord(record, 4, body);
+        return record;
+    }
+
+    bool readColumns() {
+        if (sheet_.columnCount > model::MAX_COLUMNS) return false;
+        for (int c = 1; c <= sheet_.columnCount; ++c) {
+            const std::uint8_t* fixed = nullptr;
+            if (!reader_.seek(SECTION_COLUMNS, c) || !reader_.take(9, fixed)) return false;
+            model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
+            column.valueWidth = fixed[0];
+            column.headingWidth = fixed[1];
+            column.reserved = fixed[2];
+            column.formulaWidth = fixed[3];
+            column.widestRow = fixed[4];
+            column.format = fixed[5];
+            column.lineKind = fixed[6];
+            for (model::HeadingLine& line : column.lines)
+                if (!readHeadingLine(c, line)) return false;
+        }
+        return true;
+    }
+
+    bool readCells() {
+        if (sheet_.columnCount == 0) return true;
+        const int blocks = (sheet_.rowCount + model::CELLS_PER_BLOCK - 1) / model::CELLS_PER_BLOCK;
+        model::BlockPool& pool = memory_.blocks;
+        for (int c = 1; c <= sheet_.columnCount; ++c) {
+            // The chain is made for the column first, then filled block by block.
+            model::BlockRef head = model::NO_BLOCK;
+            model::BlockRef last = model::NO_BLOCK;
+            for (int b = 0; b < blocks; ++b) {
+                const model::BlockRef block = pool.allocate();
+                if (block == model::NO_BLOCK) {
+                    pool.releaseChain(head);
+                    return false;
+                }
+                if (last == model::NO_BLOCK) head = block;
+                else pool.setNext(last, block);
+                last = block;
+            }
+            sheet_.columns[std::size_t(c)].cells = head;
+            model::BlockRef block = head;
+            for (int b = 0; b < blocks; ++b, block = pool.next(block)) {
+                const std::uint8_t* values = nullptr;
+                if (!reader_.seek(SECTION_CELLS, c, b * model::CELLS_PER_BLOCK + 1) ||
+                    !reader_.take(CELL_BLOCK_VALUE_BYTES, values))
+                    return false;
+                std::copy_n(values, CELL_BLOCK_VALUE_BYTES, pool.cells(block));
+            }
+        }
+        return true;
+    }
+
+    bool readFormula(int section, int index, TextRef& source) {
+        const std::uint8_t* length = nullptr;
+        const std::uint8_t* text = nullptr;
+        if (!reader_.seek(section, index) || !reader_.take(1, length) || *length == 0 ||
+            !reader_.take(std::size_t(*length - 1), text))
+            return false;
+        source = store(std::string(reinterpret_cast<const char*>(text), std::size_t(*length - 1)));
+        return memory_.flags.allocationOk;
+    }
+
+    bool readFormulas() {
+        for (int r = 1; r <= sheet_.rowCount; ++r)
+            if (!readFormula(SECTION_ROW_FORMULAS, r, sheet_.rows[std::size_t(r)].formulaSource)) return false;
+        for (int c = 1; c <= sheet_.columnCount; ++c)
+            if (!readFormula(SECTION_COLUMN_FORMULAS, c, sheet_.columns[std::size_t(c)].formulaSource)) return false;
+        return true;
+    }
+
+    bool readViews() {
+        if (sheet_.viewCount > model::MAX_VIEWS) return false;
+        for (int v = 1; v <= sheet_.viewCount; ++v) {
+            const std::uint8_t* bytes = nullptr;
+            if (!reader_.seek(SECTION_VIEWS, v) || !reader_.take(VIEW_BYTES, bytes)) return false;
+            std::copy_n(bytes, VIEW_BYTES, sheet_.views[std::size_t(v)].bytes.begin());
+        }
+        return true;
+    }
+
+    bool readPrintOptions() {
+        const std::uint8_t* bytes = nullptr;
+        if (!reader_.seek(SECTION_PRINT, 0) || !reader_.take(print::PRINT_OPTIONS_BYTES, bytes)) return false;
+        std::array<std::uint8_t, print::PRINT_OPTIONS_BYTES> record{};
+        std::copy_n(bytes, record.size(), record.begin());
+        printOptions_ = print::DecodePrintOptions(record);
+        printOptions_.printTo = print::DEFAULT_PRINT_TO;  // a get always prints to the printer
+        return true;
+    }
+
+    bool readVariables() {
+        if (sheet_.variableCount > model::MAX_VARIABLES) return false;
+        for (int v = 1; v <= sheet_.variableCount; ++v) {
+            const std::uint8_t* fixed = nullptr;
+            std::string name;
+            if (!reader_.seek(SECTION_VARIABLES, v) || !reader_.take(12, fixed) || !reader_.takeString(name))
+                return false;
+            model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
+            variable.format = fixed[0];
+            variable.nameWidth = fixed[1];
+            variable.valueWidth = fixed[2];
+            variable.reserved = fixed[3];
+            std::copy_n(fixed + 4, 8, variable.value.bytes.begin());
+            variable.name = store(name);
+            if (!memory_.flags.allocationOk) return false;
+        }
+        return true;
+    }
+
+    bool readComments() {
+        const int count = Word(&header_[16]);
+        for (int n = 1; n <= count; ++n) {
+            const std::uint8_t* node = nullptr;
+            std::string text;
+            if (!reader_.seek(SECTION_COMMENTS, n) || !reader_.take(3, node) || !reader_.takeString(text)) return false;
+            const int row = node[1];
+            const int column = node[2];
+            if (row < 1 || column < 1 || column > model::MAX_COLUMNS) continue;
+            // The sheet gets the comment's row and the columns its text covers.
+            sheet_.growTo(row, column, model::GrowPlace::CellArea, true);
+            if (!sheet_.appendComment(row, column, text)) return false;
+            const TextRef added = lastComment();
+            sheet_.growTo(row, std::min(column + sheet_.coveredColumns(added) - 1, model::MAX_COLUMNS),
+                          model::GrowPlace::CellArea, true);
+            if (!memory_.flags.allocationOk) return false;
+        }
+        return true;
+    }
+
+    TextRef lastComment() const {
+        TextRef last = EMPTY_TEXT;
+        for (TextRef c = sheet_.firstComment(); c != EMPTY_TEXT; c = sheet_.nextComment(c)) last = c;
+        return last;
+    }
+
+    Reader reader_;
+    shell::FileRecord& file_;
+    model::Worksheet& sheet_;
+    print::PrintOptions& printOptions_;
+    model::Memory& memory_;
+    const Buffer& header_;
+};
+
+std::vector<DirectoryEntry> ReadDirectory(const Buffer& header) {
+    std::vector<DirectoryEntry> directory;
+    for (int n = 1; n <= DIRECTORY_ENTRIES; ++n) {
+        const std::uint8_t* at = &header[std::size_t(32 + 8 * n)];
+        if (at[0] == 0) break;
+        directory.push_back({at[0], Word(at + 2), Word(at + 4), at[6], at[7]});
+    }
+    return directory;
+}
+
+bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
+    return std::all_of(directory.begin(), directory.end(), [](const DirectoryEntry& e) {
+        return e.section >= 1 && e.section <= 9 && e.blocks >= 1 && e.blocks <= BUFFER_BLOCKS && e.firstBlock >= 2;
+    });
+}
+
+}  // namespace
+
+std::int16_t CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file) {
+    Buffer block{};
+    files.ReadRecords(file, block.data(), 1, 0);
+    if (file.State != shell::file_state::OK) return file.State;
+    if (std::memcmp(block.data(), IDENTIFICATION, 6) != 0) return NOT_A_SPREADSHEET;
+    if (block[9] != 'A') return WRONG_VERSION;
+    return 0;
+}
+
+std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
+    if (const std::int16_t check = CheckSpreadsheetHeader(files, file); check != 0) return check;
+    Buffer header{};
+    if (files.ReadRecords(file, header.data(), 2, 0) < 2) return file.State ? file.State : shell::file_state::END_OF_FILE;
+    std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
+    const std::vector<DirectoryEntry> directory = ReadDirectory(header);
+    if (!DirectoryIsSound(directory) || header[13] > model::MAX_COLUMNS || header[14] > model::MAX_VIEWS ||
+        header[15] > model::MAX_VARIABLES)
+        return NOT_A_SPREADSHEET;
+    parts.sheet.newWorksheet();
+    print::resetPrintOptions(parts.printOptions);
+    const std::int16_t result = SheetReader(files, file, parts, header, directory).run();
+    if (result == NOT_ENOUGH_MEMORY) {
+        // Nothing half-read stays: the Working Copy is empty, as after Clear.
+        parts.sheet.newWorksheet();
+        print::resetPrintOptions(parts.printOptions);
+    }
+    return result;
+}
+
+std::int16_t WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
+    model::Worksheet& sheet = parts.sheet;
+    const int shownView = sheet.currentView;
+    if (shownView != 0) sheet.rebuildDisplayOrder(0);  // every row and column is saved
+    const std::int16_t result = SheetWriter(files, file, parts).run();
+    if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
+    if (result == 0) sheet.unsavedChanges = false;
+    return result;
+}
+
+}  // namespace files

@@ -1,0 +1,41 @@
+#pragma once
+// The spreadsheet file: a two-block header with the settings and a directory of chunks, then the
+// Working Copy's tables, cells, formula texts, views, print options, variables and comments in
+// chunks of up to eight 512-byte blocks, each filled from one 4096-byte buffer.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/Worksheet.h"
+#include "print/PrintOptions.h"
+#include "shell/FileIo.h"
+
+namespace files {
+
+inline constexpr int BLOCK_BYTES = shell::RECORD_BYTES;
+inline constexpr int BUFFER_BYTES = 4096;
+inline constexpr int BUFFER_BLOCKS = BUFFER_BYTES / BLOCK_BYTES;
+inline constexpr int HEADER_BYTES = 840;
+inline constexpr int DIRECTORY_ENTRIES = 100;
+
+// Message numbers of the reader and writer.
+inline constexpr std::int16_t NOT_A_SPREADSHEET = -109;
+inline constexpr std::int16_t WRONG_VERSION = -124;
+inline constexpr std::int16_t FILE_TOO_LARGE = -5;  // "File is maximum size": the directory is full
+inline constexpr std::int16_t NOT_ENOUGH_MEMORY = -117;
+
+// Everything a spreadsheet file holds besides the worksheet itself.
+struct SpreadsheetParts {
+    model::Worksheet& sheet;
+    print::PrintOptions& printOptions;
+};
+
+// Writes the Working Copy into a newly created file; 0, a file state, or FILE_TOO_LARGE.
+std::int16_t WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
+// Reads block 0 of an open file and checks that it is a spreadsheet of this program.
+std::int16_t CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file);
+// Replaces the Working Copy by the spreadsheet in an open file; 0, a file state or a message
+// number. A file that is not a spreadsheet changes nothing.
+std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
+
+}  // namespace files

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "decimal/NumberFormat.h"
+#include "files/SpreadsheetFile.h"
+#include "support/ScriptedRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace files;
+using decimal::parseDecimal;
+using testing_support::TempDir;
+
+struct FileFixture : testing::Test {
+    TempDir dir;
+    testing_support::ScriptedRun run;
+    shell::FileIo* io = nullptr;
+    model::Worksheet* sheet = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(run.program->StartUp());
+        io = &run.program->Files();
+        sheet = &run.program->WorkingCopy()->sheet;
+    }
+    void TearDown() override { run.program->End(); }
+    SpreadsheetParts Parts() { return {*sheet, run.program->PrintSettings()}; }
+
+    std::int16_t Save(const std::string& name) {
+        shell::FileRecord record;
+        io->OpenName(record, dir / name);
+        io->CreateFile(record);
+        const std::int16_t result = WriteSpreadsheet(*io, record, Parts());
+        if (result != 0) {
+            io->DeleteFile(record);
+        } else {
+            io->CloseFile(record);
+        }
+        return result;
+    }
+    std::int16_t Get(const std::string& name) {
+        shell::FileRecord record;
+        io->OpenName(record, dir / name);
+        io->OpenFile(record);
+        const std::int16_t result = ReadSpreadsheet(*io, record, Parts());
+        io->CloseFile(record);
+        return result;
+    }
+    int HeaderByte(const std::string& bytes, int at) { return static_cast<std::uint8_t>(bytes[std::size_t(at)]); }
+    int Word(const std::string& bytes, int at) { return HeaderByte(bytes, at) | HeaderByte(bytes, at + 1) << 8; }
+
+    // A worksheet with something of everything.
+    void Build() {
+        sheet->growTo(6, 4, model::GrowPlace::CellArea);
+        sheet->storeRowHeading(1, "Sales");
+        sheet->storeRowHeading(2, "  East");
+        sheet->storeRowHeading(3, "  West");
+        sheet->storeRowHeading(4, "------");
+        sheet->storeRowHeading(5, "Costs");
+        sheet->rows[5].format = 0x22;
+        sheet->storeColumnHeadings(1, {"Jan", "", ""});
+        sheet->storeColumnHeadings(2, {"Feb", "", ""});
+        sheet->storeColumnHeadings(3, {"Mar", "", ""});
+        sheet->storeColumnHeadings(4, {"Total", "Year", ""});
+        sheet->storeGroupHeading(2, 1, 3, "-- 1985 --", nullptr);
+        sheet->headingLineCount = 2;
+        sheet->setCell(2, 1, parseDecimal("1234.5"));
+        sheet->setCell(3, 3, parseDecimal("-0.05"));
+        sheet->columns[4].format = 0x80;
+        sheet->rows[1].formulaSource = run.program->WorkingCopy()->memory.text.store("East + West");
+        sheet->columns[4].formulaSource = run.program->WorkingCopy()->memory.text.store("@Total");
+        sheet->variableCount = 1;
+        sheet->variables[1].name = run.program->WorkingCopy()->memory.text.store("Rate");
+        sheet->variables[1].value = parseDecimal("7.5");
+        sheet->variables[1].format = 0x41;
+        sheet->viewCount = 1;
+        sheet->views[1].setName("Summary");
+        sheet->views[1].setRowMark(1, model::MARK_INCLUDED);
+        sheet->addComment(6, 1, "checked by the auditors");
+        sheet->minColumnWidth = 9;
+        sheet->globalFormat = 0x02;
+        sheet->autoRecalc = false;
+        print::PrintOptions& options = run.program->PrintSettings();
+        options.headingLine1 = "Budget";
+        options.printTo = "report.txt";
+        options.linesPerPage = 60;
+    }
+};
+
+TEST_F(FileFixture, OneRowAndNoColumnsIsTheHeaderAndThreeOneBlockChunks) {
+    ASSERT_EQ(Save("small"), 0);
+    const std::string bytes = dir.read("small");
+    EXPECT_EQ(bytes.size(), 5u * 512);
+    EXPECT_EQ(bytes.substr(0, 6), "Tabu  ");
+    EXPECT_EQ(Word(bytes, 6), 1);
+    EXPECT_EQ(bytes.substr(8, 4), std::string("\x03" "A01"));
+    EXPECT_EQ(HeaderByte(bytes, 12), 1);
+    EXPECT_EQ(HeaderByte(bytes, 13), 0);
+    EXPECT_EQ(HeaderByte(bytes, 18), 7);
+    EXPECT_EQ(HeaderByte(bytes, 19), 9);
+    EXPECT_EQ(HeaderByte(bytes, 30), 0x30);
+    // Directory: the row (block 2), its formula record (block 3), the print options (block 4).
+    const int sections[] = {1, 4, 7};
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(HeaderByte(bytes, 32 + 8 * n), sections[n - 1]);
+        EXPECT_EQ(Word(bytes, 32 + 8 * n + 2), n + 1);
+        EXPECT_EQ(Word(bytes, 32 + 8 * n + 4), 1);
+    }
+    EXPECT_EQ(HeaderByte(bytes, 32 + 8 * 4), 0);
+    EXPECT_EQ(bytes.substr(1024, 4), std::string("\x00\x00\x80\x00", 4));  // indent, format, lineKind, ""
+    EXPECT_EQ(HeaderByte(bytes, 1536), 1);                                   // no formula
+}
+
+TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
+    Build();
+    ASSERT_EQ(Save("first"), 0);
+    EXPECT_FALSE(sheet->unsavedChanges);
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("first"), 0);
+    model::TextHeap& text = run.program->WorkingCopy()->memory.text;
+    EXPECT_EQ(sheet->rowCount, 6);
+    EXPECT_EQ(sheet->columnCount, 4);
+    EXPECT_EQ(text.text(sheet->rows[2].heading), "East");
+    EXPECT_EQ(sheet->rows[2].indent, 2);
+    EXPECT_EQ(sheet->rows[4].lineKind, '-');
+    EXPECT_EQ(sheet->rows[5].format, 0x22);
+    EXPECT_EQ(sheet->cellAt(2, 1), parseDecimal("1234.5"));
+    EXPECT_EQ(sheet->cellAt(3, 3), parseDecimal("-0.05"));
+    EXPECT_EQ(sheet->lineText(2, 2), "1985");
+    EXPECT_EQ(sheet->columns[3].lines[1].group, sheet->columns[1].lines[1].group);  // shared, not copied
+    EXPECT_EQ(sheet->lineText(4, 2), "Year");
+    EXPECT_EQ(text.text(sheet->rows[1].formulaSource), "East + West");
+    EXPECT_EQ(text.text(sheet->columns[4].formulaSource), "@Total");
+    EXPECT_EQ(text.text(sheet->variables[1].name), "Rate");
+    EXPECT_EQ(sheet->variables[1].value, parseDecimal("7.5"));
+    EXPECT_EQ(sheet->views[1].name(), "Summary");
+    EXPECT_EQ(sheet->views[1].rowMark(1), model::MARK_INCLUDED);
+    EXPECT_EQ(sheet->commentText(sheet->firstComment()), "checked by the auditors");
+    EXPECT_EQ(sheet->minColumnWidth, 9);
+    EXPECT_EQ(sheet->globalFormat, 0x02);
+    EXPECT_FALSE(sheet->autoRecalc);
+    EXPECT_EQ(run.program->PrintSettings().headingLine1, "Budget");
+    EXPECT_EQ(run.program->PrintSettings().linesPerPage, 60);
+    EXPECT_EQ(run.program->PrintSettings().printTo, "PRINTER");  // always, after a get
+    run.program->PrintSettings().printTo = "report.txt";
+    ASSERT_EQ(Save("second"), 0);
+    EXPECT_EQ(dir.read("second"), dir.read("first"));
+}
+
+TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
+    sheet->growTo(255, 70, model::GrowPlace::CellArea);
+    for (int c = 1; c <= 70; ++c) sheet->setCell(255, c, parseDecimal(std::to_string(c).c_str()));
+    ASSERT_EQ(Save("full"), 0);
+    const std::string bytes = dir.read("full");
+    std::vector<int> firstRows;
+    for (int n = 1; n <= 100; ++n)
+        if (HeaderByte(bytes, 32 + 8 * n) == 3) firstRows.push_back(HeaderByte(bytes, 32 + 8 * n + 7));
+    ASSERT_EQ(firstRows.size(), 35u);  // 70 x 16 blocks, 32 to a chunk
+    EXPECT_EQ(firstRows[0], 1);
+    EXPECT_EQ(firstRows[1], 1);    // two columns fill a chunk exactly
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("full"), 0);
+    EXPECT_EQ(sheet->blocksInChain(70), 16);
+    EXPECT_EQ(sheet->cellAt(255, 70), parseDecimal("70"));
+    EXPECT_EQ(sheet->cellAt(255, 1), parseDecimal("1"));
+}
+
+TEST_F(FileFixture, LongAndEmptyHeadingsReadBackExactly) {
+    sheet->growTo(2, 0, model::GrowPlace::RowSide);
+    sheet->rows[1].heading = run.program->WorkingCopy()->memory.text.store(std::string(255, 'h'));
+    ASSERT_EQ(Save("long"), 0);
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("long"), 0);
+    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(sheet->rows[1].heading), std::string(255, 'h'));
+    EXPECT_EQ(sheet->rows[2].heading, model::EMPTY_TEXT);
+}
+
+TEST_F(FileFixture, ACommentBeyondTheColumnsMakesTheReaderAddThem) {
+    Build();
+    sheet->addComment(2, 4, "a remark that runs over several columns");
+    ASSERT_EQ(Save("wide"), 0);
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("wide"), 0);
+    EXPECT_GT(sheet->columnCount, 4);
+    EXPECT_EQ(sheet->commentCount(), 2);
+}
+
+struct RefusedFile {
+    const char* what;
+    std::string bytes;
+    std::int16_t result;
+};
+
+TEST_F(FileFixture, FilesThatAreNotSpreadsheetsAreRefusedAndChangeNothing) {
+    Build();
+    std::string wrongVersion(1024, '\0');
+    wrongVersion.replace(0, 12, std::string("Tabu  \x01\x00\x03" "B01", 12));
+    const RefusedFile cases[] = {
+        {"DIF", "TABLE\r\n0,1\r\n\"EXCEL\"\r\n" + std::string(600, ' '), NOT_A_SPREADSHEET},
+        {"version B", wrongVersion, WRONG_VERSION},
+        {"shorter than a block", "Tabu  ", shell::file_state::END_OF_FILE},
+    };
+    for (const RefusedFile& c : cases) {
+        dir.write("bad", c.bytes);
+        EXPECT_EQ(Get("bad"), c.result) << c.what;
+        EXPECT_EQ(sheet->rowCount, 6) << c.what;
+        EXPECT_EQ(shell::MessageText(c.result == shell::file_state::END_OF_FILE ? 7 : c.result),
+                  c.result == shell::file_state::END_OF_FILE ? "I/O ERROR 7" : "Not an OXU Tabulor spreadsheet");
+    }
+}
+
+TEST_F(FileFixture, ADamagedFileIsReadNoFurtherThanItIsSound) {
+    Build();
+    ASSERT_EQ(Save("good"), 0);
+    std::string bytes = dir.read("good");
+    bytes[40] = 1;
+    bytes[44] = 9;  // a chunk of nine blocks cannot be
+    dir.write("damaged", bytes);
+    EXPECT_EQ(Get("damaged"), NOT_A_SPREADSHEET);
+    std::string cut = dir.read("good");
+    cut.resize(3 * 512);  // the directory names chunks the file no longer has
+    dir.write("cut", cut);
+    EXPECT_NE(Get("cut"), 0);
+}
+
+TEST_F(FileFixture, ASaveThatRunsOutOfDiskLeavesTheOldFile) {
+    dir.write("kept", "the old spreadsheet");
+    Build();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = 2048;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::int16_t result = Save("kept");
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(result, shell::file_state::DISK_FULL);
+    EXPECT_EQ(dir.read("kept"), "the old spreadsheet");
+    EXPECT_EQ(Save("fresh"), 0);
+}
+
+TEST_F(FileFixture, ASaveWhileAViewIsShownStoresTheWholeSheet) {
+    Build();
+    sheet->rebuildDisplayOrder(1);
+    ASSERT_EQ(Save("viewed"), 0);
+    EXPECT_EQ(sheet->currentView, 1);
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("viewed"), 0);
+    EXPECT_EQ(sheet->rowCount, 6);
+}
+
+}  // namespace
