@@ -48,6 +48,7 @@ bool Program::StartUp() {
         return false;
     }
     model_ = std::make_unique<model::Model>(options_.poolSizes);
+    fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_);
     decimalStack_.resetStack();
     ResetShellState();
     const console::ScreenSize size = console_.GetScreenSize();
@@ -92,11 +93,18 @@ void Program::MainMenuLoop() {
         drawMenu = true;
         switch (shell_.menuChoice) {
             case MenuChoice::DesignEdit: DesignEdit(); break;
+            case MenuChoice::Get: fileMenus_->Get(); break;
+            case MenuChoice::Save:
+                fileMenus_->Save();
+                if (shell_.SavePending) fileMenus_->SaveWorkingCopy();
+                shell_.SavePending = false;
+                break;
+            case MenuChoice::Remove: fileMenus_->Remove(); break;
             case MenuChoice::Clear: ClearMenu(); break;
             case MenuChoice::Exit:
                 if (ConfirmExit()) return;
                 break;
-            default: break;  // Get, Save, Remove and Print join the loop here
+            default: break;  // Print joins the loop here
         }
     }
 }

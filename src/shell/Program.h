@@ -9,6 +9,7 @@
 #include "decimal/Decimal.h"
 #include <memory>
 
+#include "files/FileMenus.h"
 #include "model/Model.h"
 #include "platform/Devices.h"
 #include "print/PrintOptions.h"
@@ -85,6 +86,7 @@ private:
     FixedTables tables_;
     std::unique_ptr<model::Model> model_;
     print::PrintOptions printOptions_;
+    std::unique_ptr<files::FileMenus> fileMenus_;
     decimal::DecimalStack decimalStack_;
     bool editAfterClear_ = false;
 };

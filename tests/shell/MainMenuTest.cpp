@@ -117,7 +117,7 @@ TEST(MainMenu, ShiftF3ChangesNothingWithoutColour) {
 
 TEST(MainMenu, ChoicesNotYetAvailableComeBackToTheMenu) {
     ScriptedRun run;
-    run.Play("\"2\" Enter \"5\" Enter");
+    run.Play("\"5\" Enter");
     EXPECT_EQ(run.Row(5), Centred("Main Menu"));
     EXPECT_EQ(run.Text(23), "");
 }

@@ -1,0 +1,300 @@
+#include "files/FileMenus.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/Characters.h"
+#include "console/KeyCodes.h"
+#include "console/KeyTables.h"
+#include "shell/Messages.h"
+
+namespace files {
+namespace {
+
+using shell::FileRecord;
+namespace msg = shell::msg;
+namespace file_state = shell::file_state;
+
+constexpr int LISTING_FIRST_LINE = 3;
+constexpr int NAMES_PER_COLUMN = 15;
+constexpr int PROMPT_LINE = 19;
+constexpr int LISTING_BOTTOM_LINE = 24;
+constexpr int NEW_COLUMN_ROOM = 18;
+
+const char* const GET_SPREADSHEET_PROMPT = " Name of spreadsheet to get:";
+const char* const SAVE_SPREADSHEET_PROMPT = " Save working copy as:";
+const char* const REMOVE_PROMPT = " Name of file to remove:";
+
+bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+std::string BaseName(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
+
+}  // namespace
+
+std::string CleanFileName(const std::string& name) {
+    std::string cleaned = name;
+    if (const auto blank = cleaned.find_last_of(' '); blank != std::string::npos) cleaned.resize(blank);
+    const auto slash = cleaned.find_last_of('/');
+    const auto dot = cleaned.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && cleaned.size() - dot - 1 > 3)
+        cleaned.resize(dot + 4);
+    return cleaned;
+}
+
+std::string DirectoryOf(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+bool FileMenus::CountsAsNoName(const std::string& name) const {
+    if (name.empty() || name.back() == '/' || HasWildcards(name)) return true;
+    platform::PathInfo info;
+    platform::Inspect(name, info);
+    return info.directory;
+}
+
+bool FileMenus::IsConsoleName(const std::string& name) const {
+    std::string base = BaseName(name);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base) c = char(console::FoldCharacter(std::uint8_t(c)));
+    return base == "CON";
+}
+
+void FileMenus::ShowProgress(const std::string& text) {
+    console_.SetCursorShape(console::CursorKind::Hidden);
+    forms_.ClearForm(console::attr::FIELD);
+    forms_.CentreLine(console::attr::WARNING, text, 10);
+    console_.UpdateScreen();
+}
+
+void FileMenus::Problem(std::int16_t message) {
+    screens_.ShowProblem(message);
+    shell_.PendingMessage = msg::NONE;
+}
+
+// ----- the menus -----
+
+bool FileMenus::MenuAndName(int screen, int choices, std::int16_t wrongChoiceMessage, int& choice, std::string& name) {
+    for (bool draw = true;; draw = false) {
+        if (screens_.MenuSelect(screen, 0, draw) == key::ESC) return false;
+        choice = forms_.ReadFieldNumber(1);
+        if (choice < 1 || choice > choices) {
+            shell_.PendingMessage = wrongChoiceMessage;
+            continue;
+        }
+        name = forms_.ReadFieldText(2, false);
+        return true;
+    }
+}
+
+void FileMenus::Get() {
+    const std::string originalName = shell_.WorkingCopyName;
+    int choice = 0;
+    std::string typed;
+    if (!MenuAndName(shell::screen::GET_MENU, 5, msg::TYPE_1_TO_5, choice, typed) || choice != 1) return;
+    std::string name = typed;
+    const bool fromPrompt = CountsAsNoName(typed);
+    if (fromPrompt && !PromptForName(GET_SPREADSHEET_PROMPT, typed, Need::ExistingFile, false, name)) return;
+    name = CleanFileName(name);
+    shell_.LastDirectoryOrFile = DirectoryOf(name);
+    GetSpreadsheet(name, fromPrompt);
+    if (!shell_.EditAfterGet) shell_.WorkingCopyName = originalName;
+}
+
+void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
+    (void)fromPrompt;  // every failure here comes after the name was settled: the problem screen shows it
+    FileRecord record;
+    if (!files_.OpenName(record, name)) return Problem(record.State);
+    if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
+    if (IsConsoleName(name)) return Problem(file_state::BAD_NAME);
+    files_.OpenFile(record);
+    if (record.State != file_state::OK) return Problem(record.State);
+    const std::int16_t check = CheckSpreadsheetHeader(files_, record);
+    if (check != 0) {
+        files_.CloseFile(record);
+        return Problem(check);
+    }
+    if (shell_.unsavedChanges) {
+        console_.FlushKeyboard();
+        if (screens_.Warn(shell::screen::WORKING_COPY_OVERWRITTEN) == key::ESC) {
+            files_.CloseFile(record);
+            return;
+        }
+    }
+    ShowProgress("Getting spreadsheet " + name);
+    const std::int16_t result = ReadSpreadsheet(files_, record, {sheet_, printOptions_});
+    files_.CloseFile(record);
+    if (result != 0) return Problem(result);
+    shell_.WorkingCopyName = name;
+    shell_.SheetExists = true;
+    shell_.EditAfterGet = true;
+    shell_.unsavedChanges = false;
+}
+
+void FileMenus::Save() {
+    const std::string originalName = shell_.WorkingCopyName;
+    int choice = 0;
+    std::string typed;
+    while (true) {
+        if (!MenuAndName(shell::screen::SAVE_MENU, 3, msg::TYPE_1_TO_3, choice, typed) || choice != 1) return;
+        std::string name = typed;
+        if (CountsAsNoName(typed) && !PromptForName(SAVE_SPREADSHEET_PROMPT, typed, Need::AnyName, true, name)) return;
+        if (!shell_.SheetExists) {
+            shell_.PendingMessage = msg::CREATE_SPREADSHEET_FIRST;
+            continue;
+        }
+        name = CleanFileName(name);
+        shell_.LastDirectoryOrFile = DirectoryOf(name);
+        pendingSaveName_ = name;
+        shell_.SavePending = true;
+        shell_.WorkingCopyName = originalName;
+        return;
+    }
+}
+
+void FileMenus::SaveWorkingCopy() {
+    const std::string name = pendingSaveName_;
+    const std::string originalName = shell_.WorkingCopyName;
+    FileRecord record;
+    if (!files_.OpenName(record, name)) return Problem(record.State);
+    if (record.Device != shell::device::FILE) return;  // a device name saves nothing
+    if (IsConsoleName(name)) return Problem(file_state::BAD_NAME);
+    // The warning and the progress line show the name concerned.
+    shell_.WorkingCopyName = name;
+    if (!record.FoundName.empty()) {
+        console_.FlushKeyboard();
+        if (screens_.Warn(shell::screen::FILE_OVERWRITTEN) == key::ESC) {
+            shell_.WorkingCopyName = originalName;
+            return;
+        }
+    }
+    // The new file is written beside the old one, which is replaced only once all of it is written.
+    files_.CreateFile(record);
+    if (record.State != file_state::OK) {
+        shell_.WorkingCopyName = originalName;
+        return Problem(record.State);
+    }
+    console_.SetCursorShape(console::CursorKind::Hidden);
+    forms_.ClearForm(console::attr::FIELD);
+    screens_.DrawScreen(shell::screen::SAVING_SPREADSHEET);
+    console_.UpdateScreen();
+    std::int16_t result = WriteSpreadsheet(files_, record, {sheet_, printOptions_});
+    if (result != 0) {
+        files_.DeleteFile(record);
+    } else {
+        files_.CloseFile(record);
+        result = record.State;
+    }
+    if (result != 0) {
+        shell_.WorkingCopyName = originalName;
+        return Problem(result);
+    }
+    shell_.unsavedChanges = false;
+}
+
+void FileMenus::Remove() {
+    std::string name;
+    if (!PromptForName(REMOVE_PROMPT, shell_.LastDirectoryOrFile, Need::ExistingFile, false, name)) return;
+    const std::string originalName = shell_.WorkingCopyName;
+    shell_.WorkingCopyName = name;  // the warning names the file
+    console_.FlushKeyboard();
+    const std::uint8_t answer = screens_.Warn(shell::screen::FILE_REMOVED);
+    shell_.WorkingCopyName = originalName;
+    if (answer == key::ESC) return;
+    FileRecord record;
+    files_.OpenName(record, name);
+    if (record.State == file_state::OK) files_.DeleteFile(record);
+    if (record.State != file_state::OK) Problem(record.State);
+}
+
+// ----- the prompt and the listing -----
+
+void FileMenus::DrawListing(const std::string& typed, int page, bool& more) {
+    for (int row = 0; row < PROMPT_LINE; ++row) forms_.CentreLine(console::attr::FIELD, "", row);
+    forms_.CentreLine(console::attr::LEGEND, "", LISTING_BOTTOM_LINE);
+    forms_.CentreLine(console::attr::MENU, "Directory listing of " + (typed.empty() ? std::string("default drive") : typed), 0);
+    std::string pattern = typed;
+    if (typed.empty() || typed.back() == '/') pattern += "*";
+    else if (!HasWildcards(typed)) pattern += "/*";
+    std::vector<std::string> names;
+    shell::FoundEntry found;
+    for (bool any = files_.FindEntry(true, pattern, found); any; any = files_.FindEntry(false, "", found))
+        names.push_back(found.name + (found.directory ? " <DIR>" : ""));
+    // Pages are laid out from the first name each time, so every page shows what it did before.
+    std::size_t next = 0;
+    more = false;
+    for (int p = 1; p <= page && next < names.size(); ++p) {
+        int used = 0;
+        for (bool firstColumn = true; next < names.size() && (firstColumn || used + NEW_COLUMN_ROOM <= console::SCREEN_COLUMNS);
+             firstColumn = false) {
+            const std::size_t end = std::min(names.size(), next + NAMES_PER_COLUMN);
+            int width = 0;
+            for (std::size_t i = next; i < end; ++i) width = std::max(width, int(names[i].size()) + 4);
+            if (p == page)
+                for (std::size_t i = next; i < end; ++i) {
+                    forms_.FormGoto(used, LISTING_FIRST_LINE + int(i - next));
+                    forms_.FormWrite(console::attr::FIELD, names[i].substr(0, std::size_t(console::SCREEN_COLUMNS - used)));
+                }
+            used += width;
+            next = end;
+        }
+    }
+    more = next < names.size();
+    if (page == 1 && names.empty()) forms_.CentreLine(console::attr::FIELD, "No files found", LISTING_FIRST_LINE);
+    std::string keys;
+    if (page > 1) keys += console::KeyName(key::PGUP);
+    if (page > 1 && more) keys += ",";
+    if (more) keys += console::KeyName(key::PGDN) + "-More file names";
+    if (!keys.empty()) forms_.CentreLine(console::attr::LEGEND, keys, LISTING_BOTTOM_LINE);
+}
+
+bool FileMenus::PromptForName(const std::string& prompt, const std::string& typed, Need need, bool saveSpreadsheet,
+                              std::string& name) {
+    std::string directory = typed;
+    int page = 1;
+    bool more = false;
+    console_.SetCursorShape(console::CursorKind::Hidden);
+    forms_.ClearForm(console::attr::FIELD);
+    DrawListing(directory, page, more);
+    std::string preset = directory;
+    if (saveSpreadsheet && shell_.WorkingCopyName != shell::WORKING_COPY) {
+        const std::string folder = CountsAsNoName(directory) && !HasWildcards(directory) ? directory : DirectoryOf(directory);
+        preset = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + BaseName(shell_.WorkingCopyName);
+    }
+    forms_.FormGoto((console::SCREEN_COLUMNS - int(prompt.size()) - 1) / 2, PROMPT_LINE);
+    forms_.FormWrite(console::attr::LABEL, prompt);
+    forms_.FormWrite(console::attr::FIELD, " " + preset);
+    while (true) {
+        const shell::FormEditResult edit = forms_.EditForm(0, shell::FORM_ROWS, shell::FORM_COLUMNS, 0, true);
+        if (edit.key == key::ESC) return false;
+        if (edit.key == key::PGDN || edit.key == key::PGUP) {
+            if (edit.key == key::PGDN && more) ++page;
+            if (edit.key == key::PGUP && page > 1) --page;
+            DrawListing(directory, page, more);
+            continue;
+        }
+        if (edit.key != key::F10) continue;
+        const std::string text = forms_.ReadFieldText(1, false);
+        if (CountsAsNoName(text)) {
+            if (!text.empty()) {
+                directory = text;
+                page = 1;
+                DrawListing(directory, page, more);
+            }
+            continue;
+        }
+        if (need == Need::ExistingFile) {
+            FileRecord record;
+            if (files_.OpenName(record, text) && record.Device == shell::device::FILE) files_.OpenFile(record);
+            if (record.State != file_state::OK) {
+                forms_.ShowMessage(record.State, shell::MESSAGE_ROW);
+                continue;
+            }
+            files_.CloseFile(record);
+        }
+        name = text;
+        return true;
+    }
+}
+
+}  // namespace files

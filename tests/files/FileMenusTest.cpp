@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "decimal/NumberFormat.h"
+#include "files/FileMenus.h"
+#include "support/ScriptedRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+TEST(FileNames, AreCleanedAsTyped) {
+    EXPECT_EQ(files::CleanFileName("REPORT.SHEETS"), "REPORT.SHE");
+    EXPECT_EQ(files::CleanFileName("MY FILE"), "MY");
+    EXPECT_EQ(files::CleanFileName("/home/ann/budget.tab"), "/home/ann/budget.tab");
+    EXPECT_EQ(files::CleanFileName("/home/v1.2/budget"), "/home/v1.2/budget");
+    EXPECT_EQ(files::DirectoryOf("/home/ann/budget.tab"), "/home/ann/");
+    EXPECT_EQ(files::DirectoryOf("budget.tab"), "");
+}
+
+// The main loop with a Working Copy that holds a heading and a value, as Design/Edit leaves it.
+struct MenuFixture : testing::Test {
+    TempDir dir;
+    testing_support::ScriptedRun run;
+
+    void SetUp() override { ASSERT_TRUE(run.program->StartUp()); }
+    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+    void Fill() {
+        Sheet().growTo(2, 2, model::GrowPlace::CellArea);
+        Sheet().storeRowHeading(2, "Sales");
+        Sheet().setCell(2, 2, decimal::parseDecimal("42"));
+        run.program->Shell().SheetExists = true;
+        run.program->Shell().unsavedChanges = true;
+    }
+    void Play(const std::string& script) {
+        run.terminal->pushKeys(testing_support::Keys(script));
+        run.program->MainMenuLoop();
+        run.program->End();
+    }
+    std::string Shown() { return run.terminal->screenWhenKeysRanOut().text(); }
+    static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+};
+
+TEST_F(MenuFixture, SaveBeforeAnythingExistsIsRefused) {
+    Play("\"3\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter");
+    EXPECT_NE(Shown().find("Create a spreadsheet first"), std::string::npos);
+    EXPECT_NE(Shown().find("Save Menu"), std::string::npos);
+}
+
+TEST_F(MenuFixture, SaveThenGetBringsTheWorkingCopyBack) {
+    Fill();
+    run.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter"));
+    run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter"));  // clear it again
+    run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter"));
+    Play("\"2\" Enter");  // and the Get menu once more
+    EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "budget.tab");
+    EXPECT_EQ(run.program->Shell().LastDirectoryOrFile, dir.path());
+    EXPECT_FALSE(run.program->Shell().unsavedChanges);
+    EXPECT_NE(Shown().find(dir.path()), std::string::npos);  // the next menu offers the directory
+}
+
+TEST_F(MenuFixture, NamesAreCleanedBeforeSaving) {
+    Fill();
+    Play("\"3\" Enter \"1\" Tab " + Quoted(dir / "REPORT.SHEETS") + " Enter");
+    EXPECT_NE(dir.read("REPORT.SHE"), "");
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "REPORT.SHE");
+}
+
+TEST_F(MenuFixture, OverwritingAsksFirstAndEscKeepsTheOldFile) {
+    Fill();
+    dir.write("old.tab", "precious");
+    Play("\"3\" Enter \"1\" Tab " + Quoted(dir / "old.tab") + " Enter");
+    EXPECT_NE(Shown().find("old.tab about to be overwritten"), std::string::npos);
+    EXPECT_EQ(dir.read("old.tab"), "precious");  // the script ran out: Esc
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
+}
+
+TEST_F(MenuFixture, GettingSomethingElseShowsTheProblem) {
+    dir.write("notes.txt", std::string(600, 'n'));
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir / "notes.txt") + " Enter");
+    EXPECT_NE(Shown().find("P R O B L E M"), std::string::npos);
+    EXPECT_NE(Shown().find("Not an OXU Tabulor spreadsheet"), std::string::npos);
+}
+
+TEST_F(MenuFixture, AWrongSelectionAsksAgain) {
+    Play("\"2\" Enter \"7\" Enter");
+    EXPECT_NE(Shown().find("Type 1, 2, 3, 4, or 5"), std::string::npos);
+}
+
+TEST_F(MenuFixture, ADirectoryIsListedAndItsPagesTurn) {
+    for (int i = 0; i < 100; ++i) dir.write("file" + std::to_string(100 + i) + ".tab", "");
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir.path()) + " Enter");
+    const std::string first = Shown();
+    EXPECT_NE(first.find("Directory listing of " + dir.path()), std::string::npos);
+    EXPECT_NE(first.find("file100.tab"), std::string::npos);
+    EXPECT_NE(first.find("PgDn-More file names"), std::string::npos);
+    EXPECT_NE(first.find(" Name of spreadsheet to get:"), std::string::npos);
+    EXPECT_EQ(first.find("file199.tab"), std::string::npos);
+}
+
+TEST_F(MenuFixture, TheNextPageShowsTheNamesAfterTheFirst) {
+    for (int i = 0; i < 100; ++i) dir.write("file" + std::to_string(100 + i) + ".tab", "");
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir.path()) + " Enter PgDn");
+    const std::string second = Shown();
+    EXPECT_EQ(second.find("file100.tab"), std::string::npos);
+    EXPECT_NE(second.find("PgUp"), std::string::npos);
+}
+
+TEST_F(MenuFixture, RemoveAsksAndDeletes) {
+    dir.write("gone.tab", "x");
+    run.program->Shell().LastDirectoryOrFile = dir.path();
+    Play("\"4\" Enter " + Quoted(dir / "gone.tab") + " Enter Enter");
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone.tab"));
+}
+
+TEST_F(MenuFixture, RemoveOfAMissingFileSaysSoAndWaits) {
+    run.program->Shell().LastDirectoryOrFile = dir.path();
+    Play("\"4\" Enter " + Quoted(dir / "missing.tab") + " Enter");
+    EXPECT_NE(Shown().find("Cannot find file"), std::string::npos);
+    EXPECT_NE(Shown().find("Name of file to remove:"), std::string::npos);
+}
+
+}  // namespace
