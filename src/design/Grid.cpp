@@ -1,0 +1,176 @@
+#include "design/Grid.h"
+
+#include <algorithm>
+#include <string>
+
+#include "decimal/NumberFormat.h"
+
+namespace design {
+namespace {
+
+using shell::Region;
+
+std::string Centred(const std::string& text, int width) {
+    if (width <= 0) return {};
+    const std::string cut = text.substr(0, std::size_t(width));
+    std::string field(std::size_t(width), ' ');
+    field.replace(std::size_t((width - int(cut.size())) / 2), cut.size(), cut);
+    return field;
+}
+
+}  // namespace
+
+int Grid::rowHeadingsWidth() const {
+    int width = HEADINGS_LABEL_WIDTH;
+    const int widest = sheet_.widestRowHeading;
+    if (widest >= 1 && widest <= model::MAX_ROWS) {
+        const model::RowEntry& row = sheet_.rows[std::size_t(widest)];
+        if (row.heading != model::EMPTY_TEXT)
+            width = std::max(width, row.indent + sheet_.memory().text.length(row.heading) + 1);
+    }
+    return std::min(width, model::MAX_WIDTH);
+}
+
+int Grid::slotWidth(int position) const {
+    return sheet_.displayedWidth(sheet_.order.columnAt[std::size_t(position)]) + 1;
+}
+
+int Grid::slotColumn(int position) const {
+    int column = firstSlotColumn();
+    for (int p = firstColumn_; p < position; ++p) column += slotWidth(p);
+    return column;
+}
+
+void Grid::ComputeLastShown() {
+    const int lines = LAST_GRID_LINE + 1 - firstCellLine();
+    lastRow_ = std::min(firstRow_ + lines - 1, model::MAX_ROWS);
+    lastColumn_ = firstColumn_ - 1;
+    for (int p = firstColumn_, end = firstSlotColumn(); p <= sheet_.order.shownColumns; ++p) {
+        end += slotWidth(p);
+        if (end > console::SCREEN_COLUMNS) break;
+        lastColumn_ = p;
+    }
+}
+
+void Grid::KeepVisible(int cursorRow, int cursorColumn) {
+    const int lines = LAST_GRID_LINE + 1 - firstCellLine();
+    if (cursorRow < firstRow_) firstRow_ = std::max(cursorRow, 1);
+    if (cursorRow > firstRow_ + lines - 1) firstRow_ = cursorRow - lines + 1;  // the cursor row is the last that fits
+    if (cursorColumn >= 1 && cursorColumn < firstColumn_) firstColumn_ = cursorColumn;
+    ComputeLastShown();
+    while (cursorColumn > lastColumn_ && firstColumn_ < cursorColumn && firstColumn_ < sheet_.order.shownColumns) {
+        ++firstColumn_;
+        ComputeLastShown();
+    }
+}
+
+void Grid::Put(int row, int column, std::string_view text, int attribute) {
+    auto& image = console_.Image();
+    for (std::size_t i = 0; i < text.size() && column + int(i) < console::SCREEN_COLUMNS; ++i) {
+        if (column + int(i) < 0) continue;
+        const int at = console::ScreenImage::at(row, column + int(i));
+        image.characters[std::size_t(at)] = std::uint8_t(text[i]);
+        image.attributes[std::size_t(at)] = std::uint8_t(attribute);
+    }
+}
+
+void Grid::DrawCorner() {
+    const auto& headings = tables_.attributesOf(Region::Headings);
+    Put(sheet_.headingLineCount - 1, 0, Centred("Headings", rowHeadingsWidth()), headings.highlight);
+}
+
+void Grid::DrawColumnHeadings() {
+    const auto& headings = tables_.attributesOf(Region::Headings);
+    for (int line = sheet_.headingLineCount; line >= 1; --line) {
+        const int screenLine = sheet_.headingLineCount - line;
+        for (int p = firstColumn_; p <= lastColumn_; ++p) {
+            const int column = sheet_.order.columnAt[std::size_t(p)];
+            const model::HeadingLine& heading = sheet_.columns[std::size_t(column)].lines[std::size_t(line - 1)];
+            const int width = slotWidth(p) - 1;
+            if (heading.group == model::EMPTY_TEXT) {
+                Put(screenLine, slotColumn(p), Centred(sheet_.memory().text.text(heading.text), width), headings.shown);
+                Put(screenLine, slotColumn(p) + width, std::string(1, char(BAR)), headings.separator);
+                continue;
+            }
+            // A group heading spans the slots of all its shown columns: dashes with its text centred.
+            int last = p;
+            while (last < lastColumn_ &&
+                   sheet_.columns[std::size_t(sheet_.order.columnAt[std::size_t(last + 1)])]
+                           .lines[std::size_t(line - 1)]
+                           .group == heading.group)
+                ++last;
+            const int span = slotColumn(last) + slotWidth(last) - 1 - slotColumn(p);
+            std::string text = sheet_.groupText(heading.group);
+            text = " " + text.substr(0, std::size_t(std::max(span - 3, 0))) + " ";
+            std::string dashes(std::size_t(span), '-');
+            if (int(text.size()) <= span) dashes.replace(std::size_t((span - int(text.size())) / 2), text.size(), text);
+            Put(screenLine, slotColumn(p), dashes, headings.shown);
+            Put(screenLine, slotColumn(p) + span, std::string(1, char(BAR)), headings.separator);
+            p = last;
+        }
+    }
+}
+
+void Grid::DrawRow(int position) {
+    const auto& cells = tables_.attributesOf(Region::Cells);
+    const auto& headings = tables_.attributesOf(Region::Headings);
+    const int line = rowLine(position);
+    const int row = position <= sheet_.order.shownRows ? sheet_.order.rowAt[std::size_t(position)] : 0;
+    const model::RowEntry* entry = row != 0 ? &sheet_.rows[std::size_t(row)] : nullptr;
+    const int headingWidth = rowHeadingsWidth();
+    if (entry != nullptr && entry->isFill()) {
+        const std::string rule(std::size_t(console::SCREEN_COLUMNS), char(entry->lineKind));
+        Put(line, 0, rule.substr(0, std::size_t(headingWidth)), headings.shown);
+        for (int p = firstColumn_; p <= lastColumn_; ++p)
+            Put(line, slotColumn(p), rule.substr(0, std::size_t(slotWidth(p))), cells.shown);
+        return;
+    }
+    std::string heading;
+    if (entry != nullptr && entry->heading != model::EMPTY_TEXT)
+        heading = std::string(entry->indent, ' ') + sheet_.memory().text.text(entry->heading);
+    heading.resize(std::size_t(headingWidth), ' ');
+    Put(line, 0, heading, headings.shown);
+    for (int p = firstColumn_; p <= lastColumn_; ++p) {
+        const int column = sheet_.order.columnAt[std::size_t(p)];
+        const int width = slotWidth(p) - 1;
+        const int room = width - sheet_.columnGap;
+        std::string field = row == 0 ? std::string(std::size_t(room), ' ')
+                                     : decimal::formatValue(sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), room);
+        field.resize(std::size_t(width), ' ');
+        Put(line, slotColumn(p), field, cells.shown);
+        Put(line, slotColumn(p) + width, std::string(1, char(BAR)), cells.separator);
+    }
+}
+
+// A comment is written from its first column's slot across the following slots and their bars.
+void Grid::DrawComments() {
+    const auto& cells = tables_.attributesOf(Region::Cells);
+    for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c)) {
+        const int rowPosition = sheet_.order.rowPosition[std::size_t(sheet_.commentRow(c))];
+        const int columnPosition = sheet_.order.columnPosition[std::size_t(std::min(sheet_.commentColumn(c), model::MAX_COLUMNS))];
+        if (rowPosition < firstRow_ || rowPosition > lastRow_ || columnPosition < firstColumn_ || columnPosition > lastColumn_)
+            continue;
+        const std::string text = sheet_.commentText(c);
+        int width = 0;
+        for (int p = columnPosition; p <= lastColumn_ && width < int(text.size()) + 1; ++p) width += slotWidth(p);
+        std::string shown = text;
+        shown.resize(std::size_t(std::max(width - 1, int(text.size()))), ' ');
+        Put(rowLine(rowPosition), slotColumn(columnPosition), shown, cells.shown);
+    }
+}
+
+void Grid::FullRedraw(int cursorRow, int cursorColumn) {
+    const auto& cells = tables_.attributesOf(Region::Cells);
+    auto& image = console_.Image();
+    const int gridCells = (LAST_GRID_LINE + 1) * console::SCREEN_COLUMNS;
+    std::fill_n(image.characters.begin(), gridCells, std::uint8_t(' '));
+    std::fill_n(image.attributes.begin(), gridCells, cells.shown);
+    KeepVisible(cursorRow, cursorColumn);
+    DrawCorner();
+    DrawColumnHeadings();
+    for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
+    DrawComments();
+    console_.RefreshRows(0, LAST_GRID_LINE);
+}
+
+}  // namespace design

@@ -1,0 +1,57 @@
+#pragma once
+// The Design/Edit grid on the normal screen: column heading lines, the row headings region, one
+// slot per shown column with its bar, the cells, fill rows and comments. Everything is drawn into
+// the screen image and copied to the screen; only cells that changed reach the terminal, so a
+// full redraw after each change costs no more on the wire than drawing just the change.
+#include <cstdint>
+
+#include "console/Console.h"
+#include "model/Worksheet.h"
+#include "shell/FixedTables.h"
+
+namespace design {
+
+inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;  // line 22: the message line follows
+inline constexpr int HEADINGS_LABEL_WIDTH = 9;                    // "Headings" and one more
+inline constexpr std::uint8_t BAR = 0xB0;                         // the program's vertical line
+
+class Grid {
+public:
+    Grid(console::Console& console, const shell::FixedTables& tables, model::Worksheet& sheet)
+        : console_(console), tables_(tables), sheet_(sheet) {}
+
+    // Draws the whole grid with the cursor's row and column positions on the screen.
+    void FullRedraw(int cursorRow, int cursorColumn);
+
+    int firstShownRow() const { return firstRow_; }
+    int lastShownRow() const { return lastRow_; }
+    int firstShownColumn() const { return firstColumn_; }
+    int lastShownColumn() const { return lastColumn_; }
+    // Where things are on the screen: the line of a shown row position, the first screen column
+    // of a shown column position's slot, the width of the row headings region.
+    int rowLine(int position) const { return firstCellLine() + (position - firstRow_); }
+    int slotColumn(int position) const;
+    int rowHeadingsWidth() const;
+    int firstCellLine() const { return sheet_.headingLineCount + sheet_.columnGap; }
+
+private:
+    void KeepVisible(int cursorRow, int cursorColumn);
+    void ComputeLastShown();
+    int slotWidth(int position) const;
+    int firstSlotColumn() const { return rowHeadingsWidth() + sheet_.columnGap; }
+    void Put(int row, int column, std::string_view text, int attribute);
+    void DrawCorner();
+    void DrawColumnHeadings();
+    void DrawRow(int position);
+    void DrawComments();
+
+    console::Console& console_;
+    const shell::FixedTables& tables_;
+    model::Worksheet& sheet_;
+    int firstRow_ = 1;
+    int firstColumn_ = 1;
+    int lastRow_ = 0;
+    int lastColumn_ = 0;
+};
+
+}  // namespace design
