@@ -418,6 +418,11 @@ void Worksheet::deleteCommentsOfRow(int row) {
     }
 }
 
+void Worksheet::deleteCommentAt(int row, int column) {
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
+        if (commentRow(c) == row && commentColumn(c) == column) return deleteComment(c);
+}
+
 void Worksheet::deleteAllComments() {
     while (comments_ != EMPTY_TEXT) deleteComment(comments_);
 }

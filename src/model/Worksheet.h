@@ -156,6 +156,7 @@ public:
     // A comment on a row from a first column; false when memory ran out.
     bool addComment(int row, int column, std::string_view text);
     void deleteCommentsOfRow(int row);
+    void deleteCommentAt(int row, int column);
     void deleteAllComments();
     // Adds a comment at the end of the list, as a file lists them.
     bool appendComment(int row, int column, std::string_view text);

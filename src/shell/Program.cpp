@@ -49,6 +49,7 @@ bool Program::StartUp() {
     }
     model_ = std::make_unique<model::Model>(options_.poolSizes);
     fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_);
+    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_);
     decimalStack_.resetStack();
     ResetShellState();
     const console::ScreenSize size = console_.GetScreenSize();
@@ -134,8 +135,22 @@ bool Program::ReadMainMenuChoice(bool& draw) {
 
 void Program::DesignEdit() {
     editAfterClear_ = false;
-    if (!shell_.SheetExists) model_->sheet.newWorksheet();
+    if (!shell_.SheetExists) {
+        model_->sheet.newWorksheet();
+        editor_->ResetPosition();
+    } else if (shell_.EditAfterGet) {
+        model_->sheet.rebuildDisplayOrder(0);
+        editor_->ResetPosition();
+    }
     shell_.EditAfterGet = false;
+    if (editor_->Run() != msg::NOT_ENOUGH_MEMORY) return;
+    // Out of memory: the Working Copy is emptied and the run goes on.
+    screens_.ShowProblem(msg::NOT_ENOUGH_MEMORY);
+    model_->sheet.newWorksheet();
+    shell_.SheetExists = false;
+    shell_.WorkingCopyName = WORKING_COPY;
+    print::resetPrintOptions(printOptions_);
+    shell_.PendingMessage = msg::NONE;
 }
 
 bool Program::ConfirmExit() {
@@ -161,6 +176,7 @@ void Program::ClearMenu() {
         model_->sheet.newWorksheet();
         editAfterClear_ = true;
         shell_.SheetExists = false;
+        shell_.unsavedChanges = false;  // nothing is left that could be saved
         shell_.WorkingCopyName = WORKING_COPY;
         print::resetPrintOptions(printOptions_);
         return;

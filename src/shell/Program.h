@@ -9,6 +9,7 @@
 #include "decimal/Decimal.h"
 #include <memory>
 
+#include "design/Editor.h"
 #include "files/FileMenus.h"
 #include "model/Model.h"
 #include "platform/Devices.h"
@@ -60,6 +61,7 @@ public:
     // The Working Copy; null only after a start-up without enough memory.
     model::Model* WorkingCopy() { return model_.get(); }
     print::PrintOptions& PrintSettings() { return printOptions_; }
+    design::Editor* DesignEditor() { return editor_.get(); }
     bool AllocationOk() const { return model_ != nullptr && model_->memory.flags.allocationOk; }
     decimal::DecimalStack& DecimalUnit() { return decimalStack_; }
     const PromptTexts& Prompts() const { return prompts_; }
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<model::Model> model_;
     print::PrintOptions printOptions_;
     std::unique_ptr<files::FileMenus> fileMenus_;
+    std::unique_ptr<design::Editor> editor_;
     decimal::DecimalStack decimalStack_;
     bool editAfterClear_ = false;
 };

@@ -50,8 +50,8 @@ TEST_F(MenuFixture, SaveBeforeAnythingExistsIsRefused) {
 TEST_F(MenuFixture, SaveThenGetBringsTheWorkingCopyBack) {
     Fill();
     run.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter"));
-    run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter"));  // clear it again
-    run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter"));
+    run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter Esc"));  // clear it again
+    run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter Esc"));
     Play("\"2\" Enter");  // and the Get menu once more
     EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
     EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "budget.tab");

@@ -186,8 +186,8 @@ TEST(ClearMenu, EscReturnsToTheMainMenu) {
 
 TEST(ClearMenu, WithoutChangesClearsAtOnce) {
     ScriptedRun run;
-    run.Play("\"6\" Enter \"1\" Enter");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));  // back through Design/Edit to the menu
+    run.Play("\"6\" Enter \"1\" Enter Esc");
+    EXPECT_EQ(run.Row(5), Centred("Main Menu"));  // through Design/Edit (Esc leaves it) to the menu
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
     EXPECT_FALSE(run.program->Shell().SheetExists);
 }
@@ -207,7 +207,7 @@ TEST_F(ClearWithChanges, ValuesWarning) {
 
 TEST_F(ClearWithChanges, ConfirmingClearsTheWorkingCopy) {
     run.program->Shell().SheetExists = true;
-    Play("\"6\" Enter \"1\" Enter Enter");
+    Play("\"6\" Enter \"1\" Enter Enter Esc");
     EXPECT_FALSE(run.program->Shell().SheetExists);
     EXPECT_EQ(run.Row(5), Centred("Main Menu"));
 }

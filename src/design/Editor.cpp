@@ -1,0 +1,376 @@
+#include "design/Editor.h"
+
+#include <algorithm>
+
+#include "console/KeyCodes.h"
+#include "console/KeyTables.h"
+#include "decimal/NumberFormat.h"
+#include "shell/Messages.h"
+
+namespace design {
+namespace {
+
+constexpr std::string_view NUMBER_CHARACTERS = "0123456789 +-*/$%,.";
+constexpr std::string_view SIGNS = "+-";
+constexpr int MAX_COMMENT = model::MAX_COMMENT_LENGTH;
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool IsTypable(std::uint8_t key) { return (key >= 32 && key <= 175) || key >= 192; }
+
+}  // namespace
+
+void Editor::ResetPosition() {
+    place_ = Place::Cell;
+    row_ = 1;
+    column_ = 1;
+    line_ = 1;
+    inserting_ = false;
+    LoadEntry();
+}
+
+// ----- the loop -----
+
+std::int16_t Editor::Run() {
+    if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
+    worksheetChanged_ = false;
+    console_.SetLegend({});
+    LoadEntry();
+    while (true) {
+        Draw();
+        const std::uint8_t key = console_.ReadKey();
+        if (messageShown_) {
+            forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+            messageShown_ = false;
+        }
+        errorThisKey_ = false;
+        const bool stay = Dispatch(key);
+        model_.memory.flags.allocationOk = true;
+        if (!stay) break;
+    }
+    if (worksheetChanged_) shell_.unsavedChanges = true;
+    if (shell_.unsavedChanges) shell_.SheetExists = true;
+    return 0;
+}
+
+bool Editor::Dispatch(std::uint8_t key) {
+    switch (key) {
+        case key::ESC: StoreEntry(); return false;
+        case key::UP: MoveVertically(-1); return true;
+        case key::DOWN:
+        case key::ENTER: MoveVertically(1); return true;
+        case key::LEFT: MoveHorizontally(-1); return true;
+        case key::RIGHT: MoveHorizontally(1); return true;
+        case key::TAB: NextColumn(1); return true;
+        case key::SHIFT_TAB: NextColumn(-1); return true;
+        case key::HOME:
+            if (place_ != Place::RowHeading) MoveTo(place_, row_, 1, line_);
+            return true;
+        case key::END:
+            MoveTo(place_ == Place::RowHeading ? Place::Cell : place_, row_, std::max(LastColumnInUse(), 1), line_);
+            return true;
+        case key::PGUP: PageUp(); return true;
+        case key::PGDN: PageDown(); return true;
+        case key::CTRL_HOME: MoveTo(Place::Cell, 1, 1); return true;
+        case key::CTRL_END: MoveTo(Place::Cell, LastRowInUse(), std::max(LastColumnInUse(), 1)); return true;
+        case key::CTRL_PGUP: MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, 1, column_); return true;
+        case key::CTRL_PGDN: MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, LastRowInUse(), column_); return true;
+        case key::INS: inserting_ = !inserting_; return true;
+        case key::DEL:
+            if (textPosition_ < int(text_.size())) {
+                text_.erase(std::size_t(textPosition_), 1);
+                entryChanged_ = true;
+            }
+            return true;
+        case key::BACKSPACE:
+            if (textPosition_ > 0) {
+                --textPosition_;
+                if (textPosition_ < int(text_.size())) text_.erase(std::size_t(textPosition_), 1);
+                entryChanged_ = true;
+            }
+            return true;
+        case key::F6:
+            text_.clear();
+            textPosition_ = 0;
+            entryChanged_ = true;
+            return true;
+        case key::F5:
+        case key::F10: StoreEntry(); return true;
+        case key::F1:
+            help_.ShowHelp(HELP_CONTEXT_NORMAL);
+            return true;
+        case key::SHIFT_F3: console_.NextColourSet(); return true;
+        case key::NONE: return true;
+        case key::F2:
+        case key::F3:
+        case key::F4:
+        case key::F7:
+        case key::F8:
+        case key::F9:
+        case key::SHIFT_F2:
+        case key::SHIFT_F4:
+        case key::SHIFT_F7:
+        case key::SHIFT_F8:
+        case key::SHIFT_F9:
+            Error("Selected function does not work here");
+            return true;
+        default:
+            if (IsTypable(key)) Type(key);
+            return true;
+    }
+}
+
+// ----- entries -----
+
+bool Editor::OnFillRow() const { return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill(); }
+
+int Editor::EntryWidth() const {
+    switch (place_) {
+        case Place::RowHeading: return grid_.rowHeadingsWidth();
+        default: return std::min(sheet_.displayedWidth(column_) - sheet_.columnGap, MAX_ENTRY);
+    }
+}
+
+void Editor::LoadEntry() {
+    entryChanged_ = false;
+    textPosition_ = 0;
+    text_.clear();
+    model::TextHeap& heap = model_.memory.text;
+    if (place_ == Place::RowHeading) {
+        kind_ = EntryKind::RowHeading;
+        const model::RowEntry& row = sheet_.rows[std::size_t(row_)];
+        if (row_ <= sheet_.rowCount && row.heading != model::EMPTY_TEXT)
+            text_ = std::string(row.indent, ' ') + heap.text(row.heading);
+        else if (row_ <= sheet_.rowCount && row.isFill())
+            text_ = std::string(8, char(row.lineKind));
+        return;
+    }
+    if (place_ == Place::ColumnHeading) {
+        const model::HeadingLine& line = sheet_.columns[std::size_t(column_)].lines[std::size_t(line_ - 1)];
+        const bool exists = column_ <= sheet_.columnCount;
+        kind_ = exists && line.group != model::EMPTY_TEXT ? EntryKind::GroupHeading : EntryKind::ColumnLine;
+        if (exists) text_ = sheet_.lineText(column_, line_);
+        return;
+    }
+    kind_ = EntryKind::Value;
+    for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
+        if (sheet_.commentRow(c) == row_ && sheet_.commentColumn(c) == column_) {
+            kind_ = EntryKind::Comment;
+            text_ = sheet_.commentText(c);
+            return;
+        }
+    const decimal::Decimal value = sheet_.cellAt(row_, column_);
+    if (!value.isBlank())
+        text_ = Trim(decimal::formatValue(value, sheet_.effectiveFormat(row_, column_), sheet_.displayedWidth(column_)));
+}
+
+void Editor::Type(std::uint8_t c) {
+    if (OnFillRow() && place_ == Place::Cell) return Error("Change dashes in row headings region");
+    const bool numberCharacter = NUMBER_CHARACTERS.find(char(c)) != std::string_view::npos;
+    if (place_ == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
+    if (place_ == Place::ColumnHeading && c == '-' && kind_ == EntryKind::ColumnLine) {
+        const auto firstNonBlank = text_.find_first_not_of(' ');
+        if (firstNonBlank == std::string::npos || textPosition_ <= int(firstNonBlank)) kind_ = EntryKind::GroupHeading;
+    }
+    if (kind_ == EntryKind::Value) {
+        // A value takes a sign only before its first digit, and never "*" or "/".
+        const auto firstDigit = text_.find_first_not_of(" +-");
+        const bool afterStart = firstDigit != std::string::npos && textPosition_ > int(firstDigit);
+        if (c == '*' || c == '/' || (SIGNS.find(char(c)) != std::string_view::npos && afterStart))
+            return Error("Operators not allowed in values");
+    }
+    std::string edited = text_;
+    if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
+    if (inserting_ || textPosition_ == int(edited.size())) edited.insert(std::size_t(textPosition_), 1, char(c));
+    else edited[std::size_t(textPosition_)] = char(c);
+    const int limit = kind_ == EntryKind::Comment ? MAX_COMMENT : MAX_ENTRY;
+    if (int(edited.size()) > limit) return Error("This is maximum length");
+    text_ = edited;
+    ++textPosition_;
+    entryChanged_ = true;
+    worksheetChanged_ = true;
+}
+
+bool Editor::StoreEntry() {
+    if (!entryChanged_) return true;
+    entryChanged_ = false;
+    switch (kind_) {
+        case EntryKind::Value: StoreValue(); break;
+        case EntryKind::Comment: StoreComment(); break;
+        default: StoreHeading(); break;
+    }
+    sheet_.trimEmpty();
+    if (!model_.memory.flags.allocationOk) {
+        Error(shell::MessageText(shell::msg::NOT_ENOUGH_MEMORY));
+        return false;
+    }
+    worksheetChanged_ = true;
+    sheet_.unsavedChanges = true;
+    return true;
+}
+
+void Editor::StoreValue() {
+    if (!sheet_.growTo(row_, column_, model::GrowPlace::CellArea)) return;
+    const decimal::Decimal value = decimal::parseDecimal(text_);
+    sheet_.setCell(row_, column_, value);
+    sheet_.noteValueWidthChanged(row_, column_,
+                                 decimal::valueWidth(value, sheet_.effectiveFormat(row_, column_)) + sheet_.columnGap);
+    sheet_.recalcNeeded = true;
+}
+
+void Editor::StoreComment() {
+    sheet_.deleteCommentAt(row_, column_);
+    const std::string text = Trim(text_);
+    if (!text.empty()) sheet_.addComment(row_, column_, text);
+    sheet_.rebuildDisplayOrder(0);
+}
+
+void Editor::StoreHeading() {
+    if (place_ == Place::RowHeading) {
+        if (sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) sheet_.storeRowHeading(row_, text_);
+        return;
+    }
+    if (!sheet_.growTo(0, column_, model::GrowPlace::ColumnSide)) return;
+    if (kind_ == EntryKind::GroupHeading) {
+        const model::TextRef group = sheet_.columns[std::size_t(column_)].lines[std::size_t(line_ - 1)].group;
+        const int first = group != model::EMPTY_TEXT ? sheet_.groupFirst(group) : column_;
+        const int last = group != model::EMPTY_TEXT ? sheet_.groupLast(group) : column_;
+        sheet_.storeGroupHeading(line_, first, last, text_, nullptr);
+        return;
+    }
+    std::array<std::string, model::MAX_HEADING_LINES> lines;
+    for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
+        lines[std::size_t(l - 1)] = model_.memory.text.text(sheet_.columns[std::size_t(column_)].lines[std::size_t(l - 1)].text);
+    lines[std::size_t(line_ - 1)] = text_;
+    sheet_.storeColumnHeadings(column_, lines);
+}
+
+// ----- movement -----
+
+void Editor::MoveTo(Place place, int row, int column, int line) {
+    if (!StoreEntry()) return;  // an error while storing keeps the cursor where it is
+    place_ = place;
+    row_ = std::clamp(row, 1, model::MAX_ROWS);
+    column_ = std::clamp(column, 1, model::MAX_COLUMNS);
+    line_ = std::clamp(line, 1, sheet_.headingLineCount);
+    LoadEntry();
+}
+
+void Editor::MoveVertically(int step) {
+    if (place_ == Place::ColumnHeading) {
+        if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
+        if (step < 0 && line_ == sheet_.headingLineCount) return;  // nothing above the top heading line here
+        return MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
+    }
+    if (step < 0 && row_ == 1) {
+        const int column = place_ == Place::Cell ? column_ : std::max(grid_.firstShownColumn(), 1);
+        return MoveTo(Place::ColumnHeading, row_, column, 1);
+    }
+    if (step > 0 && row_ == model::MAX_ROWS) return Error("This is last row");
+    MoveTo(place_, row_ + step, column_);
+}
+
+void Editor::MoveHorizontally(int step) {
+    const int next = textPosition_ + step;
+    if (next >= 0 && next < EntryWidth()) {
+        textPosition_ = next;
+        return;
+    }
+    if (place_ == Place::RowHeading) {
+        if (step > 0) MoveTo(Place::Cell, row_, std::max(grid_.firstShownColumn(), 1));
+        return;
+    }
+    NextColumn(step);
+}
+
+void Editor::NextColumn(int step) {
+    if (place_ == Place::RowHeading) {
+        if (step > 0) MoveTo(Place::Cell, row_, std::max(grid_.firstShownColumn(), 1));
+        return;
+    }
+    if (step < 0 && column_ == 1) {
+        if (place_ == Place::Cell) MoveTo(Place::RowHeading, row_, column_);
+        return;
+    }
+    if (step > 0 && column_ == model::MAX_COLUMNS) return Error("This is last column");
+    MoveTo(place_, row_, column_ + step, line_);
+}
+
+void Editor::PageUp() {
+    if (grid_.firstShownRow() == 1) return;
+    const int lines = LAST_GRID_LINE + 1 - grid_.firstCellLine();
+    MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, std::max(grid_.firstShownRow() - lines, 1), column_);
+}
+
+void Editor::PageDown() {
+    if (grid_.lastShownRow() >= model::MAX_ROWS) return;
+    const int lines = LAST_GRID_LINE + 1 - grid_.firstCellLine();
+    MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, std::min(grid_.lastShownRow() + lines - 1, model::MAX_ROWS),
+           column_);
+}
+
+int Editor::LastRowInUse() const { return sheet_.rowCount; }
+int Editor::LastColumnInUse() const { return sheet_.columnCount; }
+
+// ----- the screen -----
+
+void Editor::Error(const std::string& message) {
+    if (errorThisKey_) return;  // only the first error of a key is shown
+    errorThisKey_ = true;
+    console_.Beep();
+    forms_.CentreLine(console::attr::ERROR, message, MESSAGE_LINE);
+    messageShown_ = true;
+}
+
+int Editor::EntryScreenLine() const {
+    if (place_ == Place::ColumnHeading) return sheet_.headingLineCount - line_;
+    return grid_.rowLine(row_);
+}
+
+int Editor::EntryScreenColumn() const { return place_ == Place::RowHeading ? 0 : grid_.slotColumn(column_); }
+
+void Editor::DrawEntry() {
+    const auto& region = tables_.attributesOf(place_ == Place::Cell ? shell::Region::Cells : shell::Region::Headings);
+    const int line = EntryScreenLine();
+    const int column = EntryScreenColumn();
+    const int width = EntryWidth();
+    auto& image = console_.Image();
+    for (int i = 0; i < width && column + i < console::SCREEN_COLUMNS; ++i) {
+        const int at = console::ScreenImage::at(line, column + i);
+        if (entryChanged_)
+            image.characters[std::size_t(at)] = i < int(text_.size()) ? std::uint8_t(text_[std::size_t(i)]) : std::uint8_t(' ');
+        image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
+    }
+    console_.RefreshRectangle(column, line, column + width - 1, line);
+    console_.SetCursorShape(inserting_ ? console::CursorKind::Insert : console::CursorKind::Normal);
+    console_.SetCursor(line, std::min(column + textPosition_, console::SCREEN_COLUMNS - 1));
+}
+
+void Editor::DrawStatusLine() {
+    std::string status(console::SCREEN_COLUMNS, ' ');
+    const auto put = [&](int position, const std::string& text) {
+        status.replace(std::size_t(position - 1), std::min(text.size(), status.size() - std::size_t(position - 1)), text);
+    };
+    put(1, console::KeyName(key::F1) + "-Help");
+    const std::string name = shell_.WorkingCopyName;
+    put(12, name.substr(name.find_last_of('/') + 1).substr(0, 14));
+    put(49, inserting_ ? "Inserting" : "Replacing");
+    const std::string full = std::to_string(model_.memory.percentFull()) + "% Full";
+    put(69 - int(full.size()), full);
+    if (place_ != Place::ColumnHeading) put(73, "R" + std::to_string(row_));
+    if (place_ != Place::RowHeading) put(78, "C" + std::to_string(column_));
+    console_.WriteText(status, 25, 0, STATUS_LINE);
+}
+
+void Editor::Draw() {
+    grid_.FullRedraw(place_ == Place::ColumnHeading ? std::max(grid_.firstShownRow(), 1) : row_,
+                     place_ == Place::RowHeading ? std::max(grid_.firstShownColumn(), 1) : column_);
+    DrawStatusLine();
+    DrawEntry();
+}
+
+}  // namespace design

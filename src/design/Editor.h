@@ -1,0 +1,94 @@
+#pragma once
+// Design/Edit on the normal screen: the loop that reads one key at a time, moves the cursor
+// between cells, row headings and column heading lines, and keeps an edit line with the entry
+// under the cursor that is stored when the cursor leaves it.
+#include <cstdint>
+#include <string>
+
+#include "console/Console.h"
+#include "design/Grid.h"
+#include "model/Model.h"
+#include "shell/FixedTables.h"
+#include "shell/Forms.h"
+#include "shell/Help.h"
+#include "shell/ShellState.h"
+
+namespace design {
+
+enum class Place { Cell, RowHeading, ColumnHeading };
+enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading };
+
+inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
+inline constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
+inline constexpr int MAX_ENTRY = 25;
+inline constexpr int HELP_CONTEXT_NORMAL = 11;
+
+class Editor {
+public:
+    Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
+           shell::Help& help)
+        : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
+          help_(help), grid_(console_, tables, model.sheet) {}
+
+    // Back to the first row and column, nothing being typed.
+    void ResetPosition();
+    // Runs until the user leaves with Esc; the message number of a shortage that ended it, or 0.
+    std::int16_t Run();
+
+    // For checks: where the cursor is and what the edit line holds.
+    Place place() const { return place_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+    const std::string& editLine() const { return text_; }
+
+private:
+    bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
+    void Type(std::uint8_t character);
+    void LoadEntry();
+    bool StoreEntry();  // false when an error was shown
+    void StoreValue();
+    void StoreComment();
+    void StoreHeading();
+    int EntryWidth() const;
+    bool OnFillRow() const;
+
+    void MoveTo(Place place, int row, int column, int line = 1);
+    void MoveVertically(int step);
+    void MoveHorizontally(int step);
+    void NextColumn(int step);
+    void PageUp();
+    void PageDown();
+    int LastRowInUse() const;
+    int LastColumnInUse() const;
+
+    void Error(const std::string& message);
+    void Draw();
+    void DrawEntry();
+    void DrawStatusLine();
+    int EntryScreenColumn() const;
+    int EntryScreenLine() const;
+
+    shell::Forms& forms_;
+    console::Console& console_;
+    const shell::FixedTables& tables_;
+    shell::ShellState& shell_;
+    model::Model& model_;
+    model::Worksheet& sheet_;
+    shell::Help& help_;
+    Grid grid_;
+
+    Place place_ = Place::Cell;
+    int row_ = 1;
+    int column_ = 1;
+    int line_ = 1;  // heading line, 1 next to the values
+    std::string text_;
+    int textPosition_ = 0;
+    EntryKind kind_ = EntryKind::Value;
+    bool entryChanged_ = false;
+    bool inserting_ = false;
+    bool worksheetChanged_ = false;
+    bool messageShown_ = false;
+    bool errorThisKey_ = false;
+};
+
+}  // namespace design
