@@ -41,11 +41,14 @@ int Grid::slotColumn(int position) const {
     return column;
 }
 
+// Positions run to 70, past the sheet's last column, unless a view limits them.
+int Grid::lastPosition() const { return sheet_.currentView != 0 ? sheet_.order.shownColumns : model::MAX_COLUMNS; }
+
 void Grid::ComputeLastShown() {
     const int lines = LAST_GRID_LINE + 1 - firstCellLine();
     lastRow_ = std::min(firstRow_ + lines - 1, model::MAX_ROWS);
     lastColumn_ = firstColumn_ - 1;
-    for (int p = firstColumn_, end = firstSlotColumn(); p <= sheet_.order.shownColumns; ++p) {
+    for (int p = firstColumn_, end = firstSlotColumn(); p <= lastPosition(); ++p) {
         end += slotWidth(p);
         if (end > console::SCREEN_COLUMNS) break;
         lastColumn_ = p;
@@ -58,7 +61,7 @@ void Grid::KeepVisible(int cursorRow, int cursorColumn) {
     if (cursorRow > firstRow_ + lines - 1) firstRow_ = cursorRow - lines + 1;  // the cursor row is the last that fits
     if (cursorColumn >= 1 && cursorColumn < firstColumn_) firstColumn_ = cursorColumn;
     ComputeLastShown();
-    while (cursorColumn > lastColumn_ && firstColumn_ < cursorColumn && firstColumn_ < sheet_.order.shownColumns) {
+    while (cursorColumn > lastColumn_ && firstColumn_ < cursorColumn && firstColumn_ < lastPosition()) {
         ++firstColumn_;
         ComputeLastShown();
     }
@@ -85,6 +88,7 @@ void Grid::DrawColumnHeadings() {
         const int screenLine = sheet_.headingLineCount - line;
         for (int p = firstColumn_; p <= lastColumn_; ++p) {
             const int column = sheet_.order.columnAt[std::size_t(p)];
+            if (column > sheet_.columnCount) break;  // past the sheet: blank
             const model::HeadingLine& heading = sheet_.columns[std::size_t(column)].lines[std::size_t(line - 1)];
             const int width = slotWidth(p) - 1;
             if (heading.group == model::EMPTY_TEXT) {
@@ -94,7 +98,7 @@ void Grid::DrawColumnHeadings() {
             }
             // A group heading spans the slots of all its shown columns: dashes with its text centred.
             int last = p;
-            while (last < lastColumn_ &&
+            while (last < lastColumn_ && sheet_.order.columnAt[std::size_t(last + 1)] <= sheet_.columnCount &&
                    sheet_.columns[std::size_t(sheet_.order.columnAt[std::size_t(last + 1)])]
                            .lines[std::size_t(line - 1)]
                            .group == heading.group)
@@ -116,12 +120,13 @@ void Grid::DrawRow(int position) {
     const auto& headings = tables_.attributesOf(Region::Headings);
     const int line = rowLine(position);
     const int row = position <= sheet_.order.shownRows ? sheet_.order.rowAt[std::size_t(position)] : 0;
+    if (row == 0) return;  // a position past the sheet shows spaces
     const model::RowEntry* entry = row != 0 ? &sheet_.rows[std::size_t(row)] : nullptr;
     const int headingWidth = rowHeadingsWidth();
     if (entry != nullptr && entry->isFill()) {
         const std::string rule(std::size_t(console::SCREEN_COLUMNS), char(entry->lineKind));
         Put(line, 0, rule.substr(0, std::size_t(headingWidth)), headings.shown);
-        for (int p = firstColumn_; p <= lastColumn_; ++p)
+        for (int p = firstColumn_; p <= lastColumn_ && sheet_.order.columnAt[std::size_t(p)] <= sheet_.columnCount; ++p)
             Put(line, slotColumn(p), rule.substr(0, std::size_t(slotWidth(p))), cells.shown);
         return;
     }
@@ -132,10 +137,10 @@ void Grid::DrawRow(int position) {
     Put(line, 0, heading, headings.shown);
     for (int p = firstColumn_; p <= lastColumn_; ++p) {
         const int column = sheet_.order.columnAt[std::size_t(p)];
+        if (column > sheet_.columnCount) break;  // past the sheet: blank
         const int width = slotWidth(p) - 1;
         const int room = width - sheet_.columnGap;
-        std::string field = row == 0 ? std::string(std::size_t(room), ' ')
-                                     : decimal::formatValue(sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), room);
+        std::string field = decimal::formatValue(sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), room);
         field.resize(std::size_t(width), ' ');
         Put(line, slotColumn(p), field, cells.shown);
         Put(line, slotColumn(p) + width, std::string(1, char(BAR)), cells.separator);

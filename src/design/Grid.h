@@ -37,6 +37,7 @@ public:
 private:
     void KeepVisible(int cursorRow, int cursorColumn);
     void ComputeLastShown();
+    int lastPosition() const;
     int slotWidth(int position) const;
     int firstSlotColumn() const { return rowHeadingsWidth() + sheet_.columnGap; }
     void Put(int row, int column, std::string_view text, int attribute);

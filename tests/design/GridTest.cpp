@@ -37,8 +37,9 @@ TEST_F(GridFixture, ANewWorksheetShowsOnlyTheHeadingsCorner) {
     grid->FullRedraw(1, 1);
     EXPECT_EQ(Line(0), "Headings" + std::string(72, ' '));
     EXPECT_EQ(Line(1), std::string(80, ' '));
-    EXPECT_EQ(grid->lastShownColumn(), 0);
-    EXPECT_EQ(grid->lastShownRow(), 22);  // rows are shown down to line 22 whether or not they exist
+    EXPECT_EQ(Line(5), std::string(80, ' '));  // slots past the sheet are laid out but blank
+    EXPECT_EQ(grid->lastShownColumn(), 8);
+    EXPECT_EQ(grid->lastShownRow(), 22);
 }
 
 TEST_F(GridFixture, RowsHeadingsValuesAndBars) {

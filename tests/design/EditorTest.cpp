@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "decimal/NumberFormat.h"
+#include "support/ScriptedRun.h"
+
+namespace {
+
+using decimal::parseDecimal;
+using testing_support::ScriptedRun;
+
+struct DesignEdit : testing::Test {
+    ScriptedRun run;
+    // Enters Design/Edit from the main menu, then types the script.
+    void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
+    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+    std::string Status() { return run.Row(24); }
+};
+
+TEST_F(DesignEdit, ANewWorksheetShowsTheCornerAndTheStatusLine) {
+    Play("");
+    EXPECT_EQ(run.Text(0), "Headings");
+    EXPECT_EQ(run.Text(1), "");
+    EXPECT_EQ(Status().substr(0, 7), "F1-Help");
+    EXPECT_EQ(Status().substr(11, 12), "Working Copy");
+    EXPECT_EQ(Status().substr(48, 9), "Replacing");
+    EXPECT_EQ(Status().substr(62, 6), "% Full");
+    EXPECT_EQ(Status().substr(72, 2), "R1");
+    EXPECT_EQ(Status().substr(77, 2), "C1");
+    EXPECT_EQ(run.Screen().cursorRow, 1);
+    EXPECT_EQ(run.Screen().cursorColumn, 9);
+}
+
+TEST_F(DesignEdit, TypedValuesAreStoredWhenTheCursorLeaves) {
+    Play("\"1234.5\" Down \"-7\" Down");
+    EXPECT_EQ(Sheet().cellAt(1, 1), parseDecimal("1234.5"));
+    EXPECT_EQ(Sheet().cellAt(2, 1), parseDecimal("-7"));
+    EXPECT_EQ(run.Row(1).substr(9, 8), " 1,235 \xB3");
+    EXPECT_EQ(run.Row(2).substr(9, 8), "    -7 \xB3");
+    EXPECT_EQ(Status().substr(72, 2), "R3");
+}
+
+TEST_F(DesignEdit, RowHeadingsAreTypedLeftOfTheCells) {
+    Play("Left \"Sales\" Down \"  East\" Down \"=====\" Down");
+    EXPECT_EQ(run.Row(1).substr(0, 9), "Sales    ");
+    EXPECT_EQ(run.Row(2).substr(0, 9), "  East   ");
+    EXPECT_EQ(Sheet().rows[3].lineKind, '=');
+    EXPECT_EQ(Sheet().rows[2].indent, 2);
+}
+
+TEST_F(DesignEdit, LettersInACellMakeAComment) {
+    Play("\"checked twice\" Down");
+    EXPECT_EQ(Sheet().commentText(Sheet().firstComment()), "checked twice");
+    EXPECT_EQ(run.Row(1).substr(9, 13), "checked twice");
+}
+
+TEST_F(DesignEdit, AColumnHeadingIsTypedAboveTheCells) {
+    Play("Up \"Jan\" Down");
+    EXPECT_EQ(run.Row(0).substr(9, 8), "  Jan  \xB3");
+    EXPECT_EQ(Sheet().columnCount, 1);
+}
+
+TEST_F(DesignEdit, OperatorsInValuesAreRefused) {
+    Play("\"12-\"");
+    EXPECT_NE(run.Text(23).find("Operators not allowed in values"), std::string::npos);
+    EXPECT_EQ(run.program->DesignEditor()->editLine(), "12");
+    EXPECT_EQ(run.terminal->beeps(), 1);
+}
+
+TEST_F(DesignEdit, AnEntryStopsAtItsLength) {
+    Play("\"" + std::string(26, '9') + "\"");
+    EXPECT_NE(run.Text(23).find("This is maximum length"), std::string::npos);
+    EXPECT_EQ(run.program->DesignEditor()->editLine(), std::string(25, '9'));
+}
+
+TEST_F(DesignEdit, TheNextKeyClearsTheMessage) {
+    Play("\"1*\" Right");
+    EXPECT_EQ(run.Text(23), "");
+}
+
+TEST_F(DesignEdit, DownOnTheLastRowSaysSo) {
+    Play("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Down Down");
+    EXPECT_EQ(run.program->DesignEditor()->row(), 255);
+    EXPECT_NE(run.Text(23).find("This is last row"), std::string::npos);
+}
+
+TEST_F(DesignEdit, MovingDownScrollsByOneRow) {
+    std::string keys;
+    for (int i = 0; i < 22; ++i) keys += "Down ";
+    Play(keys);
+    EXPECT_EQ(run.program->DesignEditor()->row(), 23);
+    EXPECT_EQ(Status().substr(72, 3), "R23");
+    EXPECT_EQ(run.Screen().cursorRow, 22);  // the cursor row is the last line of the grid
+}
+
+TEST_F(DesignEdit, UnbuiltFunctionsSaySo) {
+    Play("F7");
+    EXPECT_NE(run.Text(23).find("Selected function does not work here"), std::string::npos);
+}
+
+TEST_F(DesignEdit, LeavingWithChangesMakesTheSheetExistAndExitWarns) {
+    run.Play("\"1\" Enter \"5\" Esc \"9\" Enter");
+    EXPECT_TRUE(run.program->Shell().SheetExists);
+    EXPECT_TRUE(run.program->Shell().unsavedChanges);
+    EXPECT_NE(run.Row(9).find("About to exit program"), std::string::npos);
+}
+
+TEST_F(DesignEdit, TheWorksheetIsStillThereWhenDesignEditIsEnteredAgain) {
+    run.Play("\"1\" Enter \"5\" Esc \"1\" Enter");
+    EXPECT_EQ(Sheet().cellAt(1, 1), parseDecimal("5"));
+    EXPECT_EQ(run.Row(1).substr(9, 8), "     5 \xB3");
+}
+
+TEST_F(DesignEdit, EnteringWithoutASpreadsheetStartsAfresh) {
+    run.Play("\"1\" Enter Esc \"1\" Enter");
+    EXPECT_FALSE(run.program->Shell().SheetExists);
+    EXPECT_EQ(Sheet().columnCount, 0);
+}
+
+}  // namespace
