@@ -129,10 +129,10 @@ bool Editor::Dispatch(std::uint8_t key) {
 bool Editor::OnFillRow() const { return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill(); }
 
 int Editor::EntryWidth() const {
-    switch (place_) {
-        case Place::RowHeading: return grid_.rowHeadingsWidth();
-        default: return std::min(sheet_.displayedWidth(column_) - sheet_.columnGap, MAX_ENTRY);
-    }
+    if (place_ == Place::RowHeading) return grid_.rowHeadingsWidth();
+    // A comment runs on over the following slots up to the screen's edge.
+    if (kind_ == EntryKind::Comment) return console::SCREEN_COLUMNS - grid_.slotColumn(column_);
+    return std::min(grid_.slotWidth(column_) - 1 - sheet_.columnGap, MAX_ENTRY);
 }
 
 void Editor::LoadEntry() {
@@ -367,6 +367,10 @@ void Editor::DrawStatusLine() {
 }
 
 void Editor::Draw() {
+    // A value or heading being typed widens its column (or the row headings) to hold it.
+    const int needed = int(text_.size()) + 1 + sheet_.columnGap;
+    if (!entryChanged_ || kind_ == EntryKind::Comment || kind_ == EntryKind::GroupHeading) grid_.SetTypingWidth(-1, 0);
+    else grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
     grid_.FullRedraw(place_ == Place::ColumnHeading ? std::max(grid_.firstShownRow(), 1) : row_,
                      place_ == Place::RowHeading ? std::max(grid_.firstShownColumn(), 1) : column_);
     DrawStatusLine();

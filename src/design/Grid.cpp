@@ -28,11 +28,15 @@ int Grid::rowHeadingsWidth() const {
         if (row.heading != model::EMPTY_TEXT)
             width = std::max(width, row.indent + sheet_.memory().text.length(row.heading) + 1);
     }
+    if (typingColumn_ == 0) width = std::max(width, typingWidth_);
     return std::min(width, model::MAX_WIDTH);
 }
 
 int Grid::slotWidth(int position) const {
-    return sheet_.displayedWidth(sheet_.order.columnAt[std::size_t(position)]) + 1;
+    const int column = sheet_.order.columnAt[std::size_t(position)];
+    int width = sheet_.displayedWidth(column);
+    if (column == typingColumn_) width = std::min(std::max(width, typingWidth_), model::MAX_WIDTH);
+    return width + 1;
 }
 
 int Grid::slotColumn(int position) const {

@@ -32,13 +32,20 @@ public:
     int rowLine(int position) const { return firstCellLine() + (position - firstRow_); }
     int slotColumn(int position) const;
     int rowHeadingsWidth() const;
+    // A shown column position's slot: its display width and the bar.
+    int slotWidth(int position) const;
     int firstCellLine() const { return sheet_.headingLineCount + sheet_.columnGap; }
+    // While an entry is typed its column (or the row headings region, column 0) is at least as
+    // wide as the text needs; 0 width ends it.
+    void SetTypingWidth(int column, int width) {
+        typingColumn_ = column;
+        typingWidth_ = width;
+    }
 
 private:
     void KeepVisible(int cursorRow, int cursorColumn);
     void ComputeLastShown();
     int lastPosition() const;
-    int slotWidth(int position) const;
     int firstSlotColumn() const { return rowHeadingsWidth() + sheet_.columnGap; }
     void Put(int row, int column, std::string_view text, int attribute);
     void DrawCorner();
@@ -53,6 +60,8 @@ private:
     int firstColumn_ = 1;
     int lastRow_ = 0;
     int lastColumn_ = 0;
+    int typingColumn_ = -1;
+    int typingWidth_ = 0;
 };
 
 }  // namespace design

@@ -39,6 +39,22 @@ TEST_F(DesignEdit, TypedValuesAreStoredWhenTheCursorLeaves) {
     EXPECT_EQ(Status().substr(72, 2), "R3");
 }
 
+TEST_F(DesignEdit, AValueBeingTypedWidensItsColumn) {
+    Play("\"1234567890123\"");
+    EXPECT_EQ(run.Row(1).substr(9, 14), "1234567890123 ");
+    EXPECT_EQ(run.Screen().cursorColumn, 9 + 13);
+}
+
+TEST_F(DesignEdit, AStoredValueKeepsItsColumnWideEnough) {
+    Play("\"1234567890123\" Down");
+    EXPECT_EQ(run.Row(1).substr(9, 19), "1,234,567,890,123 \xB3");
+}
+
+TEST_F(DesignEdit, ACommentBeingTypedRunsOverTheFollowingSlots) {
+    Play("\"hello wonderful world\"");
+    EXPECT_EQ(run.Row(1).substr(9, 21), "hello wonderful world");
+}
+
 TEST_F(DesignEdit, RowHeadingsAreTypedLeftOfTheCells) {
     Play("Left \"Sales\" Down \"  East\" Down \"=====\" Down");
     EXPECT_EQ(run.Row(1).substr(0, 9), "Sales    ");
