@@ -10,6 +10,7 @@
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
 #include "shell/Program.h"
+#include "OutputMeter.h"
 
 namespace {
 
@@ -24,44 +25,6 @@ void BM_StartUpToFirstMenu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUpToFirstMenu)->Unit(benchmark::kMicrosecond);
-
-// Records how far the terminal's output had got each time the program waited for a key, and
-// types the next key only then, as a user does (keys typed ahead are emptied by each new screen).
-class OutputMeter final : public platform::Terminal {
-public:
-    OutputMeter(platform::Terminal& inner, std::FILE* output, int keyboard)
-        : inner_(inner), output_(output), keyboard_(keyboard) {}
-    std::vector<long> bytesAtEachWait;
-
-    bool colourDisplay() const override { return inner_.colourDisplay(); }
-    void setMonochrome(bool monochrome) override { inner_.setMonochrome(monochrome); }
-    void putCell(int row, int column, platform::VideoCell cell) override { inner_.putCell(row, column, cell); }
-    platform::VideoCell cellAt(int row, int column) const override { return inner_.cellAt(row, column); }
-    void setCursor(int row, int column) override { inner_.setCursor(row, column); }
-    void setCursorShape(platform::CursorShape shape) override { inner_.setCursorShape(shape); }
-    void setBorder(std::uint8_t colour) override { inner_.setBorder(colour); }
-    void update() override { inner_.update(); }
-    platform::KeyStroke readKey(bool& ended) override {
-        inner_.update();
-        std::fflush(output_);
-        bytesAtEachWait.push_back(std::ftell(output_));
-        if (keyboard_ >= 0) {
-            const bool typed = write(keyboard_, "1", 1) == 1;
-            close(keyboard_);
-            keyboard_ = -1;
-            if (!typed) ended = true;
-        }
-        return inner_.readKey(ended);
-    }
-    bool keyWaiting() override { return inner_.keyWaiting(); }
-    void beep() override { inner_.beep(); }
-    std::uint32_t ticks() override { return inner_.ticks(); }
-
-private:
-    platform::Terminal& inner_;
-    std::FILE* output_;
-    int keyboard_;
-};
 
 // The real terminal backend writing to a file as an xterm of 80x25; the key typed is one
 // character into the main menu's selection field.
@@ -80,7 +43,7 @@ void BM_BytesSentForOneKeystroke(benchmark::State& state) {
         std::FILE* output = std::tmpfile();
         {
             platform::CursesTerminal terminal(output, input, "xterm-256color");
-            OutputMeter meter(terminal, output, keyboard[1]);
+            OutputMeter meter(terminal, output, keyboard[1], {"1"});
             shell::Program program(meter);
             program.Run();
             if (meter.bytesAtEachWait.size() >= 2) {
