@@ -6,6 +6,7 @@
 #include "decimal/NumberFormat.h"
 #include "files/SpreadsheetFile.h"
 #include "support/ScriptedRun.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -228,14 +229,11 @@ TEST_F(FileFixture, ADamagedFileIsReadNoFurtherThanItIsSound) {
 TEST_F(FileFixture, ASaveThatRunsOutOfDiskLeavesTheOldFile) {
     dir.write("kept", "the old spreadsheet");
     Build();
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = 2048;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const std::int16_t result = Save("kept");
-    setrlimit(RLIMIT_FSIZE, &before);
+    std::int16_t result = 0;
+    {
+        testing_support::FileSizeLimit limit(2048);
+        result = Save("kept");
+    }
     EXPECT_EQ(result, shell::file_state::DISK_FULL);
     EXPECT_EQ(dir.read("kept"), "the old spreadsheet");
     EXPECT_EQ(Save("fresh"), 0);

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "support/ScriptedRun.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -145,18 +146,15 @@ TEST_F(FileIoFixture, ASaveReplacesTheOldFileOnlyWhenComplete) {
 }
 
 TEST_F(FileIoFixture, AFullDiskGivesDiskIsFull) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = 1024;
-    setrlimit(RLIMIT_FSIZE, &limit);
     std::vector<std::uint8_t> buffer(4 * RECORD_BYTES, 'x');
     FileRecord record;
     files.OpenName(record, dir / "big");
     files.CreateFile(record);
-    const int written = files.WriteRecords(record, buffer.data(), 4, 0);
-    setrlimit(RLIMIT_FSIZE, &before);
+    int written = 0;
+    {
+        testing_support::FileSizeLimit limit(1024);
+        written = files.WriteRecords(record, buffer.data(), 4, 0);
+    }
     EXPECT_EQ(written, 2);
     EXPECT_EQ(record.State, file_state::DISK_FULL);
     EXPECT_EQ(MessageText(record.State), "Disk is full");
