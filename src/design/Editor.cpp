@@ -59,7 +59,13 @@ std::int16_t Editor::Run() {
 
 bool Editor::Dispatch(std::uint8_t key) {
     switch (key) {
-        case key::ESC: StoreEntry(); return false;
+        case key::ESC:
+            if (screen_ != Screen::Normal) {  // Esc on another screen acts as F10
+                SwitchScreen(Screen::Normal);
+                return true;
+            }
+            StoreEntry();
+            return false;
         case key::UP: MoveVertically(-1); return true;
         case key::DOWN:
         case key::ENTER: MoveVertically(1); return true;
@@ -98,10 +104,14 @@ bool Editor::Dispatch(std::uint8_t key) {
             textPosition_ = 0;
             entryChanged_ = true;
             return true;
-        case key::F5:
-        case key::F10: StoreEntry(); return true;
+        case key::F5: StoreEntry(); return true;
+        case key::F10:
+            if (screen_ != Screen::Normal) SwitchScreen(Screen::Normal);
+            else StoreEntry();
+            return true;
+        case key::SHIFT_F2: SwitchScreen(screen_ == Screen::Formats ? Screen::Normal : Screen::Formats); return true;
         case key::F1:
-            help_.ShowHelp(HELP_CONTEXT_NORMAL);
+            help_.ShowHelp(screen_ == Screen::Formats ? HELP_CONTEXT_FORMATS : HELP_CONTEXT_NORMAL);
             return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
@@ -111,7 +121,6 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F7:
         case key::F8:
         case key::F9:
-        case key::SHIFT_F2:
         case key::SHIFT_F4:
         case key::SHIFT_F7:
         case key::SHIFT_F8:
@@ -129,7 +138,14 @@ bool Editor::Dispatch(std::uint8_t key) {
 bool Editor::OnFillRow() const { return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill(); }
 
 int Editor::EntryWidth() const {
-    if (place_ == Place::RowHeading) return grid_.rowHeadingsWidth();
+    switch (place_) {
+        case Place::RowHeading: return grid_.rowHeadingsWidth();
+        case Place::RowStrip: return grid_.stripWidth();
+        case Place::ColumnStrip: return std::min(grid_.slotWidth(column_) - 1, 4);
+        case Place::MinimumWidth: return 2;
+        case Place::GlobalFormat: return 4;
+        default: break;
+    }
     // A comment runs on over the following slots up to the screen's edge.
     if (kind_ == EntryKind::Comment) return console::SCREEN_COLUMNS - grid_.slotColumn(column_);
     return std::min(grid_.slotWidth(column_) - 1 - sheet_.columnGap, MAX_ENTRY);
@@ -140,6 +156,26 @@ void Editor::LoadEntry() {
     textPosition_ = 0;
     text_.clear();
     model::TextHeap& heap = model_.memory.text;
+    const auto formatOf = [](decimal::FormatCode format) { return Trim(decimal::formatText(format, 5)); };
+    switch (place_) {
+        case Place::RowStrip:
+            kind_ = EntryKind::Format;
+            if (row_ <= sheet_.rowCount) text_ = formatOf(sheet_.rows[std::size_t(row_)].format);
+            return;
+        case Place::ColumnStrip:
+            kind_ = EntryKind::Format;
+            if (column_ <= sheet_.columnCount) text_ = formatOf(sheet_.columns[std::size_t(column_)].format);
+            return;
+        case Place::MinimumWidth:
+            kind_ = EntryKind::Setting;
+            text_ = std::to_string(sheet_.minColumnWidth - sheet_.columnGap);
+            return;
+        case Place::GlobalFormat:
+            kind_ = EntryKind::Setting;
+            text_ = formatOf(sheet_.globalFormat);
+            return;
+        default: break;
+    }
     if (place_ == Place::RowHeading) {
         kind_ = EntryKind::RowHeading;
         const model::RowEntry& row = sheet_.rows[std::size_t(row_)];
@@ -187,7 +223,9 @@ void Editor::Type(std::uint8_t c) {
     if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
     if (inserting_ || textPosition_ == int(edited.size())) edited.insert(std::size_t(textPosition_), 1, char(c));
     else edited[std::size_t(textPosition_)] = char(c);
-    const int limit = kind_ == EntryKind::Comment ? MAX_COMMENT : MAX_ENTRY;
+    const int limit = kind_ == EntryKind::Comment ? MAX_COMMENT
+                      : kind_ == EntryKind::Format || kind_ == EntryKind::Setting ? EntryWidth()
+                                                                                 : MAX_ENTRY;
     if (int(edited.size()) > limit) return Error("This is maximum length");
     text_ = edited;
     ++textPosition_;
@@ -201,6 +239,8 @@ bool Editor::StoreEntry() {
     switch (kind_) {
         case EntryKind::Value: StoreValue(); break;
         case EntryKind::Comment: StoreComment(); break;
+        case EntryKind::Format: StoreFormat(); break;
+        case EntryKind::Setting: StoreSetting(); break;
         default: StoreHeading(); break;
     }
     sheet_.trimEmpty();
@@ -249,6 +289,61 @@ void Editor::StoreHeading() {
     sheet_.storeColumnHeadings(column_, lines);
 }
 
+void Editor::StoreFormat() {
+    const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
+    if (parsed.message != 0) Error(shell::MessageText(parsed.message));
+    const auto percentChanged = [&](decimal::FormatCode old) {
+        return ((old ^ parsed.format) & decimal::FORMAT_PERCENT) != 0;
+    };
+    if (place_ == Place::RowStrip) {
+        if (!sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) return;
+        decimal::FormatCode& format = sheet_.rows[std::size_t(row_)].format;
+        if (percentChanged(format)) sheet_.recalcNeeded = true;
+        format = parsed.format;
+        for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
+        return;
+    }
+    if (!sheet_.growTo(0, column_, model::GrowPlace::ColumnSide)) return;
+    decimal::FormatCode& format = sheet_.columns[std::size_t(column_)].format;
+    if (percentChanged(format)) sheet_.recalcNeeded = true;
+    format = parsed.format;
+    sheet_.recomputeValueWidth(column_);
+}
+
+void Editor::StoreSetting() {
+    if (place_ == Place::MinimumWidth) {
+        int width = decimal::numberFromText(text_);
+        if (width < 3) {
+            width = 3;
+            Error("Columns are at least 3 characters wide");
+        } else if (width > model::MAX_WIDTH) {
+            width = model::MAX_WIDTH;
+            Error("Columns are at most 25 characters wide");
+        }
+        sheet_.minColumnWidth = width + sheet_.columnGap;
+        sheet_.rebuildDisplayOrder(0);  // comments may now cover other cells
+        return;
+    }
+    const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
+    if (parsed.message != 0) Error(shell::MessageText(parsed.message));
+    if (((sheet_.globalFormat ^ parsed.format) & decimal::FORMAT_PERCENT) != 0) sheet_.recalcNeeded = true;
+    sheet_.globalFormat = parsed.format;
+    for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
+}
+
+void Editor::SwitchScreen(Screen screen) {
+    if (!StoreEntry()) return;
+    screen_ = screen;
+    grid_.SetScreen(screen);
+    // Leaving the Formats screen, a cursor on its strips or fields goes back to the grid.
+    if (screen == Screen::Normal) {
+        if (place_ == Place::RowStrip) place_ = Place::RowHeading;
+        if (place_ == Place::ColumnStrip || Settings()) place_ = Place::ColumnHeading;
+        line_ = std::min(line_, sheet_.headingLineCount);
+    }
+    LoadEntry();
+}
+
 // ----- movement -----
 
 void Editor::MoveTo(Place place, int row, int column, int line) {
@@ -261,17 +356,36 @@ void Editor::MoveTo(Place place, int row, int column, int line) {
 }
 
 void Editor::MoveVertically(int step) {
-    if (place_ == Place::ColumnHeading) {
-        if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
-        if (step < 0 && line_ == sheet_.headingLineCount) return;  // nothing above the top heading line here
-        return MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
+    const int firstColumn = std::max(grid_.firstShownColumn(), 1);
+    switch (place_) {
+        case Place::MinimumWidth:
+        case Place::GlobalFormat:
+            if (step > 0) MoveFromSettings();
+            return;
+        case Place::ColumnStrip:
+            if (step < 0) return MoveTo(grid_.slotColumn(column_) > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
+            return MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
+        case Place::ColumnHeading:
+            if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
+            if (step < 0 && line_ == sheet_.headingLineCount) {
+                if (screen_ == Screen::Formats) MoveTo(Place::ColumnStrip, row_, column_);
+                return;  // on the normal screen nothing lies above the top heading line
+            }
+            return MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
+        default: break;
     }
-    if (step < 0 && row_ == 1) {
-        const int column = place_ == Place::Cell ? column_ : std::max(grid_.firstShownColumn(), 1);
-        return MoveTo(Place::ColumnHeading, row_, column, 1);
-    }
+    if (step < 0 && row_ == 1) return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
     if (step > 0 && row_ == model::MAX_ROWS) return Error("This is last row");
     MoveTo(place_, row_ + step, column_);
+}
+
+// Down from a settings field: the grid under the field's screen column.
+void Editor::MoveFromSettings() {
+    const int screenColumn = place_ == Place::MinimumWidth ? MIN_WIDTH_FIELD_COLUMN : GLOBAL_FORMAT_FIELD_COLUMN;
+    if (screenColumn < grid_.slotColumn(grid_.firstShownColumn())) return MoveTo(Place::RowStrip, grid_.firstShownRow(), column_);
+    int position = grid_.firstShownColumn();
+    while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
+    MoveTo(Place::ColumnStrip, row_, position);
 }
 
 void Editor::MoveHorizontally(int step) {
@@ -280,20 +394,31 @@ void Editor::MoveHorizontally(int step) {
         textPosition_ = next;
         return;
     }
-    if (place_ == Place::RowHeading) {
-        if (step > 0) MoveTo(Place::Cell, row_, std::max(grid_.firstShownColumn(), 1));
-        return;
-    }
     NextColumn(step);
 }
 
 void Editor::NextColumn(int step) {
-    if (place_ == Place::RowHeading) {
-        if (step > 0) MoveTo(Place::Cell, row_, std::max(grid_.firstShownColumn(), 1));
-        return;
+    const int firstColumn = std::max(grid_.firstShownColumn(), 1);
+    switch (place_) {
+        case Place::RowStrip:
+            if (step > 0) MoveTo(Place::RowHeading, row_, column_);
+            return;
+        case Place::RowHeading:
+            if (step > 0) MoveTo(Place::Cell, row_, firstColumn);
+            else if (screen_ == Screen::Formats) MoveTo(Place::RowStrip, row_, column_);
+            return;
+        case Place::MinimumWidth:
+            if (step > 0) MoveTo(Place::GlobalFormat, row_, column_);
+            return;
+        case Place::GlobalFormat:
+            if (step < 0) MoveTo(Place::MinimumWidth, row_, column_);
+            else MoveTo(Place::ColumnStrip, row_, firstColumn);
+            return;
+        default: break;
     }
     if (step < 0 && column_ == 1) {
         if (place_ == Place::Cell) MoveTo(Place::RowHeading, row_, column_);
+        if (place_ == Place::ColumnStrip) MoveTo(Place::GlobalFormat, row_, column_);
         return;
     }
     if (step > 0 && column_ == model::MAX_COLUMNS) return Error("This is last column");
@@ -327,14 +452,43 @@ void Editor::Error(const std::string& message) {
 }
 
 int Editor::EntryScreenLine() const {
-    if (place_ == Place::ColumnHeading) return sheet_.headingLineCount - line_;
-    return grid_.rowLine(row_);
+    switch (place_) {
+        case Place::ColumnHeading: return grid_.headingLine(line_);
+        case Place::ColumnStrip: return SETTINGS_LINES;
+        case Place::MinimumWidth:
+        case Place::GlobalFormat: return 0;
+        default: return grid_.rowLine(row_);
+    }
 }
 
-int Editor::EntryScreenColumn() const { return place_ == Place::RowHeading ? 0 : grid_.slotColumn(column_); }
+// Settings fields start with a blank; their text follows it.
+int Editor::EntryScreenColumn() const {
+    switch (place_) {
+        case Place::RowHeading: return grid_.rowHeadingsColumn();
+        case Place::RowStrip: return 0;
+        case Place::MinimumWidth: return MIN_WIDTH_FIELD_COLUMN + 1;
+        case Place::GlobalFormat: return GLOBAL_FORMAT_FIELD_COLUMN + 1;
+        default: return grid_.slotColumn(column_);
+    }
+}
+
+namespace {
+
+shell::Region RegionOf(Place place) {
+    switch (place) {
+        case Place::Cell: return shell::Region::Cells;
+        case Place::RowStrip:
+        case Place::ColumnStrip: return shell::Region::Formats;
+        case Place::MinimumWidth: return shell::Region::MinimumWidth;
+        case Place::GlobalFormat: return shell::Region::GlobalFormat;
+        default: return shell::Region::Headings;
+    }
+}
+
+}  // namespace
 
 void Editor::DrawEntry() {
-    const auto& region = tables_.attributesOf(place_ == Place::Cell ? shell::Region::Cells : shell::Region::Headings);
+    const auto& region = tables_.attributesOf(RegionOf(place_));
     const int line = EntryScreenLine();
     const int column = EntryScreenColumn();
     const int width = EntryWidth();
@@ -361,18 +515,22 @@ void Editor::DrawStatusLine() {
     put(49, inserting_ ? "Inserting" : "Replacing");
     const std::string full = std::to_string(model_.memory.percentFull()) + "% Full";
     put(69 - int(full.size()), full);
-    if (place_ != Place::ColumnHeading) put(73, "R" + std::to_string(row_));
-    if (place_ != Place::RowHeading) put(78, "C" + std::to_string(column_));
+    const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
+    const bool onColumn = place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
+    if (onRow) put(73, "R" + std::to_string(row_));
+    if (onColumn) put(78, "C" + std::to_string(column_));
     console_.WriteText(status, 25, 0, STATUS_LINE);
 }
 
 void Editor::Draw() {
     // A value or heading being typed widens its column (or the row headings) to hold it.
     const int needed = int(text_.size()) + 1 + sheet_.columnGap;
-    if (!entryChanged_ || kind_ == EntryKind::Comment || kind_ == EntryKind::GroupHeading) grid_.SetTypingWidth(-1, 0);
+    const bool widens = kind_ == EntryKind::Value || kind_ == EntryKind::ColumnLine || kind_ == EntryKind::RowHeading;
+    if (!entryChanged_ || !widens) grid_.SetTypingWidth(-1, 0);
     else grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
-    grid_.FullRedraw(place_ == Place::ColumnHeading ? std::max(grid_.firstShownRow(), 1) : row_,
-                     place_ == Place::RowHeading ? std::max(grid_.firstShownColumn(), 1) : column_);
+    const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
+    const bool onColumn = place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
+    grid_.FullRedraw(onRow ? row_ : std::max(grid_.firstShownRow(), 1), onColumn ? column_ : std::max(grid_.firstShownColumn(), 1));
     DrawStatusLine();
     DrawEntry();
 }

@@ -15,13 +15,14 @@
 
 namespace design {
 
-enum class Place { Cell, RowHeading, ColumnHeading };
-enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading };
+enum class Place { Cell, RowHeading, ColumnHeading, RowStrip, ColumnStrip, MinimumWidth, GlobalFormat };
+enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading, Format, Setting };
 
 inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
 inline constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
 inline constexpr int MAX_ENTRY = 25;
 inline constexpr int HELP_CONTEXT_NORMAL = 11;
+inline constexpr int HELP_CONTEXT_FORMATS = 3;
 
 class Editor {
 public:
@@ -37,6 +38,7 @@ public:
 
     // For checks: where the cursor is and what the edit line holds.
     Place place() const { return place_; }
+    Screen screen() const { return screen_; }
     int row() const { return row_; }
     int column() const { return column_; }
     const std::string& editLine() const { return text_; }
@@ -49,6 +51,11 @@ private:
     void StoreValue();
     void StoreComment();
     void StoreHeading();
+    void StoreFormat();
+    void StoreSetting();
+    void SwitchScreen(Screen screen);
+    void MoveFromSettings();
+    bool Settings() const { return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat; }
     int EntryWidth() const;
     bool OnFillRow() const;
 
@@ -77,6 +84,7 @@ private:
     shell::Help& help_;
     Grid grid_;
 
+    Screen screen_ = Screen::Normal;
     Place place_ = Place::Cell;
     int row_ = 1;
     int column_ = 1;

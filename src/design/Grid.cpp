@@ -83,13 +83,50 @@ void Grid::Put(int row, int column, std::string_view text, int attribute) {
 
 void Grid::DrawCorner() {
     const auto& headings = tables_.attributesOf(Region::Headings);
-    Put(sheet_.headingLineCount - 1, 0, Centred("Headings", rowHeadingsWidth()), headings.highlight);
+    Put(headingLine(1), rowHeadingsColumn(), Centred("Headings", rowHeadingsWidth()), headings.highlight);
+}
+
+// The Formats screen: its settings fields, the strip title with its arrows, and each row's and
+// column's format text in the strips.
+void Grid::DrawFormatsScreen() {
+    const auto& minimum = tables_.attributesOf(Region::MinimumWidth);
+    const auto& global = tables_.attributesOf(Region::GlobalFormat);
+    const auto& formats = tables_.attributesOf(Region::Formats);
+    const std::string minimumLabel = "Minimum column width:";
+    const std::string globalLabel = "Global format:";
+    Put(0, MIN_WIDTH_FIELD_COLUMN - 1 - int(minimumLabel.size()), minimumLabel, minimum.highlight);
+    std::string width = " " + std::to_string(sheet_.minColumnWidth - sheet_.columnGap);
+    width.resize(3, ' ');
+    Put(0, MIN_WIDTH_FIELD_COLUMN, width, minimum.shown);
+    Put(0, GLOBAL_FORMAT_FIELD_COLUMN - 1 - int(globalLabel.size()), globalLabel, global.highlight);
+    Put(0, GLOBAL_FORMAT_FIELD_COLUMN, " " + decimal::formatText(sheet_.globalFormat, 4), global.shown);
+    // The title leads to the column strip on its right and down to the row strip.
+    const int titleLine = SETTINGS_LINES;
+    const int arrowColumn = firstSlotColumn() - 1;
+    std::string title = "Formats";
+    title.resize(std::size_t(std::max(arrowColumn, int(title.size()))), '-');
+    title.back() = char(26);
+    Put(titleLine, 0, title, formats.highlight);
+    for (int line = titleLine + 1; line < firstCellLine(); ++line)
+        Put(line, 0, std::string(1, line + 1 == firstCellLine() ? char(25) : '|'), formats.highlight);
+    for (int p = firstColumn_; p <= lastColumn_; ++p) {
+        const int column = sheet_.order.columnAt[std::size_t(p)];
+        if (column > sheet_.columnCount) break;
+        const int slotWidth = this->slotWidth(p);
+        Put(titleLine, slotColumn(p), decimal::formatText(sheet_.columns[std::size_t(column)].format, slotWidth - 1), formats.shown);
+        Put(titleLine, slotColumn(p) + slotWidth - 1, std::string(1, char(BAR)), formats.separator);
+    }
+    for (int p = firstRow_; p <= lastRow_ && p <= sheet_.order.shownRows; ++p) {
+        const int row = sheet_.order.rowAt[std::size_t(p)];
+        if (sheet_.rows[std::size_t(row)].isFill()) continue;
+        Put(rowLine(p), 0, decimal::formatText(sheet_.rows[std::size_t(row)].format, stripWidth()), formats.shown);
+    }
 }
 
 void Grid::DrawColumnHeadings() {
     const auto& headings = tables_.attributesOf(Region::Headings);
     for (int line = sheet_.headingLineCount; line >= 1; --line) {
-        const int screenLine = sheet_.headingLineCount - line;
+        const int screenLine = headingLine(line);
         for (int p = firstColumn_; p <= lastColumn_; ++p) {
             const int column = sheet_.order.columnAt[std::size_t(p)];
             if (column > sheet_.columnCount) break;  // past the sheet: blank
@@ -129,7 +166,7 @@ void Grid::DrawRow(int position) {
     const int headingWidth = rowHeadingsWidth();
     if (entry != nullptr && entry->isFill()) {
         const std::string rule(std::size_t(console::SCREEN_COLUMNS), char(entry->lineKind));
-        Put(line, 0, rule.substr(0, std::size_t(headingWidth)), headings.shown);
+        Put(line, rowHeadingsColumn(), rule.substr(0, std::size_t(headingWidth)), headings.shown);
         for (int p = firstColumn_; p <= lastColumn_ && sheet_.order.columnAt[std::size_t(p)] <= sheet_.columnCount; ++p)
             Put(line, slotColumn(p), rule.substr(0, std::size_t(slotWidth(p))), cells.shown);
         return;
@@ -138,7 +175,7 @@ void Grid::DrawRow(int position) {
     if (entry != nullptr && entry->heading != model::EMPTY_TEXT)
         heading = std::string(entry->indent, ' ') + sheet_.memory().text.text(entry->heading);
     heading.resize(std::size_t(headingWidth), ' ');
-    Put(line, 0, heading, headings.shown);
+    Put(line, rowHeadingsColumn(), heading, headings.shown);
     for (int p = firstColumn_; p <= lastColumn_; ++p) {
         const int column = sheet_.order.columnAt[std::size_t(p)];
         if (column > sheet_.columnCount) break;  // past the sheet: blank
@@ -179,6 +216,7 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     DrawColumnHeadings();
     for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
     DrawComments();
+    if (screen_ == Screen::Formats) DrawFormatsScreen();
     console_.RefreshRows(0, LAST_GRID_LINE);
 }
 

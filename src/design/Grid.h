@@ -15,6 +15,13 @@ inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;  // line 22: the
 inline constexpr int HEADINGS_LABEL_WIDTH = 9;                    // "Headings" and one more
 inline constexpr std::uint8_t BAR = 0xB0;                         // the program's vertical line
 
+// The layers of Design/Edit: the normal screen and the Formats screen with its strips.
+enum class Screen { Normal, Formats };
+
+inline constexpr int SETTINGS_LINES = 2;
+inline constexpr int MIN_WIDTH_FIELD_COLUMN = 32;
+inline constexpr int GLOBAL_FORMAT_FIELD_COLUMN = 59;
+
 class Grid {
 public:
     Grid(console::Console& console, const shell::FixedTables& tables, model::Worksheet& sheet)
@@ -34,7 +41,15 @@ public:
     int rowHeadingsWidth() const;
     // A shown column position's slot: its display width and the bar.
     int slotWidth(int position) const;
-    int firstCellLine() const { return sheet_.headingLineCount + sheet_.columnGap; }
+    int firstCellLine() const { return firstHeadingLine() + sheet_.headingLineCount + sheet_.columnGap; }
+    // Screen line of heading line k (1 is next to the values).
+    int headingLine(int line) const { return firstHeadingLine() + sheet_.headingLineCount - line; }
+    int firstHeadingLine() const { return screen_ == Screen::Formats ? SETTINGS_LINES + stripHeight() : 0; }
+    int stripWidth() const { return screen_ == Screen::Formats ? sheet_.stripWidths[1] : 0; }
+    int stripHeight() const { return screen_ == Screen::Formats ? sheet_.stripHeights[1] : 0; }
+    int rowHeadingsColumn() const { return stripWidth(); }
+    void SetScreen(Screen screen) { screen_ = screen; }
+    Screen screen() const { return screen_; }
     // While an entry is typed its column (or the row headings region, column 0) is at least as
     // wide as the text needs; 0 width ends it.
     void SetTypingWidth(int column, int width) {
@@ -46,7 +61,8 @@ private:
     void KeepVisible(int cursorRow, int cursorColumn);
     void ComputeLastShown();
     int lastPosition() const;
-    int firstSlotColumn() const { return rowHeadingsWidth() + sheet_.columnGap; }
+    int firstSlotColumn() const { return stripWidth() + rowHeadingsWidth() + sheet_.columnGap; }
+    void DrawFormatsScreen();
     void Put(int row, int column, std::string_view text, int attribute);
     void DrawCorner();
     void DrawColumnHeadings();
@@ -60,6 +76,7 @@ private:
     int firstColumn_ = 1;
     int lastRow_ = 0;
     int lastColumn_ = 0;
+    Screen screen_ = Screen::Normal;
     int typingColumn_ = -1;
     int typingWidth_ = 0;
 };

@@ -336,6 +336,20 @@ bool Worksheet::noteValueWidthChanged(int row, int column, int width) {
     return displayedWidth(column) != before;
 }
 
+void Worksheet::recomputeValueWidth(int column) {
+    if (column < 1 || column > columnCount) return;
+    ColumnEntry& c = columns[std::size_t(column)];
+    c.valueWidth = 0;
+    c.widestRow = 0;
+    for (int r = 1; r <= rowCount; ++r) {
+        const int w = std::min(decimal::valueWidth(cellAt(r, column), effectiveFormat(r, column)) + columnGap, MAX_WIDTH);
+        if (w > c.valueWidth) {
+            c.valueWidth = std::uint8_t(w);
+            c.widestRow = std::uint8_t(r);
+        }
+    }
+}
+
 void Worksheet::clearValues() {
     for (int c = 1; c <= columnCount; ++c) {
         for (BlockRef b = columns[std::size_t(c)].cells; b != NO_BLOCK; b = memory_.blocks.next(b))

@@ -130,6 +130,8 @@ public:
     // Whether the column's displayed width changed.
     bool noteValueWidthChanged(int row, int column, int width);
     int displayedWidth(int column) const;
+    // Finds the widest value of a column again (after a format changed).
+    void recomputeValueWidth(int column);
     int blocksInChain(int column) const;
 
     // ----- headings -----

@@ -133,3 +133,55 @@ TEST_F(DesignEdit, EnteringWithoutASpreadsheetStartsAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FormatsScreen : DesignEdit {};
+
+TEST_F(FormatsScreen, ShowsItsSettingsStripsAndTitle) {
+    Play("\"1234.5\" Down Shift-F2");
+    EXPECT_EQ(run.Row(0).substr(10, 26), "Minimum column width:  7  ");
+    EXPECT_EQ(run.Row(0).substr(44, 19), "Global format:   0,");
+    EXPECT_EQ(run.Row(2).substr(0, 7), "Formats");
+    EXPECT_EQ(run.Row(3).substr(4, 8), "Headings");
+    EXPECT_EQ(run.Row(4).substr(13, 8), " 1,235 \xB3");  // the cells move right of the row strip
+}
+
+TEST_F(FormatsScreen, EscGoesBackToTheNormalScreenAndOnlyThenLeaves) {
+    Play("Shift-F2 Esc");
+    EXPECT_EQ(run.program->DesignEditor()->screen(), design::Screen::Normal);
+    EXPECT_EQ(run.Text(0), "Headings");
+}
+
+TEST_F(FormatsScreen, AColumnFormatIsTypedInTheColumnStrip) {
+    Play("\"1234.5678\" Down Shift-F2 Up Up Up \"2,\" Down");
+    EXPECT_EQ(Sheet().columns[1].format, 0x22);
+    EXPECT_EQ(run.Row(4).substr(13, 10), "1,234.57 \xB3");
+}
+
+TEST_F(FormatsScreen, ARowFormatIsTypedInTheRowStrip) {
+    Play("\"2.25\" Shift-F2 Left Left \"1\" Down");
+    EXPECT_EQ(Sheet().rows[1].format, 0x01);
+    EXPECT_EQ(run.Row(4).substr(13, 8), "   2.3 \xB3");
+}
+
+TEST_F(FormatsScreen, TheMinimumWidthIsClampedWithAMessage) {
+    Play("Shift-F2 Up Up Up \"2\" Right");
+    EXPECT_EQ(Sheet().minColumnWidth, 3);
+    EXPECT_NE(run.Text(23).find("Columns are at least 3 characters wide"), std::string::npos);
+}
+
+TEST_F(FormatsScreen, AWiderMinimumWidthWidensEverySlot) {
+    Play("\"1\" Shift-F2 Up Up Up \"12\" Right Down");
+    EXPECT_EQ(Sheet().minColumnWidth, 12);
+    EXPECT_EQ(run.Row(4).substr(13, 13), "          1 \xB3");
+}
+
+TEST_F(FormatsScreen, TheGlobalFormatAppliesWhereNothingElseDoes) {
+    Play("\"1234.5\" Shift-F2 Up Up Up Right Right \"2,$\" Down");
+    EXPECT_EQ(Sheet().globalFormat, 0xA2);
+    EXPECT_NE(run.Row(4).find("$"), std::string::npos);
+    EXPECT_NE(run.Row(4).find("1,234.50"), std::string::npos);
+}
+
+}  // namespace
