@@ -1,6 +1,7 @@
 #include "design/Editor.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
@@ -60,6 +61,10 @@ std::int16_t Editor::Run() {
 bool Editor::Dispatch(std::uint8_t key) {
     switch (key) {
         case key::ESC:
+            if (grid_.VariablesShown()) {  // Esc with the variables shown acts as F10
+                ToggleVariables();
+                return true;
+            }
             if (screen_ != Screen::Normal) {  // Esc on another screen acts as F10
                 SwitchScreen(Screen::Normal);
                 return true;
@@ -106,12 +111,16 @@ bool Editor::Dispatch(std::uint8_t key) {
             return true;
         case key::F5: StoreEntry(); return true;
         case key::F10:
-            if (screen_ != Screen::Normal) SwitchScreen(Screen::Normal);
+            if (grid_.VariablesShown()) ToggleVariables();
+            else if (screen_ != Screen::Normal) SwitchScreen(Screen::Normal);
             else StoreEntry();
             return true;
         case key::SHIFT_F2: SwitchScreen(screen_ == Screen::Formats ? Screen::Normal : Screen::Formats); return true;
+        case key::SHIFT_F9: ToggleVariables(); return true;
         case key::F1:
-            help_.ShowHelp(screen_ == Screen::Formats ? HELP_CONTEXT_FORMATS : HELP_CONTEXT_NORMAL);
+            help_.ShowHelp(grid_.VariablesShown()          ? HELP_CONTEXT_VARIABLES
+                           : screen_ == Screen::Formats ? HELP_CONTEXT_FORMATS
+                                                        : HELP_CONTEXT_NORMAL);
             return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
@@ -124,7 +133,6 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::SHIFT_F4:
         case key::SHIFT_F7:
         case key::SHIFT_F8:
-        case key::SHIFT_F9:
             Error("Selected function does not work here");
             return true;
         default:
@@ -143,6 +151,8 @@ int Editor::EntryWidth() const {
         case Place::RowStrip: return grid_.stripWidth();
         case Place::ColumnStrip: return std::min(grid_.slotWidth(column_) - 1, 4);
         case Place::MinimumWidth: return 2;
+        case Place::VariableName:
+        case Place::VariableValue: return std::min(grid_.variableWidth(variable_) - 1, MAX_ENTRY);
         case Place::GlobalFormat: return 4;
         default: break;
     }
@@ -174,6 +184,17 @@ void Editor::LoadEntry() {
             kind_ = EntryKind::Setting;
             text_ = formatOf(sheet_.globalFormat);
             return;
+        case Place::VariableName:
+            kind_ = EntryKind::VariableName;
+            if (variable_ <= sheet_.variableCount) text_ = heap.text(sheet_.variables[std::size_t(variable_)].name);
+            return;
+        case Place::VariableValue: {
+            kind_ = EntryKind::VariableValue;
+            if (variable_ > sheet_.variableCount) return;
+            const model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
+            if (!v.value.isBlank()) text_ = Trim(decimal::formatValue(v.value, v.format, model::MAX_WIDTH));
+            return;
+        }
         default: break;
     }
     if (place_ == Place::RowHeading) {
@@ -208,11 +229,12 @@ void Editor::Type(std::uint8_t c) {
     if (OnFillRow() && place_ == Place::Cell) return Error("Change dashes in row headings region");
     const bool numberCharacter = NUMBER_CHARACTERS.find(char(c)) != std::string_view::npos;
     if (place_ == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
+    if (kind_ == EntryKind::VariableValue && !numberCharacter) return Error("Cannot type comments here");
     if (place_ == Place::ColumnHeading && c == '-' && kind_ == EntryKind::ColumnLine) {
         const auto firstNonBlank = text_.find_first_not_of(' ');
         if (firstNonBlank == std::string::npos || textPosition_ <= int(firstNonBlank)) kind_ = EntryKind::GroupHeading;
     }
-    if (kind_ == EntryKind::Value) {
+    if (kind_ == EntryKind::Value || kind_ == EntryKind::VariableValue) {
         // A value takes a sign only before its first digit, and never "*" or "/".
         const auto firstDigit = text_.find_first_not_of(" +-");
         const bool afterStart = firstDigit != std::string::npos && textPosition_ > int(firstDigit);
@@ -241,6 +263,8 @@ bool Editor::StoreEntry() {
         case EntryKind::Comment: StoreComment(); break;
         case EntryKind::Format: StoreFormat(); break;
         case EntryKind::Setting: StoreSetting(); break;
+        case EntryKind::VariableName:
+        case EntryKind::VariableValue: StoreVariable(); break;
         default: StoreHeading(); break;
     }
     sheet_.trimEmpty();
@@ -331,6 +355,52 @@ void Editor::StoreSetting() {
     for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
 }
 
+// A variable's name, or its value with the format its text shows ("$", "%", ",", the decimals).
+void Editor::StoreVariable() {
+    for (int v = sheet_.variableCount + 1; v <= variable_; ++v) sheet_.variables[std::size_t(v)] = model::VariableEntry{};
+    sheet_.variableCount = std::max(sheet_.variableCount, variable_);
+    model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
+    if (kind_ == EntryKind::VariableName) {
+        const std::string name = Trim(text_);
+        const model::TextRef stored = model_.memory.text.store(name);
+        if (!model_.memory.flags.allocationOk) return;
+        model_.memory.text.release(v.name);
+        v.name = stored;
+        v.nameWidth = std::uint8_t(std::min(int(name.size()) + 1 + sheet_.columnGap, model::MAX_WIDTH));
+        return;
+    }
+    v.value = decimal::parseDecimal(text_);
+    if (!Trim(text_).empty()) {
+        decimal::FormatCode format = 0;
+        if (text_.find('$') != std::string::npos) format |= decimal::FORMAT_CURRENCY;
+        if (text_.find('%') != std::string::npos) format |= decimal::FORMAT_PERCENT;
+        if (text_.find(',') != std::string::npos) format |= decimal::FORMAT_SEPARATORS;
+        const auto point = text_.find('.');
+        if (point != std::string::npos) {
+            int places = 0;
+            for (std::size_t i = point + 1; i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i])); ++i) ++places;
+            format |= decimal::FormatCode(std::min(places, 15));
+        }
+        v.format = format;
+    }
+    v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format) + sheet_.columnGap, model::MAX_WIDTH));
+    sheet_.recalcNeeded = true;
+}
+
+void Editor::ToggleVariables() {
+    if (!StoreEntry()) return;
+    if (grid_.VariablesShown()) {
+        grid_.ShowVariables(false);
+        if (OnVariables()) place_ = Place::Cell;
+    } else {
+        if (grid_.firstCellLine() + VARIABLES_LINES + 1 > LAST_GRID_LINE) return Error("Your screen is full");
+        grid_.ShowVariables(true);
+        place_ = Place::VariableName;
+        variable_ = 1;
+    }
+    LoadEntry();
+}
+
 void Editor::SwitchScreen(Screen screen) {
     if (!StoreEntry()) return;
     screen_ = screen;
@@ -357,26 +427,67 @@ void Editor::MoveTo(Place place, int row, int column, int line) {
 
 void Editor::MoveVertically(int step) {
     const int firstColumn = std::max(grid_.firstShownColumn(), 1);
+    const auto settingsAbove = [&](int screenColumn) {
+        if (screen_ == Screen::Formats)
+            MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
+    };
     switch (place_) {
         case Place::MinimumWidth:
         case Place::GlobalFormat:
-            if (step > 0) MoveFromSettings();
+            if (step > 0) {
+                if (grid_.VariablesShown()) return MoveTo(Place::VariableName, row_, column_);
+                MoveFromSettings();
+            }
             return;
+        case Place::VariableName:
+            if (step > 0) return MoveTo(Place::VariableValue, row_, column_);
+            return settingsAbove(grid_.variableColumn(variable_));
+        case Place::VariableValue:
+            if (step < 0) return MoveTo(Place::VariableName, row_, column_);
+            return MoveFromVariableValue();
         case Place::ColumnStrip:
-            if (step < 0) return MoveTo(grid_.slotColumn(column_) > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
-            return MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
+            if (step > 0) return MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
+            if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
+            return settingsAbove(grid_.slotColumn(column_));
         case Place::ColumnHeading:
             if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
             if (step < 0 && line_ == sheet_.headingLineCount) {
-                if (screen_ == Screen::Formats) MoveTo(Place::ColumnStrip, row_, column_);
+                if (screen_ == Screen::Formats) return MoveTo(Place::ColumnStrip, row_, column_);
+                if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
                 return;  // on the normal screen nothing lies above the top heading line
             }
             return MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
         default: break;
     }
-    if (step < 0 && row_ == 1) return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
+    if (step < 0 && row_ == 1) {
+        if (place_ != Place::Cell && grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
+        return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
+    }
     if (step > 0 && row_ == model::MAX_ROWS) return Error("This is last row");
     MoveTo(place_, row_ + step, column_);
+}
+
+// Down from a variable's value: the grid under it, a strip or the top heading line.
+void Editor::MoveFromVariableValue() {
+    const int screenColumn = grid_.variableColumn(variable_);
+    const int firstColumn = std::max(grid_.firstShownColumn(), 1);
+    if (screenColumn < grid_.slotColumn(firstColumn))
+        return MoveTo(screen_ == Screen::Formats ? Place::RowStrip : Place::RowHeading, grid_.firstShownRow(), column_);
+    int position = firstColumn;
+    while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
+    if (screen_ == Screen::Formats) return MoveTo(Place::ColumnStrip, row_, position);
+    MoveTo(Place::ColumnHeading, row_, position, sheet_.headingLineCount);
+}
+
+void Editor::MoveVariable(int step) {
+    if (step < 0 && variable_ == 1) {
+        if (place_ == Place::VariableName && screen_ == Screen::Formats) MoveTo(Place::GlobalFormat, row_, column_);
+        return;
+    }
+    if (step > 0 && variable_ == model::MAX_VARIABLES) return Error("This is last variable");
+    if (!StoreEntry()) return;
+    variable_ += step;
+    LoadEntry();
 }
 
 // Down from a settings field: the grid under the field's screen column.
@@ -412,13 +523,16 @@ void Editor::NextColumn(int step) {
             return;
         case Place::GlobalFormat:
             if (step < 0) MoveTo(Place::MinimumWidth, row_, column_);
+            else if (grid_.VariablesShown()) MoveTo(Place::VariableName, row_, column_);
             else MoveTo(Place::ColumnStrip, row_, firstColumn);
             return;
+        case Place::VariableName:
+        case Place::VariableValue: return MoveVariable(step);
         default: break;
     }
     if (step < 0 && column_ == 1) {
         if (place_ == Place::Cell) MoveTo(Place::RowHeading, row_, column_);
-        if (place_ == Place::ColumnStrip) MoveTo(Place::GlobalFormat, row_, column_);
+        if (place_ == Place::ColumnStrip && !grid_.VariablesShown()) MoveTo(Place::GlobalFormat, row_, column_);
         return;
     }
     if (step > 0 && column_ == model::MAX_COLUMNS) return Error("This is last column");
@@ -454,9 +568,11 @@ void Editor::Error(const std::string& message) {
 int Editor::EntryScreenLine() const {
     switch (place_) {
         case Place::ColumnHeading: return grid_.headingLine(line_);
-        case Place::ColumnStrip: return SETTINGS_LINES;
+        case Place::ColumnStrip: return grid_.columnStripLine();
         case Place::MinimumWidth:
         case Place::GlobalFormat: return 0;
+        case Place::VariableName: return grid_.settingsLines() + 1;
+        case Place::VariableValue: return grid_.settingsLines() + 2;
         default: return grid_.rowLine(row_);
     }
 }
@@ -468,6 +584,8 @@ int Editor::EntryScreenColumn() const {
         case Place::RowStrip: return 0;
         case Place::MinimumWidth: return MIN_WIDTH_FIELD_COLUMN + 1;
         case Place::GlobalFormat: return GLOBAL_FORMAT_FIELD_COLUMN + 1;
+        case Place::VariableName:
+        case Place::VariableValue: return grid_.variableColumn(variable_);
         default: return grid_.slotColumn(column_);
     }
 }
@@ -481,6 +599,8 @@ shell::Region RegionOf(Place place) {
         case Place::ColumnStrip: return shell::Region::Formats;
         case Place::MinimumWidth: return shell::Region::MinimumWidth;
         case Place::GlobalFormat: return shell::Region::GlobalFormat;
+        case Place::VariableName: return shell::Region::VariableNames;
+        case Place::VariableValue: return shell::Region::VariableValues;
         default: return shell::Region::Headings;
     }
 }
@@ -517,6 +637,10 @@ void Editor::DrawStatusLine() {
     put(69 - int(full.size()), full);
     const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
     const bool onColumn = place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
+    if (OnVariables()) {
+        put(73, " Var #  ");
+        put(79, std::to_string(variable_));
+    }
     if (onRow) put(73, "R" + std::to_string(row_));
     if (onColumn) put(78, "C" + std::to_string(column_));
     console_.WriteText(status, 25, 0, STATUS_LINE);
@@ -530,6 +654,7 @@ void Editor::Draw() {
     else grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
     const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
     const bool onColumn = place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
+    if (OnVariables()) grid_.KeepVariableVisible(variable_);
     grid_.FullRedraw(onRow ? row_ : std::max(grid_.firstShownRow(), 1), onColumn ? column_ : std::max(grid_.firstShownColumn(), 1));
     DrawStatusLine();
     DrawEntry();

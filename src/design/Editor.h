@@ -15,14 +15,15 @@
 
 namespace design {
 
-enum class Place { Cell, RowHeading, ColumnHeading, RowStrip, ColumnStrip, MinimumWidth, GlobalFormat };
-enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading, Format, Setting };
+enum class Place { Cell, RowHeading, ColumnHeading, RowStrip, ColumnStrip, MinimumWidth, GlobalFormat, VariableName, VariableValue };
+enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading, Format, Setting, VariableName, VariableValue };
 
 inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
 inline constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
 inline constexpr int MAX_ENTRY = 25;
 inline constexpr int HELP_CONTEXT_NORMAL = 11;
 inline constexpr int HELP_CONTEXT_FORMATS = 3;
+inline constexpr int HELP_CONTEXT_VARIABLES = 5;
 
 class Editor {
 public:
@@ -41,6 +42,7 @@ public:
     Screen screen() const { return screen_; }
     int row() const { return row_; }
     int column() const { return column_; }
+    int variable() const { return variable_; }
     const std::string& editLine() const { return text_; }
 
 private:
@@ -54,6 +56,11 @@ private:
     void StoreFormat();
     void StoreSetting();
     void SwitchScreen(Screen screen);
+    void ToggleVariables();
+    void StoreVariable();
+    void MoveVariable(int step);
+    void MoveFromVariableValue();
+    bool OnVariables() const { return place_ == Place::VariableName || place_ == Place::VariableValue; }
     void MoveFromSettings();
     bool Settings() const { return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat; }
     int EntryWidth() const;
@@ -89,6 +96,7 @@ private:
     int row_ = 1;
     int column_ = 1;
     int line_ = 1;  // heading line, 1 next to the values
+    int variable_ = 1;
     std::string text_;
     int textPosition_ = 0;
     EntryKind kind_ = EntryKind::Value;

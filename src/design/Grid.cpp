@@ -101,7 +101,7 @@ void Grid::DrawFormatsScreen() {
     Put(0, GLOBAL_FORMAT_FIELD_COLUMN - 1 - int(globalLabel.size()), globalLabel, global.highlight);
     Put(0, GLOBAL_FORMAT_FIELD_COLUMN, " " + decimal::formatText(sheet_.globalFormat, 4), global.shown);
     // The title leads to the column strip on its right and down to the row strip.
-    const int titleLine = SETTINGS_LINES;
+    const int titleLine = columnStripLine();
     const int arrowColumn = firstSlotColumn() - 1;
     std::string title = "Formats";
     title.resize(std::size_t(std::max(arrowColumn, int(title.size()))), '-');
@@ -205,6 +205,57 @@ void Grid::DrawComments() {
     }
 }
 
+int Grid::variableWidth(int variable) const {
+    const model::VariableEntry& v = sheet_.variables[std::size_t(variable)];
+    return std::min(std::max({sheet_.minColumnWidth, int(v.nameWidth), int(v.valueWidth)}), model::MAX_WIDTH) + 1;
+}
+
+int Grid::variableColumn(int variable) const {
+    int column = VARIABLE_LABEL_WIDTH;
+    for (int v = firstVariable_; v < variable; ++v) column += variableWidth(v);
+    return column;
+}
+
+void Grid::ComputeLastVariable() {
+    lastVariable_ = firstVariable_ - 1;
+    for (int v = firstVariable_, end = VARIABLE_LABEL_WIDTH; v <= model::MAX_VARIABLES; ++v) {
+        end += variableWidth(v);
+        if (end > console::SCREEN_COLUMNS) break;
+        lastVariable_ = v;
+    }
+}
+
+void Grid::KeepVariableVisible(int variable) {
+    if (variable < firstVariable_) firstVariable_ = std::max(variable, 1);
+    ComputeLastVariable();
+    while (variable > lastVariable_ && firstVariable_ < variable) {
+        ++firstVariable_;
+        ComputeLastVariable();
+    }
+}
+
+// Labels at the left, then a slot for each variable: its name above its value.
+void Grid::DrawVariables() {
+    const auto& names = tables_.attributesOf(Region::VariableNames);
+    const auto& values = tables_.attributesOf(Region::VariableValues);
+    const int top = settingsLines();
+    Put(top, 0, "Variables", names.highlight);
+    Put(top + 1, 0, "Name:", names.highlight);
+    Put(top + 2, 0, "Value:", values.highlight);
+    ComputeLastVariable();
+    for (int v = firstVariable_; v <= lastVariable_; ++v) {
+        const int column = variableColumn(v);
+        const int width = variableWidth(v) - 1;
+        if (v <= sheet_.variableCount) {
+            const model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
+            Put(top + 1, column, sheet_.memory().text.text(variable.name).substr(0, std::size_t(width)), names.shown);
+            Put(top + 2, column, decimal::formatValue(variable.value, variable.format, width - sheet_.columnGap), values.shown);
+        }
+        Put(top + 1, column + width, std::string(1, char(BAR)), names.separator);
+        Put(top + 2, column + width, std::string(1, char(BAR)), values.separator);
+    }
+}
+
 void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     const auto& cells = tables_.attributesOf(Region::Cells);
     auto& image = console_.Image();
@@ -217,6 +268,7 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
     DrawComments();
     if (screen_ == Screen::Formats) DrawFormatsScreen();
+    if (variablesShown_) DrawVariables();
     console_.RefreshRows(0, LAST_GRID_LINE);
 }
 

@@ -19,6 +19,8 @@ inline constexpr std::uint8_t BAR = 0xB0;                         // the program
 enum class Screen { Normal, Formats };
 
 inline constexpr int SETTINGS_LINES = 2;
+inline constexpr int VARIABLES_LINES = 3;
+inline constexpr int VARIABLE_LABEL_WIDTH = 7;  // "Value:" and one more
 inline constexpr int MIN_WIDTH_FIELD_COLUMN = 32;
 inline constexpr int GLOBAL_FORMAT_FIELD_COLUMN = 59;
 
@@ -44,11 +46,23 @@ public:
     int firstCellLine() const { return firstHeadingLine() + sheet_.headingLineCount + sheet_.columnGap; }
     // Screen line of heading line k (1 is next to the values).
     int headingLine(int line) const { return firstHeadingLine() + sheet_.headingLineCount - line; }
-    int firstHeadingLine() const { return screen_ == Screen::Formats ? SETTINGS_LINES + stripHeight() : 0; }
+    int settingsLines() const { return screen_ == Screen::Formats ? SETTINGS_LINES : 0; }
+    int variablesLines() const { return variablesShown_ ? VARIABLES_LINES : 0; }
+    int columnStripLine() const { return settingsLines() + variablesLines(); }
+    int firstHeadingLine() const { return columnStripLine() + stripHeight(); }
     int stripWidth() const { return screen_ == Screen::Formats ? sheet_.stripWidths[1] : 0; }
     int stripHeight() const { return screen_ == Screen::Formats ? sheet_.stripHeights[1] : 0; }
     int rowHeadingsColumn() const { return stripWidth(); }
     void SetScreen(Screen screen) { screen_ = screen; }
+    void ShowVariables(bool shown) { variablesShown_ = shown; }
+    bool VariablesShown() const { return variablesShown_; }
+    // The variables area: the slot of a variable and the shown range.
+    int variableColumn(int variable) const;
+    int variableWidth(int variable) const;
+    int firstShownVariable() const { return firstVariable_; }
+    int lastShownVariable() const { return lastVariable_; }
+    // Draws with the cursor on a variable kept visible.
+    void KeepVariableVisible(int variable);
     Screen screen() const { return screen_; }
     // While an entry is typed its column (or the row headings region, column 0) is at least as
     // wide as the text needs; 0 width ends it.
@@ -63,6 +77,8 @@ private:
     int lastPosition() const;
     int firstSlotColumn() const { return stripWidth() + rowHeadingsWidth() + sheet_.columnGap; }
     void DrawFormatsScreen();
+    void DrawVariables();
+    void ComputeLastVariable();
     void Put(int row, int column, std::string_view text, int attribute);
     void DrawCorner();
     void DrawColumnHeadings();
@@ -77,6 +93,9 @@ private:
     int lastRow_ = 0;
     int lastColumn_ = 0;
     Screen screen_ = Screen::Normal;
+    bool variablesShown_ = false;
+    int firstVariable_ = 1;
+    int lastVariable_ = 0;
     int typingColumn_ = -1;
     int typingWidth_ = 0;
 };

@@ -185,3 +185,55 @@ TEST_F(FormatsScreen, TheGlobalFormatAppliesWhereNothingElseDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct VariablesArea : DesignEdit {};
+
+TEST_F(VariablesArea, ShiftF9ShowsTheAreaAboveTheGrid) {
+    Play("Shift-F9");
+    EXPECT_EQ(run.Text(0), "Variables");
+    EXPECT_EQ(run.Row(1).substr(0, 6), "Name: ");
+    EXPECT_EQ(run.Row(2).substr(0, 7), "Value: ");
+    EXPECT_EQ(run.Text(3), "Headings");
+    EXPECT_EQ(Status().substr(72, 8), " Var #1 ");  // the number stands at position 79
+}
+
+TEST_F(VariablesArea, ThreeVariablesWithNamesAndValues) {
+    Play("Shift-F9 \"Rate\" Down \"7.5%\" Up Tab \"Years\" Down \"30\" Up Tab \"Price\" Down \"$1,250\" Up");
+    EXPECT_EQ(Sheet().variableCount, 3);
+    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().variables[1].name), "Rate");
+    EXPECT_EQ(Sheet().variables[1].value, parseDecimal("7.5"));
+    EXPECT_EQ(Sheet().variables[1].format, 0x41);
+    EXPECT_EQ(Sheet().variables[3].format, 0xA0);
+    EXPECT_EQ(run.Row(1).substr(7, 24), "Rate   \xB3Years  \xB3Price  \xB3");
+    EXPECT_NE(run.Row(2).find("7.5%"), std::string::npos);
+    EXPECT_NE(run.Row(2).find("$1,250"), std::string::npos);
+    EXPECT_EQ(Status().substr(78, 1), "3");
+}
+
+TEST_F(VariablesArea, AValueTakesNoLetters) {
+    Play("Shift-F9 Down \"x\"");
+    EXPECT_NE(run.Text(23).find("Cannot type comments here"), std::string::npos);
+}
+
+TEST_F(VariablesArea, TwentyVariablesAtMost) {
+    std::string keys = "Shift-F9";
+    for (int i = 0; i < 20; ++i) keys += " Tab";
+    Play(keys);
+    EXPECT_EQ(run.program->DesignEditor()->variable(), 20);
+    EXPECT_NE(run.Text(23).find("This is last variable"), std::string::npos);
+}
+
+TEST_F(VariablesArea, EscHidesTheAreaThenLeaves) {
+    Play("Shift-F9 Esc");
+    EXPECT_EQ(run.Text(0), "Headings");
+    EXPECT_EQ(run.program->DesignEditor()->place(), design::Place::Cell);
+}
+
+TEST_F(VariablesArea, DownFromAValueGoesToTheGridBelowIt) {
+    Play("Shift-F9 Down Down");
+    EXPECT_EQ(run.program->DesignEditor()->place(), design::Place::RowHeading);
+}
+
+}  // namespace
