@@ -18,6 +18,8 @@ std::vector<platform::KeyStroke> RandomKeys(std::uint64_t seed, int count) {
         bios::END,       bios::PGUP,       bios::PGDN,      bios::UP,        bios::DOWN,      bios::LEFT,
         bios::RIGHT,     bios::INS,        bios::DEL,       bios::CTRL_LEFT, bios::CTRL_RIGHT, bios::F(1),
         bios::F(10),     bios::ShiftF(3),  bios::Ctrl('U'), bios::UNKNOWN,
+        bios::ShiftF(2), bios::ShiftF(9),  bios::F(5),      bios::F(6),      bios::F(7),      bios::CTRL_HOME,
+        bios::CTRL_END,  bios::CTRL_PGUP,  bios::CTRL_PGDN, bios::ShiftF(4),
     };
     std::vector<platform::KeyStroke> keys;
     for (int i = 0; i < count; ++i) {
@@ -26,7 +28,7 @@ std::vector<platform::KeyStroke> RandomKeys(std::uint64_t seed, int count) {
             case 1: keys.push_back({std::uint8_t(random()), std::uint8_t(random())}); break;
             default: {
                 // Mostly menu choices other than 9, so that runs get far before anyone exits.
-                const char typed[] = "123456780vVx -";
+                const char typed[] = "1111234567800vVx -=$%,.abc";
                 keys.push_back(bios::Typed(std::uint8_t(typed[random() % (sizeof typed - 1)])));
             }
         }
@@ -35,9 +37,9 @@ std::vector<platform::KeyStroke> RandomKeys(std::uint64_t seed, int count) {
 }
 
 TEST(RandomKeys, NeverUpsetTheProgram) {
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         testing_support::ScriptedRun run(seed % 3 != 0);
-        run.terminal->pushKeys(RandomKeys(seed, 3000));
+        run.terminal->pushKeys(RandomKeys(seed, 4000));
         EXPECT_EQ(run.program->Run(), 0) << "seed " << seed;
         const platform::ScreenSnapshot screen =
             run.terminal->keysRanOut() ? run.terminal->screenWhenKeysRanOut() : run.terminal->snapshot();
