@@ -116,11 +116,13 @@ bool Editor::Dispatch(std::uint8_t key) {
             else StoreEntry();
             return true;
         case key::SHIFT_F2: SwitchScreen(screen_ == Screen::Formats ? Screen::Normal : Screen::Formats); return true;
+        case key::F9: SwitchScreen(screen_ == Screen::Formulas ? Screen::Normal : Screen::Formulas); return true;
         case key::SHIFT_F9: ToggleVariables(); return true;
         case key::F1:
-            help_.ShowHelp(grid_.VariablesShown()          ? HELP_CONTEXT_VARIABLES
-                           : screen_ == Screen::Formats ? HELP_CONTEXT_FORMATS
-                                                        : HELP_CONTEXT_NORMAL);
+            help_.ShowHelp(grid_.VariablesShown()           ? HELP_CONTEXT_VARIABLES
+                           : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
+                           : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
+                                                         : HELP_CONTEXT_NORMAL);
             return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
@@ -129,7 +131,6 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F4:
         case key::F7:
         case key::F8:
-        case key::F9:
         case key::SHIFT_F4:
         case key::SHIFT_F7:
         case key::SHIFT_F8:
@@ -151,6 +152,7 @@ int Editor::EntryWidth() const {
         case Place::RowStrip: return grid_.stripWidth();
         case Place::ColumnStrip: return std::min(grid_.slotWidth(column_) - 1, 4);
         case Place::MinimumWidth: return 2;
+        case Place::Recalculation: return 3;
         case Place::VariableName:
         case Place::VariableValue: return std::min(grid_.variableWidth(variable_) - 1, MAX_ENTRY);
         case Place::GlobalFormat: return 4;
@@ -169,12 +171,20 @@ void Editor::LoadEntry() {
     const auto formatOf = [](decimal::FormatCode format) { return Trim(decimal::formatText(format, 5)); };
     switch (place_) {
         case Place::RowStrip:
-            kind_ = EntryKind::Format;
-            if (row_ <= sheet_.rowCount) text_ = formatOf(sheet_.rows[std::size_t(row_)].format);
+            kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
+            if (row_ > sheet_.rowCount) return;
+            text_ = kind_ == EntryKind::Formula ? heap.text(sheet_.rows[std::size_t(row_)].formulaSource)
+                                                : formatOf(sheet_.rows[std::size_t(row_)].format);
             return;
         case Place::ColumnStrip:
-            kind_ = EntryKind::Format;
-            if (column_ <= sheet_.columnCount) text_ = formatOf(sheet_.columns[std::size_t(column_)].format);
+            kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
+            if (column_ > sheet_.columnCount) return;
+            text_ = kind_ == EntryKind::Formula ? heap.text(sheet_.columns[std::size_t(column_)].formulaSource)
+                                                : formatOf(sheet_.columns[std::size_t(column_)].format);
+            return;
+        case Place::Recalculation:
+            kind_ = EntryKind::Setting;
+            text_ = sheet_.autoRecalc ? "Y" : "N";
             return;
         case Place::MinimumWidth:
             kind_ = EntryKind::Setting;
@@ -245,7 +255,8 @@ void Editor::Type(std::uint8_t c) {
     if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
     if (inserting_ || textPosition_ == int(edited.size())) edited.insert(std::size_t(textPosition_), 1, char(c));
     else edited[std::size_t(textPosition_)] = char(c);
-    const int limit = kind_ == EntryKind::Comment ? MAX_COMMENT
+    const int limit = kind_ == EntryKind::Comment   ? MAX_COMMENT
+                      : kind_ == EntryKind::Formula ? MAX_FORMULA
                       : kind_ == EntryKind::Format || kind_ == EntryKind::Setting ? EntryWidth()
                                                                                  : MAX_ENTRY;
     if (int(edited.size()) > limit) return Error("This is maximum length");
@@ -262,6 +273,7 @@ bool Editor::StoreEntry() {
         case EntryKind::Value: StoreValue(); break;
         case EntryKind::Comment: StoreComment(); break;
         case EntryKind::Format: StoreFormat(); break;
+        case EntryKind::Formula: StoreFormula(); break;
         case EntryKind::Setting: StoreSetting(); break;
         case EntryKind::VariableName:
         case EntryKind::VariableValue: StoreVariable(); break;
@@ -334,7 +346,47 @@ void Editor::StoreFormat() {
     sheet_.recomputeValueWidth(column_);
 }
 
+// The formula's text is kept; compiling it belongs to the formula compiler.
+void Editor::StoreFormula() {
+    const auto end = text_.find_last_not_of(' ');
+    const std::string formula = end == std::string::npos ? std::string() : text_.substr(0, end + 1);
+    const bool onRow = place_ == Place::RowStrip;
+    if (onRow ? !sheet_.growTo(row_, 0, model::GrowPlace::RowSide) : !sheet_.growTo(0, column_, model::GrowPlace::ColumnSide))
+        return;
+    const model::TextRef stored = model_.memory.text.store(formula);
+    if (!model_.memory.flags.allocationOk) return;
+    model::TextRef& slot = onRow ? sheet_.rows[std::size_t(row_)].formulaSource : sheet_.columns[std::size_t(column_)].formulaSource;
+    model_.memory.text.release(slot);
+    slot = stored;
+    if (!onRow) {
+        const int width = std::min(int(formula.size()), FORMULA_LINE);
+        sheet_.columns[std::size_t(column_)].formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1 + sheet_.columnGap);
+    }
+    UpdateFormulaStrips();
+    sheet_.recalcNeeded = true;
+}
+
+// The row strip is as wide as the longest row formula (9 to 25), the column strip as high as the
+// tallest column formula.
+void Editor::UpdateFormulaStrips() {
+    const model::TextHeap& heap = model_.memory.text;
+    int width = HEADINGS_LABEL_WIDTH;
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        width = std::max(width, std::min(heap.length(sheet_.rows[std::size_t(r)].formulaSource) + 1, FORMULA_LINE));
+    int lines = 1;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        lines = std::max(lines, heap.length(sheet_.columns[std::size_t(c)].formulaSource) / FORMULA_LINE + 1);
+    sheet_.stripWidths[0] = width + sheet_.columnGap;
+    sheet_.stripHeights[0] = lines + sheet_.columnGap;
+}
+
 void Editor::StoreSetting() {
+    if (place_ == Place::Recalculation) {
+        const auto first = text_.find_first_not_of(' ');
+        sheet_.autoRecalc = first != std::string::npos && model::Fold(std::uint8_t(text_[first])) == 'Y';
+        sheet_.recalcNeeded = sheet_.autoRecalc;
+        return;
+    }
     if (place_ == Place::MinimumWidth) {
         int width = decimal::numberFromText(text_);
         if (width < 3) {
@@ -430,10 +482,21 @@ void Editor::MoveVertically(int step) {
     const auto settingsAbove = [&](int screenColumn) {
         if (screen_ == Screen::Formats)
             MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
+        if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
     };
+    // Up and Down go from line to line inside a formula of several lines first.
+    if (kind_ == EntryKind::Formula) {
+        const int lines = int(text_.size()) / FORMULA_LINE + 1;
+        const int line = textPosition_ / FORMULA_LINE + step;
+        if (line >= 0 && line < lines) {
+            textPosition_ = std::min(textPosition_ + step * FORMULA_LINE, int(text_.size()));
+            return;
+        }
+    }
     switch (place_) {
         case Place::MinimumWidth:
         case Place::GlobalFormat:
+        case Place::Recalculation:
             if (step > 0) {
                 if (grid_.VariablesShown()) return MoveTo(Place::VariableName, row_, column_);
                 MoveFromSettings();
@@ -452,7 +515,7 @@ void Editor::MoveVertically(int step) {
         case Place::ColumnHeading:
             if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
             if (step < 0 && line_ == sheet_.headingLineCount) {
-                if (screen_ == Screen::Formats) return MoveTo(Place::ColumnStrip, row_, column_);
+                if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, row_, column_);
                 if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
                 return;  // on the normal screen nothing lies above the top heading line
             }
@@ -472,16 +535,17 @@ void Editor::MoveFromVariableValue() {
     const int screenColumn = grid_.variableColumn(variable_);
     const int firstColumn = std::max(grid_.firstShownColumn(), 1);
     if (screenColumn < grid_.slotColumn(firstColumn))
-        return MoveTo(screen_ == Screen::Formats ? Place::RowStrip : Place::RowHeading, grid_.firstShownRow(), column_);
+        return MoveTo(screen_ != Screen::Normal ? Place::RowStrip : Place::RowHeading, grid_.firstShownRow(), column_);
     int position = firstColumn;
     while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
-    if (screen_ == Screen::Formats) return MoveTo(Place::ColumnStrip, row_, position);
+    if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, row_, position);
     MoveTo(Place::ColumnHeading, row_, position, sheet_.headingLineCount);
 }
 
 void Editor::MoveVariable(int step) {
     if (step < 0 && variable_ == 1) {
-        if (place_ == Place::VariableName && screen_ == Screen::Formats) MoveTo(Place::GlobalFormat, row_, column_);
+        if (place_ == Place::VariableName && screen_ != Screen::Normal)
+            MoveTo(screen_ == Screen::Formulas ? Place::Recalculation : Place::GlobalFormat, row_, column_);
         return;
     }
     if (step > 0 && variable_ == model::MAX_VARIABLES) return Error("This is last variable");
@@ -492,7 +556,9 @@ void Editor::MoveVariable(int step) {
 
 // Down from a settings field: the grid under the field's screen column.
 void Editor::MoveFromSettings() {
-    const int screenColumn = place_ == Place::MinimumWidth ? MIN_WIDTH_FIELD_COLUMN : GLOBAL_FORMAT_FIELD_COLUMN;
+    const int screenColumn = place_ == Place::MinimumWidth    ? MIN_WIDTH_FIELD_COLUMN
+                             : place_ == Place::Recalculation ? RECALCULATION_FIELD_COLUMN
+                                                              : GLOBAL_FORMAT_FIELD_COLUMN;
     if (screenColumn < grid_.slotColumn(grid_.firstShownColumn())) return MoveTo(Place::RowStrip, grid_.firstShownRow(), column_);
     int position = grid_.firstShownColumn();
     while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
@@ -501,7 +567,8 @@ void Editor::MoveFromSettings() {
 
 void Editor::MoveHorizontally(int step) {
     const int next = textPosition_ + step;
-    if (next >= 0 && next < EntryWidth()) {
+    const int end = kind_ == EntryKind::Formula ? std::min(int(text_.size()), MAX_FORMULA - 1) + 1 : EntryWidth();
+    if (next >= 0 && next < end) {
         textPosition_ = next;
         return;
     }
@@ -516,15 +583,20 @@ void Editor::NextColumn(int step) {
             return;
         case Place::RowHeading:
             if (step > 0) MoveTo(Place::Cell, row_, firstColumn);
-            else if (screen_ == Screen::Formats) MoveTo(Place::RowStrip, row_, column_);
+            else if (screen_ != Screen::Normal) MoveTo(Place::RowStrip, row_, column_);
             return;
         case Place::MinimumWidth:
             if (step > 0) MoveTo(Place::GlobalFormat, row_, column_);
             return;
         case Place::GlobalFormat:
-            if (step < 0) MoveTo(Place::MinimumWidth, row_, column_);
-            else if (grid_.VariablesShown()) MoveTo(Place::VariableName, row_, column_);
-            else MoveTo(Place::ColumnStrip, row_, firstColumn);
+        case Place::Recalculation:
+            if (step < 0) {
+                if (place_ == Place::GlobalFormat) MoveTo(Place::MinimumWidth, row_, column_);
+            } else if (grid_.VariablesShown()) {
+                MoveTo(Place::VariableName, row_, column_);
+            } else {
+                MoveTo(Place::ColumnStrip, row_, firstColumn);
+            }
             return;
         case Place::VariableName:
         case Place::VariableValue: return MoveVariable(step);
@@ -532,7 +604,8 @@ void Editor::NextColumn(int step) {
     }
     if (step < 0 && column_ == 1) {
         if (place_ == Place::Cell) MoveTo(Place::RowHeading, row_, column_);
-        if (place_ == Place::ColumnStrip && !grid_.VariablesShown()) MoveTo(Place::GlobalFormat, row_, column_);
+        if (place_ == Place::ColumnStrip && !grid_.VariablesShown())
+            MoveTo(screen_ == Screen::Formulas ? Place::Recalculation : Place::GlobalFormat, row_, column_);
         return;
     }
     if (step > 0 && column_ == model::MAX_COLUMNS) return Error("This is last column");
@@ -570,7 +643,8 @@ int Editor::EntryScreenLine() const {
         case Place::ColumnHeading: return grid_.headingLine(line_);
         case Place::ColumnStrip: return grid_.columnStripLine();
         case Place::MinimumWidth:
-        case Place::GlobalFormat: return 0;
+        case Place::GlobalFormat:
+        case Place::Recalculation: return 0;
         case Place::VariableName: return grid_.settingsLines() + 1;
         case Place::VariableValue: return grid_.settingsLines() + 2;
         default: return grid_.rowLine(row_);
@@ -584,6 +658,7 @@ int Editor::EntryScreenColumn() const {
         case Place::RowStrip: return 0;
         case Place::MinimumWidth: return MIN_WIDTH_FIELD_COLUMN + 1;
         case Place::GlobalFormat: return GLOBAL_FORMAT_FIELD_COLUMN + 1;
+        case Place::Recalculation: return RECALCULATION_FIELD_COLUMN + 1;
         case Place::VariableName:
         case Place::VariableValue: return grid_.variableColumn(variable_);
         default: return grid_.slotColumn(column_);
@@ -597,6 +672,7 @@ shell::Region RegionOf(Place place) {
         case Place::Cell: return shell::Region::Cells;
         case Place::RowStrip:
         case Place::ColumnStrip: return shell::Region::Formats;
+        case Place::Recalculation: return shell::Region::Recalculation;
         case Place::MinimumWidth: return shell::Region::MinimumWidth;
         case Place::GlobalFormat: return shell::Region::GlobalFormat;
         case Place::VariableName: return shell::Region::VariableNames;
@@ -608,7 +684,10 @@ shell::Region RegionOf(Place place) {
 }  // namespace
 
 void Editor::DrawEntry() {
-    const auto& region = tables_.attributesOf(RegionOf(place_));
+    const shell::Region regionCode =
+        kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_);
+    const auto& region = tables_.attributesOf(regionCode);
+    if (kind_ == EntryKind::Formula) return DrawFormulaEntry(region);
     const int line = EntryScreenLine();
     const int column = EntryScreenColumn();
     const int width = EntryWidth();
@@ -622,6 +701,26 @@ void Editor::DrawEntry() {
     console_.RefreshRectangle(column, line, column + width - 1, line);
     console_.SetCursorShape(inserting_ ? console::CursorKind::Insert : console::CursorKind::Normal);
     console_.SetCursor(line, std::min(column + textPosition_, console::SCREEN_COLUMNS - 1));
+}
+
+// A formula entry runs over lines of 25 characters in its strip.
+void Editor::DrawFormulaEntry(const shell::RegionAttributes& region) {
+    const int top = EntryScreenLine();
+    const int left = EntryScreenColumn();
+    const int width = place_ == Place::RowStrip ? grid_.stripWidth() : grid_.slotWidth(column_) - 1;
+    const int lines = place_ == Place::RowStrip ? grid_.rowHeight(row_) : grid_.stripHeight();
+    auto& image = console_.Image();
+    for (int line = 0; line < lines; ++line)
+        for (int i = 0; i < std::min(width, FORMULA_LINE) && left + i < console::SCREEN_COLUMNS; ++i) {
+            const int at = console::ScreenImage::at(top + line, left + i);
+            const std::size_t index = std::size_t(line * FORMULA_LINE + i);
+            if (entryChanged_) image.characters[std::size_t(at)] = index < text_.size() ? std::uint8_t(text_[index]) : std::uint8_t(' ');
+            image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
+        }
+    console_.RefreshRectangle(left, top, left + width - 1, top + lines - 1);
+    console_.SetCursorShape(inserting_ ? console::CursorKind::Insert : console::CursorKind::Normal);
+    console_.SetCursor(std::min(top + textPosition_ / FORMULA_LINE, LAST_GRID_LINE),
+                       std::min(left + std::min(textPosition_ % FORMULA_LINE, width - 1), console::SCREEN_COLUMNS - 1));
 }
 
 void Editor::DrawStatusLine() {
@@ -650,6 +749,8 @@ void Editor::Draw() {
     // A value or heading being typed widens its column (or the row headings) to hold it.
     const int needed = int(text_.size()) + 1 + sheet_.columnGap;
     const bool widens = kind_ == EntryKind::Value || kind_ == EntryKind::ColumnLine || kind_ == EntryKind::RowHeading;
+    const bool typingRowFormula = entryChanged_ && kind_ == EntryKind::Formula && place_ == Place::RowStrip;
+    grid_.SetTypingHeight(typingRowFormula ? row_ : 0, int(text_.size()) / FORMULA_LINE + 1);
     if (!entryChanged_ || !widens) grid_.SetTypingWidth(-1, 0);
     else grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
     const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;

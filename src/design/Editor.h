@@ -15,8 +15,11 @@
 
 namespace design {
 
-enum class Place { Cell, RowHeading, ColumnHeading, RowStrip, ColumnStrip, MinimumWidth, GlobalFormat, VariableName, VariableValue };
-enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading, Format, Setting, VariableName, VariableValue };
+enum class Place {
+    Cell, RowHeading, ColumnHeading, RowStrip, ColumnStrip, MinimumWidth, GlobalFormat, Recalculation,
+    VariableName, VariableValue,
+};
+enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading, Format, Formula, Setting, VariableName, VariableValue };
 
 inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
 inline constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
@@ -24,6 +27,8 @@ inline constexpr int MAX_ENTRY = 25;
 inline constexpr int HELP_CONTEXT_NORMAL = 11;
 inline constexpr int HELP_CONTEXT_FORMATS = 3;
 inline constexpr int HELP_CONTEXT_VARIABLES = 5;
+inline constexpr int HELP_CONTEXT_FORMULAS = 2;
+inline constexpr int MAX_FORMULA = 254;
 
 class Editor {
 public:
@@ -54,6 +59,8 @@ private:
     void StoreComment();
     void StoreHeading();
     void StoreFormat();
+    void StoreFormula();
+    void UpdateFormulaStrips();
     void StoreSetting();
     void SwitchScreen(Screen screen);
     void ToggleVariables();
@@ -62,7 +69,9 @@ private:
     void MoveFromVariableValue();
     bool OnVariables() const { return place_ == Place::VariableName || place_ == Place::VariableValue; }
     void MoveFromSettings();
-    bool Settings() const { return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat; }
+    bool Settings() const {
+        return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat || place_ == Place::Recalculation;
+    }
     int EntryWidth() const;
     bool OnFillRow() const;
 
@@ -78,6 +87,7 @@ private:
     void Error(const std::string& message);
     void Draw();
     void DrawEntry();
+    void DrawFormulaEntry(const shell::RegionAttributes& region);
     void DrawStatusLine();
     int EntryScreenColumn() const;
     int EntryScreenLine() const;

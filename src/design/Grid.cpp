@@ -32,9 +32,27 @@ int Grid::rowHeadingsWidth() const {
     return std::min(width, model::MAX_WIDTH);
 }
 
+int Grid::rowHeight(int position) const {
+    if (screen_ != Screen::Formulas || position > sheet_.order.shownRows) return 1;
+    const int row = sheet_.order.rowAt[std::size_t(position)];
+    if (row == typingRow_) return std::max(typingLines_, 1);
+    const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    if (entry.isFill()) return 1;
+    return sheet_.memory().text.length(entry.formulaSource) / FORMULA_LINE + 1;
+}
+
+int Grid::rowLine(int position) const {
+    int line = firstCellLine();
+    for (int p = firstRow_; p < position; ++p) line += rowHeight(p);
+    return line;
+}
+
 int Grid::slotWidth(int position) const {
     const int column = sheet_.order.columnAt[std::size_t(position)];
     int width = sheet_.displayedWidth(column);
+    // On the Formulas screen a column is also as wide as its formula needs.
+    if (screen_ == Screen::Formulas && column >= 1 && column <= model::MAX_COLUMNS)
+        width = std::max(width, int(sheet_.columns[std::size_t(column)].formulaWidth));
     if (column == typingColumn_) width = std::min(std::max(width, typingWidth_), model::MAX_WIDTH);
     return width + 1;
 }
@@ -49,8 +67,12 @@ int Grid::slotColumn(int position) const {
 int Grid::lastPosition() const { return sheet_.currentView != 0 ? sheet_.order.shownColumns : model::MAX_COLUMNS; }
 
 void Grid::ComputeLastShown() {
-    const int lines = LAST_GRID_LINE + 1 - firstCellLine();
-    lastRow_ = std::min(firstRow_ + lines - 1, model::MAX_ROWS);
+    lastRow_ = firstRow_ - 1;
+    for (int p = firstRow_, line = firstCellLine(); p <= model::MAX_ROWS; ++p) {
+        line += rowHeight(p);
+        if (line > LAST_GRID_LINE + 1) break;
+        lastRow_ = p;
+    }
     lastColumn_ = firstColumn_ - 1;
     for (int p = firstColumn_, end = firstSlotColumn(); p <= lastPosition(); ++p) {
         end += slotWidth(p);
@@ -60,11 +82,14 @@ void Grid::ComputeLastShown() {
 }
 
 void Grid::KeepVisible(int cursorRow, int cursorColumn) {
-    const int lines = LAST_GRID_LINE + 1 - firstCellLine();
     if (cursorRow < firstRow_) firstRow_ = std::max(cursorRow, 1);
-    if (cursorRow > firstRow_ + lines - 1) firstRow_ = cursorRow - lines + 1;  // the cursor row is the last that fits
     if (cursorColumn >= 1 && cursorColumn < firstColumn_) firstColumn_ = cursorColumn;
     ComputeLastShown();
+    // Rows go off the top one at a time until the cursor row is the last that fits.
+    while (cursorRow > lastRow_ && firstRow_ < cursorRow) {
+        ++firstRow_;
+        ComputeLastShown();
+    }
     while (cursorColumn > lastColumn_ && firstColumn_ < cursorColumn && firstColumn_ < lastPosition()) {
         ++firstColumn_;
         ComputeLastShown();
@@ -100,15 +125,8 @@ void Grid::DrawFormatsScreen() {
     Put(0, MIN_WIDTH_FIELD_COLUMN, width, minimum.shown);
     Put(0, GLOBAL_FORMAT_FIELD_COLUMN - 1 - int(globalLabel.size()), globalLabel, global.highlight);
     Put(0, GLOBAL_FORMAT_FIELD_COLUMN, " " + decimal::formatText(sheet_.globalFormat, 4), global.shown);
-    // The title leads to the column strip on its right and down to the row strip.
+    DrawStripTitle("Formats", formats.highlight);
     const int titleLine = columnStripLine();
-    const int arrowColumn = firstSlotColumn() - 1;
-    std::string title = "Formats";
-    title.resize(std::size_t(std::max(arrowColumn, int(title.size()))), '-');
-    title.back() = char(26);
-    Put(titleLine, 0, title, formats.highlight);
-    for (int line = titleLine + 1; line < firstCellLine(); ++line)
-        Put(line, 0, std::string(1, line + 1 == firstCellLine() ? char(25) : '|'), formats.highlight);
     for (int p = firstColumn_; p <= lastColumn_; ++p) {
         const int column = sheet_.order.columnAt[std::size_t(p)];
         if (column > sheet_.columnCount) break;
@@ -256,6 +274,51 @@ void Grid::DrawVariables() {
     }
 }
 
+// The strip's title leads to the column strip on its right and down to the row strip.
+void Grid::DrawStripTitle(const std::string& name, int attribute) {
+    const int titleLine = columnStripLine();
+    std::string title = name;
+    title.resize(std::size_t(std::max(firstSlotColumn() - 1, int(title.size()))), '-');
+    title.back() = char(26);
+    Put(titleLine, 0, title, attribute);
+    for (int line = titleLine + 1; line < firstCellLine(); ++line)
+        Put(line, 0, std::string(1, line + 1 == firstCellLine() ? char(25) : '|'), attribute);
+}
+
+// The Formulas screen: the recalculation setting, and each row's and column's formula text in
+// lines of 25 characters in the strips.
+void Grid::DrawFormulasScreen() {
+    const auto& field = tables_.attributesOf(Region::Recalculation);
+    const auto& formulas = tables_.attributesOf(Region::Formulas);
+    const std::string label = "Recalculate automatically (Y/N):";
+    Put(0, RECALCULATION_FIELD_COLUMN - 1 - int(label.size()), label, field.highlight);
+    Put(0, RECALCULATION_FIELD_COLUMN, sheet_.autoRecalc ? " Y " : " N ", field.shown);
+    DrawStripTitle("Formulas", formulas.highlight);
+    const model::TextHeap& text = sheet_.memory().text;
+    for (int p = firstColumn_; p <= lastColumn_; ++p) {
+        const int column = sheet_.order.columnAt[std::size_t(p)];
+        if (column > sheet_.columnCount) break;
+        const int width = slotWidth(p) - 1;
+        const std::string formula = text.text(sheet_.columns[std::size_t(column)].formulaSource);
+        for (int line = 0; line < stripHeight(); ++line) {
+            std::string part = formula.size() > std::size_t(line * FORMULA_LINE) ? formula.substr(std::size_t(line * FORMULA_LINE), FORMULA_LINE) : "";
+            part.resize(std::size_t(width), ' ');
+            Put(columnStripLine() + line, slotColumn(p), part, formulas.shown);
+            Put(columnStripLine() + line, slotColumn(p) + width, std::string(1, char(BAR)), formulas.separator);
+        }
+    }
+    for (int p = firstRow_; p <= lastRow_ && p <= sheet_.order.shownRows; ++p) {
+        const model::RowEntry& row = sheet_.rows[std::size_t(sheet_.order.rowAt[std::size_t(p)])];
+        if (row.isFill()) continue;
+        const std::string formula = text.text(row.formulaSource);
+        for (int line = 0; line < rowHeight(p); ++line) {
+            const std::size_t from = std::size_t(line * FORMULA_LINE);
+            if (from >= formula.size()) break;
+            Put(rowLine(p) + line, 0, formula.substr(from, std::size_t(std::min(FORMULA_LINE, stripWidth()))), formulas.shown);
+        }
+    }
+}
+
 void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     const auto& cells = tables_.attributesOf(Region::Cells);
     auto& image = console_.Image();
@@ -268,6 +331,7 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
     DrawComments();
     if (screen_ == Screen::Formats) DrawFormatsScreen();
+    if (screen_ == Screen::Formulas) DrawFormulasScreen();
     if (variablesShown_) DrawVariables();
     console_.RefreshRows(0, LAST_GRID_LINE);
 }

@@ -4,6 +4,7 @@
 // the screen image and copied to the screen; only cells that changed reach the terminal, so a
 // full redraw after each change costs no more on the wire than drawing just the change.
 #include <cstdint>
+#include <string>
 
 #include "console/Console.h"
 #include "model/Worksheet.h"
@@ -16,13 +17,15 @@ inline constexpr int HEADINGS_LABEL_WIDTH = 9;                    // "Headings" 
 inline constexpr std::uint8_t BAR = 0xB0;                         // the program's vertical line
 
 // The layers of Design/Edit: the normal screen and the Formats screen with its strips.
-enum class Screen { Normal, Formats };
+enum class Screen { Normal, Formats, Formulas };
 
 inline constexpr int SETTINGS_LINES = 2;
 inline constexpr int VARIABLES_LINES = 3;
 inline constexpr int VARIABLE_LABEL_WIDTH = 7;  // "Value:" and one more
 inline constexpr int MIN_WIDTH_FIELD_COLUMN = 32;
 inline constexpr int GLOBAL_FORMAT_FIELD_COLUMN = 59;
+inline constexpr int RECALCULATION_FIELD_COLUMN = 45;
+inline constexpr int FORMULA_LINE = 25;  // characters of a formula on one line of its strip
 
 class Grid {
 public:
@@ -38,7 +41,14 @@ public:
     int lastShownColumn() const { return lastColumn_; }
     // Where things are on the screen: the line of a shown row position, the first screen column
     // of a shown column position's slot, the width of the row headings region.
-    int rowLine(int position) const { return firstCellLine() + (position - firstRow_); }
+    int rowLine(int position) const;
+    // Lines a shown row takes: on the Formulas screen as many as its formula needs.
+    int rowHeight(int position) const;
+    // While a formula is typed its row is as high as the entry.
+    void SetTypingHeight(int row, int lines) {
+        typingRow_ = row;
+        typingLines_ = lines;
+    }
     int slotColumn(int position) const;
     int rowHeadingsWidth() const;
     // A shown column position's slot: its display width and the bar.
@@ -46,12 +56,12 @@ public:
     int firstCellLine() const { return firstHeadingLine() + sheet_.headingLineCount + sheet_.columnGap; }
     // Screen line of heading line k (1 is next to the values).
     int headingLine(int line) const { return firstHeadingLine() + sheet_.headingLineCount - line; }
-    int settingsLines() const { return screen_ == Screen::Formats ? SETTINGS_LINES : 0; }
+    int settingsLines() const { return screen_ != Screen::Normal ? SETTINGS_LINES : 0; }
     int variablesLines() const { return variablesShown_ ? VARIABLES_LINES : 0; }
     int columnStripLine() const { return settingsLines() + variablesLines(); }
     int firstHeadingLine() const { return columnStripLine() + stripHeight(); }
-    int stripWidth() const { return screen_ == Screen::Formats ? sheet_.stripWidths[1] : 0; }
-    int stripHeight() const { return screen_ == Screen::Formats ? sheet_.stripHeights[1] : 0; }
+    int stripWidth() const { return screen_ == Screen::Normal ? 0 : sheet_.stripWidths[StripIndex()]; }
+    int stripHeight() const { return screen_ == Screen::Normal ? 0 : sheet_.stripHeights[StripIndex()]; }
     int rowHeadingsColumn() const { return stripWidth(); }
     void SetScreen(Screen screen) { screen_ = screen; }
     void ShowVariables(bool shown) { variablesShown_ = shown; }
@@ -77,6 +87,9 @@ private:
     int lastPosition() const;
     int firstSlotColumn() const { return stripWidth() + rowHeadingsWidth() + sheet_.columnGap; }
     void DrawFormatsScreen();
+    void DrawFormulasScreen();
+    void DrawStripTitle(const std::string& title, int attribute);
+    int StripIndex() const { return screen_ == Screen::Formulas ? 0 : 1; }
     void DrawVariables();
     void ComputeLastVariable();
     void Put(int row, int column, std::string_view text, int attribute);
@@ -97,6 +110,8 @@ private:
     int firstVariable_ = 1;
     int lastVariable_ = 0;
     int typingColumn_ = -1;
+    int typingRow_ = 0;
+    int typingLines_ = 0;
     int typingWidth_ = 0;
 };
 

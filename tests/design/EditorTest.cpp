@@ -237,3 +237,53 @@ TEST_F(VariablesArea, DownFromAValueGoesToTheGridBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FormulasScreen : DesignEdit {};
+
+TEST_F(FormulasScreen, ShowsTheRecalculationSettingAndTheStrips) {
+    Play("F9");
+    EXPECT_EQ(run.Row(0).substr(12, 36), "Recalculate automatically (Y/N):  Y ");
+    EXPECT_EQ(run.Row(2).substr(0, 8), "Formulas");
+    EXPECT_EQ(run.Row(3).substr(9, 8), "Headings");
+}
+
+TEST_F(FormulasScreen, ARowFormulaIsKeptAsTyped) {
+    Play("F9 Left Left \"Sales - Costs\" Down");
+    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().rows[1].formulaSource), "Sales - Costs");
+    EXPECT_EQ(run.Row(4).substr(0, 13), "Sales - Costs");
+    EXPECT_EQ(Sheet().stripWidths[0], 14);  // the strip grew to the formula
+}
+
+TEST_F(FormulasScreen, ALongFormulaMakesItsRowTaller) {
+    const std::string formula = "Sales+Costs+Sales+Costs+Sales+Costs+Sales+Costs+Sales+Costs+";
+    Play("F9 Left Left \"" + formula + "\" Down");
+    ASSERT_EQ(formula.size(), 60u);
+    EXPECT_EQ(run.Row(4).substr(0, 25), formula.substr(0, 25));
+    EXPECT_EQ(run.Row(5).substr(0, 25), formula.substr(25, 25));
+    EXPECT_EQ(run.Row(6).substr(0, 10), formula.substr(50, 10));
+    EXPECT_EQ(run.program->DesignEditor()->row(), 2);
+    EXPECT_EQ(run.Screen().cursorRow, 7);  // row 2 starts below the three lines of row 1
+}
+
+TEST_F(FormulasScreen, AColumnFormulaWidensItsColumn) {
+    Play("Up \"Jan\" F9 Up \"@Total Sales\" Down");
+    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().columns[1].formulaSource), "@Total Sales");
+    EXPECT_EQ(Sheet().columns[1].formulaWidth, 13);
+    EXPECT_EQ(run.Row(2).substr(18, 14), "@Total Sales \xB3");
+}
+
+TEST_F(FormulasScreen, TheRecalculationSettingTakesYOrAnythingElse) {
+    Play("F9 Up Up Up \"n\" Down");
+    EXPECT_FALSE(Sheet().autoRecalc);
+    EXPECT_EQ(run.Row(0).substr(45, 3), " N ");
+}
+
+TEST_F(FormulasScreen, EscReturnsToTheNormalScreen) {
+    Play("F9 Esc");
+    EXPECT_EQ(run.program->DesignEditor()->screen(), design::Screen::Normal);
+    EXPECT_EQ(run.Text(0), "Headings");
+}
+
+}  // namespace
