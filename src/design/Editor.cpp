@@ -612,17 +612,26 @@ void Editor::NextColumn(int step) {
     MoveTo(place_, row_, column_ + step, line_);
 }
 
+// A screenful up: the rows that end just above the former first row; the cursor to the new first.
 void Editor::PageUp() {
     if (grid_.firstShownRow() == 1) return;
-    const int lines = LAST_GRID_LINE + 1 - grid_.firstCellLine();
-    MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, std::max(grid_.firstShownRow() - lines, 1), column_);
+    const int first = grid_.FirstRowOfPageEndingAt(grid_.firstShownRow() - 1);
+    grid_.SetFirstShownRow(first);
+    MoveTo(place_ == Place::ColumnHeading || OnVariables() || Settings() ? Place::Cell : place_, first, column_);
 }
 
+// A screenful down: the former last row shown becomes the first, and the cursor keeps its
+// distance from the first row as far as the rows still fit.
 void Editor::PageDown() {
     if (grid_.lastShownRow() >= model::MAX_ROWS) return;
-    const int lines = LAST_GRID_LINE + 1 - grid_.firstCellLine();
-    MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, std::min(grid_.lastShownRow() + lines - 1, model::MAX_ROWS),
-           column_);
+    const int oldFirst = grid_.firstShownRow();
+    const int first = grid_.lastShownRow() == oldFirst ? oldFirst + 1 : grid_.lastShownRow();
+    grid_.SetFirstShownRow(first);
+    const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
+    int row = first + (onRow ? std::max(row_ - oldFirst, 0) : 0);
+    const int lastThatFits = std::min(first + (grid_.lastShownRow() - oldFirst), model::MAX_ROWS);
+    row = std::min(row, lastThatFits);
+    MoveTo(onRow ? place_ : Place::Cell, row, column_);
 }
 
 int Editor::LastRowInUse() const { return sheet_.rowCount; }

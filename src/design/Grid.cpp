@@ -41,6 +41,13 @@ int Grid::rowHeight(int position) const {
     return sheet_.memory().text.length(entry.formulaSource) / FORMULA_LINE + 1;
 }
 
+int Grid::FirstRowOfPageEndingAt(int position) const {
+    int first = position;
+    for (int lines = rowHeight(first); first > 1 && lines + rowHeight(first - 1) <= LAST_GRID_LINE + 1 - firstCellLine();)
+        lines += rowHeight(--first);
+    return first;
+}
+
 int Grid::rowLine(int position) const {
     int line = firstCellLine();
     for (int p = firstRow_; p < position; ++p) line += rowHeight(p);

@@ -3,6 +3,7 @@
 // slot per shown column with its bar, the cells, fill rows and comments. Everything is drawn into
 // the screen image and copied to the screen; only cells that changed reach the terminal, so a
 // full redraw after each change costs no more on the wire than drawing just the change.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +72,10 @@ public:
     int variableWidth(int variable) const;
     int firstShownVariable() const { return firstVariable_; }
     int lastShownVariable() const { return lastVariable_; }
+    // Paging: the next full redraw starts at this row unless the cursor is off the screen.
+    void SetFirstShownRow(int position) { firstRow_ = std::max(position, 1); }
+    // The first row of the screenful that ends just above a row.
+    int FirstRowOfPageEndingAt(int position) const;
     // Draws with the cursor on a variable kept visible.
     void KeepVariableVisible(int variable);
     Screen screen() const { return screen_; }

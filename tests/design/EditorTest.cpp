@@ -94,7 +94,7 @@ TEST_F(DesignEdit, TheNextKeyClearsTheMessage) {
 }
 
 TEST_F(DesignEdit, DownOnTheLastRowSaysSo) {
-    Play("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Down Down");
+    Play("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Down Down Down");
     EXPECT_EQ(run.program->DesignEditor()->row(), 255);
     EXPECT_NE(run.Text(23).find("This is last row"), std::string::npos);
 }
@@ -106,6 +106,18 @@ TEST_F(DesignEdit, MovingDownScrollsByOneRow) {
     EXPECT_EQ(run.program->DesignEditor()->row(), 23);
     EXPECT_EQ(Status().substr(72, 3), "R23");
     EXPECT_EQ(run.Screen().cursorRow, 22);  // the cursor row is the last line of the grid
+}
+
+TEST_F(DesignEdit, PageDownStartsAtTheFormerLastRow) {
+    Play("Down Down PgDn");
+    EXPECT_EQ(run.program->DesignEditor()->row(), 22 + 2);  // first shown row 22, three rows down
+    EXPECT_EQ(run.Screen().cursorRow, 3);
+}
+
+TEST_F(DesignEdit, PageUpShowsTheScreenfulAboveTheFirstRow) {
+    Play("PgDn PgDn PgUp");  // first rows 22, then 43; back to the 22 rows ending at 42
+    EXPECT_EQ(run.program->DesignEditor()->row(), 21);
+    EXPECT_EQ(run.Screen().cursorRow, 1);
 }
 
 TEST_F(DesignEdit, UnbuiltFunctionsSaySo) {
