@@ -44,4 +44,7 @@ inline constexpr std::uint8_t CTRL_PGDN = 23;
 // Never returned by ReadKey: it names the Enter key in texts and legends.
 inline constexpr std::uint8_t ENTER_SYMBOL = 180;
 
+// Codes that stand for characters typed into an entry rather than for command keys.
+inline constexpr bool IsCharacter(std::uint8_t code) { return (code >= 32 && code <= 175) || code >= 192; }
+
 }  // namespace key

@@ -21,8 +21,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool IsTypable(std::uint8_t key) { return (key >= 32 && key <= 175) || key >= 192; }
-
 }  // namespace
 
 void Editor::ResetPosition() {
@@ -137,7 +135,7 @@ bool Editor::Dispatch(std::uint8_t key) {
             Error("Selected function does not work here");
             return true;
         default:
-            if (IsTypable(key)) Type(key);
+            if (key::IsCharacter(key)) Type(key);
             return true;
     }
 }

@@ -140,10 +140,8 @@ void FieldEditor::ShowCursor() {
     console_.SetCursor(form_.row(cursor_), form_.column(cursor_));
 }
 
-bool IsTypable(std::uint8_t key) { return (key >= 32 && key <= 175) || key >= 192; }
-
 bool FieldEditor::Act(std::uint8_t key) {
-    if (IsTypable(key)) {
+    if (key::IsCharacter(key)) {
         Type(key);
         return true;
     }
