@@ -144,6 +144,27 @@ bool Editor::Dispatch(std::uint8_t key) {
 
 bool Editor::OnFillRow() const { return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill(); }
 
+int Editor::GroupFirst() const {
+    const model::TextRef group = column_ <= sheet_.columnCount
+                                     ? sheet_.columns[std::size_t(column_)].lines[std::size_t(line_ - 1)].group
+                                     : model::EMPTY_TEXT;
+    return group != model::EMPTY_TEXT ? sheet_.groupFirst(group) : column_;
+}
+
+int Editor::GroupLast() const {
+    const int first = GroupFirst();
+    const model::TextRef group = first <= sheet_.columnCount
+                                     ? sheet_.columns[std::size_t(first)].lines[std::size_t(line_ - 1)].group
+                                     : model::EMPTY_TEXT;
+    int last = group != model::EMPTY_TEXT ? sheet_.groupLast(group) : first;
+    // The window reaches over as many following columns as the typed text needs.
+    const auto end = text_.find_last_not_of(' ');
+    const int length = end == std::string::npos ? 0 : int(end) + 1;
+    while (last < model::MAX_COLUMNS && grid_.slotColumn(last) + grid_.slotWidth(last) - 1 - grid_.slotColumn(first) < length)
+        ++last;
+    return last;
+}
+
 int Editor::EntryWidth() const {
     switch (place_) {
         case Place::RowHeading: return grid_.rowHeadingsWidth();
@@ -156,8 +177,12 @@ int Editor::EntryWidth() const {
         case Place::GlobalFormat: return 4;
         default: break;
     }
-    // A comment runs on over the following slots up to the screen's edge.
+    // A comment runs on over the following slots up to the screen's edge, a group heading over
+    // the slots of its window.
     if (kind_ == EntryKind::Comment) return console::SCREEN_COLUMNS - grid_.slotColumn(column_);
+    if (kind_ == EntryKind::GroupHeading)
+        return std::min(console::SCREEN_COLUMNS, grid_.slotColumn(GroupLast()) + grid_.slotWidth(GroupLast())) - 1 -
+               grid_.slotColumn(GroupFirst());
     return std::min(grid_.slotWidth(column_) - 1 - sheet_.columnGap, MAX_ENTRY);
 }
 
@@ -308,12 +333,16 @@ void Editor::StoreHeading() {
         if (sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) sheet_.storeRowHeading(row_, text_);
         return;
     }
-    if (!sheet_.growTo(0, column_, model::GrowPlace::ColumnSide)) return;
+    const int lastColumn = kind_ == EntryKind::GroupHeading ? GroupLast() : column_;
+    if (!sheet_.growTo(0, lastColumn, model::GrowPlace::ColumnSide, kind_ == EntryKind::GroupHeading)) return;
     if (kind_ == EntryKind::GroupHeading) {
-        const model::TextRef group = sheet_.columns[std::size_t(column_)].lines[std::size_t(line_ - 1)].group;
-        const int first = group != model::EMPTY_TEXT ? sheet_.groupFirst(group) : column_;
-        const int last = group != model::EMPTY_TEXT ? sheet_.groupLast(group) : column_;
-        sheet_.storeGroupHeading(line_, first, last, text_, nullptr);
+        const int first = GroupFirst();
+        const int last = std::min(std::max(GroupLast(), first), sheet_.columnCount);
+        // The text fits a window when the window's slots, bars included, hold it.
+        const auto fits = [this](int from, int to, int length) {
+            return grid_.slotColumn(to) + grid_.slotWidth(to) - 1 - grid_.slotColumn(from) >= length;
+        };
+        sheet_.storeGroupHeading(line_, first, last, text_, fits);
         return;
     }
     std::array<std::string, model::MAX_HEADING_LINES> lines;
@@ -668,7 +697,7 @@ int Editor::EntryScreenColumn() const {
         case Place::Recalculation: return RECALCULATION_FIELD_COLUMN + 1;
         case Place::VariableName:
         case Place::VariableValue: return grid_.variableColumn(variable_);
-        default: return grid_.slotColumn(column_);
+        default: return grid_.slotColumn(kind_ == EntryKind::GroupHeading ? GroupFirst() : column_);
     }
 }
 

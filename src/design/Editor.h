@@ -67,6 +67,9 @@ private:
     void StoreVariable();
     void MoveVariable(int step);
     void MoveFromVariableValue();
+    // A group heading's entry window: its first column and the last one its text reaches.
+    int GroupFirst() const;
+    int GroupLast() const;
     bool OnVariables() const { return place_ == Place::VariableName || place_ == Place::VariableValue; }
     void MoveFromSettings();
     bool Settings() const {

@@ -262,7 +262,10 @@ bool Worksheet::storeGroupHeading(int line, int first, int last, std::string_vie
         std::array<TextRef, MAX_GROUP_COLUMNS + 1> replaced{};
         int count = 0;
         for (int c = first; c <= last; ++c) {
-            if (slot(c) != EMPTY_TEXT && count <= MAX_GROUP_COLUMNS) replaced[std::size_t(count++)] = slot(c);
+            // A group spanning several of these columns is remembered, and released, once.
+            const TextRef old = slot(c);
+            const bool seen = std::find(replaced.begin(), replaced.begin() + count, old) != replaced.begin() + count;
+            if (old != EMPTY_TEXT && !seen && count <= MAX_GROUP_COLUMNS) replaced[std::size_t(count++)] = old;
             slot(c) = record;
         }
         for (int i = 0; i < count; ++i) releaseGroupIfUnused(replaced[std::size_t(i)]);

@@ -88,6 +88,8 @@ void TextHeap::release(TextRef block) {
         previous = next;
         next = freeNext(next);
     }
+    // A block that is free already (released twice) must not enter the list again.
+    if (next == block || (previous != 0 && previous + freeSize(previous) >= block)) return;
     setFree(block, std::uint16_t(size), next);
     if (next != 0 && block + size + 1 == next) setFree(block, std::uint16_t(size + freeSize(next) + 1), freeNext(next));
     if (previous == 0) {

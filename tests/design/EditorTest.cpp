@@ -75,6 +75,17 @@ TEST_F(DesignEdit, AColumnHeadingIsTypedAboveTheCells) {
     EXPECT_EQ(Sheet().columnCount, 1);
 }
 
+TEST_F(DesignEdit, AGroupHeadingTypedWithDashesSpansTheColumnsItNeeds) {
+    Play("Up \"------- 1985 -------\" Down");
+    const model::TextRef group = Sheet().columns[1].lines[0].group;
+    ASSERT_NE(group, model::EMPTY_TEXT);
+    EXPECT_EQ(Sheet().groupText(group), "1985");
+    EXPECT_EQ(Sheet().groupFirst(group), 1);
+    EXPECT_EQ(Sheet().groupLast(group), 3);
+    EXPECT_EQ(Sheet().columns[3].lines[0].group, group);
+    EXPECT_EQ(run.Row(0).substr(9, 24), "-------- 1985 ---------\xB3");
+}
+
 TEST_F(DesignEdit, OperatorsInValuesAreRefused) {
     Play("\"12-\"");
     EXPECT_NE(run.Text(23).find("Operators not allowed in values"), std::string::npos);

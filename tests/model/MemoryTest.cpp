@@ -127,3 +127,24 @@ TEST(PercentFull, NewPoolsAreEmptyAndTheFullerPoolCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextHeapSafety, ReleasingABlockTwiceLeavesTheFreeListSound) {
+    model::MemoryFlags flags;
+    model::TextHeap heap{flags, 200};
+    heap.reset();
+    const model::TextRef a = heap.store("alpha");
+    heap.store("keeps a off the top");
+    const model::TextRef c = heap.store("gamma");
+    heap.store("end");
+    heap.release(a);
+    heap.release(a);
+    heap.release(c);
+    heap.release(c);
+    EXPECT_EQ(heap.freeBlocks().size(), 2u);
+    EXPECT_EQ(heap.store("omega"), a);  // and allocation still ends
+    EXPECT_EQ(heap.store("sigma"), c);
+}
+
+}  // namespace

@@ -276,6 +276,15 @@ TEST_F(ColumnFixture, TheWindowShrinksWhileTheTextFitsWithoutItsLastColumn) {
     EXPECT_EQ(sheet.columns[2].lines[2].group, EMPTY_TEXT);
 }
 
+TEST_F(ColumnFixture, AGroupReplacedOverAllItsColumnsIsReleasedOnce) {
+    const std::size_t freeBefore = model.memory.text.freeBlocks().size();
+    ASSERT_TRUE(sheet.storeGroupHeading(2, 1, 3, "-- 1986 --", nullptr));
+    EXPECT_EQ(sheet.lineText(3, 2), "1986");
+    EXPECT_LE(model.memory.text.freeBlocks().size(), freeBefore + 2);  // the old record and its text
+    for (int i = 0; i < 50; ++i) sheet.storeRowHeading(1, "heading " + std::to_string(i));
+    EXPECT_TRUE(model.memory.flags.allocationOk);
+}
+
 TEST(SheetShortage, AGroupHeadingThatDoesNotFitLeavesTheOldGroup) {
     Model model{PoolSizes{60, 8}};
     Worksheet& sheet = model.sheet;
