@@ -472,7 +472,7 @@ void Editor::ToggleVariables() {
         grid_.ShowVariables(false);
         if (OnVariables()) place_ = Place::Cell;
     } else {
-        if (grid_.firstCellLine() + VARIABLES_LINES + 1 > LAST_GRID_LINE) return Error("Your screen is full");
+        if (!RoomFor(screen_, true)) return Error("Your screen is full");
         grid_.ShowVariables(true);
         place_ = Place::VariableName;
         variable_ = 1;
@@ -480,8 +480,17 @@ void Editor::ToggleVariables() {
     LoadEntry();
 }
 
+// Headings, strips and the variables must leave room for a row above the message line.
+bool Editor::RoomFor(Screen screen, bool variables) const {
+    const int strip = screen == Screen::Normal ? 0 : sheet_.stripHeights[screen == Screen::Formulas ? 0 : 1];
+    const int settings = screen == Screen::Normal ? 0 : SETTINGS_LINES;
+    const int needed = settings + (variables ? VARIABLES_LINES : 0) + strip + sheet_.headingLineCount + sheet_.columnGap;
+    return needed <= LAST_GRID_LINE - 1;
+}
+
 void Editor::SwitchScreen(Screen screen) {
     if (!StoreEntry()) return;
+    if (!RoomFor(screen, grid_.VariablesShown())) return Error("Your screen is full");
     screen_ = screen;
     grid_.SetScreen(screen);
     // Leaving the Formats screen, a cursor on its strips or fields goes back to the grid.

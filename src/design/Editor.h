@@ -63,6 +63,7 @@ private:
     void UpdateFormulaStrips();
     void StoreSetting();
     void SwitchScreen(Screen screen);
+    bool RoomFor(Screen screen, bool variables) const;
     void ToggleVariables();
     void StoreVariable();
     void MoveVariable(int step);

@@ -303,6 +303,17 @@ TEST_F(FormulasScreen, TheRecalculationSettingTakesYOrAnythingElse) {
     EXPECT_EQ(run.Row(0).substr(45, 3), " N ");
 }
 
+TEST_F(FormulasScreen, AScreenWithoutRoomForItsStripIsRefused) {
+    run.terminal->pushKeys(testing_support::Keys("\"1\" Enter Shift-F9 F9"));
+    ASSERT_TRUE(run.program->StartUp());
+    Sheet().stripHeights[0] = 16;  // a column formula of many lines
+    run.program->Shell().SheetExists = true;  // so that Design/Edit keeps this worksheet
+    run.program->MainMenuLoop();
+    EXPECT_NE(run.Text(23).find("Your screen is full"), std::string::npos);
+    EXPECT_EQ(run.program->DesignEditor()->screen(), design::Screen::Normal);
+    run.program->End();
+}
+
 TEST_F(FormulasScreen, EscReturnsToTheNormalScreen) {
     Play("F9 Esc");
     EXPECT_EQ(run.program->DesignEditor()->screen(), design::Screen::Normal);
