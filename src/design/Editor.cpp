@@ -502,6 +502,14 @@ void Editor::SwitchScreen(Screen screen) {
     LoadEntry();
 }
 
+// Formulas and comments are typed over several lines: formulas in lines of 25 characters,
+// comments in lines from their first slot to the screen's edge. 0 for one-line entries.
+int Editor::LineWidth() const {
+    if (kind_ == EntryKind::Formula) return FORMULA_LINE;
+    if (kind_ == EntryKind::Comment) return std::max(console::SCREEN_COLUMNS - grid_.slotColumn(column_), 1);
+    return 0;
+}
+
 // ----- movement -----
 
 void Editor::MoveTo(Place place, int row, int column, int line) {
@@ -520,12 +528,12 @@ void Editor::MoveVertically(int step) {
             MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
         if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
     };
-    // Up and Down go from line to line inside a formula of several lines first.
-    if (kind_ == EntryKind::Formula) {
-        const int lines = int(text_.size()) / FORMULA_LINE + 1;
-        const int line = textPosition_ / FORMULA_LINE + step;
+    // Up and Down go from line to line inside an entry of several lines first.
+    if (const int width = LineWidth(); width > 0) {
+        const int lines = int(text_.size()) / width + 1;
+        const int line = textPosition_ / width + step;
         if (line >= 0 && line < lines) {
-            textPosition_ = std::min(textPosition_ + step * FORMULA_LINE, int(text_.size()));
+            textPosition_ = std::min(textPosition_ + step * width, int(text_.size()));
             return;
         }
     }
@@ -603,7 +611,8 @@ void Editor::MoveFromSettings() {
 
 void Editor::MoveHorizontally(int step) {
     const int next = textPosition_ + step;
-    const int end = kind_ == EntryKind::Formula ? std::min(int(text_.size()), MAX_FORMULA - 1) + 1 : EntryWidth();
+    const int limit = kind_ == EntryKind::Formula ? MAX_FORMULA : MAX_COMMENT;
+    const int end = LineWidth() > 0 ? std::min(int(text_.size()), limit - 1) + 1 : EntryWidth();
     if (next >= 0 && next < end) {
         textPosition_ = next;
         return;
@@ -732,7 +741,7 @@ void Editor::DrawEntry() {
     const shell::Region regionCode =
         kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_);
     const auto& region = tables_.attributesOf(regionCode);
-    if (kind_ == EntryKind::Formula) return DrawFormulaEntry(region);
+    if (LineWidth() > 0) return DrawLinesEntry(region);
     const int line = EntryScreenLine();
     const int column = EntryScreenColumn();
     const int width = EntryWidth();
@@ -748,24 +757,30 @@ void Editor::DrawEntry() {
     console_.SetCursor(line, std::min(column + textPosition_, console::SCREEN_COLUMNS - 1));
 }
 
-// A formula entry runs over lines of 25 characters in its strip.
-void Editor::DrawFormulaEntry(const shell::RegionAttributes& region) {
+// An entry of several lines: a formula in its strip, or a comment being typed, which runs on
+// below its row (over the grid, which is drawn again once it is stored).
+void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
+    const int lineWidth = LineWidth();
     const int top = EntryScreenLine();
     const int left = EntryScreenColumn();
-    const int width = place_ == Place::RowStrip ? grid_.stripWidth() : grid_.slotWidth(column_) - 1;
-    const int lines = place_ == Place::RowStrip ? grid_.rowHeight(row_) : grid_.stripHeight();
+    int width = lineWidth;
+    int lines = std::min(int(text_.size()) / lineWidth + 1, LAST_GRID_LINE + 1 - top);
+    if (kind_ == EntryKind::Formula) {
+        width = place_ == Place::RowStrip ? grid_.stripWidth() : grid_.slotWidth(column_) - 1;
+        lines = place_ == Place::RowStrip ? grid_.rowHeight(row_) : grid_.stripHeight();
+    }
     auto& image = console_.Image();
     for (int line = 0; line < lines; ++line)
-        for (int i = 0; i < std::min(width, FORMULA_LINE) && left + i < console::SCREEN_COLUMNS; ++i) {
+        for (int i = 0; i < std::min(width, lineWidth) && left + i < console::SCREEN_COLUMNS; ++i) {
             const int at = console::ScreenImage::at(top + line, left + i);
-            const std::size_t index = std::size_t(line * FORMULA_LINE + i);
+            const std::size_t index = std::size_t(line * lineWidth + i);
             if (entryChanged_) image.characters[std::size_t(at)] = index < text_.size() ? std::uint8_t(text_[index]) : std::uint8_t(' ');
             image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
         }
     console_.RefreshRectangle(left, top, left + width - 1, top + lines - 1);
     console_.SetCursorShape(inserting_ ? console::CursorKind::Insert : console::CursorKind::Normal);
-    console_.SetCursor(std::min(top + textPosition_ / FORMULA_LINE, LAST_GRID_LINE),
-                       std::min(left + std::min(textPosition_ % FORMULA_LINE, width - 1), console::SCREEN_COLUMNS - 1));
+    console_.SetCursor(std::min(top + textPosition_ / lineWidth, LAST_GRID_LINE),
+                       std::min(left + std::min(textPosition_ % lineWidth, width - 1), console::SCREEN_COLUMNS - 1));
 }
 
 void Editor::DrawStatusLine() {

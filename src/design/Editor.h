@@ -91,7 +91,8 @@ private:
     void Error(const std::string& message);
     void Draw();
     void DrawEntry();
-    void DrawFormulaEntry(const shell::RegionAttributes& region);
+    void DrawLinesEntry(const shell::RegionAttributes& region);
+    int LineWidth() const;
     void DrawStatusLine();
     int EntryScreenColumn() const;
     int EntryScreenLine() const;

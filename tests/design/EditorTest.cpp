@@ -55,6 +55,16 @@ TEST_F(DesignEdit, ACommentBeingTypedRunsOverTheFollowingSlots) {
     EXPECT_EQ(run.Row(1).substr(9, 21), "hello wonderful world");
 }
 
+TEST_F(DesignEdit, ALongCommentRunsOnTheNextLinesWhileTyped) {
+    const std::string comment(100, 'c');  // 71 characters fit from column 9 to the edge
+    Play("\"" + comment + "\"");
+    EXPECT_EQ(run.program->DesignEditor()->editLine(), comment);
+    EXPECT_EQ(run.Row(1).substr(9, 71), std::string(71, 'c'));
+    EXPECT_EQ(run.Row(2).substr(9, 29), std::string(29, 'c'));
+    EXPECT_EQ(run.Screen().cursorRow, 2);
+    EXPECT_EQ(run.Screen().cursorColumn, 9 + 29);
+}
+
 TEST_F(DesignEdit, RowHeadingsAreTypedLeftOfTheCells) {
     Play("Left \"Sales\" Down \"  East\" Down \"=====\" Down");
     EXPECT_EQ(run.Row(1).substr(0, 9), "Sales    ");
