@@ -20,6 +20,36 @@ std::string Centred(const std::string& text, int width) {
 
 }  // namespace
 
+void ScrollRectangle(console::ScreenImage& image, ScrollDirection direction, int n, int top, int bottom, int left,
+                     int right, int fillAttribute) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, console::SCREEN_ROWS - 1);
+    right = std::min(right, console::SCREEN_COLUMNS - 1);
+    if (n <= 0 || top > bottom || left > right) return;
+    const bool vertical = direction == ScrollDirection::Up || direction == ScrollDirection::Down;
+    const bool towardsStart = direction == ScrollDirection::Up || direction == ScrollDirection::Left;
+    const int rows = bottom - top + 1;
+    const int columns = right - left + 1;
+    const auto at = [](int row, int column) { return std::size_t(console::ScreenImage::at(row, column)); };
+    // Each cell takes the one n places behind it; cells with nothing behind them are blanked.
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const int r = towardsStart || !vertical ? i : rows - 1 - i;
+            const int c = towardsStart || vertical ? j : columns - 1 - j;
+            const int sourceRow = vertical ? r + (towardsStart ? n : -n) : r;
+            const int sourceColumn = vertical ? c : c + (towardsStart ? n : -n);
+            const std::size_t target = at(top + r, left + c);
+            if (sourceRow >= 0 && sourceRow < rows && sourceColumn >= 0 && sourceColumn < columns) {
+                image.characters[target] = image.characters[at(top + sourceRow, left + sourceColumn)];
+                image.attributes[target] = image.attributes[at(top + sourceRow, left + sourceColumn)];
+            } else {
+                image.characters[target] = ' ';
+                image.attributes[target] = std::uint8_t(fillAttribute);
+            }
+        }
+}
+
 int Grid::rowHeadingsWidth() const {
     int width = HEADINGS_LABEL_WIDTH;
     const int widest = sheet_.widestRowHeading;

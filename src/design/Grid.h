@@ -28,6 +28,13 @@ inline constexpr int GLOBAL_FORMAT_FIELD_COLUMN = 59;
 inline constexpr int RECALCULATION_FIELD_COLUMN = 45;
 inline constexpr int FORMULA_LINE = 25;  // characters of a formula on one line of its strip
 
+enum class ScrollDirection { Up = 0, Down = 1, Left = 2, Right = 3 };
+
+// Moves a rectangle of the screen image (both layers) by n lines or columns; what is uncovered at
+// the far side becomes blanks in the fill attribute. Only the image changes.
+void ScrollRectangle(console::ScreenImage& image, ScrollDirection direction, int n, int top, int bottom, int left,
+                     int right, int fillAttribute);
+
 class Grid {
 public:
     Grid(console::Console& console, const shell::FixedTables& tables, model::Worksheet& sheet)

@@ -123,3 +123,56 @@ TEST_F(MonochromeGrid, TheGapPutsABlankLineAndColumnBeforeTheCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4x3 rectangle at lines 2-4, columns 10-13 holding the letters a..l row by row.
+struct ScrollFixture : testing::Test {
+    console::ScreenImage image{};
+    void SetUp() override {
+        image.characters.fill('.');
+        char letter = 'a';
+        for (int row = 2; row <= 4; ++row)
+            for (int column = 10; column <= 13; ++column)
+                image.characters[std::size_t(console::ScreenImage::at(row, column))] = std::uint8_t(letter++);
+    }
+    std::string Rect() {
+        std::string text;
+        for (int row = 2; row <= 4; ++row) {
+            for (int column = 10; column <= 13; ++column)
+                text += char(image.characters[std::size_t(console::ScreenImage::at(row, column))]);
+            text += '/';
+        }
+        return text;
+    }
+};
+
+TEST_F(ScrollFixture, MovesTheRectangleInEachDirection) {
+    struct Case {
+        design::ScrollDirection direction;
+        int n;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {design::ScrollDirection::Up, 1, "efgh/ijkl/    /"},
+        {design::ScrollDirection::Down, 2, "    /    /abcd/"},
+        {design::ScrollDirection::Left, 1, "bcd /fgh /jkl /"},
+        {design::ScrollDirection::Right, 3, "   a/   e/   i/"},
+        {design::ScrollDirection::Up, 0, "abcd/efgh/ijkl/"},
+        {design::ScrollDirection::Left, 9, "    /    /    /"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        design::ScrollRectangle(image, c.direction, c.n, 2, 4, 10, 13, 7);
+        EXPECT_EQ(Rect(), c.expected) << int(c.direction) << " by " << c.n;
+        EXPECT_EQ(image.characters[std::size_t(console::ScreenImage::at(2, 9))], '.');  // outside stays
+    }
+}
+
+TEST_F(ScrollFixture, UncoveredCellsTakeTheFillAttribute) {
+    design::ScrollRectangle(image, design::ScrollDirection::Up, 1, 2, 4, 10, 13, 7);
+    EXPECT_EQ(image.attributes[std::size_t(console::ScreenImage::at(4, 11))], 7);
+    EXPECT_EQ(image.attributes[std::size_t(console::ScreenImage::at(2, 11))], 0);
+}
+
+}  // namespace
