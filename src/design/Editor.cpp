@@ -194,17 +194,18 @@ void Editor::LoadEntry() {
     const auto formatOf = [](decimal::FormatCode format) { return Trim(decimal::formatText(format, 5)); };
     switch (place_) {
         case Place::RowStrip:
+        case Place::ColumnStrip: {
+            // The strips hold formulas on the Formulas screen and formats on the Formats screen.
             kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
-            if (row_ > sheet_.rowCount) return;
-            text_ = kind_ == EntryKind::Formula ? heap.text(sheet_.rows[std::size_t(row_)].formulaSource)
-                                                : formatOf(sheet_.rows[std::size_t(row_)].format);
+            const bool row = place_ == Place::RowStrip;
+            if (row ? row_ > sheet_.rowCount : column_ > sheet_.columnCount) return;
+            const model::TextRef formula = row ? sheet_.rows[std::size_t(row_)].formulaSource
+                                               : sheet_.columns[std::size_t(column_)].formulaSource;
+            const decimal::FormatCode format = row ? sheet_.rows[std::size_t(row_)].format
+                                                   : sheet_.columns[std::size_t(column_)].format;
+            text_ = kind_ == EntryKind::Formula ? heap.text(formula) : formatOf(format);
             return;
-        case Place::ColumnStrip:
-            kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
-            if (column_ > sheet_.columnCount) return;
-            text_ = kind_ == EntryKind::Formula ? heap.text(sheet_.columns[std::size_t(column_)].formulaSource)
-                                                : formatOf(sheet_.columns[std::size_t(column_)].format);
-            return;
+        }
         case Place::Recalculation:
             kind_ = EntryKind::Setting;
             text_ = sheet_.autoRecalc ? "Y" : "N";
@@ -672,7 +673,7 @@ void Editor::PageDown() {
     const int oldFirst = grid_.firstShownRow();
     const int first = grid_.lastShownRow() == oldFirst ? oldFirst + 1 : grid_.lastShownRow();
     grid_.SetFirstShownRow(first);
-    const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
+    const bool onRow = OnRow();
     int row = first + (onRow ? std::max(row_ - oldFirst, 0) : 0);
     const int lastThatFits = std::min(first + (grid_.lastShownRow() - oldFirst), model::MAX_ROWS);
     row = std::min(row, lastThatFits);
@@ -794,14 +795,12 @@ void Editor::DrawStatusLine() {
     put(49, inserting_ ? "Inserting" : "Replacing");
     const std::string full = std::to_string(model_.memory.percentFull()) + "% Full";
     put(69 - int(full.size()), full);
-    const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
-    const bool onColumn = place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
     if (OnVariables()) {
         put(73, " Var #  ");
         put(79, std::to_string(variable_));
     }
-    if (onRow) put(73, "R" + std::to_string(row_));
-    if (onColumn) put(78, "C" + std::to_string(column_));
+    if (OnRow()) put(73, "R" + std::to_string(row_));
+    if (OnColumn()) put(78, "C" + std::to_string(column_));
     console_.WriteText(status, 25, 0, STATUS_LINE);
 }
 
@@ -813,10 +812,9 @@ void Editor::Draw() {
     grid_.SetTypingHeight(typingRowFormula ? row_ : 0, int(text_.size()) / FORMULA_LINE + 1);
     if (!entryChanged_ || !widens) grid_.SetTypingWidth(-1, 0);
     else grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
-    const bool onRow = place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip;
-    const bool onColumn = place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
     if (OnVariables()) grid_.KeepVariableVisible(variable_);
-    grid_.FullRedraw(onRow ? row_ : std::max(grid_.firstShownRow(), 1), onColumn ? column_ : std::max(grid_.firstShownColumn(), 1));
+    grid_.FullRedraw(OnRow() ? row_ : std::max(grid_.firstShownRow(), 1),
+                     OnColumn() ? column_ : std::max(grid_.firstShownColumn(), 1));
     DrawStatusLine();
     DrawEntry();
 }

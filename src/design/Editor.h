@@ -71,6 +71,11 @@ private:
     // A group heading's entry window: its first column and the last one its text reaches.
     int GroupFirst() const;
     int GroupLast() const;
+    // The cursor stands on a row (cell, heading or strip) or on a column.
+    bool OnRow() const { return place_ == Place::Cell || place_ == Place::RowHeading || place_ == Place::RowStrip; }
+    bool OnColumn() const {
+        return place_ == Place::Cell || place_ == Place::ColumnHeading || place_ == Place::ColumnStrip;
+    }
     bool OnVariables() const { return place_ == Place::VariableName || place_ == Place::VariableValue; }
     void MoveFromSettings();
     bool Settings() const {
