@@ -81,6 +81,8 @@ public:
 
     int size() const { return size_; }
     const DecimalRegister& top() const { return registers_[size_ - 1]; }
+    // The top register by value (to carry it to another stack).
+    DecimalRegister topRegister() const { return registers_[size_ - 1]; }
     // Push a register as it is (for callers that build values digit by digit).
     void pushRegister(const DecimalRegister& value) { registers_[size_++] = value; }
 

@@ -65,6 +65,36 @@ void Worksheet::findRows(std::string_view reference, int first, int last) {
     searchRows(reference, first, last, 0, 0);
 }
 
+void Worksheet::findRowsInBlock(std::string_view reference, int first, int last, int parent) {
+    matches.clear();
+    if (parent <= 0) {
+        searchRows(reference, first, last, 0, 0);
+        return;
+    }
+    const std::uint8_t next = matchHeading(reference, first, last, rows[std::size_t(parent)].heading);
+    const int below = rows[std::size_t(parent)].indent + 1;
+    if (next != NO_MATCH) {
+        if (next > last) matches.append(parent);
+        else searchRows(reference, next, last, parent, below);
+    }
+    searchRows(reference, first, last, parent, below);
+}
+
+int Worksheet::outlineParent(int row) const {
+    const int indent = headingIndent(row, true);
+    for (int r = row - 1; r >= 1; --r)
+        if (headingIndent(r, true) < indent) return r;
+    return 0;
+}
+
+int Worksheet::blockEnd(int row) const {
+    if (row <= 0) return rowCount;
+    const int indent = headingIndent(row, true);
+    int end = row;
+    while (end < rowCount && headingIndent(end + 1, true) > indent) ++end;
+    return end;
+}
+
 // Rows after `afterRow` whose outline level is at least `minimumIndent`: a row whose heading
 // takes the whole rest of the reference is found; one that takes its first words is searched
 // among its descendants for the rest.

@@ -45,6 +45,8 @@ void Worksheet::newWorksheet() {
     globalFormat = 0x30;
     unsavedChanges = false;
     recalcNeeded = false;
+    formulasExist = 0;
+    orderValid = false;
     widestRowHeading = 0;
     rowHeadingWidth = 9 + columnGap;
     stripWidths = {9 + columnGap, 4 + columnGap, 4 + columnGap};
@@ -67,6 +69,12 @@ bool Worksheet::growTo(int row, int column, GrowPlace place, bool groupHeadingEn
     if (place == GrowPlace::Elsewhere || currentView != 0) return true;
     row = std::min(row, MAX_ROWS);
     column = std::min(column, MAX_COLUMNS);
+    const bool rowsGrow = (place == GrowPlace::CellArea || place == GrowPlace::RowSide) && row > rowCount;
+    const bool columnsGrow = (place == GrowPlace::CellArea || place == GrowPlace::ColumnSide) && column > columnCount;
+    if (rowsGrow || columnsGrow) {
+        if (formulasExist == 2) recalcNeeded = true;
+        orderValid = false;
+    }
     bool ok = true;
     if ((place == GrowPlace::CellArea || place == GrowPlace::RowSide) && row > rowCount) {
         if (extendChains(row)) {
@@ -156,9 +164,29 @@ int Worksheet::blocksInChain(int column) const {
     return count;
 }
 
+bool Worksheet::rowIsBare(int row) const {
+    const RowEntry& r = rows[std::size_t(row)];
+    if (r.heading != EMPTY_TEXT || r.formulaSource != EMPTY_TEXT || r.format != 0) return false;
+    for (int c = 1; c <= columnCount; ++c)
+        if (!cellAt(row, c).isBlank()) return false;
+    return true;
+}
+
+bool Worksheet::columnIsBare(int column) const {
+    const ColumnEntry& c = columns[std::size_t(column)];
+    for (const HeadingLine& line : c.lines)
+        if (line.text != EMPTY_TEXT || line.group != EMPTY_TEXT) return false;
+    if (c.formulaSource != EMPTY_TEXT || c.format != 0) return false;
+    for (int r = 1; r <= rowCount; ++r)
+        if (!cellAt(r, column).isBlank()) return false;
+    return true;
+}
+
 bool Worksheet::rowIsEmpty(int row) const {
     const RowEntry& r = rows[std::size_t(row)];
-    if (r.heading != EMPTY_TEXT || r.formula != EMPTY_TEXT || r.format != 0 || r.lineKind != ORDINARY_LINE) return false;
+    if (r.heading != EMPTY_TEXT || r.formula != EMPTY_TEXT || r.formulaSource != EMPTY_TEXT || r.format != 0 ||
+        r.lineKind != ORDINARY_LINE)
+        return false;
     for (int c = 1; c <= columnCount; ++c)
         if (!cellAt(row, c).isBlank()) return false;
     for (int v = 1; v <= viewCount; ++v)
@@ -170,7 +198,7 @@ bool Worksheet::columnIsEmpty(int column) const {
     const ColumnEntry& c = columns[std::size_t(column)];
     for (const HeadingLine& line : c.lines)
         if (line.text != EMPTY_TEXT || line.group != EMPTY_TEXT) return false;
-    if (c.formula != EMPTY_TEXT || c.format != 0) return false;
+    if (c.formula != EMPTY_TEXT || c.formulaSource != EMPTY_TEXT || c.format != 0) return false;
     for (int r = 1; r <= rowCount; ++r)
         if (!cellAt(r, column).isBlank()) return false;
     for (int v = 1; v <= viewCount; ++v)

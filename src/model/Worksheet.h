@@ -138,6 +138,13 @@ public:
     std::uint8_t matchHeading(std::string_view reference, int first, int last, TextRef heading) const;
     static std::uint8_t MatchText(std::string_view reference, int first, int last, std::string_view heading);
     void findRows(std::string_view reference, int first, int last);
+    // Rows of the outline block of `parent` (the parent and the rows indented under it; row 0
+    // stands for the whole sheet).
+    void findRowsInBlock(std::string_view reference, int first, int last, int parent);
+    // The nearest row above with a smaller indent, 0 when none.
+    int outlineParent(int row) const;
+    // The last row of the outline block that starts at `row`.
+    int blockEnd(int row) const;
     void findColumns(std::string_view reference, int first, int last, int limitingColumn);
     void findVariables(std::string_view reference, int first, int last);
     int findView(std::string_view name) const;
@@ -172,6 +179,9 @@ public:
     std::string commentText(TextRef comment) const { return memory_.text.text(memory_.text.word(comment, 4)); }
 
     void clearValues();
+    // No heading, formula, format or non-blank cell: a line that formulas leave alone.
+    bool rowIsBare(int row) const;
+    bool columnIsBare(int column) const;
 
     // ----- the tables, for the parts that read and write them -----
     std::array<RowEntry, MAX_ROWS + 1> rows{};
@@ -194,6 +204,10 @@ public:
     decimal::FormatCode globalFormat = 0x30;
     bool unsavedChanges = false;
     bool recalcNeeded = false;
+    // 0 no formula; 1 formulas exist; 2 some formula can give a value where every cell it reads
+    // is blank (it uses a number, an intersection, a variable or walks along its own line).
+    int formulasExist = 0;
+    bool orderValid = false;  // the calculation order still fits the formulas
     int widestRowHeading = 0;
     int columnGap = 0;  // 1 on a display without colour: widths on screen hold a gap column
     // The layout of the Design/Edit screens kept with the spreadsheet (widths hold the gap):

@@ -1,0 +1,908 @@
+#include "formula/Compiler.h"
+
+#include <algorithm>
+
+#include "decimal/NumberFormat.h"
+
+namespace formula {
+namespace {
+
+constexpr std::string_view DELIMITERS = "+-*/();";
+constexpr char QUOTE = '"';
+constexpr char KEYWORD_MARK = '@';
+constexpr int MAX_PARENTHESES = 5;
+constexpr int MAX_QUOTED_STRETCHES = 10;
+
+struct KeywordName {
+    const char* name;
+    std::uint8_t code;
+};
+constexpr KeywordName KEYWORDS[] = {
+    {"@Start", keyword::START}, {"@Grow", keyword::GROW},     {"@Payment", keyword::PAYMENT},
+    {"@Prev", keyword::PREV},   {"@Previous", keyword::PREV}, {"@Total", keyword::TOTAL},
+    {"@Tot", keyword::TOTAL},   {"@Avg", keyword::AVG},       {"@Average", keyword::AVG},
+    {"@Min", keyword::MIN},     {"@Minimum", keyword::MIN},   {"@Max", keyword::MAX},
+    {"@Maximum", keyword::MAX}, {"@NPV", keyword::NPV},       {"@FV", keyword::FV},
+    {"@Cum", keyword::CUM},
+};
+
+int KeywordClass(std::uint8_t code) {
+    switch (code) {
+        case keyword::START: return 0;
+        case keyword::GROW:
+        case keyword::PAYMENT: return 20;
+        case keyword::PREV: return 30;
+        case keyword::TOTAL:
+        case keyword::AVG: return 43;
+        case keyword::MIN:
+        case keyword::MAX: return 50;
+        case keyword::NPV: return 60;
+        default: return 40;  // "@FV", "@Cum"
+    }
+}
+
+// Connecting words, numbered from 1 in this order, and the clause words.
+constexpr const char* CONNECTING_WORDS[] = {"at", "by", "on", "of", "over", "with"};
+constexpr int AT = 1, ON = 3, OF = 4, OVER = 5;
+constexpr const char* CLAUSE_WORDS[] = {"for", "except"};
+
+constexpr const char* ERROR_IN_FORMULA = "Error in formula";
+constexpr const char* PARENTHESES_USED_INCORRECTLY = "Parentheses used incorrectly";
+constexpr const char* TOO_MANY_PARENTHESES = "Too many parentheses";
+constexpr const char* ODD_QUOTATION_MARKS = "Odd number of quotation marks";
+constexpr const char* AMBIGUOUS_HEADING = "Ambiguous heading in formula ";
+constexpr const char* UNKNOWN_REFERENCE = "Unknown reference in formula ";
+constexpr const char* OWN_HEADING = "Formula cannot use its own heading";
+constexpr const char* KEYWORD_INCOMPLETE = "Keyword is incomplete";
+constexpr const char* TOO_MANY_START_VALUES = "Only 5 start values are allowed";
+constexpr const char* ONE_CLAUSE = "Only one FOR or EXCEPT in a formula";
+constexpr const char* TOO_MANY_OPERATORS = "Too many operators in formula";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+Compiler::Compiler(model::Model& model, Dependents& dependents)
+    : model_(model), sheet_(model.sheet), heap_(model.memory.text), dependents_(dependents) {}
+
+// ----- compiling one formula -----
+
+void Compiler::compile(CompileMode mode, Axis axis, int number) {
+    mode_ = mode;
+    axis_ = axis;
+    own_ = number;
+    error_ = {};
+    levelRose_ = false;
+    if (mode == CompileMode::RemovePairs) {
+        dependents_.removeFormula(axis, number);
+        return;
+    }
+    if (mode == CompileMode::Undo) return;  // records are never rewritten in place: nothing to redo
+    sheet_.orderValid = false;
+    const model::TextRef source = axis == Axis::Row ? sheet_.rows[std::size_t(number)].formulaSource
+                                                    : sheet_.columns[std::size_t(number)].formulaSource;
+    std::uint8_t& lineKind = axis == Axis::Row ? sheet_.rows[std::size_t(number)].lineKind
+                                               : sheet_.columns[std::size_t(number)].lineKind;
+    if (source == model::EMPTY_TEXT) {
+        // No text, no formula: whoever blanked the text takes the record out of the slot.
+        if (lineKind >= keyword::NONE) lineKind = keyword::NONE;
+        return;
+    }
+    text_ = heap_.text(source);
+    compileText();
+    if (lineKind >= keyword::NONE) lineKind = items_ == 1 ? keywordItem_ : keyword::NONE;
+    storeRecord();
+}
+
+bool Compiler::prepareText() {
+    quoted_.fill(false);
+    int stretches = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] != QUOTE) continue;
+        const std::size_t partner = text_.find(QUOTE, i + 1);
+        if (partner == std::string::npos) {
+            fail(ODD_QUOTATION_MARKS, int(i));
+            return false;
+        }
+        if (++stretches > MAX_QUOTED_STRETCHES) {
+            fail(ERROR_IN_FORMULA, int(i));
+            return false;
+        }
+        text_[i] = ' ';
+        text_[partner] = ' ';
+        for (std::size_t q = i; q <= partner; ++q) quoted_[q] = true;
+        i = partner;
+    }
+    return true;
+}
+
+void Compiler::compileText() {
+    at_ = layout::FIRST_PART;
+    partStart_ = at_;
+    at_ += layout::PART_EXPRESSION;
+    out_.fill(0);
+    partClass_ = 0;
+    folded_ = false;
+    clauseInPart_ = false;
+    depth_ = 0;
+    items_ = 0;
+    keywordItem_ = keyword::NONE;
+    highest_ = keyword::NONE;
+    usesList_ = false;
+    unknown_ = false;
+    failed_ = false;
+    overflow_ = false;
+    lists_.clear();
+    listPositions_.clear();
+    const int length = int(text_.size());
+    if (!prepareText()) {
+        put(';');
+        closePart();
+        return;
+    }
+    char previous = ';';
+    bool previousIsSign = false;
+    int from = 0;
+    while (!failed_) {
+        delimiterAt_ = findDelimiter(from);
+        delimiter_ = delimiterAt_ < length ? text_[std::size_t(delimiterAt_)] : ';';
+        const bool empty = blankRange(from, delimiterAt_);
+        const int chunkStart = empty ? std::min(delimiterAt_, length) : skipBlanks(from, delimiterAt_);
+        bool sign = false;
+        if (empty) {
+            if ((previous == ')' && delimiter_ == '(') ||
+                (previous != ')' && std::string_view("*/);").find(delimiter_) != std::string_view::npos))
+                fail(ERROR_IN_FORMULA, chunkStart);
+            sign = previous != ')' && (delimiter_ == '+' || delimiter_ == '-');
+        } else if (delimiter_ == '(') {
+            fail(ERROR_IN_FORMULA, chunkStart);
+        } else if (previous == ')') {
+            if (!readClause(chunkStart, delimiterAt_)) fail(ERROR_IN_FORMULA, chunkStart);
+        } else {
+            readItem(chunkStart, delimiterAt_);
+        }
+        if (failed_) break;
+        if (delimiter_ == '(') {
+            if (depth_ == MAX_PARENTHESES) fail(TOO_MANY_PARENTHESES, delimiterAt_);
+            ++depth_;
+        } else if (delimiter_ == ')') {
+            if (depth_ == 0) fail(PARENTHESES_USED_INCORRECTLY, delimiterAt_);
+            --depth_;
+        }
+        if (failed_) break;
+        if (!previousIsSign && previous != ';' && delimiter_ != '(' && delimiter_ != ')')
+            foldClass(previous == '-' || (previous == '/' && empty) ? '+' : previous);
+        put(std::uint8_t(delimiter_));
+        if (delimiter_ == ';') {
+            closePart();
+            if (delimiterAt_ >= length) break;
+            partStart_ = at_;
+            at_ += layout::PART_EXPRESSION;
+            partClass_ = 0;
+            folded_ = false;
+            clauseInPart_ = false;
+        }
+        previous = delimiter_;
+        previousIsSign = sign;
+        from = delimiterAt_ + 1;
+    }
+    if (failed_) {
+        // The record still has to be sound: the part in hand ends here.
+        put(';');
+        closePart();
+        return;
+    }
+    if (depth_ != 0) fail(PARENTHESES_USED_INCORRECTLY, length);
+}
+
+int Compiler::findDelimiter(int from) const {
+    const int length = int(text_.size());
+    for (int i = from; i < length; ++i)
+        if (!quoted_[std::size_t(i)] && DELIMITERS.find(text_[std::size_t(i)]) != std::string_view::npos) return i;
+    return length;
+}
+
+bool Compiler::blankRange(int from, int to) const {
+    for (int i = from; i < to; ++i)
+        if (text_[std::size_t(i)] != ' ') return false;
+    return true;
+}
+
+int Compiler::skipBlanks(int from, int to) const {
+    while (from < to && text_[std::size_t(from)] == ' ') ++from;
+    return from;
+}
+
+int Compiler::wordEnd(int from, int to) const {
+    while (from < to && text_[std::size_t(from)] != ' ') ++from;
+    return from;
+}
+
+bool Compiler::wordIs(int from, int to, std::string_view word) const {
+    if (to - from != int(word.size())) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (model::Fold(std::uint8_t(text_[std::size_t(from) + i])) != model::Fold(std::uint8_t(word[i]))) return false;
+    return true;
+}
+
+// The number (from 1) of the table's word that the text has at `from` as a whole word, or 0.
+int Compiler::matchWordTable(int from, int to, const char* const* words, int count, int& end) const {
+    end = wordEnd(from, to);
+    for (int i = 0; i < count; ++i)
+        if (wordIs(from, end, words[i])) return i + 1;
+    return 0;
+}
+
+// ----- output -----
+
+void Compiler::put(std::uint8_t byte) {
+    if (at_ > layout::LAST_POSITION) {
+        overflow_ = true;
+        fail(TOO_MANY_OPERATORS, delimiterAt_);
+        return;
+    }
+    out_[std::size_t(at_++)] = byte;
+}
+
+// An operand is written whole or not at all, so that a record never ends inside a token.
+void Compiler::putOperand(const Operand& operand) {
+    if (at_ + operand.size - 1 > layout::LAST_POSITION) {
+        overflow_ = true;
+        fail(TOO_MANY_OPERATORS, delimiterAt_);
+        return;
+    }
+    if (operand.bytes[0] == token::LIST) listPositions_.push_back(at_ + 1);
+    for (int i = 0; i < operand.size; ++i) out_[std::size_t(at_++)] = operand.bytes[std::size_t(i)];
+}
+
+void Compiler::fail(const char* message, int position) {
+    if (error_.message.empty()) {
+        error_.message = message;
+        error_.position = std::clamp(position, 0, std::max(int(text_.size()) - 1, 0));
+    }
+    if (std::string_view(message) == UNKNOWN_REFERENCE) unknown_ = true;
+    else failed_ = true;
+}
+
+void Compiler::foldClass(int value) {
+    partClass_ = folded_ ? std::max(partClass_, value) : value;
+    folded_ = true;
+}
+
+void Compiler::closePart() {
+    if (partStart_ + layout::PART_EXPRESSION > layout::LAST_POSITION) return;
+    out_[std::size_t(partStart_ + layout::PART_CLASS)] = std::uint8_t(folded_ ? partClass_ : 20);
+    out_[std::size_t(partStart_ + layout::PART_NEXT)] = 0;
+    // The previous part links to this one.
+    int part = layout::FIRST_PART;
+    while (part != partStart_ && out_[std::size_t(part)] != 0) part = out_[std::size_t(part)];
+    if (part != partStart_) out_[std::size_t(part)] = std::uint8_t(partStart_);
+}
+
+// ----- chunks -----
+
+void Compiler::readItem(int from, int to) {
+    if (text_[std::size_t(from)] == KEYWORD_MARK) {
+        int end = wordEnd(from, to);
+        for (const KeywordName& k : KEYWORDS)
+            if (wordIs(from, end, k.name)) return readKeyword(k.code, end, to);
+        ++items_;
+        Operand unknown;
+        unknown.bytes = {token::UNKNOWN, std::uint8_t(from), std::uint8_t(end - 1)};
+        unknown.size = 3;
+        putOperand(unknown);
+        return fail(ERROR_IN_FORMULA, from);
+    }
+    ++items_;
+    Operand operand;
+    int end = to;
+    readOperand(from, to, operand, end, false);
+    if (operand.isHeading && operand.heading == own_ && !restIsClause(end, to)) fail(OWN_HEADING, from);
+    if (operand.isHeading && operand.heading < 0) fail(AMBIGUOUS_HEADING, from);
+    putOperand(operand);
+    if (failed_) return;
+    if (end < to && !readClause(skipBlanks(end, to), to)) fail(ERROR_IN_FORMULA, end);
+}
+
+bool Compiler::restIsClause(int from, int to) const {
+    from = skipBlanks(from, to);
+    int end = 0;
+    return from < to && matchWordTable(from, to, CLAUSE_WORDS, 2, end) != 0;
+}
+
+// A clause word and its list of headings of the other axis, separated by ",".
+bool Compiler::readClause(int from, int to) {
+    from = skipBlanks(from, to);
+    if (from >= to) return true;
+    int end = 0;
+    const int clause = matchWordTable(from, to, CLAUSE_WORDS, 2, end);
+    if (clause == 0) return false;
+    if (clauseInPart_) {
+        fail(ONE_CLAUSE, from);
+        return true;
+    }
+    clauseInPart_ = true;
+    const int listStart = skipBlanks(end, to);
+    int listEnd = to;
+    while (listEnd > listStart && text_[std::size_t(listEnd - 1)] == ' ') --listEnd;
+    for (int at = listStart; at < listEnd; at = skipBlanks(wordEnd(at, listEnd), listEnd)) {
+        int wordStop = 0;
+        if (!quoted_[std::size_t(at)] && matchWordTable(at, listEnd, CLAUSE_WORDS, 2, wordStop) != 0) {
+            fail(ONE_CLAUSE, at);
+            return true;
+        }
+    }
+    for (int name = listStart; name < listEnd;) {
+        int comma = name;
+        while (comma < listEnd && (text_[std::size_t(comma)] != ',' || quoted_[std::size_t(comma)])) ++comma;
+        const int first = skipBlanks(name, comma);
+        int last = comma - 1;
+        while (last >= first && text_[std::size_t(last)] == ' ') --last;
+        const Resolution found = last < first ? Resolution{}
+                                 : axis_ == Axis::Row ? lookupColumns(first, last)
+                                                      : lookupRows(first, last, false);
+        if (found.count == 0) {
+            fail(UNKNOWN_REFERENCE, first);
+            return true;
+        }
+        name = comma + 1;
+    }
+    out_[std::size_t(partStart_ + layout::PART_CLAUSE)] = std::uint8_t(clause);
+    out_[std::size_t(partStart_ + layout::PART_CLAUSE_START)] = std::uint8_t(listStart);
+    out_[std::size_t(partStart_ + layout::PART_CLAUSE_END)] = std::uint8_t(std::max(listEnd - 1, listStart));
+    return true;
+}
+
+// ----- keywords -----
+
+void Compiler::readKeyword(std::uint8_t code, int from, int to) {
+    const int keywordAt = from;
+    foldClass(KeywordClass(code));
+    highest_ = std::max(highest_, code);
+    if (code != keyword::START) {
+        ++items_;
+        keywordItem_ = code;
+    }
+    if (keyword::Walks(code)) {
+        sheet_.formulasExist = 2;
+        addPair(axis_ == Axis::Row ? Owner::Row : Owner::Column, own_, pair::WALKS_OWN_LINE);
+    }
+    std::array<Operand, keyword::MAX_START_VALUES> slots{};
+    std::array<bool, keyword::MAX_START_VALUES> filled{};
+    int given = 0;
+    int word = 0;
+    std::uint8_t sign = 0;
+    const int slotCount = code == keyword::START ? keyword::MAX_START_VALUES : keyword::Slots(code);
+    const int textLength = int(text_.size());
+    while (!failed_) {
+        int at = skipBlanks(from, to);
+        while (at < to && !failed_) {
+            int end = 0;
+            if (const int w = matchWordTable(at, to, CONNECTING_WORDS, 6, end); w != 0) {
+                word = w;
+                at = skipBlanks(end, to);
+                continue;
+            }
+            if (matchWordTable(at, to, CLAUSE_WORDS, 2, end) != 0) {
+                if (!readClause(at, to)) fail(ERROR_IN_FORMULA, at);
+                at = to;
+                break;
+            }
+            Operand value;
+            int valueEnd = to;
+            readOperand(at, to, value, valueEnd, true);
+            if (failed_) break;
+            if (value.bytes[0] >= token::HEADING && value.bytes[0] <= token::NUMBER) value.bytes[1] = sign;
+            sign = 0;
+            int slot = -1;
+            switch (code) {
+                case keyword::START:
+                    if (value.isHeading || value.bytes[0] == token::LIST) {
+                        fail(ERROR_IN_FORMULA, at);
+                    } else if (given == keyword::MAX_START_VALUES) {
+                        fail(TOO_MANY_START_VALUES, at);
+                    } else {
+                        slot = given++;
+                    }
+                    break;
+                case keyword::CUM:
+                    if (!value.isHeading && value.bytes[0] != token::UNKNOWN) fail(ERROR_IN_FORMULA, at);
+                    else slot = 0;
+                    break;
+                case keyword::PAYMENT:
+                    slot = word == ON ? 0 : word == OVER ? 1 : word == AT ? 2 : -1;
+                    if (slot < 0)
+                        for (int s = 0; s < 3 && slot < 0; ++s)
+                            if (!filled[std::size_t(s)]) slot = s;
+                    break;
+                case keyword::PREV:
+                    if (value.isHeading) {
+                        if (filled[1] && slots[1].isHeading && !filled[0]) {
+                            slots[0] = slots[1];
+                            filled[0] = true;
+                            filled[1] = false;
+                        }
+                        slot = 1;
+                    } else {
+                        slot = 0;
+                    }
+                    break;
+                case keyword::NPV:
+                case keyword::FV:
+                    slot = word == OF ? 0 : word == AT ? 1 : value.isHeading && !filled[0] ? 0 : 1;
+                    break;
+                default:  // "@Grow" and the list keywords take one value
+                    slot = 0;
+                    if (keyword::TakesList(code)) {
+                        if (!value.isHeading) {
+                            fail(value.bytes[0] == token::UNKNOWN ? UNKNOWN_REFERENCE : ERROR_IN_FORMULA, at);
+                            if (failed_) break;
+                        } else if (!makeList(&value, value, at)) {
+                            slot = -1;
+                        }
+                    }
+                    break;
+            }
+            if (failed_) break;
+            if (slot < 0 || slot >= slotCount || filled[std::size_t(slot)]) {
+                fail(ERROR_IN_FORMULA, at);
+                break;
+            }
+            if (value.isHeading && value.heading == own_ && !(code == keyword::PREV && slot == 1))
+                fail(OWN_HEADING, at);
+            if (value.isHeading && value.heading < 0) fail(AMBIGUOUS_HEADING, at);
+            slots[std::size_t(slot)] = value;
+            filled[std::size_t(slot)] = true;
+            word = 0;
+            at = skipBlanks(valueEnd, to);
+        }
+        // "@Start" and "@Grow" take a "+" or "-" written after a blank as the sign of their next value.
+        const bool signOfNext = (code == keyword::START || code == keyword::GROW) && !failed_ &&
+                                (delimiter_ == '+' || delimiter_ == '-') && delimiterAt_ > 0 &&
+                                text_[std::size_t(delimiterAt_ - 1)] == ' ';
+        if (!signOfNext) break;
+        sign = delimiter_ == '-' ? 1 : 0;
+        from = delimiterAt_ + 1;
+        delimiterAt_ = findDelimiter(from);
+        delimiter_ = delimiterAt_ < textLength ? text_[std::size_t(delimiterAt_)] : ';';
+        to = delimiterAt_;
+        if (delimiter_ == '(') fail(ERROR_IN_FORMULA, from);
+    }
+    if (failed_) return;
+    if (keyword::TakesList(code) && !filled[0]) {
+        Operand list;
+        if (makeList(nullptr, list, keywordAt)) {
+            slots[0] = list;
+            filled[0] = true;
+        }
+    }
+    if (failed_) return;
+    if (mode_ == CompileMode::Typed) {
+        const bool complete = code == keyword::START || keyword::TakesList(code) ? true
+                              : code == keyword::PREV                           ? filled[1]
+                              : code == keyword::PAYMENT                        ? filled[0] && filled[1] && filled[2]
+                              : code == keyword::NPV || code == keyword::FV     ? filled[0] && filled[1]
+                                                                                : filled[0];
+        if (!complete) return fail(KEYWORD_INCOMPLETE, keywordAt);
+    }
+    if (code == keyword::START && delimiter_ != ';') return fail(ERROR_IN_FORMULA, keywordAt);
+    if (at_ + 1 > layout::LAST_POSITION) {
+        overflow_ = true;
+        return fail(TOO_MANY_OPERATORS, keywordAt);
+    }
+    out_[std::size_t(at_++)] = code;
+    if (code == keyword::START) out_[std::size_t(at_++)] = std::uint8_t(given);
+    const int written = code == keyword::START ? given : slotCount;
+    for (int s = 0; s < written; ++s) {
+        if (filled[std::size_t(s)]) {
+            putOperand(slots[std::size_t(s)]);
+        } else {
+            Operand empty;
+            empty.bytes[0] = token::EMPTY;
+            empty.size = 3;
+            putOperand(empty);
+        }
+    }
+}
+
+// ----- operands -----
+
+// Reads one operand at `from`: an intersection, a number, a heading of the formula's own axis,
+// a variable or, failing all, an unknown name. `end` is where the operand's text stops.
+bool Compiler::readOperand(int from, int to, Operand& operand, int& end, bool forKeyword) {
+    // Inside keyword arguments a name runs up to the next connecting or clause word.
+    int nameEnd = to;
+    if (forKeyword) {
+        for (int at = wordEnd(from, to); at < to; at = wordEnd(at, to)) {
+            at = skipBlanks(at, to);
+            int wordStop = 0;
+            if (at < to && (matchWordTable(at, to, CONNECTING_WORDS, 6, wordStop) != 0 ||
+                            matchWordTable(at, to, CLAUSE_WORDS, 2, wordStop) != 0)) {
+                nameEnd = at;
+                break;
+            }
+        }
+    } else {
+        // A clause may follow the operand.
+        for (int at = wordEnd(from, to); at < to; at = wordEnd(at, to)) {
+            at = skipBlanks(at, to);
+            int wordStop = 0;
+            if (at < to && matchWordTable(at, to, CLAUSE_WORDS, 2, wordStop) != 0) {
+                nameEnd = at;
+                break;
+            }
+        }
+    }
+    int nameLast = nameEnd;
+    while (nameLast > from && text_[std::size_t(nameLast - 1)] == ' ') --nameLast;
+    end = nameEnd;
+    if (readIntersection(from, nameLast, operand)) return true;
+    if (readNumber(from, to, operand, end)) return true;
+    Resolution found;
+    const int headingEnd = longestMatch(from, to, [this](int f, int l) { return lookupOwn(f, l); }, found);
+    if (headingEnd > 0 || found.count > 1) {
+        if (found.count > 1) {
+            fail(AMBIGUOUS_HEADING, from);
+            return false;
+        }
+        end = headingEnd;
+        makeHeading(operand, found, 0);
+        return true;
+    }
+    const int variableEnd = longestMatch(from, to, [this](int f, int l) { return lookupVariable(f, l); }, found);
+    if (variableEnd > 0) {
+        end = variableEnd;
+        operand.bytes = {token::VARIABLE, 0, std::uint8_t(found.number)};
+        operand.size = 3;
+        sheet_.formulasExist = 2;
+        addPair(Owner::Variable, found.number, axis_ == Axis::Row ? pair::ROW_VARIABLE : pair::COLUMN_VARIABLE);
+        return true;
+    }
+    operand.bytes = {token::UNKNOWN, std::uint8_t(from), std::uint8_t(std::max(nameLast - 1, from))};
+    operand.size = 3;
+    fail(UNKNOWN_REFERENCE, from);
+    return false;
+}
+
+// A row heading, the word "IN" and a column heading, in either order.
+bool Compiler::readIntersection(int from, int to, Operand& operand) {
+    for (int at = skipBlanks(from, to); at < to; at = skipBlanks(wordEnd(at, to), to)) {
+        const int end = wordEnd(at, to);
+        if (at == from || !wordIs(at, end, "IN") || quoted_[std::size_t(at)]) continue;
+        int beforeLast = at - 1;
+        while (beforeLast >= from && text_[std::size_t(beforeLast)] == ' ') --beforeLast;
+        const int afterFirst = skipBlanks(end, to);
+        if (afterFirst >= to || beforeLast < from) continue;
+        const bool rowsThroughOutline = axis_ == Axis::Row;
+        for (const bool rowFirst : {true, false}) {
+            const Resolution row = rowFirst ? lookupRows(from, beforeLast, rowsThroughOutline)
+                                            : lookupRows(afterFirst, to - 1, rowsThroughOutline);
+            const Resolution column = rowFirst ? lookupColumns(afterFirst, to - 1) : lookupColumns(from, beforeLast);
+            if (row.count == 0 || column.count == 0) continue;
+            if (row.count > 1 || column.count > 1) {
+                fail(AMBIGUOUS_HEADING, from);
+                return true;
+            }
+            operand.bytes = {token::INTERSECTION, 0, std::uint8_t(row.number), std::uint8_t(column.number)};
+            operand.size = 4;
+            sheet_.formulasExist = 2;
+            if (axis_ == Axis::Row) addPair(Owner::Column, column.number, pair::INTERSECTION);
+            else addPair(Owner::Row, row.number, pair::INTERSECTION);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits with "$", "%", "," and "."; only blanks and those marks before the first digit.
+bool Compiler::readNumber(int from, int to, Operand& operand, int& end) {
+    constexpr std::string_view MARKS = "$%,.";
+    int at = from;
+    while (at < to && MARKS.find(text_[std::size_t(at)]) != std::string_view::npos) ++at;
+    if (at >= to || !IsDigit(text_[std::size_t(at)]) || quoted_[std::size_t(at)]) return false;
+    int stop = at;
+    while (stop < to && (IsDigit(text_[std::size_t(stop)]) || MARKS.find(text_[std::size_t(stop)]) != std::string_view::npos))
+        ++stop;
+    if (stop < to && text_[std::size_t(stop)] != ' ') return false;  // a word that starts with digits
+    const std::string_view written(&text_[std::size_t(from)], std::size_t(stop - from));
+    decimal::FormatCode format = 0;
+    if (written.find('$') != std::string_view::npos) format |= decimal::FORMAT_CURRENCY;
+    if (written.find('%') != std::string_view::npos) format |= decimal::FORMAT_PERCENT;
+    if (written.find(',') != std::string_view::npos) format |= decimal::FORMAT_SEPARATORS;
+    if (const auto point = written.find('.'); point != std::string_view::npos) {
+        int places = 0;
+        for (std::size_t i = point + 1; i < written.size() && IsDigit(written[i]); ++i) ++places;
+        format |= decimal::FormatCode(std::min(places, 15));
+    }
+    const decimal::Decimal value = decimal::parseDecimal(written);
+    operand.bytes[0] = token::NUMBER;
+    operand.bytes[1] = 0;
+    std::copy(value.bytes.begin(), value.bytes.end(), operand.bytes.begin() + 2);
+    operand.bytes[10] = format;
+    operand.size = 11;
+    end = stop;
+    sheet_.formulasExist = 2;
+    return true;
+}
+
+// The longest run of whole words from `from` that the lookup finds: the position after it, or 0
+// when no run is found (an ambiguous run still says so through `found`).
+int Compiler::longestMatch(int from, int to, const std::function<Resolution(int, int)>& lookup, Resolution& found) const {
+    for (int end = to; end > from;) {
+        int last = end - 1;
+        while (last >= from && text_[std::size_t(last)] == ' ') --last;
+        if (last < from) break;
+        found = lookup(from, last);
+        if (found.count > 0) return found.count == 1 ? last + 1 : 0;
+        // Drop the last word.
+        end = last;
+        while (end > from && text_[std::size_t(end - 1)] != ' ') --end;
+    }
+    found = {};
+    return 0;
+}
+
+Compiler::Resolution Compiler::lookupOwn(int first, int last) {
+    return axis_ == Axis::Row ? lookupRows(first, last, true) : lookupColumns(first, last);
+}
+
+// Rows are found through the outline: the block of the formula row's parent first, then the
+// block of the parent's parent, and so on up to the whole sheet.
+Compiler::Resolution Compiler::lookupRows(int first, int last, bool throughOutline) {
+    Resolution found;
+    int parent = throughOutline && own_ >= 1 && own_ <= sheet_.rowCount ? sheet_.outlineParent(own_) : 0;
+    while (true) {
+        sheet_.findRowsInBlock(text_, first, last, parent);
+        std::vector<int> rows(sheet_.matches.entries.begin(), sheet_.matches.entries.begin() + sheet_.matches.count);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        if (!rows.empty()) {
+            found.count = int(rows.size());
+            found.number = rows.front();
+            return found;
+        }
+        if (parent == 0) return found;
+        parent = sheet_.outlineParent(parent);
+    }
+}
+
+Compiler::Resolution Compiler::lookupColumns(int first, int last) {
+    Resolution found;
+    sheet_.findColumns(text_, first, last, 0);
+    found.count = sheet_.matches.count / 2;
+    if (found.count == 0) return found;
+    const int line = sheet_.matches.entries[0];
+    found.number = sheet_.matches.entries[1];
+    found.firstColumn = found.lastColumn = found.number;
+    const model::TextRef group = sheet_.columns[std::size_t(found.number)].lines[std::size_t(line - 1)].group;
+    if (group != model::EMPTY_TEXT) {
+        found.firstColumn = sheet_.groupFirst(group);
+        found.lastColumn = std::min(sheet_.groupLast(group), sheet_.columnCount);
+    }
+    return found;
+}
+
+Compiler::Resolution Compiler::lookupVariable(int first, int last) {
+    Resolution found;
+    sheet_.findVariables(text_, first, last);
+    found.count = sheet_.matches.count;
+    if (found.count > 0) found.number = sheet_.matches.entries[0];
+    return found;
+}
+
+void Compiler::makeHeading(Operand& operand, const Resolution& found, std::uint8_t sign) {
+    operand.bytes = {token::HEADING, sign, std::uint8_t(found.number)};
+    operand.size = 3;
+    operand.isHeading = true;
+    operand.heading = found.number;
+    operand.named = found;
+    // A group heading names every column it spans: alone it is one value only when it spans one.
+    if (axis_ == Axis::Column && found.lastColumn > found.firstColumn) operand.heading = -1;
+    addPair(axis_ == Axis::Row ? Owner::Row : Owner::Column, found.number, pair::HEADING);
+}
+
+bool Compiler::addPair(Owner owner, int number, std::uint8_t kind) {
+    if (dependents_.add(owner, number, kind, own_)) return true;
+    failed_ = true;  // the shortage is reported by whoever stores the formula
+    return false;
+}
+
+// ----- list operands -----
+
+bool Compiler::makeList(const Operand* named, Operand& operand, int position) {
+    const std::vector<int> candidates = listCandidates(named);
+    if (named != nullptr && candidates.empty()) {
+        fail(OWN_HEADING, position);
+        return false;
+    }
+    const std::vector<int> members = keepMembers(candidates);
+    usesList_ = true;
+    model::TextRef record = model::EMPTY_TEXT;
+    if (!members.empty()) {
+        record = heap_.allocate(std::max(int(members.size()) + 1, MEMBERS_MIN_LENGTH));
+        if (record == model::EMPTY_TEXT) {
+            failed_ = true;
+            return false;
+        }
+        lists_.push_back(record);
+        heap_.setByte(record, MEMBERS_COUNT, std::uint8_t(members.size()));
+        for (std::size_t i = 0; i < members.size(); ++i) heap_.setByte(record, MEMBERS_FIRST + int(i), std::uint8_t(members[i]));
+        for (const int member : members)
+            if (!addPair(axis_ == Axis::Row ? Owner::Row : Owner::Column, member, pair::LIST_MEMBER)) return false;
+        if (members.back() > own_ && mode_ != CompileMode::Undo) {
+            std::uint8_t& level = axis_ == Axis::Row ? sheet_.rowCompileLevel[std::size_t(own_)]
+                                                     : sheet_.columnCompileLevel[std::size_t(own_)];
+            if (level < 2) {
+                level = 2;
+                levelRose_ = true;
+            }
+        }
+    }
+    operand.bytes = {token::LIST, std::uint8_t(record & 0xFF), std::uint8_t(record >> 8)};
+    operand.size = 3;
+    operand.isHeading = false;
+    return true;
+}
+
+// The rows or columns a list takes before the membership rules: those a named heading spans, or
+// without a name the formula's surroundings. The formula's own line is never among them.
+std::vector<int> Compiler::listCandidates(const Operand* named) const {
+    std::vector<int> lines;
+    const auto take = [&](int first, int last) {
+        for (int n = first; n <= last; ++n)
+            if (n != own_) lines.push_back(n);
+    };
+    if (axis_ == Axis::Row) {
+        if (named != nullptr) {
+            take(named->named.number, sheet_.blockEnd(named->named.number));
+            return lines;
+        }
+        for (int parent = sheet_.outlineParent(own_);; parent = sheet_.outlineParent(parent)) {
+            lines.clear();
+            take(std::max(parent, 1), sheet_.blockEnd(parent));
+            if (!keepMembers(lines).empty() || parent == 0) return lines;
+        }
+    }
+    if (named != nullptr) {
+        take(named->named.firstColumn, named->named.lastColumn);
+        return lines;
+    }
+    for (const model::HeadingLine& line : sheet_.columns[std::size_t(own_)].lines) {
+        if (line.group == model::EMPTY_TEXT) continue;
+        take(sheet_.groupFirst(line.group), std::min(sheet_.groupLast(line.group), sheet_.columnCount));
+        return lines;
+    }
+    take(1, sheet_.columnCount);
+    return lines;
+}
+
+// Totals of totals are not counted twice, and a line that accumulates along itself belongs in
+// a list only alone.
+std::vector<int> Compiler::keepMembers(const std::vector<int>& candidates) const {
+    std::vector<int> members;
+    if (candidates.empty()) return members;
+    const int first = candidates.front();
+    const int last = candidates.back();
+    for (const int m : candidates) {
+        const model::TextRef record = axis_ == Axis::Row ? sheet_.rows[std::size_t(m)].formula
+                                                         : sheet_.columns[std::size_t(m)].formula;
+        if (axis_ == Axis::Row && sheet_.rows[std::size_t(m)].isFill()) continue;
+        if (record != model::EMPTY_TEXT) {
+            const RecordView view(heap_, record);
+            if (view.highestKeyword() >= keyword::NPV && candidates.size() > 1) continue;
+            if (memberTakesRange(m, first, last)) continue;
+        }
+        members.push_back(m);
+    }
+    return members;
+}
+
+// Whether the formula of a member uses a list keyword and is in error or lists a line of the
+// range first..last.
+bool Compiler::memberTakesRange(int member, int first, int last) const {
+    const model::TextRef record = axis_ == Axis::Row ? sheet_.rows[std::size_t(member)].formula
+                                                     : sheet_.columns[std::size_t(member)].formula;
+    const RecordView view(heap_, record);
+    bool usesListKeyword = false;
+    bool overlaps = false;
+    for (int part = layout::FIRST_PART; part != 0 && part < layout::LAST_POSITION; part = view.at(part + layout::PART_NEXT)) {
+        int at = part + layout::PART_EXPRESSION;
+        while (at <= heap_.length(record)) {
+            const std::uint8_t b = view.at(at);
+            if (b == ';') break;
+            if (keyword::IsKeyword(b)) {
+                usesListKeyword = usesListKeyword || keyword::TakesList(b);
+                at += b == keyword::START ? 2 : 1;
+                continue;
+            }
+            if (b > token::EMPTY) {
+                ++at;
+                continue;
+            }
+            if (at + token::Size(b) - 1 > heap_.length(record)) break;
+            if (b == token::LIST) {
+                const model::TextRef list = view.word(at + 1);
+                if (list != model::EMPTY_TEXT)
+                    for (int i = 0; i < heap_.byte(list, MEMBERS_COUNT); ++i) {
+                        const int n = heap_.byte(list, MEMBERS_FIRST + i);
+                        overlaps = overlaps || (n >= first && n <= last);
+                    }
+            }
+            at += token::Size(b);
+        }
+        if (part + layout::PART_NEXT > heap_.length(record)) break;
+    }
+    return usesListKeyword && (view.state() >= state::UNKNOWN || overlaps);
+}
+
+// ----- the record -----
+
+void Compiler::storeRecord() {
+    if (failed_ || !model_.memory.flags.allocationOk) {
+        // A formula in error is never evaluated: its list operands are not kept.
+        for (const model::TextRef list : lists_) heap_.release(list);
+        lists_.clear();
+        for (const int position : listPositions_) {
+            out_[std::size_t(position)] = 0;
+            out_[std::size_t(position + 1)] = 0;
+        }
+        if (!model_.memory.flags.allocationOk) return;
+    }
+    model::TextRef& slot = axis_ == Axis::Row ? sheet_.rows[std::size_t(own_)].formula
+                                              : sheet_.columns[std::size_t(own_)].formula;
+    const model::TextRef source = axis_ == Axis::Row ? sheet_.rows[std::size_t(own_)].formulaSource
+                                                     : sheet_.columns[std::size_t(own_)].formulaSource;
+    const int last = std::min(at_, layout::LAST_POSITION + 1) - 1;
+    const model::TextRef record = heap_.allocate(last);
+    if (record == model::EMPTY_TEXT) {
+        for (const model::TextRef list : lists_) heap_.release(list);
+        lists_.clear();
+        return;
+    }
+    const model::TextRef old = slot;
+    model::TextRef backup = model::EMPTY_TEXT;
+    std::uint8_t compileCount = 1;
+    if (old != model::EMPTY_TEXT) {
+        compileCount = std::uint8_t(heap_.byte(old, layout::COMPILE_COUNT) + 1);
+        if (heap_.word(old, layout::BACKUP) == old) {
+            backup = old;  // the version the entry started with, kept for undoing
+        } else {
+            backup = heap_.word(old, layout::BACKUP);
+            release(old);  // made during this entry: nobody else knows it
+        }
+    }
+    for (int i = layout::FIRST_PART; i <= last; ++i) heap_.setByte(record, i, out_[std::size_t(i)]);
+    heap_.setWord(record, layout::BACKUP, backup);
+    heap_.setWord(record, layout::SOURCE, source);
+    heap_.setByte(record, layout::COMPILE_COUNT, compileCount);
+    heap_.setByte(record, layout::HIGHEST_KEYWORD, highest_);
+    const bool errors = failed_ || overflow_ || !error_.message.empty();
+    std::uint8_t formulaState = usesList_ ? state::USES_LIST : state::COMPILED;
+    if (errors) formulaState = unknown_ && !failed_ ? state::UNKNOWN : state::ERROR;
+    heap_.setByte(record, layout::STATE, formulaState);
+    slot = record;
+    lists_.clear();
+}
+
+void Compiler::release(model::TextRef record) {
+    if (record == model::EMPTY_TEXT) return;
+    const RecordView view(heap_, record);
+    const int length = heap_.length(record);
+    for (int part = layout::FIRST_PART; part != 0 && part + layout::PART_EXPRESSION <= length;
+         part = view.at(part + layout::PART_NEXT)) {
+        for (int at = part + layout::PART_EXPRESSION; at <= length;) {
+            const std::uint8_t b = view.at(at);
+            if (b == ';') break;
+            if (b > token::EMPTY) {
+                at += b == keyword::START ? 2 : 1;
+                continue;
+            }
+            if (at + token::Size(b) - 1 > length) break;
+            if (b == token::LIST) heap_.release(view.word(at + 1));
+            at += token::Size(b);
+        }
+    }
+    heap_.release(record);
+}
+
+}  // namespace formula

@@ -1,0 +1,636 @@
+#include "formula/Evaluator.h"
+
+#include <algorithm>
+#include <string>
+
+namespace formula {
+namespace {
+
+using decimal::Decimal;
+using decimal::DecimalStack;
+using decimal::FormatCode;
+
+constexpr int CONSTANT = 0;   // pushed as a constant: a blank beside it is not counted as zero
+constexpr int REFERENCE = 1;  // pushed as a reference: a blank counts as zero beside a value
+
+Decimal Constant(std::uint64_t integer) { return decimal::Pack(decimal::MakeRegister(integer, 0, false)); }
+
+bool IsPercent(FormatCode format) { return (format & decimal::FORMAT_PERCENT) != 0; }
+
+Decimal TopValue(const DecimalStack& stack) {
+    DecimalStack copy = stack;
+    Decimal value;
+    copy.storeAndPop(value);
+    return value;
+}
+
+}  // namespace
+
+// ----- runs and caches -----
+
+void Evaluator::beginRun() {
+    inRun_ = true;
+    choiceIndex_.assign(std::size_t(model::MAX_ROWS + 1) * (model::MAX_COLUMNS + 1), 0);
+    choices_.clear();
+    rowBare_.fill(-1);
+    columnBare_.fill(-1);
+    clauses_.clear();
+}
+
+bool Evaluator::rowIsBare(int row) {
+    if (!inRun_) return sheet_.rowIsBare(row);
+    std::int8_t& known = rowBare_[std::size_t(row)];
+    if (known < 0) known = sheet_.rowIsBare(row) ? 1 : 0;
+    return known == 1;
+}
+
+bool Evaluator::columnIsBare(int column) {
+    if (!inRun_) return sheet_.columnIsBare(column);
+    std::int8_t& known = columnBare_[std::size_t(column)];
+    if (known < 0) known = sheet_.columnIsBare(column) ? 1 : 0;
+    return known == 1;
+}
+
+// ----- choosing the formula and part -----
+
+Choice Evaluator::choose(int row, int column, Which which) {
+    if (which == Which::Both && inRun_) {
+        std::uint16_t& index = choiceIndex_[std::size_t(row) * (model::MAX_COLUMNS + 1) + std::size_t(column)];
+        if (index == 0) {
+            choices_.push_back(choose(row, column, Which::Row));
+            const Choice onColumn = chooseOn(Axis::Column, row, column);
+            if (onColumn.exists() && (!choices_.back().exists() || onColumn.partClass > choices_.back().partClass))
+                choices_.back() = onColumn;
+            index = std::uint16_t(choices_.size());
+        }
+        return choices_[std::size_t(index - 1)];
+    }
+    if (which == Which::Row) return chooseOn(Axis::Row, row, column);
+    if (which == Which::Column) return chooseOn(Axis::Column, row, column);
+    const Choice onRow = chooseOn(Axis::Row, row, column);
+    const Choice onColumn = chooseOn(Axis::Column, row, column);
+    if (onColumn.exists() && (!onRow.exists() || onColumn.partClass > onRow.partClass)) return onColumn;
+    return onRow;
+}
+
+Choice Evaluator::chooseOn(Axis axis, int row, int column) {
+    Choice choice;
+    const model::TextRef record = axis == Axis::Row ? sheet_.rows[std::size_t(row)].formula
+                                                    : sheet_.columns[std::size_t(column)].formula;
+    if (record == model::EMPTY_TEXT) return choice;
+    const RecordView view(heap_, record);
+    const int length = heap_.length(record);
+    for (int part = layout::FIRST_PART; part != 0 && part + layout::PART_EXPRESSION <= length;
+         part = view.at(part + layout::PART_NEXT)) {
+        if (view.at(part + layout::PART_EXPRESSION) == keyword::START) continue;
+        const std::uint8_t clause = view.at(part + layout::PART_CLAUSE);
+        if (clause != CLAUSE_NONE) {
+            const bool named = clauseApplies(record, part, axis, axis == Axis::Row ? column : row);
+            if (named != (clause == CLAUSE_FOR)) continue;
+        }
+        choice.record = record;
+        choice.part = part;
+        choice.partClass = view.at(part + layout::PART_CLASS);
+        choice.axis = axis;
+        return choice;
+    }
+    return choice;
+}
+
+// Whether one of the names of a part's clause names the cross line.
+bool Evaluator::clauseApplies(model::TextRef record, int part, Axis axis, int crossLine) {
+    for (const ClauseMatch& known : clauses_)
+        if (known.record == record && known.part == part) return known.lines[std::size_t(crossLine)];
+    const RecordView view(heap_, record);
+    std::string text = heap_.text(view.word(layout::SOURCE));
+    std::replace(text.begin(), text.end(), '"', ' ');
+    const int first = view.at(part + layout::PART_CLAUSE_START);
+    const int last = std::min<int>(view.at(part + layout::PART_CLAUSE_END), int(text.size()) - 1);
+    std::bitset<256> lines;
+    for (int name = first; name <= last;) {
+        int comma = name;
+        while (comma <= last && text[std::size_t(comma)] != ',') ++comma;
+        if (comma > name) {
+            if (axis == Axis::Row) {
+                sheet_.findColumns(text, name, comma - 1, 0);
+                for (int i = 0; i + 1 < sheet_.matches.count; i += 2) {
+                    const int line = sheet_.matches.entries[std::size_t(i)];
+                    const int c = sheet_.matches.entries[std::size_t(i + 1)];
+                    const model::TextRef group = sheet_.columns[std::size_t(c)].lines[std::size_t(line - 1)].group;
+                    const int lastColumn = group != model::EMPTY_TEXT ? sheet_.groupLast(group) : c;
+                    for (int n = c; n <= lastColumn && n <= model::MAX_COLUMNS; ++n) lines.set(std::size_t(n));
+                }
+            } else {
+                sheet_.findRows(text, name, comma - 1);
+                for (int i = 0; i < sheet_.matches.count; ++i) lines.set(sheet_.matches.entries[std::size_t(i)]);
+            }
+        }
+        name = comma + 1;
+    }
+    if (inRun_) clauses_.push_back({record, part, lines});
+    return lines[std::size_t(crossLine)];
+}
+
+// ----- one cell -----
+
+bool Evaluator::evaluateCell(int row, int column) {
+    if (row < 1 || row > sheet_.rowCount || column < 1 || column > sheet_.columnCount) return false;
+    if (sheet_.rows[std::size_t(row)].isFill()) return false;
+    const Choice choice = choose(row, column, Which::Both);
+    if (!choice.exists()) return false;
+    for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
+        if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) == column) return false;
+    Context context;
+    context.choice = choice;
+    context.row = row;
+    context.column = column;
+    context.line = choice.axis == Axis::Row ? row : column;
+    context.position = choice.axis == Axis::Row ? column : row;
+    record_ = choice.record;
+    const std::uint8_t formulaState = heap_.byte(choice.record, layout::STATE);
+    Decimal result = decimal::BlankDecimal();
+    Outcome outcome = Outcome::Blank;
+    DecimalStack stack;
+    if (formulaState < state::ERROR) {
+        int at = choice.part + layout::PART_EXPRESSION;
+        outcome = evaluateSequence(context, at, stack);
+        if (outcome == Outcome::Value) {
+            if (IsPercent(sheet_.effectiveFormat(row, column)) && stack.size() > 0) {
+                stack.pushDecimal(Constant(100), CONSTANT);
+                stack.multiplyTop();
+            }
+            stack.storeAndPop(result);
+        }
+    }
+    if (outcome == Outcome::Unchanged) return true;
+    if (formulaState >= state::UNKNOWN) {
+        const bool crossBare = choice.axis == Axis::Row ? columnIsBare(column) : rowIsBare(row);
+        result = crossBare ? decimal::BlankDecimal() : decimal::ErrorDecimal();
+        if (formulaState == state::UNKNOWN) {
+            unknownMet_ = true;
+            heap_.setByte(choice.record, layout::STATE, state::UNKNOWN_REPORTED);
+        } else if (formulaState == state::ERROR) {
+            heap_.setByte(choice.record, layout::STATE, state::ERROR_REPORTED);
+        }
+    }
+    if (outcome == Outcome::Blank && formulaState < state::UNKNOWN) result = decimal::BlankDecimal();
+    if (result == sheet_.cellAt(row, column)) return true;
+    sheet_.setCell(row, column, result);
+    sheet_.noteValueWidthChanged(row, column, decimal::valueWidth(result, sheet_.effectiveFormat(row, column)) + sheet_.columnGap);
+    return true;
+}
+
+// ----- lines and positions -----
+
+Decimal Evaluator::cellOf(Axis axis, int line, int position) const {
+    return axis == Axis::Row ? sheet_.cellAt(line, position) : sheet_.cellAt(position, line);
+}
+
+FormatCode Evaluator::formatOf(Axis axis, int line, int position) const {
+    return axis == Axis::Row ? sheet_.effectiveFormat(line, position) : sheet_.effectiveFormat(position, line);
+}
+
+bool Evaluator::crossIsBare(const Context& context, int position) {
+    return context.choice.axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
+}
+
+// A position counts for a walk along the line when the same formula and part compute it and its
+// cross line is not bare.
+bool Evaluator::counts(const Context& context, int position) {
+    const int row = context.choice.axis == Axis::Row ? context.line : position;
+    const int column = context.choice.axis == Axis::Row ? position : context.line;
+    const Choice there = choose(row, column, Which::Both);
+    return there.record == context.choice.record && there.part == context.choice.part && !crossIsBare(context, position);
+}
+
+// The position `steps` counting positions before `from`; 0 or less when the line runs out first
+// (0 is one before the first counting position, -1 two before, and so on).
+int Evaluator::previousPosition(const Context& context, int from, int steps) {
+    int found = 0;
+    for (int q = from - 1; q >= 1; --q) {
+        if (!counts(context, q)) continue;
+        if (++found == steps) return q;
+    }
+    return 1 - (steps - found);
+}
+
+// ----- the expression -----
+
+Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, DecimalStack& stack) {
+    const RecordView view(heap_, record_);
+    const int length = heap_.length(record_);
+    std::uint8_t pending = ';';
+    const int depthBefore = stack.size();
+    while (at <= length) {
+        bool negate = false;
+        std::uint8_t b = view.at(at);
+        while (b == '+' || b == '-') {
+            negate = negate || b == '-';
+            if (++at > length) return Outcome::Blank;
+            b = view.at(at);
+        }
+        Outcome outcome = Outcome::Value;
+        if (b <= token::EMPTY) {
+            outcome = pushOperand(context, at, stack, nullptr);
+            at += token::Size(b);
+        } else if (b == '(') {
+            ++at;
+            DecimalStack inner;
+            outcome = evaluateSequence(context, at, inner);
+            if (outcome == Outcome::Value) stack.pushRegister(inner.topRegister());
+        } else if (keyword::IsKeyword(b)) {
+            outcome = evaluateKeyword(context, at, stack);
+        } else {
+            return Outcome::Blank;  // a delimiter where an operand belongs: only a record in error has one
+        }
+        if (outcome != Outcome::Value) return outcome;
+        if (negate && !stack.topIsZero()) stack.negateTop();
+        if (stack.size() > depthBefore + 1) {
+            switch (pending) {
+                case '+': stack.addTop(); break;
+                case '-': stack.subtractTop(); break;
+                case '*': stack.multiplyTop(); break;
+                case '/': {
+                    const Choice cross = choose(context.row, context.column,
+                                                context.choice.axis == Axis::Row ? Which::Column : Which::Row);
+                    if (cross.exists() && cross.partClass == 47) return Outcome::Blank;
+                    stack.divideTop();
+                    break;
+                }
+                default: break;
+            }
+        }
+        if (at > length) break;
+        pending = view.at(at++);
+        if (pending == ';' || pending == ')') break;
+    }
+    return stack.size() > depthBefore ? Outcome::Value : Outcome::Blank;
+}
+
+void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode format, bool reference) {
+    stack.pushDecimal(value, reference ? REFERENCE : CONSTANT);
+    if (IsPercent(format)) {
+        stack.pushDecimal(Constant(100), CONSTANT);
+        stack.divideTop();
+    }
+}
+
+// Pushes an operand token's value at the context's position, percent-scaled.
+Evaluator::Outcome Evaluator::pushOperand(const Context& context, int at, DecimalStack& stack, FormatCode* format) {
+    const RecordView view(heap_, record_);
+    const std::uint8_t kind = view.at(at);
+    const bool constantKind = kind == token::VARIABLE || kind == token::INTERSECTION || kind == token::NUMBER;
+    if (constantKind && crossIsBare(context, context.position)) {
+        stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);  // callers may read the top
+        return Outcome::Blank;
+    }
+    FormatCode used = 0;
+    switch (kind) {
+        case token::HEADING: {
+            const int line = view.at(at + 2);
+            used = formatOf(context.choice.axis, line, context.position);
+            pushScaled(stack, cellOf(context.choice.axis, line, context.position), used, true);
+            break;
+        }
+        case token::VARIABLE: {
+            const model::VariableEntry& variable = sheet_.variables[std::size_t(view.at(at + 2))];
+            used = variable.format;
+            pushScaled(stack, variable.value, used, false);
+            break;
+        }
+        case token::INTERSECTION: {
+            const int row = view.at(at + 2);
+            const int column = view.at(at + 3);
+            used = sheet_.effectiveFormat(row, column);
+            pushScaled(stack, sheet_.cellAt(row, column), used, true);
+            break;
+        }
+        case token::NUMBER: {
+            Decimal value;
+            for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = view.at(at + 2 + i);
+            used = view.at(at + 10);
+            pushScaled(stack, value, used, false);
+            break;
+        }
+        default:
+            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+            break;
+    }
+    if (kind >= token::HEADING && kind <= token::NUMBER && view.at(at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
+    if (format != nullptr) *format = used;
+    return Outcome::Value;
+}
+
+// ----- keywords -----
+
+bool Evaluator::isHeadingToken(int at) const { return heap_.byte(record_, at) == token::HEADING; }
+
+int Evaluator::slotPosition(int firstSlot, int slot) const {
+    int at = firstSlot;
+    for (int s = 0; s < slot; ++s) at += token::Size(heap_.byte(record_, at));
+    return at;
+}
+
+Evaluator::Outcome Evaluator::evaluateKeyword(const Context& context, int& at, DecimalStack& stack) {
+    const std::uint8_t code = heap_.byte(record_, at);
+    const int firstSlot = at + (code == keyword::START ? 2 : 1);
+    const int slots = code == keyword::START ? heap_.byte(record_, at + 1) : keyword::Slots(code);
+    at = slotPosition(firstSlot, slots);
+    if (keyword::Walks(code) && crossIsBare(context, context.position)) return Outcome::Blank;
+    DecimalStack local;
+    Outcome outcome = Outcome::Blank;
+    switch (code) {
+        case keyword::GROW: outcome = grow(context, firstSlot, local); break;
+        case keyword::CUM: outcome = cumulative(context, firstSlot, local); break;
+        case keyword::PREV: outcome = previous(context, firstSlot, local); break;
+        case keyword::TOTAL:
+        case keyword::AVG:
+        case keyword::MIN:
+        case keyword::MAX: outcome = listValue(context, code, firstSlot, local); break;
+        case keyword::NPV: outcome = netPresentValue(context, firstSlot, local); break;
+        case keyword::FV: outcome = futureValue(context, firstSlot, local); break;
+        case keyword::PAYMENT: outcome = payment(context, firstSlot, local); break;
+        default: return Outcome::Blank;  // "@Start" gives values to other positions only
+    }
+    if (outcome == Outcome::Value && local.size() > 0) stack.pushRegister(local.topRegister());
+    return outcome;
+}
+
+// The start value of a line's formula for a position before its first counting position.
+bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stack) {
+    const model::TextRef record = axis == Axis::Row ? sheet_.rows[std::size_t(line)].formula
+                                                    : sheet_.columns[std::size_t(line)].formula;
+    if (record == model::EMPTY_TEXT) return false;
+    const RecordView view(heap_, record);
+    const int length = heap_.length(record);
+    for (int part = layout::FIRST_PART; part != 0 && part + layout::PART_EXPRESSION + 1 <= length;
+         part = view.at(part + layout::PART_NEXT)) {
+        const int code = part + layout::PART_EXPRESSION;
+        if (view.at(code) != keyword::START) continue;
+        const int count = view.at(code + 1);
+        const int index = count + position;  // position 0 takes the last value
+        if (index < 1 || index > count) return false;
+        const model::TextRef saved = record_;
+        record_ = record;
+        Context context;
+        context.choice.axis = axis;
+        context.line = line;
+        context.position = 0;
+        const int at = slotPosition(code + 2, index - 1);
+        const RecordView values(heap_, record);
+        const std::uint8_t kind = values.at(at);
+        // A start value is a constant wherever it is fetched from.
+        if (kind == token::INTERSECTION) {
+            const int row = values.at(at + 2);
+            const int column = values.at(at + 3);
+            pushScaled(stack, sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), false);
+            if (values.at(at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
+        } else if (kind == token::NUMBER || kind == token::VARIABLE) {
+            // Numbers and variables do not depend on the position: the bare-line rule is the caller's.
+            context.row = context.column = 0;
+            FormatCode format = 0;
+            if (kind == token::NUMBER) {
+                Decimal value;
+                for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = values.at(at + 2 + i);
+                format = values.at(at + 10);
+                pushScaled(stack, value, format, false);
+            } else {
+                const model::VariableEntry& variable = sheet_.variables[std::size_t(values.at(at + 2))];
+                pushScaled(stack, variable.value, variable.format, false);
+            }
+            if (values.at(at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
+        } else {
+            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        }
+        record_ = saved;
+        return true;
+    }
+    return false;
+}
+
+// The value of the heading in a slot at a position of the line.
+void Evaluator::pushLineValue(const Context& context, int slotAt, int position, DecimalStack& stack, bool scaled) {
+    if (!isHeadingToken(slotAt)) {
+        Context there = context;
+        there.position = position;
+        if (heap_.byte(record_, slotAt) == token::EMPTY) stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        else pushOperand(there, slotAt, stack, nullptr);
+        return;
+    }
+    const int line = heap_.byte(record_, slotAt + 2);
+    const Decimal value = cellOf(context.choice.axis, line, position);
+    if (scaled) pushScaled(stack, value, formatOf(context.choice.axis, line, position), true);
+    else stack.pushDecimal(value, REFERENCE);
+    if (heap_.byte(record_, slotAt + 1) != 0 && !stack.topIsZero()) stack.negateTop();
+}
+
+Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalStack& stack) {
+    const int q = previousPosition(context, context.position, 1);
+    if (q >= 1) {
+        stack.pushDecimal(cellOf(context.choice.axis, context.line, q), REFERENCE);
+    } else if (!startValue(context.choice.axis, context.line, q, stack)) {
+        return Outcome::Unchanged;
+    }
+    FormatCode format = 0;
+    DecimalStack rate;
+    if (pushOperand(context, slotAt, rate, &format) != Outcome::Value) return Outcome::Blank;
+    if (IsPercent(format)) {
+        stack.pushRegister(stack.topRegister());
+        stack.pushRegister(rate.topRegister());
+        stack.multiplyTop();
+    } else {
+        stack.pushRegister(rate.topRegister());
+    }
+    stack.addTop();
+    return Outcome::Value;
+}
+
+Evaluator::Outcome Evaluator::cumulative(const Context& context, int slotAt, DecimalStack& stack) {
+    pushLineValue(context, slotAt, context.position, stack, true);
+    for (int q = context.position - 1; q >= 1; --q) {
+        if (!counts(context, q)) continue;
+        pushLineValue(context, slotAt, q, stack, true);
+        stack.addTop();
+    }
+    if (startValue(context.choice.axis, context.line, 0, stack)) stack.addTop();
+    return Outcome::Value;
+}
+
+Evaluator::Outcome Evaluator::previous(const Context& context, int slotAt, DecimalStack& stack) {
+    const int headingAt = slotPosition(slotAt, 1);
+    if (!isHeadingToken(headingAt)) {
+        stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        return Outcome::Value;
+    }
+    std::uint64_t steps = 1;
+    if (heap_.byte(record_, slotAt) != token::EMPTY) {
+        DecimalStack count;
+        pushOperand(context, slotAt, count, nullptr);
+        steps = decimal::IntegerPart(count.topRegister());
+    }
+    const int q = previousPosition(context, context.position, int(std::min<std::uint64_t>(steps, 512)));
+    if (q >= 1) {
+        pushLineValue(context, headingAt, q, stack, true);
+        return Outcome::Value;
+    }
+    const int line = heap_.byte(record_, headingAt + 2);
+    return startValue(context.choice.axis, line, q, stack) ? Outcome::Value : Outcome::Unchanged;
+}
+
+Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t code, int slotAt, DecimalStack& stack) {
+    if (code == keyword::TOTAL) {
+        const Choice cross = choose(context.row, context.column,
+                                    context.choice.axis == Axis::Row ? Which::Column : Which::Row);
+        if (cross.exists() && cross.partClass == 40) return Outcome::Blank;
+    }
+    const model::TextRef list = heap_.byte(record_, slotAt) == token::LIST ? heap_.word(record_, slotAt + 1) : model::EMPTY_TEXT;
+    const int count = list == model::EMPTY_TEXT ? 0 : heap_.byte(list, MEMBERS_COUNT);
+    if (count == 0) {
+        stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        return Outcome::Value;
+    }
+    const Axis axis = context.choice.axis;
+    if (code == keyword::MIN || code == keyword::MAX) {
+        Decimal best = decimal::BlankDecimal();
+        DecimalStack compare;
+        for (int i = 0; i < count; ++i) {
+            const int member = heap_.byte(list, MEMBERS_FIRST + i);
+            compare.resetStack();
+            pushScaled(compare, cellOf(axis, member, context.position), formatOf(axis, member, context.position), true);
+            Decimal value;
+            compare.storeAndPop(value);
+            if (value.isError()) {
+                best = value;
+                break;
+            }
+            if (value.isBlank()) continue;
+            if (best.isBlank()) {
+                best = value;
+                continue;
+            }
+            compare.pushDecimal(value, CONSTANT);
+            compare.pushDecimal(best, CONSTANT);
+            compare.subtractTop();
+            const Decimal difference = TopValue(compare);
+            const bool smaller = !difference.isZero() && difference.isNegative();
+            const bool larger = !difference.isZero() && !difference.isNegative();
+            if ((code == keyword::MIN && smaller) || (code == keyword::MAX && larger)) best = value;
+        }
+        stack.pushDecimal(best, REFERENCE);
+        return Outcome::Value;
+    }
+    int present = 0;
+    for (int i = 0; i < count; ++i) {
+        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        const Decimal value = cellOf(axis, member, context.position);
+        if (!value.isBlank()) ++present;
+        pushScaled(stack, value, formatOf(axis, member, context.position), true);
+        if (i > 0) stack.addTop();
+    }
+    if (code == keyword::AVG && present > 0) {
+        stack.pushDecimal(Constant(std::uint64_t(present)), CONSTANT);
+        stack.divideTop();
+    }
+    return Outcome::Value;
+}
+
+// 1 + the rate of a slot at a position of the line.
+void Evaluator::pushOnePlusRate(const Context& context, int rateAt, int position, DecimalStack& stack) {
+    stack.pushDecimal(Constant(1), CONSTANT);
+    pushLineValue(context, rateAt, position, stack, true);
+    stack.addTop();
+}
+
+Evaluator::Outcome Evaluator::netPresentValue(const Context& context, int slotAt, DecimalStack& stack) {
+    const int rateAt = slotPosition(slotAt, 1);
+    if (sheet_.rowCount < 1 || sheet_.columnCount < 1 || previousPosition(context, context.position, 1) >= 1) {
+        stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        return Outcome::Value;
+    }
+    const int last = context.choice.axis == Axis::Row ? sheet_.columnCount : sheet_.rowCount;
+    DecimalStack factor;
+    factor.pushDecimal(Constant(1), CONSTANT);
+    bool first = true;
+    stack.pushDecimal(decimal::BlankDecimal(), REFERENCE);
+    const auto take = [&](DecimalStack& cash, int ratePosition) {
+        const Decimal x = TopValue(cash);
+        if (x.isBlank() && !first) return;
+        if (!first) {
+            pushOnePlusRate(context, rateAt, ratePosition, factor);
+            factor.multiplyTop();
+        }
+        first = false;
+        stack.pushRegister(cash.topRegister());
+        stack.pushRegister(factor.topRegister());
+        stack.divideTop();
+        stack.addTop();
+    };
+    if (isHeadingToken(slotAt)) {
+        DecimalStack cash;
+        if (startValue(context.choice.axis, heap_.byte(record_, slotAt + 2), 0, cash)) take(cash, context.position);
+    }
+    for (int i = context.position; i <= last; ++i) {
+        if (i != context.position && !counts(context, i)) continue;
+        if (crossIsBare(context, i)) continue;
+        DecimalStack cash;
+        pushLineValue(context, slotAt, i, cash, false);
+        take(cash, i);
+    }
+    return Outcome::Value;
+}
+
+Evaluator::Outcome Evaluator::futureValue(const Context& context, int slotAt, DecimalStack& stack) {
+    const int rateAt = slotPosition(slotAt, 1);
+    if (!startValue(context.choice.axis, context.line, 0, stack)) stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+    for (int i = 1; i < context.position; ++i) {
+        if (!counts(context, i)) continue;
+        pushOnePlusRate(context, rateAt, i, stack);
+        stack.multiplyTop();
+        pushLineValue(context, slotAt, i, stack, true);
+        stack.addTop();
+    }
+    pushOnePlusRate(context, rateAt, context.position, stack);
+    stack.multiplyTop();
+    pushLineValue(context, slotAt, context.position, stack, true);
+    stack.addTop();
+    return Outcome::Value;
+}
+
+Evaluator::Outcome Evaluator::payment(const Context& context, int slotAt, DecimalStack& stack) {
+    const int principalAt = slotAt;
+    const int periodsAt = slotPosition(slotAt, 1);
+    const int rateAt = slotPosition(slotAt, 2);
+    const bool constants = !isHeadingToken(principalAt) && !isHeadingToken(periodsAt) && !isHeadingToken(rateAt);
+    DecimalStack count;
+    pushLineValue(context, periodsAt, context.position, count, true);
+    const std::uint64_t periods = std::min<std::uint64_t>(decimal::IntegerPart(count.topRegister()), 10000);
+    const int before = previousPosition(context, context.position, 1);
+    if (constants && before >= 1) {
+        if (previousPosition(context, context.position, int(std::max<std::uint64_t>(periods, 1))) >= 1) {
+            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+            return Outcome::Value;
+        }
+        if (context.choice.partClass == 20) {
+            stack.pushDecimal(cellOf(context.choice.axis, context.line, before), REFERENCE);
+            return Outcome::Value;
+        }
+    }
+    // P x r / (1 - 1 / (1 + r)^n)
+    pushLineValue(context, principalAt, context.position, stack, true);
+    pushLineValue(context, rateAt, context.position, stack, true);
+    stack.multiplyTop();
+    stack.pushDecimal(Constant(1), CONSTANT);
+    stack.pushDecimal(Constant(1), CONSTANT);
+    if (periods == 0) stack.pushDecimal(Constant(1), CONSTANT);  // (1 + r)^0: the division fails below
+    else pushOnePlusRate(context, rateAt, context.position, stack);
+    for (std::uint64_t i = 1; i < periods; ++i) {
+        pushOnePlusRate(context, rateAt, context.position, stack);
+        stack.multiplyTop();
+    }
+    stack.divideTop();
+    stack.subtractTop();
+    stack.divideTop();
+    return Outcome::Value;
+}
+
+}  // namespace formula

@@ -1,0 +1,101 @@
+#pragma once
+// Computing one cell from the formula of its row or column: choosing the formula and the part
+// that apply, evaluating the expression strictly left to right, and every keyword.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+#include "decimal/Decimal.h"
+#include "decimal/NumberFormat.h"
+#include "formula/Record.h"
+#include "model/Model.h"
+
+namespace formula {
+
+struct Choice {
+    model::TextRef record = model::EMPTY_TEXT;  // none when no formula computes the cell
+    int part = 0;
+    int partClass = 0;
+    Axis axis = Axis::Row;
+    bool exists() const { return record != model::EMPTY_TEXT; }
+};
+
+class Evaluator {
+public:
+    explicit Evaluator(model::Model& model) : model_(model), sheet_(model.sheet), heap_(model.memory.text) {}
+
+    // Within a run the choices and the bare lines are worked out once; outside one, afresh for
+    // every cell.
+    void beginRun();
+    void endRun() { inRun_ = false; }
+
+    // The formula and part that compute a cell, of the row, the column, or whichever wins.
+    enum class Which : std::uint8_t { Row, Column, Both };
+    Choice choose(int row, int column, Which which);
+    // Computes a cell and stores the result; false when no formula computes it.
+    bool evaluateCell(int row, int column);
+    // Whether an unknown reference was met since the flag was last cleared.
+    bool unknownMet() const { return unknownMet_; }
+    void clearUnknownMet() { unknownMet_ = false; }
+
+    bool rowIsBare(int row);
+    bool columnIsBare(int column);
+
+private:
+    enum class Outcome : std::uint8_t { Value, Blank, Unchanged };
+    struct Context {
+        Choice choice;
+        int row = 0;
+        int column = 0;
+        int line = 0;      // the formula's own row or column
+        int position = 0;  // the column (row formula) or row (column formula) being computed
+    };
+
+    Choice chooseOn(Axis axis, int row, int column);
+    bool clauseApplies(model::TextRef record, int part, Axis axis, int crossLine);
+    bool crossIsBare(const Context& context, int position);
+    bool counts(const Context& context, int position);
+    int previousPosition(const Context& context, int from, int steps);
+    decimal::Decimal cellOf(Axis axis, int line, int position) const;
+    decimal::FormatCode formatOf(Axis axis, int line, int position) const;
+
+    Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
+    Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
+    void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format, bool reference);
+    Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
+    bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
+    void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack, bool scaled);
+
+    Outcome grow(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    Outcome cumulative(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    Outcome previous(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    Outcome listValue(const Context& context, std::uint8_t code, int slotAt, decimal::DecimalStack& stack);
+    Outcome netPresentValue(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    Outcome futureValue(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    Outcome payment(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    void pushOnePlusRate(const Context& context, int rateAt, int position, decimal::DecimalStack& stack);
+    bool isHeadingToken(int at) const;
+    int slotPosition(int firstSlot, int slot) const;
+
+    model::Model& model_;
+    model::Worksheet& sheet_;
+    model::TextHeap& heap_;
+    model::TextRef record_ = model::EMPTY_TEXT;  // the record being evaluated
+    bool unknownMet_ = false;
+
+    bool inRun_ = false;
+    // Choice cache: per cell, 0 unknown, else 1 + index into choices_.
+    std::vector<std::uint16_t> choiceIndex_;
+    std::vector<Choice> choices_;
+    std::array<std::int8_t, model::MAX_ROWS + 1> rowBare_{};  // -1 unknown, 0 no, 1 yes
+    std::array<std::int8_t, model::MAX_COLUMNS + 1> columnBare_{};
+    struct ClauseMatch {
+        model::TextRef record;
+        int part;
+        std::bitset<256> lines;
+    };
+    std::vector<ClauseMatch> clauses_;
+};
+
+}  // namespace formula

@@ -1,0 +1,148 @@
+#include "formula/Recalculator.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace formula {
+namespace {
+
+constexpr std::uint32_t SLOW_TICKS = 18;
+
+}  // namespace
+
+void Recalculator::recalculate(bool forced, bool mayAnnounce) {
+    if (sheet_.rowCount < 1 || sheet_.columnCount < 1 || sheet_.formulasExist == 0) return;
+    circularShown_ = false;
+    if (!sheet_.orderValid || warningCounter_ != 0) rebuildOrder();
+    const bool announce = forced || (lastRunSlow_ && mayAnnounce);
+    if (announce && feedback_.showRecalculating) feedback_.showRecalculating();
+    const std::uint32_t start = feedback_.ticks ? feedback_.ticks() : 0;
+    bool singleNpv = false;
+    for (int r = 1; r <= sheet_.rowCount; ++r) singleNpv = singleNpv || sheet_.rows[std::size_t(r)].lineKind == keyword::NPV;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        singleNpv = singleNpv || sheet_.columns[std::size_t(c)].lineKind == keyword::NPV;
+    evaluator_.beginRun();
+    for (int pass = singleNpv ? 2 : 1; pass > 0; --pass) {
+        visitedCount_ = 0;
+        const int outer = direction_ == 0 ? sheet_.rowCount : sheet_.columnCount;
+        const int inner = direction_ == 0 ? sheet_.columnCount : sheet_.rowCount;
+        for (int i = 1; i <= outer; ++i)
+            for (int j = 1; j <= inner; ++j) {
+                const int row = direction_ == 0 ? rowOrder_[std::size_t(i)] : rowOrder_[std::size_t(j)];
+                const int column = direction_ == 0 ? columnOrder_[std::size_t(j)] : columnOrder_[std::size_t(i)];
+                computeWithPropagation(row, column);
+            }
+    }
+    evaluator_.endRun();
+    lastRunSlow_ = feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS;
+    if (announce && !circularShown_ && feedback_.restoreMessage) feedback_.restoreMessage();
+}
+
+void Recalculator::computeWithPropagation(int row, int column) {
+    evaluator_.evaluateCell(row, column);
+    if (dependents_.contains(Owner::Row, row, pair::INTERSECTION, column)) {
+        if (visit(row, column)) recomputeColumn(column, row);
+        else warnCircular(Owner::Row, row);
+    }
+    if (dependents_.contains(Owner::Column, column, pair::INTERSECTION, row)) {
+        if (visit(row, column)) recomputeRow(row, column);
+        else warnCircular(Owner::Column, column);
+    }
+}
+
+// Records a cell that starts a propagation; false when it did so before in this pass. Beyond the
+// record's room a start is refused like a repeated one, without a warning.
+bool Recalculator::visit(int row, int column) {
+    const auto cell = std::uint16_t(row * 256 + column);
+    for (int i = 0; i < visitedCount_; ++i)
+        if (visited_[std::size_t(i)] == cell) return false;
+    if (visitedCount_ == MAX_VISITED) return false;
+    visited_[std::size_t(visitedCount_++)] = cell;
+    return true;
+}
+
+void Recalculator::recomputeColumn(int column, int skipRow) {
+    for (int r = 1; r <= sheet_.rowCount; ++r) {
+        if (r == skipRow) evaluator_.evaluateCell(r, column);
+        else computeWithPropagation(r, column);
+    }
+}
+
+void Recalculator::recomputeRow(int row, int skipColumn) {
+    for (int c = 1; c <= sheet_.columnCount; ++c) {
+        if (c == skipColumn) evaluator_.evaluateCell(row, c);
+        else computeWithPropagation(row, c);
+    }
+}
+
+void Recalculator::rebuildOrder() {
+    sheet_.orderValid = true;
+    if (warningCounter_ > 0) --warningCounter_;
+    warnedThisRebuild_ = false;
+    direction_ = 0;
+    Walkers walkers = Walkers::None;
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        if (dependents_.containsKind(Owner::Row, r, pair::WALKS_OWN_LINE)) {
+            direction_ = 1;
+            walkers = Walkers::Rows;
+            break;
+        }
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        if (dependents_.containsKind(Owner::Column, c, pair::WALKS_OWN_LINE)) {
+            direction_ = 0;
+            walkers = Walkers::Columns;
+            break;
+        }
+    orderAxis(Owner::Row, sheet_.rowCount, rowOrder_, walkers == Walkers::Columns);
+    orderAxis(Owner::Column, sheet_.columnCount, columnOrder_, walkers == Walkers::Rows);
+}
+
+// Every line moves after the lines its formula reads, as far as the reading allows.
+void Recalculator::orderAxis(Owner owner, int count, std::array<std::uint8_t, 256>& order, bool warnOnMove) {
+    std::array<std::uint8_t, 256> positionOf{};
+    for (int p = 1; p <= count; ++p) {
+        order[std::size_t(p)] = std::uint8_t(p);
+        positionOf[std::size_t(p)] = std::uint8_t(p);
+    }
+    for (int k = count; k >= 1; --k) {
+        int moves = 0;
+        while (true) {
+            int reader = 0;
+            dependents_.forEachPair(owner, order[std::size_t(k)], [&](std::uint8_t kind, std::uint8_t number) {
+                if (reader == 0 && kind == pair::HEADING && number <= count && positionOf[number] < k) reader = number;
+            });
+            if (reader == 0) break;
+            const int from = positionOf[std::size_t(reader)];
+            for (int p = from; p < k; ++p) {
+                order[std::size_t(p)] = order[std::size_t(p + 1)];
+                positionOf[order[std::size_t(p)]] = std::uint8_t(p);
+            }
+            order[std::size_t(k)] = std::uint8_t(reader);
+            positionOf[std::size_t(reader)] = std::uint8_t(k);
+            ++moves;
+            if (warnOnMove) warnCircular(owner, reader);
+            if (moves >= k) {
+                warnCircular(owner, reader);
+                break;
+            }
+        }
+    }
+}
+
+void Recalculator::warnCircular(Owner owner, int number) {
+    if (warnedThisRebuild_ || warningCounter_ >= 2) {
+        warnedThisRebuild_ = true;
+        return;
+    }
+    warnedThisRebuild_ = true;
+    const bool beep = warningCounter_ == 0;
+    warningCounter_ = 2;
+    circularShown_ = true;
+    char number3[8];
+    std::snprintf(number3, sizeof number3, "%3d", number);
+    const std::string message = std::string("Possible circular formulas involving ") +
+                                (owner == Owner::Row ? "row " : "column ") + number3 + ", you may recalculate using F5";
+    if (feedback_.circularWarning) feedback_.circularWarning(message, beep);
+}
+
+}  // namespace formula

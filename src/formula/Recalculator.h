@@ -1,0 +1,67 @@
+#pragma once
+// Recalculating the whole worksheet: the calculation order built from the dependents lists, the
+// warning about circular formulas, and the passes over every cell.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "formula/Dependents.h"
+#include "formula/Evaluator.h"
+#include "model/Model.h"
+
+namespace formula {
+
+// What recalculation tells the user; the editor shows it.
+struct RecalcFeedback {
+    std::function<std::uint32_t()> ticks;
+    std::function<void()> showRecalculating;             // "Recalculating", before a slow run
+    std::function<void()> restoreMessage;                // puts back the message line saved before it
+    std::function<void(const std::string&, bool beep)> circularWarning;
+};
+
+class Recalculator {
+public:
+    Recalculator(model::Model& model, Dependents& dependents, Evaluator& evaluator)
+        : model_(model), sheet_(model.sheet), dependents_(dependents), evaluator_(evaluator) {}
+
+    void setFeedback(RecalcFeedback feedback) { feedback_ = std::move(feedback); }
+    // `mayAnnounce`: the caller is in a state where "Recalculating" may be shown.
+    void recalculate(bool forced, bool mayAnnounce);
+    void rebuildOrder();
+
+    int direction() const { return direction_; }
+    int rowAt(int position) const { return rowOrder_[std::size_t(position)]; }
+    int columnAt(int position) const { return columnOrder_[std::size_t(position)]; }
+    int warningCounter() const { return warningCounter_; }
+    bool lastRunSlow() const { return lastRunSlow_; }
+    bool circularShown() const { return circularShown_; }
+
+private:
+    enum class Walkers : std::uint8_t { None, Rows, Columns };
+    void orderAxis(Owner owner, int count, std::array<std::uint8_t, 256>& order, bool warnOnMove);
+    void warnCircular(Owner owner, int number);
+    void computeWithPropagation(int row, int column);
+    void recomputeColumn(int column, int skipRow);
+    void recomputeRow(int row, int skipColumn);
+    bool visit(int row, int column);
+
+    model::Model& model_;
+    model::Worksheet& sheet_;
+    Dependents& dependents_;
+    Evaluator& evaluator_;
+    RecalcFeedback feedback_;
+
+    int direction_ = 0;
+    std::array<std::uint8_t, 256> rowOrder_{};
+    std::array<std::uint8_t, 256> columnOrder_{};
+    int warningCounter_ = 0;
+    bool warnedThisRebuild_ = false;
+    bool circularShown_ = false;
+    bool lastRunSlow_ = false;
+    static constexpr int MAX_VISITED = 100;
+    std::array<std::uint16_t, MAX_VISITED> visited_{};
+    int visitedCount_ = 0;
+};
+
+}  // namespace formula
