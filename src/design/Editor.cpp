@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
@@ -23,6 +24,36 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
+Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
+               shell::Help& help, formula::Formulas& formulas)
+    : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
+      help_(help), grid_(console_, tables, model.sheet), formulas_(formulas) {
+    formula::RecalcFeedback feedback;
+    feedback.ticks = [this] { return console_.Ticks(); };
+    feedback.showRecalculating = [this] {
+        const std::string before = lastMessage_;
+        const bool beforeError = lastMessageError_;
+        ShowMessage("Recalculating", false, false);
+        console_.UpdateScreen();
+        lastMessage_ = before;
+        lastMessageError_ = beforeError;
+    };
+    feedback.restoreMessage = [this] {
+        if (lastMessage_.empty()) {
+            forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+            messageShown_ = false;
+        } else {
+            forms_.CentreLine(lastMessageError_ ? console::attr::ERROR : console::attr::FIELD, lastMessage_, MESSAGE_LINE);
+        }
+    };
+    feedback.circularWarning = [this](const std::string& message, bool beep) {
+        ShowMessage(message, true, beep);
+        errorThisKey_ = true;
+    };
+    formulas_.recalculator().setFeedback(std::move(feedback));
+    formulas_.levels().setHooks([this] { PleaseWait(); }, [this] { return console_.Ticks(); });
+}
+
 void Editor::ResetPosition() {
     place_ = Place::Cell;
     row_ = 1;
@@ -38,6 +69,8 @@ std::int16_t Editor::Run() {
     if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
     worksheetChanged_ = false;
     console_.SetLegend({});
+    if (compileAllPending_) CompileAll();
+    if (sheet_.recalcNeeded) Recalculate(false);
     LoadEntry();
     while (true) {
         Draw();
@@ -45,8 +78,10 @@ std::int16_t Editor::Run() {
         if (messageShown_) {
             forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
             messageShown_ = false;
+            lastMessage_.clear();
         }
         errorThisKey_ = false;
+        pleaseWaitShown_ = false;
         const bool stay = Dispatch(key);
         model_.memory.flags.allocationOk = true;
         if (!stay) break;
@@ -107,7 +142,7 @@ bool Editor::Dispatch(std::uint8_t key) {
             textPosition_ = 0;
             entryChanged_ = true;
             return true;
-        case key::F5: StoreEntry(); return true;
+        case key::F5: ForcedRecalculation(); return true;
         case key::F10:
             if (grid_.VariablesShown()) ToggleVariables();
             else if (screen_ != Screen::Normal) SwitchScreen(Screen::Normal);
@@ -233,11 +268,7 @@ void Editor::LoadEntry() {
     }
     if (place_ == Place::RowHeading) {
         kind_ = EntryKind::RowHeading;
-        const model::RowEntry& row = sheet_.rows[std::size_t(row_)];
-        if (row_ <= sheet_.rowCount && row.heading != model::EMPTY_TEXT)
-            text_ = std::string(row.indent, ' ') + heap.text(row.heading);
-        else if (row_ <= sheet_.rowCount && row.isFill())
-            text_ = std::string(8, char(row.lineKind));
+        text_ = LoadedRowHeading();
         return;
     }
     if (place_ == Place::ColumnHeading) {
@@ -257,6 +288,14 @@ void Editor::LoadEntry() {
     const decimal::Decimal value = sheet_.cellAt(row_, column_);
     if (!value.isBlank())
         text_ = Trim(decimal::formatValue(value, sheet_.effectiveFormat(row_, column_), sheet_.displayedWidth(column_)));
+}
+
+std::string Editor::LoadedRowHeading() const {
+    if (row_ > sheet_.rowCount) return {};
+    const model::RowEntry& row = sheet_.rows[std::size_t(row_)];
+    if (row.heading != model::EMPTY_TEXT) return std::string(row.indent, ' ') + model_.memory.text.text(row.heading);
+    if (row.isFill()) return std::string(8, char(row.lineKind));
+    return {};
 }
 
 void Editor::Type(std::uint8_t c) {
@@ -310,11 +349,108 @@ bool Editor::StoreEntry() {
     }
     worksheetChanged_ = true;
     sheet_.unsavedChanges = true;
-    return true;
+    if (formulaErrorShown_) {
+        // The formula is kept as typed; the cursor stays at the error and recalculation waits.
+        formulaErrorShown_ = false;
+        return false;
+    }
+    if (sheet_.autoRecalc) Recalculate(false);
+    return !errorThisKey_;
+}
+
+formula::CursorPlace Editor::CurrentPlace() const {
+    using Side = formula::CursorPlace::Side;
+    formula::CursorPlace place;
+    place.row = row_;
+    place.column = column_;
+    place.variable = variable_;
+    switch (place_) {
+        case Place::Cell: place.side = Side::Cells; break;
+        case Place::RowHeading:
+        case Place::RowStrip: place.side = Side::Rows; break;
+        case Place::ColumnHeading:
+        case Place::ColumnStrip: place.side = Side::Columns; break;
+        case Place::VariableName:
+        case Place::VariableValue: place.side = Side::Variables; break;
+        default: place.side = Side::Elsewhere; break;
+    }
+    place.headingEdit = place_ == Place::RowHeading || place_ == Place::ColumnHeading || place_ == Place::VariableName;
+    return place;
+}
+
+void Editor::Recalculate(bool forced) {
+    formulas_.evaluator().clearUnknownMet();
+    formulas_.recalculate(forced, !messageShown_);
+    if (formulas_.evaluator().unknownMet()) {
+        forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+        ShowMessage("Unknown reference in formula ", true, true);
+    }
+}
+
+void Editor::ForcedRecalculation() {
+    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+    messageShown_ = false;
+    const bool automatic = sheet_.autoRecalc;
+    sheet_.autoRecalc = false;  // storing must not recalculate a second time
+    const bool stored = StoreEntry();
+    sheet_.autoRecalc = automatic;
+    if (!stored && errorThisKey_) return;
+    Recalculate(true);
+}
+
+// After a spreadsheet was read its formulas are text: each is compiled, with a running count
+// when there are many.
+void Editor::CompileAll() {
+    compileAllPending_ = false;
+    int formulas = 0;
+    for (int r = 1; r <= sheet_.rowCount; ++r) formulas += sheet_.rows[std::size_t(r)].formulaSource != model::EMPTY_TEXT;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        formulas += sheet_.columns[std::size_t(c)].formulaSource != model::EMPTY_TEXT;
+    const int start = formulas_.levels().compiledCount();
+    if (formulas >= 10) {
+        formulas_.levels().setProgress([this, start](int count) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%5d", count - start);
+            forms_.CentreLine(console::attr::FIELD, std::string("Getting formula ") + number, 13);
+            console_.UpdateScreen();
+        });
+    }
+    bool reported = false;
+    formulas_.levels().setErrorReport([this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
+        if (reported) return;
+        reported = true;
+        char where[16];
+        std::snprintf(where, sizeof where, "%4d", number);
+        ShowMessage(error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where, true, true);
+    });
+    formulas_.compileAll();
+    formulas_.levels().setProgress(nullptr);
+    formulas_.levels().setErrorReport(nullptr);
+    model_.memory.flags.allocationOk = true;
+    UpdateFormulaStrips();
+}
+
+void Editor::ShowMessage(const std::string& message, bool error, bool beep) {
+    if (beep) console_.Beep();
+    forms_.CentreLine(error ? console::attr::ERROR : console::attr::FIELD, message, MESSAGE_LINE);
+    messageShown_ = true;
+    lastMessage_ = message;
+    lastMessageError_ = error;
+}
+
+void Editor::PleaseWait() {
+    if (pleaseWaitShown_) return;
+    pleaseWaitShown_ = true;
+    ShowMessage("Please wait...", false, false);
+    console_.UpdateScreen();
 }
 
 void Editor::StoreValue() {
     if (!sheet_.growTo(row_, column_, model::GrowPlace::CellArea)) return;
+    // A list formula without argument may take a line that has just been added.
+    formulas_.beginResolutionChange(CurrentPlace());
+    formulas_.removeMarkedPairs();
+    if (!formulas_.finishResolutionChange(false)) return;
     const decimal::Decimal value = decimal::parseDecimal(text_);
     sheet_.setCell(row_, column_, value);
     sheet_.noteValueWidthChanged(row_, column_,
@@ -331,7 +467,7 @@ void Editor::StoreComment() {
 
 void Editor::StoreHeading() {
     if (place_ == Place::RowHeading) {
-        if (sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) sheet_.storeRowHeading(row_, text_);
+        if (sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) StoreRowHeadingWithMarks();
         return;
     }
     const int lastColumn = kind_ == EntryKind::GroupHeading ? GroupLast() : column_;
@@ -343,14 +479,56 @@ void Editor::StoreHeading() {
         const auto fits = [this](int from, int to, int length) {
             return grid_.slotColumn(to) + grid_.slotWidth(to) - 1 - grid_.slotColumn(from) >= length;
         };
+        formulas_.beginResolutionChange(CurrentPlace());
+        formulas_.levels().markColumnHeadings(first, last, Trim(text_));
+        formulas_.removeMarkedPairs();
         sheet_.storeGroupHeading(line_, first, last, text_, fits);
+        formulas_.finishResolutionChange(true);
         return;
     }
+    StoreColumnHeadingsWithMarks();
+}
+
+// The formulas that a new row heading can resolve differently are compiled again around it.
+bool Editor::StoreRowHeadingWithMarks() {
+    const std::string before = LoadedRowHeading();
+    const auto first = text_.find_first_not_of(' ');
+    const std::uint8_t indent = first == std::string::npos ? 0 : std::uint8_t(std::min<std::size_t>(first, 255));
+    const bool fill = first != std::string::npos && text_.find_first_not_of(" -=_") == std::string::npos;
+    formulas_.beginResolutionChange(CurrentPlace());
+    formulas_.levels().markRowHeading(row_, text_, indent, fill);
+    formulas_.removeMarkedPairs();
+    if (fill) {
+        // A fill row keeps no formula.
+        model::RowEntry& row = sheet_.rows[std::size_t(row_)];
+        model_.memory.text.release(row.formulaSource);
+        row.formulaSource = model::EMPTY_TEXT;
+    }
+    const bool stored = sheet_.storeRowHeading(row_, text_);
+    if (formulas_.finishResolutionChange(true)) return stored;
+    sheet_.storeRowHeading(row_, before);  // the heading goes back with the formulas
+    return false;
+}
+
+bool Editor::StoreColumnHeadingsWithMarks() {
     std::array<std::string, model::MAX_HEADING_LINES> lines;
     for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
         lines[std::size_t(l - 1)] = model_.memory.text.text(sheet_.columns[std::size_t(column_)].lines[std::size_t(l - 1)].text);
+    const std::array<std::string, model::MAX_HEADING_LINES> before = lines;
     lines[std::size_t(line_ - 1)] = text_;
-    sheet_.storeColumnHeadings(column_, lines);
+    std::string lookup;
+    for (int l = sheet_.headingLineCount; l >= 1; --l) {
+        const std::string own = Trim(lines[std::size_t(l - 1)]);
+        if (own.empty()) continue;
+        lookup += (lookup.empty() ? "" : " ") + own;
+    }
+    formulas_.beginResolutionChange(CurrentPlace());
+    formulas_.levels().markColumnHeadings(column_, column_, lookup);
+    formulas_.removeMarkedPairs();
+    const bool stored = sheet_.storeColumnHeadings(column_, lines);
+    if (formulas_.finishResolutionChange(true)) return stored;
+    sheet_.storeColumnHeadings(column_, before);
+    return false;
 }
 
 void Editor::StoreFormat() {
@@ -374,24 +552,35 @@ void Editor::StoreFormat() {
     sheet_.recomputeValueWidth(column_);
 }
 
-// The formula's text is kept; compiling it belongs to the formula compiler.
 void Editor::StoreFormula() {
     const auto end = text_.find_last_not_of(' ');
     const std::string formula = end == std::string::npos ? std::string() : text_.substr(0, end + 1);
     const bool onRow = place_ == Place::RowStrip;
     if (onRow ? !sheet_.growTo(row_, 0, model::GrowPlace::RowSide) : !sheet_.growTo(0, column_, model::GrowPlace::ColumnSide))
         return;
-    const model::TextRef stored = model_.memory.text.store(formula);
-    if (!model_.memory.flags.allocationOk) return;
-    model::TextRef& slot = onRow ? sheet_.rows[std::size_t(row_)].formulaSource : sheet_.columns[std::size_t(column_)].formulaSource;
-    model_.memory.text.release(slot);
-    slot = stored;
+    const formula::Axis axis = onRow ? formula::Axis::Row : formula::Axis::Column;
+    const int number = onRow ? row_ : column_;
+    const formula::StoreOutcome outcome = formulas_.storeFormula(axis, number, formula, CurrentPlace());
+    if (!outcome.stored) {
+        // The old formula stays, and so does its text on the edit line.
+        const model::TextRef source = onRow ? sheet_.rows[std::size_t(row_)].formulaSource
+                                            : sheet_.columns[std::size_t(column_)].formulaSource;
+        Error(outcome.message);
+        text_ = model_.memory.text.text(source);
+        textPosition_ = 0;
+        formulaErrorShown_ = true;
+        return;
+    }
     if (!onRow) {
         const int width = std::min(int(formula.size()), FORMULA_LINE);
         sheet_.columns[std::size_t(column_)].formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1 + sheet_.columnGap);
     }
     UpdateFormulaStrips();
-    sheet_.recalcNeeded = true;
+    if (!outcome.message.empty()) {
+        Error(outcome.message);
+        textPosition_ = outcome.position;
+        formulaErrorShown_ = true;
+    }
 }
 
 // The row strip is as wide as the longest row formula (9 to 25), the column strip as high as the
@@ -442,10 +631,17 @@ void Editor::StoreVariable() {
     model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
     if (kind_ == EntryKind::VariableName) {
         const std::string name = Trim(text_);
+        formulas_.beginResolutionChange(CurrentPlace());
+        formulas_.removeMarkedPairs();
         const model::TextRef stored = model_.memory.text.store(name);
-        if (!model_.memory.flags.allocationOk) return;
-        model_.memory.text.release(v.name);
-        v.name = stored;
+        const model::TextRef old = v.name;
+        if (model_.memory.flags.allocationOk) v.name = stored;
+        if (!formulas_.finishResolutionChange(true)) {
+            model_.memory.text.release(v.name == old ? stored : v.name);
+            v.name = old;
+            return;
+        }
+        model_.memory.text.release(old);
         v.nameWidth = std::uint8_t(std::min(int(name.size()) + 1 + sheet_.columnGap, model::MAX_WIDTH));
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "console/Console.h"
 #include "design/Grid.h"
+#include "formula/Formulas.h"
 #include "model/Model.h"
 #include "shell/FixedTables.h"
 #include "shell/Forms.h"
@@ -33,12 +34,12 @@ inline constexpr int MAX_FORMULA = 254;
 class Editor {
 public:
     Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
-           shell::Help& help)
-        : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
-          help_(help), grid_(console_, tables, model.sheet) {}
+           shell::Help& help, formula::Formulas& formulas);
 
     // Back to the first row and column, nothing being typed.
     void ResetPosition();
+    // The next entry to Design/Edit compiles every formula first (a spreadsheet was read).
+    void CompileAllOnEntry() { compileAllPending_ = true; }
     // Runs until the user leaves with Esc; the message number of a shortage that ended it, or 0.
     std::int16_t Run();
 
@@ -94,6 +95,17 @@ private:
     int LastColumnInUse() const;
 
     void Error(const std::string& message);
+    // A message on the message line that the next key clears.
+    void ShowMessage(const std::string& message, bool error, bool beep);
+    void PleaseWait();
+    formula::CursorPlace CurrentPlace() const;
+    void Recalculate(bool forced);
+    void CompileAll();
+    void ForcedRecalculation();
+    void StoreValueAfterCompileRuns();
+    bool StoreRowHeadingWithMarks();
+    std::string LoadedRowHeading() const;
+    bool StoreColumnHeadingsWithMarks();
     void Draw();
     void DrawEntry();
     void DrawLinesEntry(const shell::RegionAttributes& region);
@@ -110,6 +122,7 @@ private:
     model::Worksheet& sheet_;
     shell::Help& help_;
     Grid grid_;
+    formula::Formulas& formulas_;
 
     Screen screen_ = Screen::Normal;
     Place place_ = Place::Cell;
@@ -125,6 +138,11 @@ private:
     bool worksheetChanged_ = false;
     bool messageShown_ = false;
     bool errorThisKey_ = false;
+    bool pleaseWaitShown_ = false;  // "Please wait..." appears at most once per key
+    bool compileAllPending_ = false;
+    bool formulaErrorShown_ = false;
+    std::string lastMessage_;  // what the message line showed before "Recalculating"
+    bool lastMessageError_ = false;
 };
 
 }  // namespace design

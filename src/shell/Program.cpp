@@ -49,7 +49,8 @@ bool Program::StartUp() {
     }
     model_ = std::make_unique<model::Model>(options_.poolSizes);
     fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_);
-    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_);
+    formulas_ = std::make_unique<formula::Formulas>(*model_);
+    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_, *formulas_);
     decimalStack_.resetStack();
     ResetShellState();
     const console::ScreenSize size = console_.GetScreenSize();
@@ -141,6 +142,7 @@ void Program::DesignEdit() {
     } else if (shell_.EditAfterGet) {
         model_->sheet.rebuildDisplayOrder(0);
         editor_->ResetPosition();
+        editor_->CompileAllOnEntry();
     }
     shell_.EditAfterGet = false;
     if (editor_->Run() != msg::NOT_ENOUGH_MEMORY) return;

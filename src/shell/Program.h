@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "design/Editor.h"
+#include "formula/Formulas.h"
 #include "files/FileMenus.h"
 #include "model/Model.h"
 #include "platform/Devices.h"
@@ -87,6 +88,7 @@ private:
     Help help_;
     FixedTables tables_;
     std::unique_ptr<model::Model> model_;
+    std::unique_ptr<formula::Formulas> formulas_;
     print::PrintOptions printOptions_;
     std::unique_ptr<files::FileMenus> fileMenus_;
     std::unique_ptr<design::Editor> editor_;

@@ -290,7 +290,7 @@ TEST_F(FormulasScreen, ARowFormulaIsKeptAsTyped) {
 }
 
 TEST_F(FormulasScreen, ALongFormulaMakesItsRowTaller) {
-    const std::string formula = "Sales+Costs+Sales+Costs+Sales+Costs+Sales+Costs+Sales+Costs+";
+    const std::string formula = "11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+111";
     Play("F9 Left Left \"" + formula + "\" Down");
     ASSERT_EQ(formula.size(), 60u);
     EXPECT_EQ(run.Row(4).substr(0, 25), formula.substr(0, 25));

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "support/ScriptedRun.h"
+
+namespace {
+
+using testing_support::ScriptedRun;
+
+// Builds a small budget in Design/Edit, entry by entry; each stage is played afresh and the
+// screen is read when its keys ran out.
+struct BudgetScreen : testing::Test {
+    const std::string headings =
+        "Left \"Sales\" Down \"Costs\" Down \"Profit\" Down \"Growth\" "
+        "Ctrl-Home Up \"Jan\" Tab \"Feb\" Tab \"Total\" ";
+    const std::string values = "Ctrl-Home \"100\" Tab \"120\" Down \"70\" Shift-Tab \"60\" Down Down \"200\" Down ";
+    const std::string profit = "F9 Ctrl-Home Down Down Left Left \"Sales - Costs\" Down ";
+    const std::string growth = "\"@Grow by 5%\" Down ";
+    const std::string total = "Ctrl-Home Tab Tab Up Up \"@Total\" Down F9 ";
+
+    std::unique_ptr<ScriptedRun> run;
+    void Play(const std::string& script) {
+        run = std::make_unique<ScriptedRun>();
+        run->Play("\"1\" Enter " + script);
+    }
+    // The screen row of a worksheet row on the normal screen, without the row heading.
+    std::string Cells(int row) const {
+        return run->Text(row).substr(9);
+    }
+};
+
+TEST_F(BudgetScreen, EachStoreShowsTheComputedValues) {
+    Play(headings + values);
+    EXPECT_EQ(Cells(1), "   100 \xB3   120 \xB3       \xB3");
+    EXPECT_EQ(Cells(3), "       \xB3       \xB3       \xB3");
+
+    Play(headings + values + profit + "F9 ");
+    EXPECT_EQ(Cells(3), "    40 \xB3    50 \xB3       \xB3");
+
+    // The growth row goes on into the Total column until that column has its own formula.
+    Play(headings + values + profit + growth + "F9 ");
+    EXPECT_EQ(Cells(4), "   200 \xB3   210 \xB3   221 \xB3");
+
+    Play(headings + values + profit + growth + total);
+    EXPECT_EQ(Cells(1), "   100 \xB3   120 \xB3   220 \xB3");
+    EXPECT_EQ(Cells(2), "    60 \xB3    70 \xB3   130 \xB3");
+    EXPECT_EQ(Cells(3), "    40 \xB3    50 \xB3    90 \xB3");
+    EXPECT_EQ(Cells(4), "   200 \xB3   210 \xB3   410 \xB3");
+
+    // A changed value is carried through every formula at once.
+    Play(headings + values + profit + growth + total + "Ctrl-Home \"150\" Down");
+    EXPECT_EQ(Cells(1), "   150 \xB3   120 \xB3   270 \xB3");
+    EXPECT_EQ(Cells(3), "    90 \xB3    50 \xB3   140 \xB3");
+}
+
+TEST_F(BudgetScreen, AFormulaErrorKeepsTheCursorAtTheError) {
+    Play(headings + values + "F9 Ctrl-Home Down Down Left Left \"Sales - Cost\" Down");
+    EXPECT_EQ(run->Text(23), std::string(25, ' ') + "Unknown reference in formula");
+    EXPECT_EQ(run->Text(6), "Sales - Cost Profit          \xB3       \xB3       \xB3");
+    // The cursor stays on the Profit row's formula, at the name in error.
+    EXPECT_EQ(run->Screen().cursorRow, 6);
+    EXPECT_EQ(run->Screen().cursorColumn, 8);
+}
+
+TEST_F(BudgetScreen, WithAutomaticRecalculationOffOnlyF5Computes) {
+    const std::string manual = "F9 Ctrl-Home Up Up Up \"N\" Down F9 ";
+    Play(headings + values + manual + profit + "F9 ");
+    EXPECT_EQ(Cells(3), "       \xB3       \xB3       \xB3");
+    Play(headings + values + manual + profit + "F9 F5 ");
+    EXPECT_EQ(Cells(3), "    40 \xB3    50 \xB3       \xB3");
+}
+
+}  // namespace
