@@ -20,7 +20,7 @@ void CompileLevels::setCompileLevels(bool all, const CursorPlace& place) {
         std::uint8_t level = 0;
         if (record != model::EMPTY_TEXT) {
             const std::uint8_t state = RecordView(model_.memory.text, record).state();
-            level = all ? 1 : initialLevel(state, onRows && r == sheet_.rowCount, place.headingEdit);
+            level = all ? 1 : initialLevel(state, onRows && place.row == sheet_.rowCount, place.headingEdit);
         }
         sheet_.rowCompileLevel[std::size_t(r)] = level;
     }
@@ -29,7 +29,7 @@ void CompileLevels::setCompileLevels(bool all, const CursorPlace& place) {
         std::uint8_t level = 0;
         if (record != model::EMPTY_TEXT) {
             const std::uint8_t state = RecordView(model_.memory.text, record).state();
-            level = all ? 1 : initialLevel(state, onColumns && c == sheet_.columnCount, place.headingEdit);
+            level = all ? 1 : initialLevel(state, onColumns && place.column == sheet_.columnCount, place.headingEdit);
         }
         sheet_.columnCompileLevel[std::size_t(c)] = level;
     }

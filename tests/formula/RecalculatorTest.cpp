@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "support/FormulaSheet.h"
+
+namespace {
+
+using testsupport::FormulaSheet;
+
+struct Recalculation : FormulaSheet {
+    std::vector<std::pair<std::string, bool>> warnings;
+    int announced = 0;
+    std::uint32_t clock = 0;
+    std::uint32_t tickStep = 0;  // ticks that pass during one recalculation
+
+    Recalculation() {
+        formula::RecalcFeedback feedback;
+        feedback.ticks = [this] {
+            const std::uint32_t now = clock;
+            clock += tickStep;
+            return now;
+        };
+        feedback.showRecalculating = [this] { ++announced; };
+        feedback.circularWarning = [this](const std::string& text, bool beep) { warnings.emplace_back(text, beep); };
+        formulas.recalculator().setFeedback(feedback);
+    }
+};
+
+TEST_F(Recalculation, WalkingRowFormulasCalculateColumnsFirstAndAWalkingColumnSwitchesBack) {
+    RowHeadings({"Sales", "Grown"});
+    ColumnHeadings({"Jan", "Feb", "Cum"});
+    ASSERT_EQ(RowFormula(2, "@Grow by 10%").message, "");
+    formulas.recalculator().rebuildOrder();
+    EXPECT_EQ(formulas.recalculator().direction(), 1);
+    ASSERT_EQ(ColumnFormula(3, "@Cum Feb").message, "");
+    formulas.recalculator().rebuildOrder();
+    EXPECT_EQ(formulas.recalculator().direction(), 0);
+}
+
+TEST_F(Recalculation, LinesAreOrderedAfterTheLinesTheyRead) {
+    RowHeadings({"Profit", "Sales", "Costs"});
+    ColumnHeadings({"Jan"});
+    Values(2, {"10"});
+    ASSERT_EQ(RowFormula(1, "Sales - Costs").message, "");
+    ASSERT_EQ(RowFormula(3, "Sales / 2").message, "");
+    Recalculate();
+    EXPECT_EQ(Cell(1, 1), "5");  // Costs was computed before Profit
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Recalculation, ACycleWarnsOncePerRebuildAndBeepsOnlyTheFirstTime) {
+    RowHeadings({"A", "B"});
+    ColumnHeadings({"Jan"});
+    ASSERT_EQ(RowFormula(1, "B + 1").message, "");
+    ASSERT_EQ(RowFormula(2, "A + 1").message, "");
+    Recalculate();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first.substr(0, 41), "Possible circular formulas involving row ");
+    EXPECT_EQ(warnings[0].first.substr(44), ", you may recalculate using F5");
+    EXPECT_TRUE(warnings[0].second);
+    Recalculate();  // the counter is still above 0: the order is built again and warns again
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_FALSE(warnings[1].second);
+}
+
+TEST_F(Recalculation, ASingleNpvIsComputedInTwoPasses) {
+    RowHeadings({"Cash", "Value"});
+    ColumnHeadings({"Y1", "Y2"});
+    ASSERT_EQ(RowFormula(2, "@NPV of Cash at 10%").message, "");
+    EXPECT_EQ(sheet.rows[2].lineKind, formula::keyword::NPV);
+    Values(1, {"100", "110"});
+    Recalculate();
+    EXPECT_EQ(Cell(2, 1), "200");
+    EXPECT_EQ(Cell(2, 2), "blank");
+}
+
+TEST_F(Recalculation, WithoutFormulasNothingIsComputed) {
+    RowHeadings({"A"});
+    ColumnHeadings({"Jan"});
+    Value(1, 1, "3");
+    Recalculate();
+    EXPECT_EQ(sheet.formulasExist, 0);
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(Cell(1, 1), "3");
+}
+
+TEST_F(Recalculation, ASlowRunAnnouncesTheNext) {
+    RowHeadings({"A", "B"});
+    ColumnHeadings({"Jan"});
+    ASSERT_EQ(RowFormula(2, "A * 2").message, "");
+    const std::vector<std::pair<std::uint32_t, bool>> cases = {{18, false}, {19, true}};
+    for (const auto& [ticks, slow] : cases) {
+        tickStep = ticks;
+        formulas.recalculate(true, true);
+        EXPECT_EQ(formulas.recalculator().lastRunSlow(), slow) << ticks;
+        tickStep = 0;
+        announced = 0;
+        sheet.recalcNeeded = true;
+        formulas.recalculate(false, true);
+        EXPECT_EQ(announced, slow ? 1 : 0) << ticks;
+    }
+}
+
+TEST_F(Recalculation, AnIntersectionReadsACellComputedByAColumnFormula) {
+    RowHeadings({"Rate", "Sales", "Taxed"});
+    ColumnHeadings({"Jan", "Feb", "Base"});
+    Values(2, {"100", "200"});
+    ASSERT_EQ(ColumnFormula(3, "Jan * 2").message, "");  // Base column: 2 x Jan
+    ASSERT_EQ(RowFormula(3, "Sales * Rate IN Base").message, "");
+    Value(1, 1, "0.5");
+    Recalculate();
+    EXPECT_EQ(Cell(1, 3), "1");
+    EXPECT_EQ(RowCells(3), "100 200 200");  // the ratio row wins over the Base column
+}
+
+}  // namespace
