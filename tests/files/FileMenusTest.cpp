@@ -122,3 +122,27 @@ TEST_F(MenuFixture, RemoveOfAMissingFileSaysSoAndWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Formulas come back from a file as text; entering Design/Edit compiles and computes them.
+TEST_F(MenuFixture, FormulasGotBackAreCompiledOnEnteringDesignEdit) {
+    Fill();
+    model::Worksheet& sheet = Sheet();
+    model::TextHeap& heap = run.program->WorkingCopy()->memory.text;
+    sheet.growTo(12, 2, model::GrowPlace::CellArea);
+    for (int r = 3; r <= 12; ++r) {
+        sheet.storeRowHeading(r, "Line " + std::to_string(r));
+        sheet.rows[std::size_t(r)].formulaSource = heap.store("Sales * " + std::to_string(r));
+    }
+    run.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab " + Quoted(dir / "many.tab") + " Enter"));
+    run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter Esc"));
+    run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab " + Quoted(dir / "many.tab") + " Enter Esc"));
+    Play("\"1\" Enter");
+    for (int r = 3; r <= 12; ++r) {
+        EXPECT_NE(Sheet().rows[std::size_t(r)].formula, model::EMPTY_TEXT) << r;
+        EXPECT_EQ(Sheet().cellAt(r, 2), decimal::parseDecimal(std::to_string(42 * r))) << r;
+    }
+}
+
+}  // namespace
