@@ -52,6 +52,11 @@ public:
     void markColumnHeadings(int first, int last, std::string_view lookup);
 
     bool compileRunSlow() const { return compileRunSlow_; }
+    // The hooks, for other long work of the same store.
+    void pleaseWait() const {
+        if (pleaseWait_) pleaseWait_();
+    }
+    std::uint32_t ticks() const { return ticks_ ? ticks_() : 0; }
     int compiledCount() const { return compiledCount_; }
 
 private:

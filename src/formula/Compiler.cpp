@@ -187,7 +187,9 @@ void Compiler::compileText() {
         from = delimiterAt_ + 1;
     }
     if (failed_) {
-        // The record still has to be sound: the part in hand ends here.
+        // The record still has to be sound: the part in hand ends here. Its clause still says
+        // which cells the formula in error marks.
+        if (!clauseInPart_) findClauseAfterError(error_.position);
         put(';');
         closePart();
         return;
@@ -351,6 +353,23 @@ bool Compiler::readClause(int from, int to) {
     out_[std::size_t(partStart_ + layout::PART_CLAUSE_START)] = std::uint8_t(listStart);
     out_[std::size_t(partStart_ + layout::PART_CLAUSE_END)] = std::uint8_t(std::max(listEnd - 1, listStart));
     return true;
+}
+
+void Compiler::findClauseAfterError(int from) {
+    const int length = int(text_.size());
+    int partEnd = from;
+    while (partEnd < length && (text_[std::size_t(partEnd)] != ';' || quoted_[std::size_t(partEnd)])) ++partEnd;
+    for (int at = skipBlanks(from, partEnd); at < partEnd; at = skipBlanks(wordEnd(at, partEnd), partEnd)) {
+        int wordStop = 0;
+        if (quoted_[std::size_t(at)] || matchWordTable(at, partEnd, CLAUSE_WORDS, 2, wordStop) == 0) continue;
+        // The list runs to the next delimiter.
+        int listEnd = at;
+        while (listEnd < partEnd && (DELIMITERS.find(text_[std::size_t(listEnd)]) == std::string_view::npos ||
+                                     quoted_[std::size_t(listEnd)]))
+            ++listEnd;
+        readClause(at, listEnd);
+        return;
+    }
 }
 
 // ----- keywords -----

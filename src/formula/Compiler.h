@@ -75,6 +75,7 @@ private:
     void readKeyword(std::uint8_t code, int from, int to);
     bool readClause(int from, int to);
     bool restIsClause(int from, int to) const;
+    void findClauseAfterError(int from);
 
     // ----- operands -----
     bool readOperand(int from, int to, Operand& operand, int& end, bool forKeyword);

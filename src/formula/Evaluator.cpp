@@ -140,6 +140,7 @@ bool Evaluator::evaluateCell(int row, int column) {
     if (!choice.exists()) return false;
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
         if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) == column) return false;
+    ++cellsComputed_;
     Context context;
     context.choice = choice;
     context.row = row;

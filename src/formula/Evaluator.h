@@ -39,6 +39,9 @@ public:
     bool unknownMet() const { return unknownMet_; }
     void clearUnknownMet() { unknownMet_ = false; }
 
+    // Cells computed since the evaluator was made, for checks of how often recalculation visits.
+    long cellsComputed() const { return cellsComputed_; }
+
     bool rowIsBare(int row);
     bool columnIsBare(int column);
 
@@ -83,6 +86,7 @@ private:
     model::TextHeap& heap_;
     model::TextRef record_ = model::EMPTY_TEXT;  // the record being evaluated
     bool unknownMet_ = false;
+    long cellsComputed_ = 0;
 
     bool inRun_ = false;
     // Choice cache: per cell, 0 unknown, else 1 + index into choices_.

@@ -19,9 +19,12 @@ Formulas::Formulas(model::Model& model)
     model_.log.setFormulaReleaser([this](model::TextRef record) { compiler_.release(record); });
 }
 
+// When the job is projected to take more than about a second, "Please wait..." is shown.
 void Formulas::blankComputedCells(Axis axis, int number) {
     const int count = axis == Axis::Row ? sheet_.columnCount : sheet_.rowCount;
+    const std::uint32_t start = levels_.ticks();
     for (int i = 1; i <= count; ++i) {
+        if (std::uint64_t(levels_.ticks() - start) * std::uint64_t(count) > 18u * std::uint64_t(i)) levels_.pleaseWait();
         const int row = axis == Axis::Row ? number : i;
         const int column = axis == Axis::Row ? i : number;
         if (!evaluator_.choose(row, column, Evaluator::Which::Both).exists()) continue;

@@ -192,6 +192,15 @@ TEST_F(Evaluation, AnUnknownReferenceMarksCellsAsErrorsOnce) {
     EXPECT_FALSE(formulas.evaluator().unknownMet());  // reported once
 }
 
+TEST_F(Evaluation, AFormulaInErrorMarksOnlyTheCellsItsClauseNames) {
+    RowHeadings({"Sales", "Result"});
+    Months(2);
+    Values(1, {"1", "2"});
+    ASSERT_EQ(RowFormula(2, "Sales * ) for Feb").message, "Error in formula");
+    Recalculate();
+    EXPECT_EQ(RowCells(2), "blank error");
+}
+
 TEST_F(Evaluation, FillRowsAndCommentCellsAreNotComputed) {
     RowHeadings({"Sales", "----", "Copy"});
     Months(2);

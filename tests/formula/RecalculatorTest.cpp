@@ -36,6 +36,18 @@ TEST_F(Recalculation, WalkingRowFormulasCalculateColumnsFirstAndAWalkingColumnSw
     EXPECT_EQ(formulas.recalculator().direction(), 0);
 }
 
+TEST_F(Recalculation, ReorderingRowsWhileColumnsWalkWarns) {
+    RowHeadings({"Profit", "Sales"});
+    ColumnHeadings({"Jan", "Feb", "Cum"});
+    ASSERT_EQ(ColumnFormula(3, "@Cum Feb").message, "");
+    ASSERT_EQ(RowFormula(1, "Sales * 2").message, "");
+    formulas.recalculator().rebuildOrder();
+    EXPECT_EQ(formulas.recalculator().direction(), 0);
+    EXPECT_EQ(formulas.recalculator().rowAt(2), 1);  // Profit moved after Sales
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first.substr(37, 7), "row   1");
+}
+
 TEST_F(Recalculation, LinesAreOrderedAfterTheLinesTheyRead) {
     RowHeadings({"Profit", "Sales", "Costs"});
     ColumnHeadings({"Jan"});
@@ -68,9 +80,15 @@ TEST_F(Recalculation, ASingleNpvIsComputedInTwoPasses) {
     ASSERT_EQ(RowFormula(2, "@NPV of Cash at 10%").message, "");
     EXPECT_EQ(sheet.rows[2].lineKind, formula::keyword::NPV);
     Values(1, {"100", "110"});
+    const long before = formulas.evaluator().cellsComputed();
     Recalculate();
+    EXPECT_EQ(formulas.evaluator().cellsComputed() - before, 4);  // two cells of the row, twice
     EXPECT_EQ(Cell(2, 1), "200");
     EXPECT_EQ(Cell(2, 2), "blank");
+    ASSERT_EQ(RowFormula(2, "@NPV of Cash at 10% + 1").message, "");
+    const long oneFormula = formulas.evaluator().cellsComputed();
+    Recalculate();
+    EXPECT_EQ(formulas.evaluator().cellsComputed() - oneFormula, 2);  // no longer a lone "@NPV"
 }
 
 TEST_F(Recalculation, WithoutFormulasNothingIsComputed) {
