@@ -50,6 +50,7 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
         ShowMessage(message, true, beep);
         errorThisKey_ = true;
     };
+    feedback.pleaseWait = [this] { PleaseWait(); };
     formulas_.recalculator().setFeedback(std::move(feedback));
     formulas_.levels().setHooks([this] { PleaseWait(); }, [this] { return console_.Ticks(); });
 }
@@ -74,7 +75,9 @@ std::int16_t Editor::Run() {
     LoadEntry();
     while (true) {
         Draw();
+        waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();
+        waitingForKey_ = false;
         if (messageShown_) {
             forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
             messageShown_ = false;
@@ -998,6 +1001,14 @@ void Editor::DrawStatusLine() {
     if (OnRow()) put(73, "R" + std::to_string(row_));
     if (OnColumn()) put(78, "C" + std::to_string(column_));
     console_.WriteText(status, 25, 0, STATUS_LINE);
+}
+
+void Editor::RedrawFromBlank() {
+    console::ScreenImage& image = console_.Image();
+    image.characters.fill(' ');
+    image.attributes.fill(0);
+    console_.ClearScreen(console::attr::FIELD);
+    Draw();
 }
 
 void Editor::Draw() {

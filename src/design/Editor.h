@@ -43,6 +43,11 @@ public:
     // Runs until the user leaves with Esc; the message number of a shortage that ended it, or 0.
     std::int16_t Run();
 
+    // Whether the loop is waiting for the next key; and the screen drawn again from a blank one,
+    // message line aside, for checks that drawing leaves nothing stale behind.
+    bool WaitingForKey() const { return waitingForKey_; }
+    void RedrawFromBlank();
+
     // For checks: where the cursor is and what the edit line holds.
     Place place() const { return place_; }
     Screen screen() const { return screen_; }
@@ -138,7 +143,8 @@ private:
     bool worksheetChanged_ = false;
     bool messageShown_ = false;
     bool errorThisKey_ = false;
-    bool pleaseWaitShown_ = false;  // "Please wait..." appears at most once per key
+    bool pleaseWaitShown_ = false;
+    bool waitingForKey_ = false;  // "Please wait..." appears at most once per key
     bool compileAllPending_ = false;
     bool formulaErrorShown_ = false;
     std::string lastMessage_;  // what the message line showed before "Recalculating"

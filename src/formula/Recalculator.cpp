@@ -26,12 +26,14 @@ void Recalculator::recalculate(bool forced, bool mayAnnounce) {
         visitedCount_ = 0;
         const int outer = direction_ == 0 ? sheet_.rowCount : sheet_.columnCount;
         const int inner = direction_ == 0 ? sheet_.columnCount : sheet_.rowCount;
-        for (int i = 1; i <= outer; ++i)
+        for (int i = 1; i <= outer; ++i) {
+            if (feedback_.pleaseWait && feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS) feedback_.pleaseWait();
             for (int j = 1; j <= inner; ++j) {
                 const int row = direction_ == 0 ? rowOrder_[std::size_t(i)] : rowOrder_[std::size_t(j)];
                 const int column = direction_ == 0 ? columnOrder_[std::size_t(j)] : columnOrder_[std::size_t(i)];
                 computeWithPropagation(row, column);
             }
+        }
     }
     evaluator_.endRun();
     lastRunSlow_ = feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS;

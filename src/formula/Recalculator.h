@@ -18,6 +18,7 @@ struct RecalcFeedback {
     std::function<void()> showRecalculating;             // "Recalculating", before a slow run
     std::function<void()> restoreMessage;                // puts back the message line saved before it
     std::function<void(const std::string&, bool beep)> circularWarning;
+    std::function<void()> pleaseWait;  // once the run has taken more than about a second
 };
 
 class Recalculator {

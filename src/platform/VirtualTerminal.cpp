@@ -54,6 +54,7 @@ void VirtualTerminal::update() {
 
 KeyStroke VirtualTerminal::readKey(bool& ended) {
     update();
+    if (beforeEachKey_) beforeEachKey_();
     if (recordEveryScreen_) recordedScreens_.push_back(snapshot());
     if (keys_.empty()) {
         if (!keysRanOut_) screenWhenKeysRanOut_ = snapshot();

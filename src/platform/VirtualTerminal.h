@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void setTypedAhead(bool typedAhead) { typedAhead_ = typedAhead; }
     // Keep a copy of the screen each time the program waits for a key.
     void recordEveryScreen(bool on) { recordEveryScreen_ = on; }
+    // Called each time the program waits for a key, after the screen was brought up to date.
+    void setBeforeEachKey(std::function<void()> check) { beforeEachKey_ = std::move(check); }
 
     bool colourDisplay() const override { return colour_; }
     void setMonochrome(bool monochrome) override { monochrome_ = monochrome; }
@@ -89,6 +92,7 @@ private:
     std::uint32_t tickStep_ = 0;
     bool keysRanOut_ = false;
     bool recordEveryScreen_ = false;
+    std::function<void()> beforeEachKey_;
     bool typedAhead_ = false;
     ScreenSnapshot screenWhenKeysRanOut_;
     std::vector<ScreenSnapshot> recordedScreens_;

@@ -9,6 +9,7 @@ using testsupport::FormulaSheet;
 struct Recalculation : FormulaSheet {
     std::vector<std::pair<std::string, bool>> warnings;
     int announced = 0;
+    int waits = 0;
     std::uint32_t clock = 0;
     std::uint32_t tickStep = 0;  // ticks that pass during one recalculation
 
@@ -20,6 +21,7 @@ struct Recalculation : FormulaSheet {
             return now;
         };
         feedback.showRecalculating = [this] { ++announced; };
+        feedback.pleaseWait = [this] { ++waits; };
         feedback.circularWarning = [this](const std::string& text, bool beep) { warnings.emplace_back(text, beep); };
         formulas.recalculator().setFeedback(feedback);
     }
@@ -116,6 +118,17 @@ TEST_F(Recalculation, ASlowRunAnnouncesTheNext) {
         formulas.recalculate(false, true);
         EXPECT_EQ(announced, slow ? 1 : 0) << ticks;
     }
+}
+
+TEST_F(Recalculation, ARunLongerThanASecondAsksTheUserToWait) {
+    RowHeadings({"A", "B", "C"});
+    ColumnHeadings({"Jan"});
+    ASSERT_EQ(RowFormula(2, "A * 2").message, "");
+    Recalculate();
+    EXPECT_EQ(waits, 0);
+    tickStep = 10;  // every look at the clock finds 10 more ticks
+    Recalculate();
+    EXPECT_GT(waits, 0);
 }
 
 TEST_F(Recalculation, AnIntersectionReadsACellComputedByAColumnFormula) {
