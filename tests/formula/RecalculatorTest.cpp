@@ -13,7 +13,10 @@ struct Recalculation : FormulaSheet {
     std::uint32_t clock = 0;
     std::uint32_t tickStep = 0;  // ticks that pass during one recalculation
 
-    Recalculation() {
+    Recalculation() { Listen(true); }
+    // The clock moves on at every look; without the wait hook it is looked at only at the start
+    // and at the end of a run.
+    void Listen(bool wait) {
         formula::RecalcFeedback feedback;
         feedback.ticks = [this] {
             const std::uint32_t now = clock;
@@ -21,7 +24,7 @@ struct Recalculation : FormulaSheet {
             return now;
         };
         feedback.showRecalculating = [this] { ++announced; };
-        feedback.pleaseWait = [this] { ++waits; };
+        if (wait) feedback.pleaseWait = [this] { ++waits; };
         feedback.circularWarning = [this](const std::string& text, bool beep) { warnings.emplace_back(text, beep); };
         formulas.recalculator().setFeedback(feedback);
     }
@@ -107,6 +110,7 @@ TEST_F(Recalculation, ASlowRunAnnouncesTheNext) {
     RowHeadings({"A", "B"});
     ColumnHeadings({"Jan"});
     ASSERT_EQ(RowFormula(2, "A * 2").message, "");
+    Listen(false);
     const std::vector<std::pair<std::uint32_t, bool>> cases = {{18, false}, {19, true}};
     for (const auto& [ticks, slow] : cases) {
         tickStep = ticks;
