@@ -301,8 +301,17 @@ std::string Editor::LoadedRowHeading() const {
     return {};
 }
 
+// A comment holds 230 characters, and no more than the columns up to the last one can show.
+int Editor::CommentLimit() const {
+    int room = 0;
+    for (int c = column_; c <= model::MAX_COLUMNS && room < MAX_COMMENT; ++c) room += sheet_.displayedWidth(c);
+    return std::min(room, MAX_COMMENT);
+}
+
 void Editor::Type(std::uint8_t c) {
-    if (OnFillRow() && place_ == Place::Cell) return Error("Change dashes in row headings region");
+    // A fill row is changed only through its heading: its cells and strips refuse typing.
+    if (OnFillRow() && (place_ == Place::Cell || place_ == Place::RowStrip))
+        return Error("Change dashes in row headings region");
     const bool numberCharacter = NUMBER_CHARACTERS.find(char(c)) != std::string_view::npos;
     if (place_ == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
     if (kind_ == EntryKind::VariableValue && !numberCharacter) return Error("Cannot type comments here");
@@ -321,7 +330,7 @@ void Editor::Type(std::uint8_t c) {
     if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
     if (inserting_ || textPosition_ == int(edited.size())) edited.insert(std::size_t(textPosition_), 1, char(c));
     else edited[std::size_t(textPosition_)] = char(c);
-    const int limit = kind_ == EntryKind::Comment   ? MAX_COMMENT
+    const int limit = kind_ == EntryKind::Comment   ? CommentLimit()
                       : kind_ == EntryKind::Formula ? MAX_FORMULA
                       : kind_ == EntryKind::Format || kind_ == EntryKind::Setting ? EntryWidth()
                                                                                  : MAX_ENTRY;

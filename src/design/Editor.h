@@ -88,6 +88,7 @@ private:
         return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat || place_ == Place::Recalculation;
     }
     int EntryWidth() const;
+    int CommentLimit() const;
     bool OnFillRow() const;
 
     void MoveTo(Place place, int row, int column, int line = 1);

@@ -331,3 +331,27 @@ TEST_F(FormulasScreen, EscReturnsToTheNormalScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EntryLimits : testing::Test {
+    testing_support::ScriptedRun run;
+    void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
+};
+
+TEST_F(EntryLimits, AFillRowRefusesTypingInItsFormulaStrip) {
+    Play("Left \"----\" Down F9 Ctrl-Home Left Left \"1\"");
+    EXPECT_EQ(run.Text(23), std::string(22, ' ') + "Change dashes in row headings region");
+    EXPECT_EQ(run.program->WorkingCopy()->sheet.rows[1].formulaSource, model::EMPTY_TEXT);
+}
+
+TEST_F(EntryLimits, ACommentInTheLastColumnEndsAtItsEdge) {
+    std::string tabs;
+    for (int c = 1; c < model::MAX_COLUMNS; ++c) tabs += "Tab ";
+    Play(tabs + "\"abcdefgh\"");
+    EXPECT_EQ(run.program->DesignEditor()->column(), 70);
+    EXPECT_EQ(run.program->DesignEditor()->editLine(), "abcdefg");  // the 7 characters of a 7-wide column
+    EXPECT_EQ(run.Text(23), std::string(29, ' ') + "This is maximum length");
+}
+
+}  // namespace
