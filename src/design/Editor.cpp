@@ -513,6 +513,8 @@ bool Editor::StoreRowHeadingWithMarks() {
     if (fill) {
         // A fill row keeps no formula.
         model::RowEntry& row = sheet_.rows[std::size_t(row_)];
+        formulas_.compiler().release(row.formula);
+        row.formula = model::EMPTY_TEXT;
         model_.memory.text.release(row.formulaSource);
         row.formulaSource = model::EMPTY_TEXT;
     }

@@ -70,3 +70,19 @@ TEST_F(BudgetScreen, WithAutomaticRecalculationOffOnlyF5Computes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FillRowHeading, TakesAwayTheRowsFormula) {
+    testing_support::ScriptedRun run;
+    run.Play("\"1\" Enter Left \"Sales\" Down \"Copy\" Ctrl-Home Up \"Jan\" Ctrl-Home \"5\" Down "
+             "F9 Ctrl-Home Down Left Left \"Sales * 2\" Down F9 Ctrl-Home Down Left F6 \"----\" Up");
+    const model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
+    EXPECT_TRUE(sheet.rows[2].isFill());
+    EXPECT_EQ(sheet.rows[2].formula, model::EMPTY_TEXT);
+    EXPECT_EQ(sheet.rows[2].formulaSource, model::EMPTY_TEXT);
+    EXPECT_EQ(sheet.rows[1].dependents, model::EMPTY_TEXT);  // nobody reads Sales any more
+    EXPECT_TRUE(sheet.cellAt(2, 1).isBlank());
+}
+
+}  // namespace
