@@ -50,6 +50,7 @@ void VirtualTerminal::update() {
         shown_[i] = cells_[i];
         ++cellsSent_;
     }
+    if (recordEveryUpdate_) updatedScreens_.push_back(snapshot());
 }
 
 KeyStroke VirtualTerminal::readKey(bool& ended) {

@@ -37,6 +37,9 @@ public:
     void setTypedAhead(bool typedAhead) { typedAhead_ = typedAhead; }
     // Keep a copy of the screen each time the program waits for a key.
     void recordEveryScreen(bool on) { recordEveryScreen_ = on; }
+    // Keep a copy of the screen each time the program brings it up to date (also while it is busy).
+    void recordEveryUpdate(bool on) { recordEveryUpdate_ = on; }
+    const std::vector<ScreenSnapshot>& updatedScreens() const { return updatedScreens_; }
     // Called each time the program waits for a key, after the screen was brought up to date.
     void setBeforeEachKey(std::function<void()> check) { beforeEachKey_ = std::move(check); }
 
@@ -96,6 +99,8 @@ private:
     bool typedAhead_ = false;
     ScreenSnapshot screenWhenKeysRanOut_;
     std::vector<ScreenSnapshot> recordedScreens_;
+    bool recordEveryUpdate_ = false;
+    std::vector<ScreenSnapshot> updatedScreens_;
     std::uint64_t cellsSent_ = 0;
 };
 

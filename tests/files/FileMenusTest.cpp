@@ -138,7 +138,17 @@ TEST_F(MenuFixture, FormulasGotBackAreCompiledOnEnteringDesignEdit) {
     run.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab " + Quoted(dir / "many.tab") + " Enter"));
     run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter Esc"));
     run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab " + Quoted(dir / "many.tab") + " Enter Esc"));
+    run.terminal->recordEveryUpdate(true);
     Play("\"1\" Enter");
+    // Ten formulas: the count is shown as they are compiled.
+    int progress = 0;
+    for (const platform::ScreenSnapshot& screen : run.terminal->updatedScreens())
+        if (screen.rowText(13).find("Getting formula ") != std::string::npos) ++progress;
+    EXPECT_EQ(progress, 10);
+    bool lastShown = false;
+    for (const platform::ScreenSnapshot& screen : run.terminal->updatedScreens())
+        lastShown = lastShown || screen.rowText(13).find("Getting formula    10") != std::string::npos;
+    EXPECT_TRUE(lastShown);
     for (int r = 3; r <= 12; ++r) {
         EXPECT_NE(Sheet().rows[std::size_t(r)].formula, model::EMPTY_TEXT) << r;
         EXPECT_EQ(Sheet().cellAt(r, 2), decimal::parseDecimal(std::to_string(42 * r))) << r;
