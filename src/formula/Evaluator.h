@@ -23,7 +23,7 @@ struct Choice {
 
 class Evaluator {
 public:
-    explicit Evaluator(model::Model& model) : model_(model), sheet_(model.sheet), heap_(model.memory.text) {}
+    explicit Evaluator(model::Model& model) : sheet_(model.sheet), heap_(model.memory.text) {}
 
     // Within a run the choices and the bare lines are worked out once; outside one, afresh for
     // every cell.
@@ -81,7 +81,6 @@ private:
     bool isHeadingToken(int at) const;
     int slotPosition(int firstSlot, int slot) const;
 
-    model::Model& model_;
     model::Worksheet& sheet_;
     model::TextHeap& heap_;
     model::TextRef record_ = model::EMPTY_TEXT;  // the record being evaluated

@@ -24,7 +24,7 @@ struct RecalcFeedback {
 class Recalculator {
 public:
     Recalculator(model::Model& model, Dependents& dependents, Evaluator& evaluator)
-        : model_(model), sheet_(model.sheet), dependents_(dependents), evaluator_(evaluator) {}
+        : sheet_(model.sheet), dependents_(dependents), evaluator_(evaluator) {}
 
     void setFeedback(RecalcFeedback feedback) { feedback_ = std::move(feedback); }
     // `mayAnnounce`: the caller is in a state where "Recalculating" may be shown.
@@ -47,7 +47,6 @@ private:
     void recomputeRow(int row, int skipColumn);
     bool visit(int row, int column);
 
-    model::Model& model_;
     model::Worksheet& sheet_;
     Dependents& dependents_;
     Evaluator& evaluator_;
