@@ -112,15 +112,11 @@ void CompileLevels::noteRecalcNeed() {
 void CompileLevels::markFound(bool rows, std::string_view reference) {
     const int last = int(reference.size()) - 1;
     if (last < 0) return;
-    // Any heading whose words begin the reference, or that the whole reference names.
     if (rows) {
-        for (int r = 1; r <= sheet_.rowCount; ++r)
-            if (sheet_.matchHeading(reference, 0, last, sheet_.rows[std::size_t(r)].heading) != model::NO_MATCH)
-                markDependents(true, Owner::Row, r);
-        sheet_.findRows(reference, 0, last);
+        sheet_.findRowsMarking(reference, 0, last);
         for (int i = 0; i < sheet_.matches.count; ++i) markDependents(true, Owner::Row, sheet_.matches.entries[std::size_t(i)]);
     } else {
-        sheet_.findColumns(reference, 0, last, 0);
+        sheet_.findColumns(reference, 0, last, 0, true);
         for (int i = 1; i < sheet_.matches.count; i += 2)
             markDependents(true, Owner::Column, sheet_.matches.entries[std::size_t(i)]);
     }

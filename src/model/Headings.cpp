@@ -98,16 +98,23 @@ int Worksheet::blockEnd(int row) const {
 // Rows after `afterRow` whose outline level is at least `minimumIndent`: a row whose heading
 // takes the whole rest of the reference is found; one that takes its first words is searched
 // among its descendants for the rest.
-void Worksheet::searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent) {
+void Worksheet::searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent,
+                           bool marking) {
     for (int r = afterRow + 1; r <= rowCount && headingIndent(r, true) >= minimumIndent; ++r) {
         const std::uint8_t next = matchHeading(reference, position, last, rows[std::size_t(r)].heading);
         if (next == NO_MATCH) continue;
         if (next > last) {
             matches.append(r);
         } else {
-            searchRows(reference, next, last, r, rows[std::size_t(r)].indent + 1);
+            if (marking) matches.append(r);
+            searchRows(reference, next, last, r, rows[std::size_t(r)].indent + 1, marking);
         }
     }
+}
+
+void Worksheet::findRowsMarking(std::string_view reference, int first, int last) {
+    matches.clear();
+    searchRows(reference, first, last, 0, 0, true);
 }
 
 std::string Worksheet::groupText(TextRef group) const {
@@ -120,7 +127,7 @@ std::string Worksheet::lineText(int column, int line) const {
     return l.group != EMPTY_TEXT ? groupText(l.group) : memory_.text.text(l.text);
 }
 
-void Worksheet::findColumns(std::string_view reference, int first, int last, int limitingColumn) {
+void Worksheet::findColumns(std::string_view reference, int first, int last, int limitingColumn, bool marking) {
     matches.clear();
     int from = 1;
     int to = columnCount;
@@ -136,6 +143,7 @@ void Worksheet::findColumns(std::string_view reference, int first, int last, int
         int position = first;
         int consumedOn = 0;
         bool failed = false;
+        int matchedOn = 0;
         for (int line = headingLineCount; line >= 1 && consumedOn == 0 && !failed; --line) {
             const HeadingLine& l = columns[std::size_t(c)].lines[std::size_t(line - 1)];
             const std::uint8_t next = l.group != EMPTY_TEXT ? MatchText(reference, position, last, groupText(l.group))
@@ -144,8 +152,15 @@ void Worksheet::findColumns(std::string_view reference, int first, int last, int
                 failed = l.group == EMPTY_TEXT && l.text != EMPTY_TEXT;  // own text that does not match
                 continue;
             }
+            matchedOn = line;
             position = next;
             if (position > last) consumedOn = line;
+        }
+        if (marking && matchedOn != 0 && consumedOn == 0) {
+            // A line that matched a first part of the reference.
+            matches.append(matchedOn);
+            matches.append(c);
+            continue;
         }
         if (failed || consumedOn == 0) continue;
         matches.append(consumedOn);

@@ -141,11 +141,16 @@ public:
     // Rows of the outline block of `parent` (the parent and the rows indented under it; row 0
     // stands for the whole sheet).
     void findRowsInBlock(std::string_view reference, int first, int last, int parent);
+    // Every row whose heading matches at some step of a row lookup: a whole match, or the first
+    // words of an outline path.
+    void findRowsMarking(std::string_view reference, int first, int last);
     // The nearest row above with a smaller indent, 0 when none.
     int outlineParent(int row) const;
     // The last row of the outline block that starts at `row`.
     int blockEnd(int row) const;
-    void findColumns(std::string_view reference, int first, int last, int limitingColumn);
+    // In marking mode a column whose heading lines match only the first part of the reference is
+    // listed too.
+    void findColumns(std::string_view reference, int first, int last, int limitingColumn, bool marking = false);
     void findVariables(std::string_view reference, int first, int last);
     int findView(std::string_view name) const;
     // Stores a typed row heading; false (and the row as it was) when memory ran out.
@@ -236,7 +241,8 @@ private:
     bool rowIsEmpty(int row) const;
     bool columnIsEmpty(int column) const;
     void blankCoveredCells();
-    void searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent);
+    void searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent,
+                    bool marking = false);
     void recomputeHeadingWidth(int column);
     void releaseGroupIfUnused(TextRef group);
     void deleteComment(TextRef comment);

@@ -128,6 +128,18 @@ TEST_F(CompileLevels, RenamingAHeadingCompilesTheIntersectionsAgain) {
     EXPECT_EQ(RecordBytes(Axis::Column, 2)[7], formula::state::ERROR);  // ambiguous now
 }
 
+TEST_F(CompileLevels, AHeadingMarksRowsMatchedAtEveryStepOfItsOutlinePath) {
+    RowHeadings({"Region", "  East", "    Cash", "Other"});
+    ColumnHeadings({"Jan", "Pick"});
+    ASSERT_EQ(ColumnFormula(2, "Region East IN Jan").message, "");  // reads row 2
+    formulas.levels().setCompileLevels(false, At(CursorPlace::Side::Rows, 4, 0, true));
+    EXPECT_TRUE(MarkedColumns().empty());
+    // "Region East Cash" passes through row 2 on its way to row 3.
+    formulas.levels().markRowHeading(4, "Region East Cash", 0, false);
+    EXPECT_EQ(MarkedColumns(), (std::vector<int>{2}));
+    model.log.commitEntry();
+}
+
 struct SmallMemory : FormulaSheet {
     SmallMemory() : FormulaSheet(model::PoolSizes{900, 64}) {}
 };
