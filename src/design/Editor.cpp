@@ -46,10 +46,7 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
             forms_.CentreLine(lastMessageError_ ? console::attr::ERROR : console::attr::FIELD, lastMessage_, MESSAGE_LINE);
         }
     };
-    feedback.circularWarning = [this](const std::string& message, bool beep) {
-        ShowMessage(message, true, beep);
-        errorThisKey_ = true;
-    };
+    feedback.circularWarning = [this](const std::string& message, bool beep) { ShowMessage(message, true, beep); };
     feedback.pleaseWait = [this] { PleaseWait(); };
     formulas_.recalculator().setFeedback(std::move(feedback));
     formulas_.levels().setHooks([this] { PleaseWait(); }, [this] { return console_.Ticks(); });
@@ -366,8 +363,10 @@ bool Editor::StoreEntry() {
         formulaErrorShown_ = false;
         return false;
     }
+    // Warnings of the recalculation that follows do not hold the cursor back.
+    const bool stored = !errorThisKey_;
     if (sheet_.autoRecalc) Recalculate(false);
-    return !errorThisKey_;
+    return stored;
 }
 
 formula::CursorPlace Editor::CurrentPlace() const {

@@ -86,3 +86,17 @@ TEST(FillRowHeading, TakesAwayTheRowsFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CircularFormulas, WarnAndLetTheCursorMoveOn) {
+    testing_support::ScriptedRun run;
+    run.Play("\"1\" Enter Left \"A\" Down \"B\" Ctrl-Home Up \"Jan\" Ctrl-Home \"1\" Down "
+             "F9 Ctrl-Home Left Left \"B + 1\" Down \"A + 1\" Down");
+    EXPECT_EQ(run.Text(23).substr(run.Text(23).find_first_not_of(' ')),
+              "Possible circular formulas involving row   2, you may recalculate using F5");
+    EXPECT_EQ(run.Text(24).substr(72), "R3");
+    EXPECT_EQ(run.terminal->beeps(), 1);
+}
+
+}  // namespace
