@@ -452,7 +452,9 @@ void Editor::ShowMessage(const std::string& message, bool error, bool beep) {
 void Editor::PleaseWait() {
     if (pleaseWaitShown_) return;
     pleaseWaitShown_ = true;
-    ShowMessage("Please wait...", false, false);
+    // Not a message to put back after "Recalculating": the work it announces is then over.
+    forms_.CentreLine(console::attr::FIELD, "Please wait...", MESSAGE_LINE);
+    messageShown_ = true;
     console_.UpdateScreen();
 }
 
