@@ -35,6 +35,17 @@ void Evaluator::beginRun() {
     rowBare_.fill(-1);
     columnBare_.fill(-1);
     clauses_.clear();
+    commentCells_.assign(choiceIndex_.size(), false);
+    for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
+        commentCells_[std::size_t(sheet_.commentRow(c)) * (model::MAX_COLUMNS + 1) + std::size_t(sheet_.commentColumn(c))] =
+            true;
+}
+
+bool Evaluator::holdsComment(int row, int column) {
+    if (inRun_) return commentCells_[std::size_t(row) * (model::MAX_COLUMNS + 1) + std::size_t(column)];
+    for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
+        if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) == column) return true;
+    return false;
 }
 
 bool Evaluator::rowIsBare(int row) {
@@ -138,8 +149,7 @@ bool Evaluator::evaluateCell(int row, int column) {
     if (sheet_.rows[std::size_t(row)].isFill()) return false;
     const Choice choice = choose(row, column, Which::Both);
     if (!choice.exists()) return false;
-    for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
-        if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) == column) return false;
+    if (holdsComment(row, column)) return false;
     ++cellsComputed_;
     Context context;
     context.choice = choice;

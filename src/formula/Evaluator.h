@@ -43,6 +43,7 @@ public:
     long cellsComputed() const { return cellsComputed_; }
 
     bool rowIsBare(int row);
+    bool holdsComment(int row, int column);
     bool columnIsBare(int column);
 
 private:
@@ -99,6 +100,7 @@ private:
         std::bitset<256> lines;
     };
     std::vector<ClauseMatch> clauses_;
+    std::vector<bool> commentCells_;  // within a run: the cells comments start in
 };
 
 }  // namespace formula
