@@ -15,32 +15,17 @@ void CompileLevels::setCompileLevels(bool all, const CursorPlace& place) {
     using Side = CursorPlace::Side;
     const bool onRows = place.side == Side::Cells || place.side == Side::Rows;
     const bool onColumns = place.side == Side::Cells || place.side == Side::Columns;
-    for (int r = 1; r <= sheet_.rowCount; ++r) {
-        const model::TextRef record = sheet_.rows[std::size_t(r)].formula;
-        std::uint8_t level = 0;
-        if (record != model::EMPTY_TEXT) {
-            const std::uint8_t state = RecordView(model_.memory.text, record).state();
-            level = all ? 1 : initialLevel(state, onRows && place.row == sheet_.rowCount, place.headingEdit);
-        }
-        sheet_.rowCompileLevel[std::size_t(r)] = level;
-    }
-    for (int c = 1; c <= sheet_.columnCount; ++c) {
-        const model::TextRef record = sheet_.columns[std::size_t(c)].formula;
-        std::uint8_t level = 0;
-        if (record != model::EMPTY_TEXT) {
-            const std::uint8_t state = RecordView(model_.memory.text, record).state();
-            level = all ? 1 : initialLevel(state, onColumns && place.column == sheet_.columnCount, place.headingEdit);
-        }
-        sheet_.columnCompileLevel[std::size_t(c)] = level;
-    }
-    // Formulas read back from a file have their text only: compiling all compiles them too.
-    if (all) {
-        for (int r = 1; r <= sheet_.rowCount; ++r)
-            if (sheet_.rows[std::size_t(r)].formulaSource != model::EMPTY_TEXT) sheet_.rowCompileLevel[std::size_t(r)] = 1;
-        for (int c = 1; c <= sheet_.columnCount; ++c)
-            if (sheet_.columns[std::size_t(c)].formulaSource != model::EMPTY_TEXT)
-                sheet_.columnCompileLevel[std::size_t(c)] = 1;
-    }
+    // A formula read back from a file has its text only: compiling all compiles it too.
+    const auto level = [&](const auto& entry, bool lastLine) -> std::uint8_t {
+        if (all) return entry.formula != model::EMPTY_TEXT || entry.formulaSource != model::EMPTY_TEXT ? 1 : 0;
+        if (entry.formula == model::EMPTY_TEXT) return 0;
+        return initialLevel(RecordView(model_.memory.text, entry.formula).state(), lastLine, place.headingEdit);
+    };
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        sheet_.rowCompileLevel[std::size_t(r)] = level(sheet_.rows[std::size_t(r)], onRows && place.row == sheet_.rowCount);
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        sheet_.columnCompileLevel[std::size_t(c)] =
+            level(sheet_.columns[std::size_t(c)], onColumns && place.column == sheet_.columnCount);
     if (!place.headingEdit) return;
     if (place.side == Side::Rows) markDependents(true, Owner::Row, place.row);
     else if (place.side == Side::Columns) markDependents(true, Owner::Column, place.column);
