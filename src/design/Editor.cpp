@@ -507,7 +507,7 @@ bool Editor::StoreRowHeadingWithMarks() {
     const std::string before = LoadedRowHeading();
     const auto first = text_.find_first_not_of(' ');
     const std::uint8_t indent = first == std::string::npos ? 0 : std::uint8_t(std::min<std::size_t>(first, 255));
-    const bool fill = first != std::string::npos && text_.find_first_not_of(" -=_") == std::string::npos;
+    const bool fill = model::Worksheet::IsFillText(text_);
     formulas_.beginResolutionChange(CurrentPlace());
     formulas_.levels().markRowHeading(row_, text_, indent, fill);
     formulas_.removeMarkedPairs();
@@ -899,9 +899,7 @@ int Editor::LastColumnInUse() const { return sheet_.columnCount; }
 void Editor::Error(const std::string& message) {
     if (errorThisKey_) return;  // only the first error of a key is shown
     errorThisKey_ = true;
-    console_.Beep();
-    forms_.CentreLine(console::attr::ERROR, message, MESSAGE_LINE);
-    messageShown_ = true;
+    ShowMessage(message, true, true);
 }
 
 int Editor::EntryScreenLine() const {

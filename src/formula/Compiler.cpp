@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "decimal/NumberFormat.h"
+#include "formula/Lines.h"
 
 namespace formula {
 namespace {
@@ -79,10 +80,8 @@ void Compiler::compile(CompileMode mode, Axis axis, int number) {
     }
     if (mode == CompileMode::Undo) return;  // records are never rewritten in place: nothing to redo
     sheet_.orderValid = false;
-    const model::TextRef source = axis == Axis::Row ? sheet_.rows[std::size_t(number)].formulaSource
-                                                    : sheet_.columns[std::size_t(number)].formulaSource;
-    std::uint8_t& lineKind = axis == Axis::Row ? sheet_.rows[std::size_t(number)].lineKind
-                                               : sheet_.columns[std::size_t(number)].lineKind;
+    const model::TextRef source = SourceSlot(sheet_, axis, number);
+    std::uint8_t& lineKind = LineKind(sheet_, axis, number);
     if (source == model::EMPTY_TEXT) {
         // No text, no formula: whoever blanked the text takes the record out of the slot.
         if (lineKind >= keyword::NONE) lineKind = keyword::NONE;
@@ -529,27 +528,14 @@ void Compiler::readKeyword(std::uint8_t code, int from, int to) {
 // Reads one operand at `from`: an intersection, a number, a heading of the formula's own axis,
 // a variable or, failing all, an unknown name. `end` is where the operand's text stops.
 bool Compiler::readOperand(int from, int to, Operand& operand, int& end, bool forKeyword) {
-    // Inside keyword arguments a name runs up to the next connecting or clause word.
+    // A name runs up to a clause word, and inside keyword arguments up to a connecting word too.
     int nameEnd = to;
-    if (forKeyword) {
-        for (int at = wordEnd(from, to); at < to; at = wordEnd(at, to)) {
-            at = skipBlanks(at, to);
-            int wordStop = 0;
-            if (at < to && (matchWordTable(at, to, CONNECTING_WORDS, 6, wordStop) != 0 ||
-                            matchWordTable(at, to, CLAUSE_WORDS, 2, wordStop) != 0)) {
-                nameEnd = at;
-                break;
-            }
-        }
-    } else {
-        // A clause may follow the operand.
-        for (int at = wordEnd(from, to); at < to; at = wordEnd(at, to)) {
-            at = skipBlanks(at, to);
-            int wordStop = 0;
-            if (at < to && matchWordTable(at, to, CLAUSE_WORDS, 2, wordStop) != 0) {
-                nameEnd = at;
-                break;
-            }
+    for (int at = skipBlanks(wordEnd(from, to), to); at < to; at = skipBlanks(wordEnd(at, to), to)) {
+        int wordStop = 0;
+        if (matchWordTable(at, to, CLAUSE_WORDS, 2, wordStop) != 0 ||
+            (forKeyword && matchWordTable(at, to, CONNECTING_WORDS, 6, wordStop) != 0)) {
+            nameEnd = at;
+            break;
         }
     }
     int nameLast = nameEnd;
@@ -749,8 +735,7 @@ bool Compiler::makeList(const Operand* named, Operand& operand, int position) {
         for (const int member : members)
             if (!addPair(axis_ == Axis::Row ? Owner::Row : Owner::Column, member, pair::LIST_MEMBER)) return false;
         if (members.back() > own_ && mode_ != CompileMode::Undo) {
-            std::uint8_t& level = axis_ == Axis::Row ? sheet_.rowCompileLevel[std::size_t(own_)]
-                                                     : sheet_.columnCompileLevel[std::size_t(own_)];
+            std::uint8_t& level = CompileLevel(sheet_, axis_, own_);
             if (level < 2) {
                 level = 2;
                 levelRose_ = true;
@@ -803,8 +788,7 @@ std::vector<int> Compiler::keepMembers(const std::vector<int>& candidates) const
     const int first = candidates.front();
     const int last = candidates.back();
     for (const int m : candidates) {
-        const model::TextRef record = axis_ == Axis::Row ? sheet_.rows[std::size_t(m)].formula
-                                                         : sheet_.columns[std::size_t(m)].formula;
+        const model::TextRef record = FormulaOf(sheet_, axis_, m);
         if (axis_ == Axis::Row && sheet_.rows[std::size_t(m)].isFill()) continue;
         if (record != model::EMPTY_TEXT) {
             const RecordView view(heap_, record);
@@ -819,39 +803,20 @@ std::vector<int> Compiler::keepMembers(const std::vector<int>& candidates) const
 // Whether the formula of a member uses a list keyword and is in error or lists a line of the
 // range first..last.
 bool Compiler::memberTakesRange(int member, int first, int last) const {
-    const model::TextRef record = axis_ == Axis::Row ? sheet_.rows[std::size_t(member)].formula
-                                                     : sheet_.columns[std::size_t(member)].formula;
-    const RecordView view(heap_, record);
+    const model::TextRef record = FormulaOf(sheet_, axis_, member);
     bool usesListKeyword = false;
     bool overlaps = false;
-    for (int part = layout::FIRST_PART; part != 0 && part < layout::LAST_POSITION; part = view.at(part + layout::PART_NEXT)) {
-        int at = part + layout::PART_EXPRESSION;
-        while (at <= heap_.length(record)) {
-            const std::uint8_t b = view.at(at);
-            if (b == ';') break;
-            if (keyword::IsKeyword(b)) {
-                usesListKeyword = usesListKeyword || keyword::TakesList(b);
-                at += b == keyword::START ? 2 : 1;
-                continue;
-            }
-            if (b > token::EMPTY) {
-                ++at;
-                continue;
-            }
-            if (at + token::Size(b) - 1 > heap_.length(record)) break;
-            if (b == token::LIST) {
-                const model::TextRef list = view.word(at + 1);
-                if (list != model::EMPTY_TEXT)
-                    for (int i = 0; i < heap_.byte(list, MEMBERS_COUNT); ++i) {
-                        const int n = heap_.byte(list, MEMBERS_FIRST + i);
-                        overlaps = overlaps || (n >= first && n <= last);
-                    }
-            }
-            at += token::Size(b);
+    ForEachItem(heap_, record, [&](int at, std::uint8_t item) {
+        usesListKeyword = usesListKeyword || keyword::TakesList(item);
+        if (item != token::LIST) return;
+        const model::TextRef list = heap_.word(record, at + 1);
+        if (list == model::EMPTY_TEXT) return;
+        for (int i = 0; i < heap_.byte(list, MEMBERS_COUNT); ++i) {
+            const int n = heap_.byte(list, MEMBERS_FIRST + i);
+            overlaps = overlaps || (n >= first && n <= last);
         }
-        if (part + layout::PART_NEXT > heap_.length(record)) break;
-    }
-    return usesListKeyword && (view.state() >= state::UNKNOWN || overlaps);
+    });
+    return usesListKeyword && (RecordView(heap_, record).state() >= state::UNKNOWN || overlaps);
 }
 
 // ----- the record -----
@@ -867,10 +832,8 @@ void Compiler::storeRecord() {
         }
         if (!model_.memory.flags.allocationOk) return;
     }
-    model::TextRef& slot = axis_ == Axis::Row ? sheet_.rows[std::size_t(own_)].formula
-                                              : sheet_.columns[std::size_t(own_)].formula;
-    const model::TextRef source = axis_ == Axis::Row ? sheet_.rows[std::size_t(own_)].formulaSource
-                                                     : sheet_.columns[std::size_t(own_)].formulaSource;
+    model::TextRef& slot = FormulaSlot(sheet_, axis_, own_);
+    const model::TextRef source = SourceSlot(sheet_, axis_, own_);
     const int last = std::min(at_, layout::LAST_POSITION + 1) - 1;
     const model::TextRef record = heap_.allocate(last);
     if (record == model::EMPTY_TEXT) {
@@ -905,22 +868,9 @@ void Compiler::storeRecord() {
 
 void Compiler::release(model::TextRef record) {
     if (record == model::EMPTY_TEXT) return;
-    const RecordView view(heap_, record);
-    const int length = heap_.length(record);
-    for (int part = layout::FIRST_PART; part != 0 && part + layout::PART_EXPRESSION <= length;
-         part = view.at(part + layout::PART_NEXT)) {
-        for (int at = part + layout::PART_EXPRESSION; at <= length;) {
-            const std::uint8_t b = view.at(at);
-            if (b == ';') break;
-            if (b > token::EMPTY) {
-                at += b == keyword::START ? 2 : 1;
-                continue;
-            }
-            if (at + token::Size(b) - 1 > length) break;
-            if (b == token::LIST) heap_.release(view.word(at + 1));
-            at += token::Size(b);
-        }
-    }
+    ForEachItem(heap_, record, [&](int at, std::uint8_t item) {
+        if (item == token::LIST) heap_.release(heap_.word(record, at + 1));
+    });
     heap_.release(record);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "formula/Lines.h"
+
 namespace formula {
 namespace {
 
@@ -86,25 +88,20 @@ Choice Evaluator::choose(int row, int column, Which which) {
 
 Choice Evaluator::chooseOn(Axis axis, int row, int column) {
     Choice choice;
-    const model::TextRef record = axis == Axis::Row ? sheet_.rows[std::size_t(row)].formula
-                                                    : sheet_.columns[std::size_t(column)].formula;
-    if (record == model::EMPTY_TEXT) return choice;
-    const RecordView view(heap_, record);
-    const int length = heap_.length(record);
-    for (int part = layout::FIRST_PART; part != 0 && part + layout::PART_EXPRESSION <= length;
-         part = view.at(part + layout::PART_NEXT)) {
-        if (view.at(part + layout::PART_EXPRESSION) == keyword::START) continue;
-        const std::uint8_t clause = view.at(part + layout::PART_CLAUSE);
+    const model::TextRef record = FormulaOf(sheet_, axis, axis == Axis::Row ? row : column);
+    ForEachPart(heap_, record, [&](int part) {
+        if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
+        const std::uint8_t clause = heap_.byte(record, part + layout::PART_CLAUSE);
         if (clause != CLAUSE_NONE) {
             const bool named = clauseApplies(record, part, axis, axis == Axis::Row ? column : row);
-            if (named != (clause == CLAUSE_FOR)) continue;
+            if (named != (clause == CLAUSE_FOR)) return true;
         }
         choice.record = record;
         choice.part = part;
-        choice.partClass = view.at(part + layout::PART_CLASS);
+        choice.partClass = heap_.byte(record, part + layout::PART_CLASS);
         choice.axis = axis;
-        return choice;
-    }
+        return false;
+    });
     return choice;
 }
 
@@ -287,49 +284,56 @@ void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode
 }
 
 // Pushes an operand token's value at the context's position, percent-scaled.
+// Pushes an operand token's value at the context's position, percent-scaled.
 Evaluator::Outcome Evaluator::pushOperand(const Context& context, int at, DecimalStack& stack, FormatCode* format) {
-    const RecordView view(heap_, record_);
-    const std::uint8_t kind = view.at(at);
-    const bool constantKind = kind == token::VARIABLE || kind == token::INTERSECTION || kind == token::NUMBER;
-    if (constantKind && crossIsBare(context, context.position)) {
+    const std::uint8_t kind = heap_.byte(record_, at);
+    const bool fixed = kind == token::VARIABLE || kind == token::INTERSECTION || kind == token::NUMBER;
+    if (fixed && crossIsBare(context, context.position)) {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);  // callers may read the top
         return Outcome::Blank;
     }
     FormatCode used = 0;
-    switch (kind) {
-        case token::HEADING: {
-            const int line = view.at(at + 2);
-            used = formatOf(context.choice.axis, line, context.position);
-            pushScaled(stack, cellOf(context.choice.axis, line, context.position), used, true);
-            break;
-        }
-        case token::VARIABLE: {
-            const model::VariableEntry& variable = sheet_.variables[std::size_t(view.at(at + 2))];
-            used = variable.format;
-            pushScaled(stack, variable.value, used, false);
-            break;
-        }
-        case token::INTERSECTION: {
-            const int row = view.at(at + 2);
-            const int column = view.at(at + 3);
-            used = sheet_.effectiveFormat(row, column);
-            pushScaled(stack, sheet_.cellAt(row, column), used, true);
-            break;
-        }
-        case token::NUMBER: {
-            Decimal value;
-            for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = view.at(at + 2 + i);
-            used = view.at(at + 10);
-            pushScaled(stack, value, used, false);
-            break;
-        }
-        default:
-            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
-            break;
+    if (kind == token::HEADING) {
+        const int line = heap_.byte(record_, at + 2);
+        used = formatOf(context.choice.axis, line, context.position);
+        pushScaled(stack, cellOf(context.choice.axis, line, context.position), used, true);
+        applySign(at, stack);
+    } else if (fixed) {
+        used = pushFixedToken(at, stack, kind == token::INTERSECTION);
+    } else {
+        stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
     }
-    if (kind >= token::HEADING && kind <= token::NUMBER && view.at(at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
     if (format != nullptr) *format = used;
     return Outcome::Value;
+}
+
+// A variable, an intersection or a number: a value that does not depend on the position. Pushed
+// with its sign; the result is the format that scaled it.
+FormatCode Evaluator::pushFixedToken(int at, DecimalStack& stack, bool asReference) {
+    const std::uint8_t kind = heap_.byte(record_, at);
+    FormatCode format = 0;
+    if (kind == token::VARIABLE) {
+        const model::VariableEntry& variable = sheet_.variables[std::size_t(heap_.byte(record_, at + 2))];
+        format = variable.format;
+        pushScaled(stack, variable.value, format, asReference);
+    } else if (kind == token::INTERSECTION) {
+        const int row = heap_.byte(record_, at + 2);
+        const int column = heap_.byte(record_, at + 3);
+        format = sheet_.effectiveFormat(row, column);
+        pushScaled(stack, sheet_.cellAt(row, column), format, asReference);
+    } else {
+        Decimal value;
+        for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = heap_.byte(record_, at + 2 + i);
+        format = heap_.byte(record_, at + 10);
+        pushScaled(stack, value, format, asReference);
+    }
+    applySign(at, stack);
+    return format;
+}
+
+// The sign flag of a token written after a blank "-" in keyword arguments.
+void Evaluator::applySign(int at, DecimalStack& stack) {
+    if (heap_.byte(record_, at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
 }
 
 // ----- keywords -----
@@ -367,56 +371,28 @@ Evaluator::Outcome Evaluator::evaluateKeyword(const Context& context, int& at, D
     return outcome;
 }
 
-// The start value of a line's formula for a position before its first counting position.
+// The start value of a line's formula for a position before its first counting position. A
+// start value is a constant wherever it is fetched from.
 bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stack) {
-    const model::TextRef record = axis == Axis::Row ? sheet_.rows[std::size_t(line)].formula
-                                                    : sheet_.columns[std::size_t(line)].formula;
-    if (record == model::EMPTY_TEXT) return false;
-    const RecordView view(heap_, record);
-    const int length = heap_.length(record);
-    for (int part = layout::FIRST_PART; part != 0 && part + layout::PART_EXPRESSION + 1 <= length;
-         part = view.at(part + layout::PART_NEXT)) {
+    const model::TextRef record = FormulaOf(sheet_, axis, line);
+    bool pushed = false;
+    ForEachPart(heap_, record, [&](int part) {
         const int code = part + layout::PART_EXPRESSION;
-        if (view.at(code) != keyword::START) continue;
-        const int count = view.at(code + 1);
+        if (heap_.byte(record, code) != keyword::START) return true;
+        const int count = heap_.byte(record, code + 1);
         const int index = count + position;  // position 0 takes the last value
         if (index < 1 || index > count) return false;
-        const model::TextRef saved = record_;
+        const model::TextRef evaluated = record_;
         record_ = record;
-        Context context;
-        context.choice.axis = axis;
-        context.line = line;
-        context.position = 0;
         const int at = slotPosition(code + 2, index - 1);
-        const RecordView values(heap_, record);
-        const std::uint8_t kind = values.at(at);
-        // A start value is a constant wherever it is fetched from.
-        if (kind == token::INTERSECTION) {
-            const int row = values.at(at + 2);
-            const int column = values.at(at + 3);
-            pushScaled(stack, sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), false);
-            if (values.at(at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
-        } else if (kind == token::NUMBER || kind == token::VARIABLE) {
-            // Numbers and variables do not depend on the position: the bare-line rule is the caller's.
-            context.row = context.column = 0;
-            FormatCode format = 0;
-            if (kind == token::NUMBER) {
-                Decimal value;
-                for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = values.at(at + 2 + i);
-                format = values.at(at + 10);
-                pushScaled(stack, value, format, false);
-            } else {
-                const model::VariableEntry& variable = sheet_.variables[std::size_t(values.at(at + 2))];
-                pushScaled(stack, variable.value, variable.format, false);
-            }
-            if (values.at(at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
-        } else {
-            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
-        }
-        record_ = saved;
-        return true;
-    }
-    return false;
+        const std::uint8_t kind = heap_.byte(record, at);
+        if (kind == token::INTERSECTION || kind == token::NUMBER || kind == token::VARIABLE) pushFixedToken(at, stack, false);
+        else stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        record_ = evaluated;
+        pushed = true;
+        return false;
+    });
+    return pushed;
 }
 
 // The value of the heading in a slot at a position of the line.
@@ -432,7 +408,7 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
     const Decimal value = cellOf(context.choice.axis, line, position);
     if (scaled) pushScaled(stack, value, formatOf(context.choice.axis, line, position), true);
     else stack.pushDecimal(value, REFERENCE);
-    if (heap_.byte(record_, slotAt + 1) != 0 && !stack.topIsZero()) stack.negateTop();
+    applySign(slotAt, stack);
 }
 
 Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalStack& stack) {

@@ -66,6 +66,8 @@ private:
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
     Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
+    decimal::FormatCode pushFixedToken(int at, decimal::DecimalStack& stack, bool asReference);
+    void applySign(int at, decimal::DecimalStack& stack);
     void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format, bool reference);
     Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);

@@ -1,5 +1,7 @@
 #include "formula/Formulas.h"
 
+#include "formula/Lines.h"
+
 namespace formula {
 namespace {
 
@@ -38,18 +40,16 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
     StoreOutcome outcome;
     const std::string text = TrimEnd(typed);
     sheet_.recalcNeeded = true;
-    const bool onRow = axis == Axis::Row;
-    model::TextRef& slot = onRow ? sheet_.rows[std::size_t(number)].formula : sheet_.columns[std::size_t(number)].formula;
-    model::TextRef& source = onRow ? sheet_.rows[std::size_t(number)].formulaSource
-                                   : sheet_.columns[std::size_t(number)].formulaSource;
-    std::uint8_t& lineKind = onRow ? sheet_.rows[std::size_t(number)].lineKind : sheet_.columns[std::size_t(number)].lineKind;
+    model::TextRef& slot = FormulaSlot(sheet_, axis, number);
+    model::TextRef& source = SourceSlot(sheet_, axis, number);
+    std::uint8_t& lineKind = LineKind(sheet_, axis, number);
+    std::uint8_t& ownLevel = CompileLevel(sheet_, axis, number);
     const model::TextRef oldRecord = slot;
     const model::TextRef oldSource = source;
     const std::uint8_t oldLineKind = lineKind;
-    std::uint8_t& ownLevel = onRow ? sheet_.rowCompileLevel[std::size_t(number)] : sheet_.columnCompileLevel[std::size_t(number)];
 
     levels_.setCompileLevels(false, place);
-    levels_.markDependents(false, onRow ? Owner::Row : Owner::Column, number);
+    levels_.markDependents(false, axis == Axis::Row ? Owner::Row : Owner::Column, number);
     ownLevel = 1;
     levels_.compileMarked(CompileMode::RemovePairs);
     blankComputedCells(axis, number);

@@ -110,6 +110,45 @@ inline constexpr int MEMBERS_COUNT = 1;
 inline constexpr int MEMBERS_FIRST = 2;
 inline constexpr int MEMBERS_MIN_LENGTH = 3;
 
+// The parts of a record in order; visit(part) returns false to stop.
+template <typename Visit>
+void ForEachPart(const model::TextHeap& heap, model::TextRef record, Visit visit) {
+    if (record == model::EMPTY_TEXT) return;
+    const int length = heap.length(record);
+    for (int part = layout::FIRST_PART; part + layout::PART_EXPRESSION <= length;) {
+        if (!visit(part)) return;
+        const int next = heap.byte(record, part + layout::PART_NEXT);
+        if (next <= part) return;  // the last part: links only ever point forwards
+        part = next;
+    }
+}
+
+// Every keyword code and every whole operand token of a record, in text order:
+// visit(position, byte), the byte being the keyword code or the token class.
+template <typename Visit>
+void ForEachItem(const model::TextHeap& heap, model::TextRef record, Visit visit) {
+    const int length = heap.length(record);
+    ForEachPart(heap, record, [&](int part) {
+        for (int at = part + layout::PART_EXPRESSION; at <= length;) {
+            const std::uint8_t b = heap.byte(record, at);
+            if (b == ';') break;
+            if (keyword::IsKeyword(b)) {
+                visit(at, b);
+                at += b == keyword::START ? 2 : 1;  // "@Start" has its count byte
+                continue;
+            }
+            if (b > token::EMPTY) {  // a delimiter
+                ++at;
+                continue;
+            }
+            if (at + token::Size(b) - 1 > length) break;
+            visit(at, b);
+            at += token::Size(b);
+        }
+        return true;
+    });
+}
+
 // Reading a record byte by byte through the text heap.
 class RecordView {
 public:

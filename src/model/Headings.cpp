@@ -188,14 +188,17 @@ int Worksheet::findView(std::string_view name) const {
 
 // ----- storing headings -----
 
+bool Worksheet::IsFillText(std::string_view typed) {
+    const std::string_view text = Trim(typed, " ");
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || IsFillCharacter(c); });
+}
+
 bool Worksheet::storeRowHeading(int row, std::string_view typed) {
     if (row < 1 || row > rowCount) return false;
     RowEntry& entry = rows[std::size_t(row)];
     const RowEntry before = entry;
     const std::string_view text = Trim(typed, " ");
-    const bool fill = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c == ' ' || IsFillCharacter(c);
-    });
+    const bool fill = IsFillText(typed);
     if (fill) {
         entry.lineKind = Fold(std::uint8_t(text.front()));
         entry.heading = EMPTY_TEXT;

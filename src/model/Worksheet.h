@@ -153,6 +153,8 @@ public:
     void findColumns(std::string_view reference, int first, int last, int limitingColumn, bool marking = false);
     void findVariables(std::string_view reference, int first, int last);
     int findView(std::string_view name) const;
+    // A typed row heading of only "-", "=", "_" and spaces makes its row a fill row.
+    static bool IsFillText(std::string_view typed);
     // Stores a typed row heading; false (and the row as it was) when memory ran out.
     bool storeRowHeading(int row, std::string_view typed);
     // Stores the own texts of a column's heading lines (line 1 first).

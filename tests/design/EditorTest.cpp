@@ -334,10 +334,7 @@ TEST_F(FormulasScreen, EscReturnsToTheNormalScreen) {
 
 namespace {
 
-struct EntryLimits : testing::Test {
-    testing_support::ScriptedRun run;
-    void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
-};
+struct EntryLimits : DesignEdit {};
 
 TEST_F(EntryLimits, AFillRowRefusesTypingInItsFormulaStrip) {
     Play("Left \"----\" Down F9 Ctrl-Home Left Left \"1\"");
