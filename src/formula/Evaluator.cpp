@@ -284,7 +284,6 @@ void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode
 }
 
 // Pushes an operand token's value at the context's position, percent-scaled.
-// Pushes an operand token's value at the context's position, percent-scaled.
 Evaluator::Outcome Evaluator::pushOperand(const Context& context, int at, DecimalStack& stack, FormatCode* format) {
     const std::uint8_t kind = heap_.byte(record_, at);
     const bool fixed = kind == token::VARIABLE || kind == token::INTERSECTION || kind == token::NUMBER;
@@ -396,7 +395,7 @@ bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stac
 }
 
 // The value of the heading in a slot at a position of the line.
-void Evaluator::pushLineValue(const Context& context, int slotAt, int position, DecimalStack& stack, bool scaled) {
+void Evaluator::pushLineValue(const Context& context, int slotAt, int position, DecimalStack& stack) {
     if (!isHeadingToken(slotAt)) {
         Context there = context;
         there.position = position;
@@ -405,16 +404,20 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
         return;
     }
     const int line = heap_.byte(record_, slotAt + 2);
-    const Decimal value = cellOf(context.choice.axis, line, position);
-    if (scaled) pushScaled(stack, value, formatOf(context.choice.axis, line, position), true);
-    else stack.pushDecimal(value, REFERENCE);
+    pushLineCell(context, line, position, stack);
     applySign(slotAt, stack);
+}
+
+// A cell of a line the formula walks along, read as every operand is: a percent cell as its
+// fraction.
+void Evaluator::pushLineCell(const Context& context, int line, int position, DecimalStack& stack) {
+    pushScaled(stack, cellOf(context.choice.axis, line, position), formatOf(context.choice.axis, line, position), true);
 }
 
 Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalStack& stack) {
     const int q = previousPosition(context, context.position, 1);
     if (q >= 1) {
-        stack.pushDecimal(cellOf(context.choice.axis, context.line, q), REFERENCE);
+        pushLineCell(context, context.line, q, stack);
     } else if (!startValue(context.choice.axis, context.line, q, stack)) {
         return Outcome::Unchanged;
     }
@@ -433,10 +436,10 @@ Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalSt
 }
 
 Evaluator::Outcome Evaluator::cumulative(const Context& context, int slotAt, DecimalStack& stack) {
-    pushLineValue(context, slotAt, context.position, stack, true);
+    pushLineValue(context, slotAt, context.position, stack);
     for (int q = context.position - 1; q >= 1; --q) {
         if (!counts(context, q)) continue;
-        pushLineValue(context, slotAt, q, stack, true);
+        pushLineValue(context, slotAt, q, stack);
         stack.addTop();
     }
     if (startValue(context.choice.axis, context.line, 0, stack)) stack.addTop();
@@ -457,7 +460,7 @@ Evaluator::Outcome Evaluator::previous(const Context& context, int slotAt, Decim
     }
     const int q = previousPosition(context, context.position, int(std::min<std::uint64_t>(steps, 512)));
     if (q >= 1) {
-        pushLineValue(context, headingAt, q, stack, true);
+        pushLineValue(context, headingAt, q, stack);
         return Outcome::Value;
     }
     const int line = heap_.byte(record_, headingAt + 2);
@@ -483,7 +486,7 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
         for (int i = 0; i < count; ++i) {
             const int member = heap_.byte(list, MEMBERS_FIRST + i);
             compare.resetStack();
-            pushScaled(compare, cellOf(axis, member, context.position), formatOf(axis, member, context.position), true);
+            pushLineCell(context, member, context.position, compare);
             Decimal value;
             compare.storeAndPop(value);
             if (value.isError()) {
@@ -524,7 +527,7 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
 // 1 + the rate of a slot at a position of the line.
 void Evaluator::pushOnePlusRate(const Context& context, int rateAt, int position, DecimalStack& stack) {
     stack.pushDecimal(Constant(1), CONSTANT);
-    pushLineValue(context, rateAt, position, stack, true);
+    pushLineValue(context, rateAt, position, stack);
     stack.addTop();
 }
 
@@ -560,7 +563,7 @@ Evaluator::Outcome Evaluator::netPresentValue(const Context& context, int slotAt
         if (i != context.position && !counts(context, i)) continue;
         if (crossIsBare(context, i)) continue;
         DecimalStack cash;
-        pushLineValue(context, slotAt, i, cash, false);
+        pushLineValue(context, slotAt, i, cash);
         take(cash, i);
     }
     return Outcome::Value;
@@ -573,12 +576,12 @@ Evaluator::Outcome Evaluator::futureValue(const Context& context, int slotAt, De
         if (!counts(context, i)) continue;
         pushOnePlusRate(context, rateAt, i, stack);
         stack.multiplyTop();
-        pushLineValue(context, slotAt, i, stack, true);
+        pushLineValue(context, slotAt, i, stack);
         stack.addTop();
     }
     pushOnePlusRate(context, rateAt, context.position, stack);
     stack.multiplyTop();
-    pushLineValue(context, slotAt, context.position, stack, true);
+    pushLineValue(context, slotAt, context.position, stack);
     stack.addTop();
     return Outcome::Value;
 }
@@ -589,7 +592,7 @@ Evaluator::Outcome Evaluator::payment(const Context& context, int slotAt, Decima
     const int rateAt = slotPosition(slotAt, 2);
     const bool constants = !isHeadingToken(principalAt) && !isHeadingToken(periodsAt) && !isHeadingToken(rateAt);
     DecimalStack count;
-    pushLineValue(context, periodsAt, context.position, count, true);
+    pushLineValue(context, periodsAt, context.position, count);
     const std::uint64_t periods = std::min<std::uint64_t>(decimal::IntegerPart(count.topRegister()), 10000);
     const int before = previousPosition(context, context.position, 1);
     if (constants && before >= 1) {
@@ -598,13 +601,13 @@ Evaluator::Outcome Evaluator::payment(const Context& context, int slotAt, Decima
             return Outcome::Value;
         }
         if (context.choice.partClass == 20) {
-            stack.pushDecimal(cellOf(context.choice.axis, context.line, before), REFERENCE);
+            pushLineCell(context, context.line, before, stack);
             return Outcome::Value;
         }
     }
     // P x r / (1 - 1 / (1 + r)^n)
-    pushLineValue(context, principalAt, context.position, stack, true);
-    pushLineValue(context, rateAt, context.position, stack, true);
+    pushLineValue(context, principalAt, context.position, stack);
+    pushLineValue(context, rateAt, context.position, stack);
     stack.multiplyTop();
     stack.pushDecimal(Constant(1), CONSTANT);
     stack.pushDecimal(Constant(1), CONSTANT);

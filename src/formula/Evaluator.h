@@ -71,7 +71,8 @@ private:
     void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format, bool reference);
     Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
-    void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack, bool scaled);
+    void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
+    void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
 
     Outcome grow(const Context& context, int slotAt, decimal::DecimalStack& stack);
     Outcome cumulative(const Context& context, int slotAt, decimal::DecimalStack& stack);

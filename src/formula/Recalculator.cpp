@@ -14,7 +14,8 @@ void Recalculator::recalculate(bool forced, bool mayAnnounce) {
     if (sheet_.rowCount < 1 || sheet_.columnCount < 1 || sheet_.formulasExist == 0) return;
     circularShown_ = false;
     if (!sheet_.orderValid || warningCounter_ != 0) rebuildOrder();
-    const bool announce = forced || (lastRunSlow_ && mayAnnounce);
+    // A circular warning from the rebuild is what the user must read: it is not covered.
+    const bool announce = (forced || (lastRunSlow_ && mayAnnounce)) && !circularShown_;
     if (announce && feedback_.showRecalculating) feedback_.showRecalculating();
     const std::uint32_t start = feedback_.ticks ? feedback_.ticks() : 0;
     bool singleNpv = false;
@@ -111,7 +112,8 @@ void Recalculator::orderAxis(Owner owner, int count, std::array<std::uint8_t, 25
         while (true) {
             int reader = 0;
             dependents_.forEachPair(owner, order[std::size_t(k)], [&](std::uint8_t kind, std::uint8_t number) {
-                if (reader == 0 && kind == pair::HEADING && number <= count && positionOf[number] < k) reader = number;
+                const bool reads = kind == pair::HEADING || kind == pair::LIST_MEMBER;
+                if (reader == 0 && reads && number <= count && positionOf[number] < k) reader = number;
             });
             if (reader == 0) break;
             const int from = positionOf[std::size_t(reader)];

@@ -97,6 +97,13 @@ TEST(CircularFormulas, WarnAndLetTheCursorMoveOn) {
               "Possible circular formulas involving row   2, you may recalculate using F5");
     EXPECT_EQ(run.Text(24).substr(72), "R3");
     EXPECT_EQ(run.terminal->beeps(), 1);
+
+    // F5 builds the order again: the warning comes back, not covered by "Recalculating".
+    testing_support::ScriptedRun again;
+    again.Play("\"1\" Enter Left \"A\" Down \"B\" Ctrl-Home Up \"Jan\" Ctrl-Home \"1\" Down "
+               "F9 Ctrl-Home Left Left \"B + 1\" Down \"A + 1\" Down F5");
+    EXPECT_EQ(again.Text(23).substr(again.Text(23).find_first_not_of(' ')),
+              "Possible circular formulas involving row   2, you may recalculate using F5");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/FormulaSheet.h"
 
 namespace {
@@ -161,6 +163,48 @@ TEST_F(Evaluation, APercentCellCountsAsAHundredth) {
     ASSERT_EQ(RowFormula(3, "Rate * Amount").message, "");
     Recalculate();
     EXPECT_EQ(Cell(3, 1), "10");
+}
+
+// A row shown as percent holds 100 for 100%; keywords walking along it read it as 1, as every
+// operand does, and store their result scaled back.
+TEST_F(Evaluation, KeywordsReadPercentLinesAsFractions) {
+    RowHeadings({"Share", "Result"});
+    Months(3);
+    sheet.rows[1].format = decimal::FORMAT_PERCENT;
+    sheet.rows[2].format = decimal::FORMAT_PERCENT;
+    struct Case {
+        std::string share;  // values of the Share row
+        std::string typed;  // typed into Result before the formula
+        std::string formula;
+        std::string expected;  // Result as stored, in percent
+    };
+    const std::vector<Case> cases = {
+        {"", "100", "@Grow by 10%", "100 110 121"},
+        {"", "", "@Start 100%; @Grow by 10%", "110 121 133.1"},
+        {"10 20 30", "", "@Cum Share", "10 30 60"},
+        {"10 20 30", "", "@Prev Share", "blank 10 20"},
+        {"10 20 30", "", "@FV of Share at 0", "10 30 60"},
+        {"50 20 30", "", "@NPV of Share at 0%", "100 blank blank"},
+        {"10 20 30", "", "@Max Share", "10 20 30"},
+    };
+    for (const Case& c : cases) {
+        for (int column = 1; column <= 3; ++column) {
+            sheet.setCell(1, column, decimal::BlankDecimal());
+            sheet.setCell(2, column, decimal::BlankDecimal());
+        }
+        std::istringstream shares(c.share);
+        std::string share;
+        for (int column = 1; shares >> share; ++column) Value(1, column, share);
+        if (!c.typed.empty()) Value(2, 1, c.typed);
+        ASSERT_EQ(RowFormula(2, c.formula).message, "") << c.formula;
+        Recalculate();
+        EXPECT_EQ(RowCells(2), c.expected) << c.formula;
+    }
+    // A payment of constants copies the previous payment, which is read as a fraction too.
+    ASSERT_EQ(RowFormula(2, "@Payment on 1000 over 2 at 10%").message, "");
+    Recalculate();
+    EXPECT_EQ(Cell(2, 1).substr(0, 8), "57619.04");
+    EXPECT_EQ(Cell(2, 2), Cell(2, 1));
 }
 
 TEST_F(Evaluation, TheHigherPartClassWinsAndRowsWinTies) {

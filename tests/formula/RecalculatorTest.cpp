@@ -64,6 +64,17 @@ TEST_F(Recalculation, LinesAreOrderedAfterTheLinesTheyRead) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(Recalculation, AListIsTotalledAfterTheMembersAFormulaComputes) {
+    RowHeadings({"Sum", "Items", "  A", "  B"});
+    ColumnHeadings({"Jan", "Feb"});
+    Values(3, {"1", "2"});
+    ASSERT_EQ(RowFormula(1, "@Total Items").message, "");
+    ASSERT_EQ(RowFormula(4, "A * 10").message, "");
+    Recalculate();  // once: B must be computed before the total that lists it
+    EXPECT_EQ(RowCells(1), "11 22");
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(Recalculation, ACycleWarnsOncePerRebuildAndBeepsOnlyTheFirstTime) {
     RowHeadings({"A", "B"});
     ColumnHeadings({"Jan"});
