@@ -32,8 +32,10 @@ std::string BaseName(const std::string& name) { return name.substr(name.find_las
 }  // namespace
 
 std::string CleanFileName(const std::string& name) {
-    std::string cleaned = name;
-    if (const auto blank = cleaned.find_last_of(' '); blank != std::string::npos) cleaned.resize(blank);
+    // Blanks inside a name are part of it; those around it are not.
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    std::string cleaned = name.substr(first, name.find_last_not_of(' ') - first + 1);
     const auto slash = cleaned.find_last_of('/');
     const auto dot = cleaned.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && cleaned.size() - dot - 1 > 3)
@@ -48,9 +50,7 @@ std::string DirectoryOf(const std::string& name) {
 
 bool FileMenus::CountsAsNoName(const std::string& name) const {
     if (name.empty() || name.back() == '/' || HasWildcards(name)) return true;
-    platform::PathInfo info;
-    platform::Inspect(name, info);
-    return info.directory;
+    return files_.IsDirectory(name);
 }
 
 bool FileMenus::IsConsoleName(const std::string& name) const {
@@ -104,7 +104,7 @@ void FileMenus::Get() {
 void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
     (void)fromPrompt;  // every failure here comes after the name was settled: the problem screen shows it
     FileRecord record;
-    if (!files_.OpenName(record, name)) return Problem(record.State);
+    if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
     if (IsConsoleName(name)) return Problem(file_state::BAD_NAME);
     files_.OpenFile(record);
@@ -125,7 +125,7 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
     const std::int16_t result = ReadSpreadsheet(files_, record, {sheet_, printOptions_});
     files_.CloseFile(record);
     if (result != 0) return Problem(result);
-    shell_.WorkingCopyName = name;
+    shell_.WorkingCopyName = record.PathName;  // as it is on disk, when found without regard to case
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
     shell_.unsavedChanges = false;
@@ -202,7 +202,7 @@ void FileMenus::Remove() {
     shell_.WorkingCopyName = originalName;
     if (answer == key::ESC) return;
     FileRecord record;
-    files_.OpenName(record, name);
+    files_.OpenName(record, name, true);
     if (record.State == file_state::OK) files_.DeleteFile(record);
     if (record.State != file_state::OK) Problem(record.State);
 }
@@ -285,12 +285,16 @@ bool FileMenus::PromptForName(const std::string& prompt, const std::string& type
         }
         if (need == Need::ExistingFile) {
             FileRecord record;
-            if (files_.OpenName(record, text) && record.Device == shell::device::FILE) files_.OpenFile(record);
+            if (files_.OpenName(record, text, true) && record.Device == shell::device::FILE) files_.OpenFile(record);
             if (record.State != file_state::OK) {
                 forms_.ShowMessage(record.State, shell::MESSAGE_ROW);
                 continue;
             }
             files_.CloseFile(record);
+            if (record.Device == shell::device::FILE) {
+                name = record.PathName;
+                return true;
+            }
         }
         name = text;
         return true;

@@ -12,8 +12,8 @@
 
 namespace files {
 
-// What cleaning makes of a typed name: cut before its last blank, and an extension of more than
-// three characters cut to three.
+// What cleaning makes of a typed name: the blanks around it dropped, and an extension of more
+// than three characters cut to three.
 std::string CleanFileName(const std::string& name);
 // The directory part of a name, up to and including its last "/".
 std::string DirectoryOf(const std::string& name);

@@ -69,21 +69,28 @@ std::string Utf8FromCp437(std::string_view cp437) {
     return out;
 }
 
-std::string Cp437FromUtf8(std::string_view utf8) {
+std::string Cp437FromUtf8(std::string_view utf8, char missing) {
     std::string out;
+    const auto unknown = [&] {
+        if (missing != 0) out += missing;
+    };
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto lead = static_cast<unsigned char>(utf8[i]);
         int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + extra >= utf8.size()) {  // stray continuation byte or cut sequence
+        bool valid = extra >= 0 && i + std::size_t(extra) < utf8.size();
+        for (int k = 1; valid && k <= extra; ++k) valid = (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0xC0) == 0x80;
+        if (!valid) {  // a stray continuation byte, a cut sequence, a byte of another code page
+            unknown();
             ++i;
             continue;
         }
         char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += extra + 1;
-        int code = Cp437FromUnicode(c);
+        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
+        i += std::size_t(extra) + 1;
+        const int code = Cp437FromUnicode(c);
         if (code >= 0) out += char(code);
+        else unknown();
     }
     return out;
 }

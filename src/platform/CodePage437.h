@@ -12,8 +12,9 @@ char32_t UnicodeFromCp437(unsigned char code);
 // them cannot produce a control key.
 int Cp437FromUnicode(char32_t character);
 
-// Decode UTF-8 into code page 437 bytes; characters without a code are dropped.
-std::string Cp437FromUtf8(std::string_view utf8);
+// Decode UTF-8 into code page 437 bytes; characters without a code, and bytes that are not
+// UTF-8, are dropped, or become `missing` when one is given.
+std::string Cp437FromUtf8(std::string_view utf8, char missing = 0);
 std::string Utf8FromCp437(std::string_view cp437);
 void AppendUtf8(std::string& out, char32_t character);
 

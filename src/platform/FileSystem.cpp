@@ -57,19 +57,102 @@ FsError OpenExisting(const std::string& path, OsFile& file) {
     return ErrorFromErrno(errno);
 }
 
-FsError CreateBeside(const std::string& target, OsFile& file, std::string& temporaryPath) {
-    const auto slash = target.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string pattern = directory + ".tabu-save-XXXXXX";
+namespace {
+
+std::string DirectoryPart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a name finally stands for, following symbolic links even when the last one points at
+// a file not yet made.
+std::string FollowLinks(const std::string& name) {
+    std::string path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0) return path;
+        link.resize(std::size_t(n));
+        path = link.front() == '/' ? link : DirectoryPart(path) + link;
+    }
+    return path;
+}
+
+void TakeOwnership(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, uid_t(-1), old.st_gid);
+}
+
+// Writes the whole of one open file over another from its start, then cuts the other to length.
+FsError CopyContents(int from, int to) {
+    std::uint8_t buffer[65536];
+    off_t offset = 0;
+    while (true) {
+        const ssize_t n = pread(from, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ErrorFromErrno(errno);
+        if (n == 0) break;
+        for (ssize_t put = 0; put < n;) {
+            const ssize_t m = pwrite(to, buffer + put, std::size_t(n - put), offset + put);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return m < 0 ? ErrorFromErrno(errno) : FsError::NoSpace;
+            put += m;
+        }
+        offset += n;
+    }
+    if (ftruncate(to, offset) != 0 || fsync(to) != 0) return ErrorFromErrno(errno);
+    return FsError::None;
+}
+
+FsError CopyOver(const std::string& from, const std::string& to) {
+    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return ErrorFromErrno(errno);
+    const int target = open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    FsError error = target < 0 ? ErrorFromErrno(errno) : CopyContents(source, target);
+    if (target >= 0 && close(target) != 0 && error == FsError::None) error = ErrorFromErrno(errno);
+    close(source);
+    return error;
+}
+
+}  // namespace
+
+FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replacement) {
+    replacement = {};
+    replacement.target = FollowLinks(name);
+    struct stat old {};
+    const bool exists = stat(replacement.target.c_str(), &old) == 0;
+    if (exists && faccessat(AT_FDCWD, replacement.target.c_str(), W_OK, AT_EACCESS) != 0) return ErrorFromErrno(errno);
+    std::string pattern = DirectoryPart(replacement.target) + ".tabu-save-XXXXXX";
     file.fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (file.fd < 0) return ErrorFromErrno(errno);
-    // The new file gets the permissions of the one it replaces, else the usual ones.
-    struct stat status {};
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(file.fd, stat(target.c_str(), &status) == 0 ? (status.st_mode & 07777) : (0666 & ~mask));
-    temporaryPath = pattern;
+    const bool regular = exists && S_ISREG(old.st_mode);
+    fchmod(file.fd, regular ? (old.st_mode & 07777) : (0666 & ~mask));
+    if (regular) TakeOwnership(file.fd, old);
+    replacement.copyOver = regular && old.st_nlink > 1;
+    replacement.temporary = pattern;
     return FsError::None;
+}
+
+FsError FinishReplacement(Replacement& replacement) {
+    if (replacement.temporary.empty()) return FsError::None;
+    // With other links to the old file, its contents are replaced so that every name sees the
+    // new ones; should that fail part way, the complete new file still takes the name.
+    if (replacement.copyOver && CopyOver(replacement.temporary, replacement.target) == FsError::None) {
+        AbandonReplacement(replacement);
+        return FsError::None;
+    }
+    const FsError error = Replace(replacement.temporary, replacement.target);
+    if (error != FsError::None) AbandonReplacement(replacement);
+    replacement.temporary.clear();
+    return error;
+}
+
+void AbandonReplacement(Replacement& replacement) {
+    if (!replacement.temporary.empty()) Remove(replacement.temporary);
+    replacement.temporary.clear();
 }
 
 FsError ReadAt(OsFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) {

@@ -26,9 +26,20 @@ struct OsFile {
 
 // Opens for reading and writing, or for reading alone where writing is not allowed.
 FsError OpenExisting(const std::string& path, OsFile& file);
-// A new file in the directory of `target`, to be renamed over it once it is complete, so that a
-// failed save never loses the file that was there.
-FsError CreateBeside(const std::string& target, OsFile& file, std::string& temporaryPath);
+// How a save puts its new file in place of the old one.
+struct Replacement {
+    std::string temporary;  // the new file, beside the target; empty when none is being written
+    std::string target;     // the file a symbolic link led to, or the name itself
+    bool copyOver = false;  // the target has other hard links: its contents are replaced, not its name
+};
+// A new file in the directory of the file `name` stands for, to take its place once complete, so
+// that a failed save never loses the file that was there. The new file has the old one's
+// permissions and, where allowed, its owner and group. A file the user may not write is refused.
+FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replacement);
+// Puts the complete new file (closed) in place of the target.
+FsError FinishReplacement(Replacement& replacement);
+// Throws away the new file of a save that failed.
+void AbandonReplacement(Replacement& replacement);
 FsError ReadAt(OsFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got);
 FsError WriteAt(OsFile& file, std::uint64_t offset, const std::uint8_t* buffer, std::size_t count, std::size_t& put);
 FsError Append(OsFile& file, const std::uint8_t* buffer, std::size_t count, std::size_t& put);

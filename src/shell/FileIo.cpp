@@ -5,6 +5,7 @@
 
 #include "console/Characters.h"
 #include "console/KeyCodes.h"
+#include "platform/CodePage437.h"
 #include "shell/Messages.h"
 
 namespace shell {
@@ -45,6 +46,17 @@ constexpr DeviceName DEVICES[] = {
     {"PRINTER", device::PRINTER}, {"SCREEN", device::SCREEN},
 };
 
+// Names are code page 437 inside the program; the system's are UTF-8.
+std::string SystemName(std::string_view name) { return platform::Utf8FromCp437(name); }
+std::string ProgramName(std::string_view systemName) { return platform::Cp437FromUtf8(systemName, '?'); }
+
+std::string DirectoryPart(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string BasePart(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
+
 bool HasControlCharacter(std::string_view name) {
     return std::any_of(name.begin(), name.end(), [](char c) { return std::uint8_t(c) < 32 || c == 127; });
 }
@@ -64,13 +76,13 @@ std::uint16_t FileIo::ResolvePrinter() {
     return code == device::FILE || code == device::PRINTER ? device::LPT1 : code;
 }
 
-bool FileIo::OpenName(FileRecord& record, std::string_view name) {
+bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
     record.State = file_state::OK;
     record.Device = device::FILE;
     record.IsOpen = false;
     record.PathName.clear();
     record.FoundName.clear();
-    record.temporaryPath.clear();
+    record.replacement = {};
     if (name.empty()) {
         record.State = file_state::NOT_A_FILE;
         return false;
@@ -89,7 +101,13 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name) {
         return false;
     }
     platform::PathInfo info;
-    const FsError error = platform::Inspect(record.PathName, info);
+    FsError error = platform::Inspect(SystemName(record.PathName), info);
+    if (error == FsError::None && !info.exists && anyCase) {
+        if (const std::string match = MatchIgnoringCase(record.PathName); !match.empty()) {
+            record.PathName = DirectoryPart(record.PathName) + match;
+            error = platform::Inspect(SystemName(record.PathName), info);
+        }
+    }
     if (error != FsError::None) {
         record.State = StateOf(error, file_state::NOT_A_FILE);
         return false;
@@ -98,13 +116,35 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name) {
         record.State = file_state::NOT_A_FILE;
         return false;
     }
-    if (info.exists) record.FoundName = record.PathName.substr(record.PathName.find_last_of('/') + 1);
+    if (info.exists) record.FoundName = BasePart(record.PathName);
     return true;
+}
+
+std::string FileIo::MatchIgnoringCase(const std::string& name) const {
+    std::vector<platform::DirectoryEntry> entries;
+    if (platform::ListDirectory(SystemName(DirectoryPart(name)), "*", entries) != FsError::None) return {};
+    const std::string wanted = Upper(BasePart(name));
+    std::string found;
+    int matches = 0;
+    for (const platform::DirectoryEntry& entry : entries) {
+        const std::string candidate = ProgramName(entry.name);
+        // A name the code page cannot show could never be typed: it matches nothing.
+        if (SystemName(candidate) != entry.name || Upper(candidate) != wanted) continue;
+        found = candidate;
+        ++matches;
+    }
+    return matches == 1 ? found : std::string();
+}
+
+bool FileIo::IsDirectory(std::string_view name) const {
+    platform::PathInfo info;
+    platform::Inspect(SystemName(name), info);
+    return info.directory;
 }
 
 void FileIo::OpenFile(FileRecord& record) {
     if (record.IsOpen || record.Device != device::FILE) return;
-    const FsError error = platform::OpenExisting(record.PathName, record.file);
+    const FsError error = platform::OpenExisting(SystemName(record.PathName), record.file);
     record.State = StateOf(error, file_state::NOT_FOUND);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
@@ -114,7 +154,7 @@ void FileIo::CreateFile(FileRecord& record) {
     record.State = file_state::OK;
     if (record.Device != device::FILE) return;
     if (record.IsOpen) CloseFile(record);
-    const FsError error = platform::CreateBeside(record.PathName, record.file, record.temporaryPath);
+    const FsError error = platform::CreateBeside(SystemName(record.PathName), record.file, record.replacement);
     record.State = StateOf(error, file_state::DIRECTORY_FULL);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
@@ -128,27 +168,23 @@ void FileIo::CloseFile(FileRecord& record) {
     if (!record.IsOpen) return;
     record.IsOpen = false;
     FsError error = platform::Close(record.file);
-    if (!record.temporaryPath.empty()) {
-        // The new file takes the old one's place only when all of it reached the disk.
-        if (error == FsError::None) error = platform::Replace(record.temporaryPath, record.PathName);
-        if (error != FsError::None) platform::Remove(record.temporaryPath);
-        record.temporaryPath.clear();
-    }
+    // The new file takes the old one's place only when all of it reached the disk.
+    if (error == FsError::None) error = platform::FinishReplacement(record.replacement);
+    else platform::AbandonReplacement(record.replacement);
     if (error != FsError::None) record.State = StateOf(error, file_state::CLOSE_FAILED);
 }
 
 void FileIo::DeleteFile(FileRecord& record) {
-    if (!record.temporaryPath.empty()) {
+    if (!record.replacement.temporary.empty()) {
         // A save that failed: only the new file goes; the one it was to replace stays.
         platform::Close(record.file);
         record.IsOpen = false;
-        platform::Remove(record.temporaryPath);
-        record.temporaryPath.clear();
+        platform::AbandonReplacement(record.replacement);
         record.State = file_state::OK;
         return;
     }
     if (record.IsOpen) CloseFile(record);
-    record.State = StateOf(platform::Remove(record.PathName), file_state::NOT_FOUND);
+    record.State = StateOf(platform::Remove(SystemName(record.PathName)), file_state::NOT_FOUND);
 }
 
 int FileIo::ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std::uint32_t first) {
@@ -224,16 +260,16 @@ void FileIo::DeviceReady(FileRecord& record) {
 bool FileIo::FindEntry(bool first, std::string_view pattern, FoundEntry& found) {
     if (first) {
         const std::string text(pattern);
-        const auto slash = text.find_last_of('/');
-        const std::string directory = slash == std::string::npos ? "" : text.substr(0, slash + 1);
-        const std::string names = slash == std::string::npos ? text : text.substr(slash + 1);
+        const std::string directory = DirectoryPart(text);
+        const std::string names = BasePart(text);
         listingNext_ = 0;
         // A directory alone lists everything in it.
-        if (platform::ListDirectory(directory, names.empty() ? std::string(1, '*') : names, listing_) != FsError::None)
+        if (platform::ListDirectory(SystemName(directory), names.empty() ? std::string(1, '*') : SystemName(names),
+                                    listing_) != FsError::None)
             listing_.clear();
     }
     if (listingNext_ >= listing_.size()) return false;
-    found = {listing_[listingNext_].name, listing_[listingNext_].directory};
+    found = {ProgramName(listing_[listingNext_].name), listing_[listingNext_].directory};
     ++listingNext_;
     return true;
 }

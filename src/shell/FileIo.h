@@ -49,10 +49,10 @@ struct FileRecord {
     std::int16_t State = 0;
     std::uint16_t Device = device::FILE;
     bool IsOpen = false;
-    std::string PathName;
+    std::string PathName;   // as the user typed it, in code page 437
     std::string FoundName;  // the name as it is on disk, for an existing file
     platform::OsFile file;
-    std::string temporaryPath;  // the new file being written beside PathName
+    platform::Replacement replacement;  // the new file a save writes beside the old one
     int recordSize = RECORD_BYTES;
     std::uint32_t recordNumber = 0;
 };
@@ -70,7 +70,11 @@ public:
     FileIo(console::Console& console, Screens& screens, ShellState& shell)
         : console_(console), screens_(screens), shell_(shell) {}
 
-    bool OpenName(FileRecord& record, std::string_view name);
+    // Settles the file or device a name stands for. With `anyCase`, a name that is not found
+    // stands for the one file of its directory whose name differs from it only in case.
+    bool OpenName(FileRecord& record, std::string_view name, bool anyCase = false);
+    // Whether a name is that of an existing directory.
+    bool IsDirectory(std::string_view name) const;
     void OpenFile(FileRecord& record);
     void CreateFile(FileRecord& record);
     void CloseFile(FileRecord& record);
@@ -89,6 +93,8 @@ public:
 
 private:
     std::uint16_t ResolvePrinter();
+    // The name of the one file of the name's directory that matches it without regard to case.
+    std::string MatchIgnoringCase(const std::string& name) const;
     void WaitForPrinter(FileRecord& record);
 
     console::Console& console_;

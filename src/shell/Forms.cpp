@@ -370,6 +370,14 @@ std::string Forms::ReadFieldText(int field, bool upperCase) const {
     std::string text;
     for (; p < form.size() && form.editable(p) && text.size() < 80; ++p) {
         const std::uint8_t c = form.character(p);
+        // Blanks that fill a row up to a word carried to the next row stand for the one blank
+        // that separated the word from the text before it.
+        if (c == ' ') {
+            const int rowEnd = form.at(form.row(p), LAST_COLUMN);
+            int q = p;
+            while (q < rowEnd && form.editable(q + 1) && form.character(q + 1) == ' ') ++q;
+            if (q == rowEnd && form.editable(q + 1) && form.character(q + 1) != ' ') p = q;
+        }
         text += char(upperCase ? console::FoldCharacter(c) : c);
     }
     text.erase(text.find_last_not_of(' ') + 1);

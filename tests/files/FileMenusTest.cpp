@@ -11,7 +11,7 @@ using testing_support::TempDir;
 
 TEST(FileNames, AreCleanedAsTyped) {
     EXPECT_EQ(files::CleanFileName("REPORT.SHEETS"), "REPORT.SHE");
-    EXPECT_EQ(files::CleanFileName("MY FILE"), "MY");
+    EXPECT_EQ(files::CleanFileName("  my budget.tab  "), "my budget.tab");  // blanks inside stay
     EXPECT_EQ(files::CleanFileName("/home/ann/budget.tab"), "/home/ann/budget.tab");
     EXPECT_EQ(files::CleanFileName("/home/v1.2/budget"), "/home/v1.2/budget");
     EXPECT_EQ(files::DirectoryOf("/home/ann/budget.tab"), "/home/ann/");
@@ -65,6 +65,38 @@ TEST_F(MenuFixture, NamesAreCleanedBeforeSaving) {
     Play("\"3\" Enter \"1\" Tab " + Quoted(dir / "REPORT.SHEETS") + " Enter");
     EXPECT_NE(dir.read("REPORT.SHE"), "");
     EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "REPORT.SHE");
+}
+
+TEST_F(MenuFixture, ANameWithABlankIsSavedAndGotWhole) {
+    Fill();
+    dir.write("my", "another file");
+    run.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab " + Quoted(dir / "my budget") + " Enter"));
+    run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter Esc"));
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir / "my budget") + " Enter Esc");
+    EXPECT_EQ(dir.read("my"), "another file");
+    EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "my budget");
+}
+
+TEST_F(MenuFixture, AnEightyCharacterNameIsSavedWhole) {
+    Fill();
+    // The name runs over three rows of the form; the word carried to the next row leaves blanks
+    // behind it that are not part of the name.
+    std::string name = dir / "my ";
+    name += std::string(80 - name.size() - 4, 'b') + ".tab";
+    ASSERT_EQ(name.size(), 80u);
+    Play("\"3\" Enter \"1\" Tab " + Quoted(name) + " Enter");
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, name);
+    EXPECT_NE(dir.read(name.substr(dir.path().size())), "");
+}
+
+TEST_F(MenuFixture, GetFindsTheOneFileWhoseNameDiffersOnlyInCase) {
+    Fill();
+    run.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab " + Quoted(dir / "BUDGET.TAB") + " Enter"));
+    run.terminal->pushKeys(testing_support::Keys("\"6\" Enter \"1\" Enter Esc"));
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir / "budget.tab") + " Enter Esc");
+    EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "BUDGET.TAB");  // a later save writes that file
 }
 
 TEST_F(MenuFixture, OverwritingAsksFirstAndEscKeepsTheOldFile) {

@@ -2,9 +2,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "support/ScriptedRun.h"
 #include "support/FileSizeLimit.h"
@@ -161,14 +163,119 @@ TEST_F(FileIoFixture, AFullDiskGivesDiskIsFull) {
     files.DeleteFile(record);
 }
 
-TEST_F(FileIoFixture, AReadOnlyDirectoryGivesAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    mkdir((dir / "locked").c_str(), 0555);
+// Permissions do not bind the superuser: run as such, the step runs as user "nobody" in a child
+// process, in a test folder everyone may enter. The step's result is the child's exit status.
+int AsOrdinaryUser(const std::function<int()>& step) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(step());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Saves a file through the file layer as the Save menu does: a new file written and put in place.
+std::int16_t SaveThrough(FileIo& files, const std::string& name, const std::string& contents) {
     FileRecord record;
-    files.OpenName(record, dir / "locked/file");
+    files.OpenName(record, name);
     files.CreateFile(record);
-    EXPECT_EQ(record.State, file_state::ACCESS_DENIED);
-    EXPECT_EQ(MessageText(record.State), "Access denied");
+    if (record.State != file_state::OK) return record.State;
+    std::vector<std::uint8_t> block(RECORD_BYTES, ' ');
+    std::copy(contents.begin(), contents.end(), block.begin());
+    files.WriteRecords(record, block.data(), 1, 0);
+    files.CloseFile(record);
+    return record.State;
+}
+
+std::string Padded(const std::string& contents) { return contents + std::string(RECORD_BYTES - contents.size(), ' '); }
+
+TEST_F(FileIoFixture, SavingThroughASymbolicLinkWritesTheFileItNames) {
+    mkdir((dir / "real").c_str(), 0755);
+    dir.write("real/sheet.tab", "old");
+    ASSERT_EQ(symlink("real/sheet.tab", (dir / "link.tab").c_str()), 0);
+    ASSERT_EQ(SaveThrough(files, dir / "link.tab", "new"), file_state::OK);
+    struct stat status {};
+    ASSERT_EQ(lstat((dir / "link.tab").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(dir.read("real/sheet.tab"), Padded("new"));
+    // A link to a file not yet made makes that file.
+    ASSERT_EQ(symlink("real/later.tab", (dir / "later.tab").c_str()), 0);
+    ASSERT_EQ(SaveThrough(files, dir / "later.tab", "made"), file_state::OK);
+    EXPECT_EQ(dir.read("real/later.tab"), Padded("made"));
+}
+
+TEST_F(FileIoFixture, ASavedFileKeepsItsModeAndEveryHardLink) {
+    const std::string sheet = dir.write("sheet.tab", "old");
+    chmod(sheet.c_str(), 0640);
+    ASSERT_EQ(link(sheet.c_str(), (dir / "other.tab").c_str()), 0);
+    struct stat before {};
+    stat(sheet.c_str(), &before);
+    ASSERT_EQ(SaveThrough(files, sheet, "new"), file_state::OK);
+    struct stat after {};
+    stat(sheet.c_str(), &after);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.read("other.tab"), Padded("new"));  // the other name sees the new contents
+    ASSERT_EQ(SaveThrough(files, dir / "fresh.tab", "x"), file_state::OK);
+    int others = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        others += entry.path().filename().string().rfind(".tabu-save", 0) == 0;
+    EXPECT_EQ(others, 0);
+}
+
+TEST_F(FileIoFixture, AFileTheUserMayNotWriteIsLeftAloneWithAccessDenied) {
+    const std::string sheet = dir.write("locked.tab", "precious");
+    chmod(sheet.c_str(), 0444);
+    chmod(dir.path().c_str(), 0777);  // the folder is not what stops the save
+    EXPECT_EQ(AsOrdinaryUser([&] { return SaveThrough(files, sheet, "new"); }), file_state::ACCESS_DENIED);
+    EXPECT_EQ(dir.read("locked.tab"), "precious");
+}
+
+TEST_F(FileIoFixture, NamesReachTheSystemAsUtf8AndComeBackInTheCodePage) {
+    const std::string typed = "Pr\x82vision.tab";  // code page 437 e acute
+    ASSERT_EQ(SaveThrough(files, dir / typed, "x"), file_state::OK);
+    EXPECT_EQ(dir.read("Pr\xC3\xA9vision.tab"), Padded("x"));
+    dir.write("\xE2\x82\xAC.tab", "");  // the euro sign: not in the code page
+    dir.write("\xE9t\xE9.tab", "");      // Latin-1 bytes: not UTF-8 at all
+    FoundEntry found;
+    std::vector<std::string> names;
+    for (bool more = files.FindEntry(true, dir / "*", found); more; more = files.FindEntry(false, "", found))
+        names.push_back(found.name);
+    // Listed in the order of the names on disk.
+    EXPECT_EQ(names, std::vector<std::string>({"Pr\x82vision.tab", "?.tab", "?t?.tab"}));
+    FileRecord record;
+    EXPECT_TRUE(files.OpenName(record, dir / typed));
+    EXPECT_EQ(record.FoundName, typed);
+}
+
+TEST_F(FileIoFixture, ANameNotFoundMayStandForTheOneFileThatDiffersOnlyInCase) {
+    dir.write("BUDGET.TAB", "x");
+    dir.write("Plan.tab", "");
+    dir.write("PLAN.TAB", "");
+    FileRecord record;
+    EXPECT_TRUE(files.OpenName(record, dir / "budget.tab", true));
+    EXPECT_EQ(record.PathName, dir / "BUDGET.TAB");
+    EXPECT_EQ(record.FoundName, "BUDGET.TAB");
+    EXPECT_TRUE(files.OpenName(record, dir / "plan.tab", true));  // two candidates: none is taken
+    EXPECT_EQ(record.FoundName, "");
+    EXPECT_TRUE(files.OpenName(record, dir / "budget.tab"));  // a save names exactly what it writes
+    EXPECT_EQ(record.FoundName, "");
+}
+
+TEST_F(FileIoFixture, AReadOnlyDirectoryGivesAccessDenied) {
+    chmod(dir.path().c_str(), 0755);  // only the folder inside is locked
+    mkdir((dir / "locked").c_str(), 0555);
+    EXPECT_EQ(AsOrdinaryUser([&] {
+                  FileRecord record;
+                  files.OpenName(record, dir / "locked/file");
+                  files.CreateFile(record);
+                  return record.State;
+              }),
+              file_state::ACCESS_DENIED);
+    EXPECT_EQ(MessageText(file_state::ACCESS_DENIED), "Access denied");
 }
 
 TEST_F(FileIoFixture, BytesWrittenToAFileShowLineDrawingAsCharacters) {
