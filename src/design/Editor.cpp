@@ -68,6 +68,8 @@ std::int16_t Editor::Run() {
     worksheetChanged_ = false;
     console_.SetLegend({});
     if (compileAllPending_) CompileAll();
+    // Formulas of a get that do not fit leave the flag clear: the main menu reports it.
+    if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
     if (sheet_.recalcNeeded) Recalculate(false);
     LoadEntry();
     while (true) {
@@ -437,7 +439,6 @@ void Editor::CompileAll() {
     formulas_.compileAll();
     formulas_.levels().setProgress(nullptr);
     formulas_.levels().setErrorReport(nullptr);
-    model_.memory.flags.allocationOk = true;
     UpdateFormulaStrips();
 }
 
@@ -657,7 +658,7 @@ void Editor::StoreVariable() {
             return;
         }
         model_.memory.text.release(old);
-        v.nameWidth = std::uint8_t(std::min(int(name.size()) + 1 + sheet_.columnGap, model::MAX_WIDTH));
+        sheet_.recomputeVariableWidths(variable_);
         return;
     }
     v.value = decimal::parseDecimal(text_);
@@ -674,7 +675,7 @@ void Editor::StoreVariable() {
         }
         v.format = format;
     }
-    v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format) + sheet_.columnGap, model::MAX_WIDTH));
+    sheet_.recomputeVariableWidths(variable_);
     sheet_.recalcNeeded = true;
 }
 

@@ -29,7 +29,7 @@ inline constexpr int HELP_CONTEXT_NORMAL = 11;
 inline constexpr int HELP_CONTEXT_FORMATS = 3;
 inline constexpr int HELP_CONTEXT_VARIABLES = 5;
 inline constexpr int HELP_CONTEXT_FORMULAS = 2;
-inline constexpr int MAX_FORMULA = 254;
+inline constexpr int MAX_FORMULA = 230;  // what the edit line holds
 
 class Editor {
 public:

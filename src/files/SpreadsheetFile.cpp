@@ -314,6 +314,13 @@ private:
 
 // ----- reading -----
 
+// A strip of the Formulas screen is at most as high as the longest formula text needs.
+constexpr int MAX_STRIP_HEIGHT = 11;
+
+bool IsTypedText(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<std::uint8_t>(c) < 32; });
+}
+
 // Reads items chunk by chunk as the directory lists them, never beyond the chunk in the buffer.
 class Reader {
 public:
@@ -348,12 +355,13 @@ public:
         position_ += count;
         return true;
     }
+    // A text of the sheet; one holding a control byte, which no key types, is damage.
     bool takeString(std::string& text) {
         const std::uint8_t* length = nullptr;
         const std::uint8_t* characters = nullptr;
         if (!take(1, length) || !take(*length, characters)) return false;
         text.assign(reinterpret_cast<const char*>(characters), *length);
-        return true;
+        return IsTypedText(text);
     }
 
 private:
@@ -380,10 +388,12 @@ public:
         const bool read = readVariables() && readRows() && readColumns() && readCells() && readFormulas() &&
                           readViews() && readPrintOptions() && readComments();
         sheet_.autoRecalc = autoRecalc;
-        sheet_.rebuildDisplayOrder(0);
         if (!memory_.flags.allocationOk) return NOT_ENOUGH_MEMORY;
-        if (read) return 0;
-        return file_.State != shell::file_state::OK ? file_.State : NOT_A_SPREADSHEET;
+        // A chunk the directory names but the file has lost is damage, not a failing disk.
+        if (!read) return file_.State != shell::file_state::OK && file_.State != shell::file_state::END_OF_FILE ? file_.State : NOT_A_SPREADSHEET;
+        settleLayout();
+        sheet_.rebuildDisplayOrder(0);
+        return 0;
     }
 
 private:
@@ -408,6 +418,29 @@ private:
         sheet_.tallestFormulaRow = header_[35];
     }
 
+    // What the file says of widths and remembered places is worked out again from what it holds,
+    // so that a damaged value cannot reach the screen and a sheet saves the same each time.
+    void settleLayout() {
+        const int gap = sheet_.columnGap;
+        const auto within = [](int value, int limit) { return value >= 1 && value <= limit ? value : 0; };
+        sheet_.rowHeadingWidth = std::clamp(sheet_.rowHeadingWidth, 1 + gap, model::MAX_WIDTH + gap);
+        for (int i = 0; i < 3; ++i) {
+            int& width = sheet_.stripWidths[std::size_t(i)];
+            int& height = sheet_.stripHeights[std::size_t(i)];
+            width = std::clamp(width, 1 + gap, model::MAX_WIDTH + gap);
+            height = std::clamp(height, 1 + gap, MAX_STRIP_HEIGHT + gap);
+        }
+        sheet_.widestFormulaRow = within(sheet_.widestFormulaRow, sheet_.rowCount);
+        sheet_.tallestFormulaRow = within(sheet_.tallestFormulaRow, sheet_.columnCount);
+        sheet_.lastView = within(sheet_.lastView, sheet_.viewCount);
+        for (int c = 1; c <= sheet_.columnCount; ++c) {
+            model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
+            const int formula = std::min(memory_.text.length(column.formulaSource), model::MAX_WIDTH);
+            column.formulaWidth = std::uint8_t(formula == 0 ? 0 : formula + 1 + gap);
+        }
+        sheet_.recomputeWidths();
+    }
+
     TextRef store(const std::string& text) { return memory_.text.store(text); }
 
     bool readRows() {
@@ -416,9 +449,11 @@ private:
             std::string heading;
             if (!reader_.seek(SECTION_ROWS, r) || !reader_.take(3, fixed) || !reader_.takeString(heading)) return false;
             model::RowEntry& row = sheet_.rows[std::size_t(r)];
-            row.indent = fixed[0];
+            // An indent belongs to a heading and, as when typed, keeps it within the headings region.
+            const int room = std::max(0, model::MAX_WIDTH - int(heading.size()));
+            row.indent = heading.empty() ? 0 : std::uint8_t(std::min<int>(fixed[0], room));
             row.format = fixed[1];
-            row.lineKind = fixed[2];
+            row.lineKind = fixed[2] < ' ' ? model::ORDINARY_LINE : fixed[2];
             row.heading = store(heading);
             if (!memory_.flags.allocationOk) return false;
         }
@@ -436,6 +471,8 @@ private:
             const std::uint8_t* node = nullptr;
             std::string text;
             if (!reader_.take(3, node) || !reader_.takeString(text)) return false;
+            // A group starts at the column that owns it and lies within the sheet.
+            if (node[1] != c || node[2] < c || node[2] > sheet_.columnCount) return false;
             line.group = newGroup(node[1], node[2], text);
         } else if (*tag == TAG_GROUP_SHARED) {
             const std::uint8_t* owner = nullptr;
@@ -517,7 +554,9 @@ private:
         if (!reader_.seek(section, index) || !reader_.take(1, length) || *length == 0 ||
             !reader_.take(std::size_t(*length - 1), text))
             return false;
-        source = store(std::string(reinterpret_cast<const char*>(text), std::size_t(*length - 1)));
+        const std::string formula(reinterpret_cast<const char*>(text), std::size_t(*length - 1));
+        if (!IsTypedText(formula)) return false;
+        source = store(formula);
         return memory_.flags.allocationOk;
     }
 
@@ -641,7 +680,7 @@ std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, Spre
     parts.sheet.newWorksheet();
     print::resetPrintOptions(parts.printOptions);
     const std::int16_t result = SheetReader(files, file, parts, header, directory).run();
-    if (result == NOT_ENOUGH_MEMORY) {
+    if (result != 0) {
         // Nothing half-read stays: the Working Copy is empty, as after Clear.
         parts.sheet.newWorksheet();
         print::resetPrintOptions(parts.printOptions);

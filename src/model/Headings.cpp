@@ -221,18 +221,21 @@ bool Worksheet::storeRowHeading(int row, std::string_view typed) {
         if (entry.isFill()) entry.lineKind = ORDINARY_LINE;
     }
     memory_.text.release(before.heading);
-    // The row headings region is as wide as the widest heading with its indent.
-    const auto widthOf = [this](int r) {
-        const RowEntry& e = rows[std::size_t(r)];
-        return e.heading == EMPTY_TEXT ? 0 : e.indent + memory_.text.length(e.heading) + 1;
-    };
-    if (widestRowHeading == row || widthOf(row) > widthOf(widestRowHeading)) {
-        widestRowHeading = 0;
-        for (int r = 1; r <= rowCount; ++r)
-            if (widthOf(r) > widthOf(widestRowHeading)) widestRowHeading = r;
-    }
+    if (widestRowHeading == row || headingWidthOfRow(row) > headingWidthOfRow(widestRowHeading)) findWidestRowHeading();
     unsavedChanges = true;
     return true;
+}
+
+// The row headings region is as wide as the widest heading with its indent.
+int Worksheet::headingWidthOfRow(int row) const {
+    const RowEntry& e = rows[std::size_t(row)];
+    return e.heading == EMPTY_TEXT ? 0 : e.indent + memory_.text.length(e.heading) + 1;
+}
+
+void Worksheet::findWidestRowHeading() {
+    widestRowHeading = 0;
+    for (int r = 1; r <= rowCount; ++r)
+        if (headingWidthOfRow(r) > headingWidthOfRow(widestRowHeading)) widestRowHeading = r;
 }
 
 void Worksheet::recomputeHeadingWidth(int column) {

@@ -378,6 +378,21 @@ void Worksheet::recomputeValueWidth(int column) {
     }
 }
 
+void Worksheet::recomputeVariableWidths(int variable) {
+    VariableEntry& v = variables[std::size_t(variable)];
+    v.nameWidth = std::uint8_t(std::min(memory_.text.length(v.name) + 1 + columnGap, MAX_WIDTH));
+    v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format) + columnGap, MAX_WIDTH));
+}
+
+void Worksheet::recomputeWidths() {
+    for (int c = 1; c <= columnCount; ++c) {
+        recomputeValueWidth(c);
+        recomputeHeadingWidth(c);
+    }
+    for (int v = 1; v <= variableCount; ++v) recomputeVariableWidths(v);
+    findWidestRowHeading();
+}
+
 void Worksheet::clearValues() {
     for (int c = 1; c <= columnCount; ++c) {
         for (BlockRef b = columns[std::size_t(c)].cells; b != NO_BLOCK; b = memory_.blocks.next(b))

@@ -133,6 +133,10 @@ public:
     // Finds the widest value of a column again (after a format changed).
     void recomputeValueWidth(int column);
     int blocksInChain(int column) const;
+    // The widths a variable's name and value need on screen.
+    void recomputeVariableWidths(int variable);
+    // Works out again every width the layout keeps from what the sheet holds.
+    void recomputeWidths();
 
     // ----- headings -----
     std::uint8_t matchHeading(std::string_view reference, int first, int last, TextRef heading) const;
@@ -246,6 +250,8 @@ private:
     void searchRows(std::string_view reference, int position, int last, int afterRow, int minimumIndent,
                     bool marking = false);
     void recomputeHeadingWidth(int column);
+    int headingWidthOfRow(int row) const;
+    void findWidestRowHeading();
     void releaseGroupIfUnused(TextRef group);
     void deleteComment(TextRef comment);
     // A record with two small numbers in bytes 1-2 and its text referred to from bytes 4-5, or

@@ -188,3 +188,38 @@ TEST_F(MenuFixture, FormulasGotBackAreCompiledOnEnteringDesignEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet whose formula texts fit in a small text heap but whose compiled formulas do not.
+TEST(GetShortOfMemory, SaysSoAndEmptiesTheWorkingCopy) {
+    TempDir dir;
+    {
+        testing_support::ScriptedRun writer;
+        ASSERT_TRUE(writer.program->StartUp());
+        model::Model& model = *writer.program->WorkingCopy();
+        model.sheet.growTo(40, 1, model::GrowPlace::CellArea);
+        model.sheet.storeRowHeading(1, "Sales");
+        std::string formula = "Sales";
+        while (formula.size() < 200) formula += " + Sales";
+        for (int r = 2; r <= 40; ++r) model.sheet.rows[std::size_t(r)].formulaSource = model.memory.text.store(formula);
+        writer.program->Shell().SheetExists = true;
+        writer.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab \"" + dir / "big.tab" + "\" Enter"));
+        writer.program->MainMenuLoop();
+        writer.program->End();
+        ASSERT_NE(dir.read("big.tab"), "");
+    }
+    shell::ProgramOptions options;
+    options.poolSizes.textHeapBytes = 12000;
+    testing_support::ScriptedRun run(true, options);
+    ASSERT_TRUE(run.program->StartUp());
+    run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab \"" + dir / "big.tab" + "\" Enter"));
+    run.program->MainMenuLoop();
+    run.program->End();
+    const std::string shown = run.terminal->screenWhenKeysRanOut().text();
+    EXPECT_NE(shown.find("Not enough memory available"), std::string::npos) << shown;
+    EXPECT_EQ(run.program->WorkingCopy()->sheet.rowCount, 1);
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 #include "decimal/NumberFormat.h"
 #include "files/SpreadsheetFile.h"
@@ -87,6 +88,9 @@ struct FileFixture : testing::Test {
         options.headingLine1 = "Budget";
         options.printTo = "report.txt";
         options.linesPerPage = 60;
+        // The widths the editor keeps as these entries are typed.
+        sheet->recomputeWidths();
+        sheet->columns[4].formulaWidth = 7;
     }
 };
 
@@ -223,7 +227,57 @@ TEST_F(FileFixture, ADamagedFileIsReadNoFurtherThanItIsSound) {
     std::string cut = dir.read("good");
     cut.resize(3 * 512);  // the directory names chunks the file no longer has
     dir.write("cut", cut);
-    EXPECT_NE(Get("cut"), 0);
+    EXPECT_EQ(Get("cut"), NOT_A_SPREADSHEET);
+    EXPECT_EQ(sheet->columnCount, 0);  // nothing half-read stays
+    EXPECT_EQ(sheet->rows[1].heading, model::EMPTY_TEXT);
+}
+
+// Offset in the file of the first chunk of a section.
+int ChunkOffset(const std::string& bytes, int section) {
+    for (int n = 1; n <= DIRECTORY_ENTRIES; ++n) {
+        const auto at = std::size_t(32 + 8 * n);
+        if (std::uint8_t(bytes[at]) == section)
+            return BLOCK_BYTES * (std::uint8_t(bytes[at + 2]) | std::uint8_t(bytes[at + 3]) << 8);
+    }
+    return -1;
+}
+
+TEST_F(FileFixture, ImpossibleValuesAreRefusedOrSettledAndSaveTheSameTwice) {
+    Build();
+    ASSERT_EQ(Save("good"), 0);
+    const std::string good = dir.read("good");
+    const int rows = ChunkOffset(good, 1);
+    const int columns = ChunkOffset(good, 2);
+    struct Damage {
+        const char* what;
+        int at;
+        char byte;
+        std::int16_t result;
+        std::function<int()> settled;  // the value as read
+        int expected;
+    };
+    const Damage damages[] = {
+        {"a control byte in a heading", rows + 4, '\x01', NOT_A_SPREADSHEET, nullptr, 0},
+        {"a group past the last column", columns + 9 + 1 + 4 + 1 + 2, '\x50', NOT_A_SPREADSHEET, nullptr, 0},
+        {"an indent beyond the headings region", rows + 9, '\xF0', 0, [&] { return int(sheet->rows[2].indent); },
+         model::MAX_WIDTH - 4},
+        {"a value width above its limit", columns, '\xC8', 0, [&] { return int(sheet->columns[1].valueWidth); }, 8},
+        {"a heading width above its limit", columns + 1, '\xC8', 0, [&] { return int(sheet->columns[1].headingWidth); }, 4},
+        {"a remembered view above the view count", 34, '\x09', 0, [&] { return sheet->lastView; }, 0},
+        {"a strip taller than any formula", 26, '\x7F', 0, [&] { return sheet->stripHeights[0]; }, 11},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes = good;
+        bytes[std::size_t(d.at)] = d.byte;
+        dir.write("damaged", bytes);
+        EXPECT_EQ(Get("damaged"), d.result) << d.what;
+        if (d.result != 0) continue;
+        EXPECT_EQ(d.settled(), d.expected) << d.what;
+        ASSERT_EQ(Save("once"), 0);
+        ASSERT_EQ(Get("once"), 0);
+        ASSERT_EQ(Save("twice"), 0);
+        EXPECT_EQ(dir.read("twice"), dir.read("once")) << d.what;
+    }
 }
 
 TEST_F(FileFixture, ASaveThatRunsOutOfDiskLeavesTheOldFile) {
