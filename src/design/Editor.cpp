@@ -67,6 +67,7 @@ std::int16_t Editor::Run() {
     if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
     worksheetChanged_ = false;
     console_.SetLegend({});
+    ClearMessageLine();  // what the menus said is not about the sheet
     if (compileAllPending_) CompileAll();
     // Formulas of a get that do not fit leave the flag clear: the main menu reports it.
     if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
@@ -77,11 +78,7 @@ std::int16_t Editor::Run() {
         waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();
         waitingForKey_ = false;
-        if (messageShown_) {
-            forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-            messageShown_ = false;
-            lastMessage_.clear();
-        }
+        if (messageShown_) ClearMessageLine();
         errorThisKey_ = false;
         pleaseWaitShown_ = false;
         const bool stay = Dispatch(key);
@@ -91,6 +88,12 @@ std::int16_t Editor::Run() {
     if (worksheetChanged_) shell_.unsavedChanges = true;
     if (shell_.unsavedChanges) shell_.SheetExists = true;
     return 0;
+}
+
+void Editor::ClearMessageLine() {
+    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+    messageShown_ = false;
+    lastMessage_.clear();
 }
 
 bool Editor::Dispatch(std::uint8_t key) {
@@ -107,8 +110,8 @@ bool Editor::Dispatch(std::uint8_t key) {
             StoreEntry();
             return false;
         case key::UP: MoveVertically(-1); return true;
-        case key::DOWN:
-        case key::ENTER: MoveVertically(1); return true;
+        case key::DOWN: MoveVertically(1); return true;
+        case key::ENTER: PressEnter(); return true;
         case key::LEFT: MoveHorizontally(-1); return true;
         case key::RIGHT: MoveHorizontally(1); return true;
         case key::TAB: NextColumn(1); return true;
@@ -732,6 +735,23 @@ void Editor::MoveTo(Place place, int row, int column, int line) {
     column_ = std::clamp(column, 1, model::MAX_COLUMNS);
     line_ = std::clamp(line, 1, sheet_.headingLineCount);
     LoadEntry();
+}
+
+// Enter goes to the start of the next line of an entry of several lines. From its last line it
+// stores the entry: a variable's value and the settings fields keep the cursor, elsewhere it
+// moves down.
+void Editor::PressEnter() {
+    if (const int width = LineWidth(); width > 0) {
+        const int nextLine = textPosition_ / width + 1;
+        if (nextLine <= int(text_.size()) / width) {
+            textPosition_ = nextLine * width;
+            return;
+        }
+    }
+    const bool staysInPlace = place_ == Place::VariableValue || place_ == Place::MinimumWidth ||
+                              place_ == Place::GlobalFormat || place_ == Place::Recalculation;
+    if (staysInPlace) return MoveTo(place_, row_, column_, line_);
+    MoveVertically(1);
 }
 
 void Editor::MoveVertically(int step) {

@@ -93,6 +93,7 @@ private:
 
     void MoveTo(Place place, int row, int column, int line = 1);
     void MoveVertically(int step);
+    void PressEnter();
     void MoveHorizontally(int step);
     void NextColumn(int step);
     void PageUp();
@@ -103,6 +104,7 @@ private:
     void Error(const std::string& message);
     // A message on the message line that the next key clears.
     void ShowMessage(const std::string& message, bool error, bool beep);
+    void ClearMessageLine();
     void PleaseWait();
     formula::CursorPlace CurrentPlace() const;
     void Recalculate(bool forced);

@@ -245,6 +245,14 @@ TEST_F(VariablesArea, ThreeVariablesWithNamesAndValues) {
     EXPECT_EQ(Status().substr(78, 1), "3");
 }
 
+TEST_F(VariablesArea, EnterStoresAValueAndStays) {
+    Play("Shift-F9 \"Rate\" Down \"7.5%\" Enter");
+    EXPECT_EQ(Sheet().variables[1].value, parseDecimal("7.5"));
+    EXPECT_NE(run.Row(2).find("7.5%"), std::string::npos);
+    EXPECT_EQ(run.Screen().cursorRow, 2);  // still on the value line, not in the grid
+    EXPECT_EQ(Status().substr(72, 8), " Var #1 ");
+}
+
 TEST_F(VariablesArea, AValueTakesNoLetters) {
     Play("Shift-F9 Down \"x\"");
     EXPECT_NE(run.Text(23).find("Cannot type comments here"), std::string::npos);
@@ -349,6 +357,31 @@ TEST_F(EntryLimits, ACommentInTheLastColumnEndsAtItsEdge) {
     EXPECT_EQ(run.program->DesignEditor()->column(), 70);
     EXPECT_EQ(run.program->DesignEditor()->editLine(), "abcdefg");  // the 7 characters of a 7-wide column
     EXPECT_EQ(run.Text(23), std::string(29, ' ') + "This is maximum length");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnteringDesignEdit, StartsWithAnEmptyMessageLine) {
+    const char* const menuMessages[] = {"\"7\" Enter", "F1"};
+    for (const char* keys : menuMessages) {
+        ScriptedRun run;
+        run.Play(std::string(keys) + " \"1\" Enter");
+        EXPECT_EQ(run.Text(23), "") << keys;
+    }
+}
+
+TEST(FormulaEntry, TakesTheTwoHundredThirtyCharactersOfTheEditLine) {
+    std::string formula;
+    while (formula.size() < 230) formula += "1+";
+    formula.resize(230);
+    ScriptedRun fits;
+    fits.Play("\"1\" Enter F9 Left Left \"" + formula + "\"");
+    EXPECT_EQ(fits.Text(23), "");
+    ScriptedRun over;
+    over.Play("\"1\" Enter F9 Left Left \"" + formula + "1\"");
+    EXPECT_EQ(over.Text(23).substr(over.Text(23).find_first_not_of(' ')), "This is maximum length");
 }
 
 }  // namespace
