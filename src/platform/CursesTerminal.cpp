@@ -72,7 +72,7 @@ void RestoreTerminalOnSignals() {
         std::signal(signalNumber, RestoreAndDie);
 }
 
-CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType) {
+CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType) : output_(output) {
     UseUtf8Locale();
     screen_ = newterm(terminalType, output, input);
     if (screen_ == nullptr) return;
@@ -92,7 +92,17 @@ CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* 
                             .count();
     tooSmall_ = !WindowLargeEnough();
     clear();
-    if (tooSmall_) ShowTooSmallNotice();
+    if (tooSmall_) {
+        AskForStandardSize();
+        ShowTooSmallNotice();
+    }
+}
+
+// Many terminals open at 80x24; most of them take the xterm request to resize the window. The
+// answer, if any, arrives as a resize.
+void CursesTerminal::AskForStandardSize() {
+    std::fprintf(output_, "\033[8;%d;%dt", SCREEN_ROWS, SCREEN_COLUMNS);
+    std::fflush(output_);
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -152,11 +162,19 @@ void CursesTerminal::DefineKeys() {
 
 bool CursesTerminal::WindowLargeEnough() const { return COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS; }
 
-void CursesTerminal::ShowTooSmallNotice() {
+void CursesTerminal::ShowTooSmallNotice(bool unsavedWork) {
     attrset(A_NORMAL);
     erase();
     mvaddstr(0, 0, "Please make this window at least 80 columns wide and 25 rows high.");
+    mvaddstr(1, 0, unsavedWork ? "There are unsaved changes: enlarge the window and save them first."
+                               : "Ctrl-C quits.");
     refresh();
+}
+
+bool CursesTerminal::QuitWhileTooSmall() {
+    quit_ = !mayQuit_ || mayQuit_();
+    if (!quit_) ShowTooSmallNotice(true);
+    return quit_;
 }
 
 void CursesTerminal::setMonochrome(bool monochrome) {
@@ -258,7 +276,7 @@ bool CursesTerminal::keyWaiting() {
 }
 
 bool CursesTerminal::FetchKey(bool wait, KeyStroke& stroke, bool& ended) {
-    if (screen_ == nullptr) {
+    if (screen_ == nullptr || quit_) {
         ended = true;
         return false;
     }
@@ -285,6 +303,10 @@ bool CursesTerminal::FetchKey(bool wait, KeyStroke& stroke, bool& ended) {
         auto found = keyCodes_.find(int(character));
         stroke = found != keyCodes_.end() ? found->second : bios::UNKNOWN;
     } else {
+        if (tooSmall_ && character == 3 && QuitWhileTooSmall()) {
+            ended = true;
+            return false;
+        }
         stroke = FromCharacter(character, wait);
     }
     // While the window is too small the notice stays and keys do nothing.

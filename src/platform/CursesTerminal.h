@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <functional>
 #include <string>
 
 #include "platform/Terminal.h"
@@ -35,6 +36,7 @@ public:
     void update() override;
     KeyStroke readKey(bool& ended) override;
     bool keyWaiting() override;
+    void setMayQuit(std::function<bool()> mayQuit) override { mayQuit_ = std::move(mayQuit); }
     void beep() override;
     std::uint32_t ticks() override;
 
@@ -43,17 +45,23 @@ private:
     void DefineKeys();
     void DrawCell(int row, int column, VideoCell cell);
     bool WindowLargeEnough() const;
-    void ShowTooSmallNotice();
+    void ShowTooSmallNotice(bool unsavedWork = false);
+    void AskForStandardSize();
+    // Ctrl-C while the window is too small: true when it ends the keys.
+    bool QuitWhileTooSmall();
     // Read one terminal key and turn it into a keystroke; false when nothing came.
     bool FetchKey(bool wait, KeyStroke& stroke, bool& ended);
     KeyStroke FromCharacter(unsigned character, bool wait);
     void SkipRestOfSequence(unsigned introducer);
 
+    std::FILE* output_ = nullptr;
     screen* screen_ = nullptr;
+    std::function<bool()> mayQuit_;
     bool colourDisplay_ = false;
     bool sixteenColours_ = false;
     bool monochrome_ = false;
     bool tooSmall_ = false;
+    bool quit_ = false;  // Ctrl-C ended the keys while the window was too small
     std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
     std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
     std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> shownValid_{};

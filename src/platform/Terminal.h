@@ -4,6 +4,7 @@
 // ncursesw terminal for real use and an in-memory one for tests and tools. Nothing above this
 // layer can tell them apart.
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -59,6 +60,11 @@ public:
     // went away, or a key script ran out).
     virtual KeyStroke readKey(bool& ended) = 0;
     virtual bool keyWaiting() = 0;
+
+    // Asked when the user presses Ctrl-C while the window is too small to show the program:
+    // true when nothing would be lost by ending at once. A terminal that is never too small
+    // has no use for it.
+    virtual void setMayQuit(std::function<bool()> mayQuit) { (void)mayQuit; }
 
     virtual void beep() = 0;
     // Ticks of 65536/1193182 s on the monotonic clock.

@@ -43,7 +43,7 @@ constexpr Message MESSAGES[] = {
     {-118, "Maximum page width is 240"},
     {-119, "Page length is not long enough"},
     {-122, "Create a spreadsheet first"},
-    {-123, "Invalid date spec" "ification"},  // one text, written in two literals
+    {-123, "Invalid date specification"},
     {-124, "Not an OXU Tabulor spreadsheet"},
     {-125, "Type 1, 2, 3, 4, 5, 6, or 9"},
     {-126, "Type 1, 2, 3, 4, or 5"},

@@ -25,6 +25,8 @@ Program::Program(platform::Terminal& terminal, ProgramOptions options)
       devices_(options_.devices), files_(console_, screens_, shell_),
       help_(forms_, files_, prompts_, options_.dataDirectories) {
     console_.SetDevices(&devices_);
+    // Ctrl-C in a window too small to show anything ends the program only when nothing is lost.
+    terminal.setMayQuit([this] { return !shell_.unsavedChanges && !(model_ && model_->sheet.unsavedChanges); });
     forms_.SetHelpViewer([this](int context) {
         help_.ShowHelp(context);
         // The menus are drawn afresh; Design/Edit redraws its own screen.

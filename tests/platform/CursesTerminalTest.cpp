@@ -20,8 +20,8 @@ struct PipedTerminal {
     std::FILE* output = std::tmpfile();
     std::unique_ptr<platform::CursesTerminal> terminal;
 
-    explicit PipedTerminal(const char* type = "xterm-256color") {
-        setenv("LINES", "25", 1);
+    explicit PipedTerminal(const char* type = "xterm-256color", int lines = 25) {
+        setenv("LINES", std::to_string(lines).c_str(), 1);
         setenv("COLUMNS", "80", 1);
         if (pipe(keyboard) != 0) return;
         input = fdopen(keyboard[0], "r");
@@ -43,6 +43,14 @@ struct PipedTerminal {
     long BytesSent() {
         std::fflush(output);
         return std::ftell(output);
+    }
+    std::string Sent() {
+        std::fflush(output);
+        std::string bytes(std::size_t(std::ftell(output)), '\0');
+        std::rewind(output);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), output));
+        std::fseek(output, 0, SEEK_END);
+        return bytes;
     }
 };
 
@@ -126,6 +134,29 @@ TEST(CursesTerminal, OnlyChangedCellsAreSent) {
     EXPECT_GT(oneCell, 0);
     EXPECT_LT(oneCell, 40);
     EXPECT_GT(fullScreen, 2000);
+}
+
+// Most terminals open at 80x24: the program asks for 80x25, and while the window stays small,
+// Ctrl-C ends the program unless that would lose changes.
+TEST(CursesTerminal, ATooSmallWindowAsksToGrowAndCtrlCQuitsWhenNothingIsLost) {
+    for (const bool unsaved : {false, true}) {
+        PipedTerminal piped("xterm-256color", 24);
+        ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+        piped.terminal->setMayQuit([unsaved] { return !unsaved; });
+        EXPECT_NE(piped.Sent().find("\033[8;25;80t"), std::string::npos);
+        EXPECT_NE(piped.Sent().find("Ctrl-C quits"), std::string::npos);
+        piped.Type("q\003");
+        EXPECT_FALSE(piped.terminal->keyWaiting());  // "q" does nothing
+        EXPECT_FALSE(piped.terminal->keyWaiting());  // nor does Ctrl-C, but it may end the keys
+        if (unsaved) {
+            EXPECT_NE(piped.Sent().find("unsaved changes"), std::string::npos);
+            close(piped.keyboard[1]);  // so that the read below returns
+            piped.keyboard[1] = -1;
+        }
+        bool ended = false;
+        piped.terminal->readKey(ended);
+        EXPECT_TRUE(ended);
+    }
 }
 
 }  // namespace
