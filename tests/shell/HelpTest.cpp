@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "console/KeyCodes.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
@@ -106,6 +109,35 @@ TEST_F(HelpFixture, AMissingPageEndsTheSequence) {
     run.terminal->pushKeys(testing_support::Keys("Enter Enter Enter"));
     run.program->HelpPages().ShowHelp(3);
     EXPECT_EQ(run.terminal->keysLeft(), 1u);
+}
+
+// The shipped page of a topic, "" when it cannot be found.
+std::string ShippedPage(const std::string& topic) {
+    for (const std::string& directory : shell::ProgramOptions::DefaultDataDirectories()) {
+        std::ifstream page(directory + "TABU" + topic + ".HLP", std::ios::binary);
+        if (page) return {std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    }
+    return {};
+}
+
+TEST(ShippedHelpPages, OnlyPagesThatHaveANextOneOfferIt) {
+    // The menus show one page; every Design/Edit topic ends with the two pages on cursor movement.
+    const std::set<std::string> last = {"MM", "PR", "GET", "SAVE", "RET", "OXU", "MOV2"};
+    for (const char* topic : {"MM", "PR", "GET", "SAVE", "RET", "OXU", "FOR", "FMT", "VIE", "END", "IR", "TGT",
+                              "CALK", "QUIK", "MOV", "MOV2", "KWD", "KWD2", "DE"}) {
+        const std::string page = ShippedPage(topic);
+        ASSERT_EQ(page.size(), 2000u) << topic;
+        const bool offersNext = page.substr(24 * 80).find("next page") != std::string::npos;
+        EXPECT_EQ(offersNext, last.count(topic) == 0) << topic;
+    }
+}
+
+TEST(ShippedHelpPages, SayHowToReachWhatTheyDescribe) {
+    EXPECT_NE(ShippedPage("FOR").find("Left from its row heading"), std::string::npos);
+    EXPECT_NE(ShippedPage("FOR").find("Up from its column heading"), std::string::npos);
+    EXPECT_NE(ShippedPage("CALK").find("The result replaces the value in the cell"), std::string::npos);
+    EXPECT_NE(ShippedPage("DE").find("typing 1000 over 1,200 gives 10,000"), std::string::npos);
+    EXPECT_NE(ShippedPage("DE").find("Press F6 first"), std::string::npos);
 }
 
 TEST(ShippedHelpPages, EveryTopicHasAFullPage) {
