@@ -133,8 +133,8 @@ TEST(ShippedHelpPages, OnlyPagesThatHaveANextOneOfferIt) {
 }
 
 TEST(ShippedHelpPages, SayHowToReachWhatTheyDescribe) {
-    EXPECT_NE(ShippedPage("FOR").find("Left from its row heading"), std::string::npos);
-    EXPECT_NE(ShippedPage("FOR").find("Up from its column heading"), std::string::npos);
+    EXPECT_NE(ShippedPage("FOR").find("press Left from a row"), std::string::npos);
+    EXPECT_NE(ShippedPage("FOR").find("Up from a column heading"), std::string::npos);
     EXPECT_NE(ShippedPage("CALK").find("The result replaces the value in the cell"), std::string::npos);
     EXPECT_NE(ShippedPage("DE").find("typing 1000 over 1,200 gives 10,000"), std::string::npos);
     EXPECT_NE(ShippedPage("DE").find("Press F6 first"), std::string::npos);
