@@ -11,11 +11,11 @@
 #include "platform/CursesTerminal.h"
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace {
 
-void FillSheet(shell::Program& program) {
+void FillSheet(app::Program& program) {
     model::Worksheet& sheet = program.WorkingCopy()->sheet;
     sheet.growTo(model::MAX_ROWS, model::MAX_COLUMNS, model::GrowPlace::CellArea);
     const decimal::Decimal value = decimal::parseDecimal("1234.5");
@@ -32,7 +32,7 @@ void RunKeys(benchmark::State& state, const std::string& key, int count, int key
     for (auto _ : state) {
         state.PauseTiming();
         platform::VirtualTerminal terminal;
-        shell::Program program(terminal);
+        app::Program program(terminal);
         program.StartUp();
         FillSheet(program);
         terminal.pushKeys(keys);
@@ -65,7 +65,7 @@ void BM_DesignEditBytesPerMove(benchmark::State& state) {
         {
             platform::CursesTerminal terminal(output, input, "xterm-256color");
             OutputMeter meter(terminal, output, keyboard[1], {"1", "\r", "\t", "\t", "\t", "\033[B", "\033[B", "\033[B"});
-            shell::Program program(meter);
+            app::Program program(meter);
             program.StartUp();
             FillSheet(program);
             program.MainMenuLoop();

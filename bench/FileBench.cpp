@@ -7,13 +7,13 @@
 #include "decimal/NumberFormat.h"
 #include "files/SpreadsheetFile.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace {
 
 struct FullSheet {
     platform::VirtualTerminal terminal;
-    shell::Program program{terminal};
+    app::Program program{terminal};
     std::string path = (std::filesystem::temp_directory_path() / "tabu-bench-full.tab").string();
 
     FullSheet() {

@@ -9,7 +9,7 @@
 #include "platform/CursesTerminal.h"
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 #include "OutputMeter.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 void BM_StartUpToFirstMenu(benchmark::State& state) {
     for (auto _ : state) {
         platform::VirtualTerminal terminal;
-        shell::Program program(terminal);
+        app::Program program(terminal);
         program.Run();
         benchmark::DoNotOptimize(terminal.screenWhenKeysRanOut());
     }
@@ -44,7 +44,7 @@ void BM_BytesSentForOneKeystroke(benchmark::State& state) {
         {
             platform::CursesTerminal terminal(output, input, "xterm-256color");
             OutputMeter meter(terminal, output, keyboard[1], {"1"});
-            shell::Program program(meter);
+            app::Program program(meter);
             program.Run();
             if (meter.bytesAtEachWait.size() >= 2) {
                 menuBytes = meter.bytesAtEachWait[0];
@@ -65,7 +65,7 @@ void BM_CellsChangedForOneKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         platform::VirtualTerminal terminal;
         terminal.pushKeys(platform::ParseKeyScript("\"1\"").keys);
-        shell::Program program(terminal);
+        app::Program program(terminal);
         program.StartUp();
         terminal.recordEveryScreen(true);
         program.MainMenuLoop();

@@ -5,11 +5,11 @@
 #include "decimal/NumberFormat.h"
 #include "files/SpreadsheetFile.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace {
 
-void Save(shell::Program& program, const std::string& path) {
+void Save(app::Program& program, const std::string& path) {
     shell::FileRecord record;
     program.Files().OpenName(record, path);
     program.Files().CreateFile(record);
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     platform::VirtualTerminal terminal;
-    shell::Program program(terminal);
+    app::Program program(terminal);
     program.StartUp();
     model::Worksheet& sheet = program.WorkingCopy()->sheet;
     Save(program, folder + "empty.tab");

@@ -8,7 +8,7 @@
 
 #include "files/SpreadsheetFile.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/tabu-fuzz-" + std::to_string(getpid()) + ".tab";
@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(file);
     }
     platform::VirtualTerminal terminal;
-    shell::ProgramOptions options;
+    app::ProgramOptions options;
     options.poolSizes = {8000, 300};  // small pools, so that shortage is reached too
-    shell::Program program(terminal, options);
+    app::Program program(terminal, options);
     program.StartUp();
     shell::FileRecord record;
     program.Files().OpenName(record, path);

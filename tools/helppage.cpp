@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/DisplayTables.h"
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool ConvertLine(const std::string& utf8, std::string& bytes, std::string& probl
         const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
         const std::string one = utf8.substr(i, std::size_t(extra) + 1);
         i += std::size_t(extra) + 1;
-        const std::string cp437 = platform::Cp437FromUtf8(one);
+        const std::string cp437 = charset::Cp437FromUtf8(one);
         if (cp437.size() != 1) {
             problem = "a character that code page 437 lacks: " + one;
             return false;

@@ -12,7 +12,7 @@
 
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     platform::VirtualTerminal terminal(!mono);
     terminal.pushKeys(keys.keys);
     terminal.recordEveryScreen(every);
-    shell::Program program(terminal);
+    app::Program program(terminal);
     program.Run();
     if (every) {
         int number = 0;

@@ -9,7 +9,7 @@
 
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool MakeSample(const std::filesystem::path& script, const std::filesystem::path
         return false;
     }
     platform::VirtualTerminal terminal;
-    shell::Program program(terminal);
+    app::Program program(terminal);
     terminal.pushKeys(keys.keys);
     program.Run();
     if (!std::filesystem::exists(output)) {

@@ -1,18 +1,20 @@
-#include "shell/Program.h"
+#include "app/Program.h"
 
 #include "console/KeyCodes.h"
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 #include "platform/FileSystem.h"
 
-namespace shell {
+namespace app {
+
+using namespace shell;
 
 std::vector<std::string> ProgramOptions::DefaultDataDirectories() {
     // Names inside the program are code page 437, as the user types them.
     std::vector<std::string> directories;
 #ifdef TABU_DATA_DIR
-    directories.push_back(platform::Cp437FromUtf8(TABU_DATA_DIR));
+    directories.push_back(charset::Cp437FromUtf8(TABU_DATA_DIR));
 #endif
-    const std::string programDirectory = platform::Cp437FromUtf8(platform::ProgramDirectory());
+    const std::string programDirectory = charset::Cp437FromUtf8(platform::ProgramDirectory());
     if (!programDirectory.empty()) {
         directories.push_back(programDirectory + "data/");
         directories.push_back(programDirectory + "../share/tabulor/");
@@ -192,4 +194,4 @@ void Program::ClearMenu() {
     editAfterClear_ = true;
 }
 
-}  // namespace shell
+}  // namespace app

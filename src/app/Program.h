@@ -1,21 +1,22 @@
 #pragma once
 // The program object: it owns every table of the run, starts up, runs the main menu and ends.
+// It is the one place that knows every layer below it.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include <memory>
+
 #include "console/ConfigBlock.h"
 #include "console/Console.h"
 #include "decimal/Decimal.h"
-#include <memory>
-
 #include "design/Editor.h"
-#include "formula/Formulas.h"
 #include "files/FileMenus.h"
+#include "formula/Formulas.h"
 #include "model/Model.h"
 #include "platform/Devices.h"
-#include "print/PrintOptions.h"
 #include "platform/Terminal.h"
+#include "print/PrintOptions.h"
 #include "shell/FixedTables.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
@@ -24,7 +25,7 @@
 #include "shell/Screens.h"
 #include "shell/ShellState.h"
 
-namespace shell {
+namespace app {
 
 struct ProgramOptions {
     // The memory the Working Copy may take; the pools must fit in it.
@@ -50,22 +51,22 @@ public:
     void MainMenuLoop();
     void End();
 
-    ShellState& Shell() { return shell_; }
+    shell::ShellState& Shell() { return shell_; }
     console::Console& Console() { return console_; }
-    Forms& FormLayer() { return forms_; }
-    FileIo& Files() { return files_; }
+    shell::Forms& FormLayer() { return forms_; }
+    shell::FileIo& Files() { return files_; }
     // The installation settings in memory.
     console::ConfigBlock& Configuration() { return config_; }
-    Help& HelpPages() { return help_; }
-    Screens& ScreenCatalogue() { return screens_; }
-    const FixedTables& Tables() const { return tables_; }
+    shell::Help& HelpPages() { return help_; }
+    shell::Screens& ScreenCatalogue() { return screens_; }
+    const shell::FixedTables& Tables() const { return tables_; }
     // The Working Copy; null only after a start-up without enough memory.
     model::Model* WorkingCopy() { return model_.get(); }
     print::PrintOptions& PrintSettings() { return printOptions_; }
     design::Editor* DesignEditor() { return editor_.get(); }
     bool AllocationOk() const { return model_ != nullptr && model_->memory.flags.allocationOk; }
     decimal::DecimalStack& DecimalUnit() { return decimalStack_; }
-    const PromptTexts& Prompts() const { return prompts_; }
+    const shell::PromptTexts& Prompts() const { return prompts_; }
 
 private:
     void WaitAfterMemoryShortage();
@@ -79,14 +80,14 @@ private:
     ProgramOptions options_;
     console::ConfigBlock config_;
     console::Console console_;
-    PromptTexts prompts_;
-    Forms forms_;
-    ShellState shell_;
-    Screens screens_;
+    shell::PromptTexts prompts_;
+    shell::Forms forms_;
+    shell::ShellState shell_;
+    shell::Screens screens_;
     platform::Devices devices_;
-    FileIo files_;
-    Help help_;
-    FixedTables tables_;
+    shell::FileIo files_;
+    shell::Help help_;
+    shell::FixedTables tables_;
     std::unique_ptr<model::Model> model_;
     std::unique_ptr<formula::Formulas> formulas_;
     print::PrintOptions printOptions_;
@@ -96,4 +97,4 @@ private:
     bool editAfterClear_ = false;
 };
 
-}  // namespace shell
+}  // namespace app

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/Program.h"
 #include "platform/CursesTerminal.h"
-#include "shell/Program.h"
 
 int main(int argc, char**) {
     if (argc > 1) {
@@ -20,6 +20,6 @@ int main(int argc, char**) {
         return 1;
     }
     platform::RestoreTerminalOnSignals();
-    shell::Program program(terminal);
+    app::Program program(terminal);
     return program.Run();
 }

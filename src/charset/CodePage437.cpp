@@ -1,8 +1,8 @@
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 
 #include <array>
 
-namespace platform {
+namespace charset {
 namespace {
 
 constexpr std::array<char16_t, 256> UNICODE_OF = {
@@ -95,4 +95,4 @@ std::string Cp437FromUtf8(std::string_view utf8, char missing) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace charset

@@ -1,10 +1,10 @@
 #pragma once
-// Inside the program every text is code page 437; only the terminal (and the key-script reader)
-// converts to and from Unicode.
+// The character set of every text inside the program, code page 437, and its conversion to and
+// from Unicode for the terminal, the key-script reader and the names of files.
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace charset {
 
 char32_t UnicodeFromCp437(unsigned char code);
 // The code page 437 code of a Unicode character, or -1 when the code page has none. ASCII maps to
@@ -18,4 +18,4 @@ std::string Cp437FromUtf8(std::string_view utf8, char missing = 0);
 std::string Utf8FromCp437(std::string_view cp437);
 void AppendUtf8(std::string& out, char32_t character);
 
-}  // namespace platform
+}  // namespace charset

@@ -1,6 +1,6 @@
-#include "console/Characters.h"
+#include "charset/Folding.h"
 
-namespace console {
+namespace charset {
 
 std::uint8_t FoldCharacter(std::uint8_t c) {
     if (c >= 'a' && c <= 'z') return std::uint8_t(c - 'a' + 'A');
@@ -36,4 +36,4 @@ std::uint8_t FoldCharacter(std::uint8_t c) {
     }
 }
 
-}  // namespace console
+}  // namespace charset

@@ -3,8 +3,8 @@
 // they are read as. Menu fields read in upper case through it, and headings match through it.
 #include <cstdint>
 
-namespace console {
+namespace charset {
 
 std::uint8_t FoldCharacter(std::uint8_t character);
 
-}  // namespace console
+}  // namespace charset

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/Characters.h"
+#include "charset/Folding.h"
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
 #include "shell/Messages.h"
@@ -56,7 +56,7 @@ bool FileMenus::CountsAsNoName(const std::string& name) const {
 bool FileMenus::IsConsoleName(const std::string& name) const {
     std::string base = BaseName(name);
     base = base.substr(0, base.find('.'));
-    for (char& c : base) c = char(console::FoldCharacter(std::uint8_t(c)));
+    for (char& c : base) c = char(charset::FoldCharacter(std::uint8_t(c)));
     return base == "CON";
 }
 

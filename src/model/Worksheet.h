@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/Characters.h"
+#include "charset/Folding.h"
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
 #include "model/Memory.h"
@@ -106,7 +106,7 @@ struct MatchList {
 enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
 
 // Headings compare through the case folding of the character set.
-inline std::uint8_t Fold(std::uint8_t character) { return console::FoldCharacter(character); }
+inline std::uint8_t Fold(std::uint8_t character) { return charset::FoldCharacter(character); }
 
 class Worksheet {
 public:

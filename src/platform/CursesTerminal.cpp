@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "platform/BiosKeys.h"
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 
 namespace platform {
 namespace {
@@ -205,7 +205,7 @@ void CursesTerminal::DrawCell(int row, int column, VideoCell cell) {
     const int background = (cell.attribute >> 4) & 0x07;
     attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
     short pair = 0;
-    wchar_t text[2] = {wchar_t(UnicodeFromCp437(cell.character)), L'\0'};
+    wchar_t text[2] = {wchar_t(charset::UnicodeFromCp437(cell.character)), L'\0'};
     if (monochrome_ || !colourDisplay_) {
         if (background != 0) attributes |= A_REVERSE;
         if (foreground & 0x08) attributes |= A_BOLD;
@@ -346,7 +346,7 @@ KeyStroke CursesTerminal::FromCharacter(unsigned character, bool wait) {
         return bios::UNKNOWN;
     }
     if (character < 32) return {std::uint8_t(character), 0};  // the console decides which mean anything
-    const int code = Cp437FromUnicode(char32_t(character));
+    const int code = charset::Cp437FromUnicode(char32_t(character));
     if (code < 0) return bios::UNKNOWN;
     return bios::Typed(std::uint8_t(code));
 }

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/BiosKeys.h"
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 
 namespace platform {
 namespace {
@@ -61,7 +61,7 @@ bool ParseQuoted(std::string_view script, std::size_t& i, std::vector<KeyStroke>
     }
     if (i >= script.size()) return false;
     ++i;
-    for (unsigned char c : Cp437FromUtf8(utf8)) keys.push_back(bios::Typed(c));
+    for (unsigned char c : charset::Cp437FromUtf8(utf8)) keys.push_back(bios::Typed(c));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/VirtualTerminal.h"
 
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ std::string ScreenSnapshot::text() const {
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         std::string line = rowText(row);
         line.erase(line.find_last_not_of(' ') + 1);
-        text += Utf8FromCp437(line);
+        text += charset::Utf8FromCp437(line);
         text += '\n';
     }
     return text;

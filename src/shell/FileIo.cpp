@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "console/Characters.h"
+#include "charset/Folding.h"
 #include "console/KeyCodes.h"
-#include "platform/CodePage437.h"
+#include "charset/CodePage437.h"
 #include "shell/Messages.h"
 
 namespace shell {
@@ -31,7 +31,7 @@ std::int16_t StateOf(FsError error, std::int16_t ownFailure) {
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = char(console::FoldCharacter(std::uint8_t(c)));
+    for (char& c : upper) c = char(charset::FoldCharacter(std::uint8_t(c)));
     return upper;
 }
 
@@ -47,8 +47,8 @@ constexpr DeviceName DEVICES[] = {
 };
 
 // Names are code page 437 inside the program; the system's are UTF-8.
-std::string SystemName(std::string_view name) { return platform::Utf8FromCp437(name); }
-std::string ProgramName(std::string_view systemName) { return platform::Cp437FromUtf8(systemName, '?'); }
+std::string SystemName(std::string_view name) { return charset::Utf8FromCp437(name); }
+std::string ProgramName(std::string_view systemName) { return charset::Cp437FromUtf8(systemName, '?'); }
 
 std::string DirectoryPart(const std::string& name) {
     const auto slash = name.find_last_of('/');

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/Characters.h"
+#include "charset/Folding.h"
 #include "console/KeyCodes.h"
 #include "shell/Messages.h"
 
@@ -378,7 +378,7 @@ std::string Forms::ReadFieldText(int field, bool upperCase) const {
             while (q < rowEnd && form.editable(q + 1) && form.character(q + 1) == ' ') ++q;
             if (q == rowEnd && form.editable(q + 1) && form.character(q + 1) != ' ') p = q;
         }
-        text += char(upperCase ? console::FoldCharacter(c) : c);
+        text += char(upperCase ? charset::FoldCharacter(c) : c);
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;

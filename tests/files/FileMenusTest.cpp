@@ -209,7 +209,7 @@ TEST(GetShortOfMemory, SaysSoAndEmptiesTheWorkingCopy) {
         writer.program->End();
         ASSERT_NE(dir.read("big.tab"), "");
     }
-    shell::ProgramOptions options;
+    app::ProgramOptions options;
     options.poolSizes.textHeapBytes = 12000;
     testing_support::ScriptedRun run(true, options);
     ASSERT_TRUE(run.program->StartUp());

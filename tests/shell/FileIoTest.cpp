@@ -22,8 +22,8 @@ struct FileIoFixture : testing::Test {
     testing_support::ScriptedRun run{true, Options()};
     FileIo& files = run.program->Files();
 
-    shell::ProgramOptions Options() {
-        shell::ProgramOptions options;
+    app::ProgramOptions Options() {
+        app::ProgramOptions options;
         options.devices.parallel = {dir / "no-lp0", dir / "lp1", dir / "lp2"};
         options.devices.serial = {dir / "ttyS0", dir / "ttyS1"};
         options.devices.spooler = dir / "spooler";

@@ -23,8 +23,8 @@ struct HelpFixture : testing::Test {
     TempDir pages;
     testing_support::ScriptedRun run{true, Options()};
 
-    shell::ProgramOptions Options() {
-        shell::ProgramOptions options;
+    app::ProgramOptions Options() {
+        app::ProgramOptions options;
         options.dataDirectories = {pages.path()};
         return options;
     }
@@ -113,7 +113,7 @@ TEST_F(HelpFixture, AMissingPageEndsTheSequence) {
 
 // The shipped page of a topic, "" when it cannot be found.
 std::string ShippedPage(const std::string& topic) {
-    for (const std::string& directory : shell::ProgramOptions::DefaultDataDirectories()) {
+    for (const std::string& directory : app::ProgramOptions::DefaultDataDirectories()) {
         std::ifstream page(directory + "TABU" + topic + ".HLP", std::ios::binary);
         if (page) return {std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
     }
@@ -141,7 +141,7 @@ TEST(ShippedHelpPages, SayHowToReachWhatTheyDescribe) {
 }
 
 TEST(ShippedHelpPages, EveryTopicHasAFullPage) {
-    shell::ProgramOptions options;
+    app::ProgramOptions options;
     for (const char* topic : {"MM", "PR", "GET", "SAVE", "RET", "OXU", "FOR", "FMT", "VIE", "END", "IR", "TGT",
                               "CALK", "QUIK", "MOV", "MOV2", "KWD", "KWD2", "DE"}) {
         bool found = false;

@@ -259,7 +259,7 @@ TEST_F(ClearWithContent, ClearWorkingCopyEmptiesEverything) {
 }
 
 TEST(StartUp, NotEnoughMemoryWaitsForF10OrEnterOnly) {
-    shell::ProgramOptions options;
+    app::ProgramOptions options;
     options.memoryAvailable = 1000;
     ScriptedRun run(true, options);
     run.Play("Esc \"x\" F1 Enter \"1\"");
@@ -269,7 +269,7 @@ TEST(StartUp, NotEnoughMemoryWaitsForF10OrEnterOnly) {
 }
 
 TEST(StartUp, NotEnoughMemoryScreen) {
-    shell::ProgramOptions options;
+    app::ProgramOptions options;
     options.memoryAvailable = 1000;
     ScriptedRun run(true, options);
     run.Play("");

@@ -7,7 +7,7 @@
 
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
-#include "shell/Program.h"
+#include "app/Program.h"
 
 namespace testing_support {
 
@@ -19,11 +19,11 @@ inline std::vector<platform::KeyStroke> Keys(const std::string& script) {
 
 struct ScriptedRun {
     std::unique_ptr<platform::VirtualTerminal> terminal;
-    std::unique_ptr<shell::Program> program;
+    std::unique_ptr<app::Program> program;
 
-    explicit ScriptedRun(bool colour = true, shell::ProgramOptions options = {})
+    explicit ScriptedRun(bool colour = true, app::ProgramOptions options = {})
         : terminal(std::make_unique<platform::VirtualTerminal>(colour)),
-          program(std::make_unique<shell::Program>(*terminal, options)) {}
+          program(std::make_unique<app::Program>(*terminal, options)) {}
 
     // Start up, type the script into the main loop, then end as the program does.
     ScriptedRun& Play(const std::string& script) {
