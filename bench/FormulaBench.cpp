@@ -39,9 +39,9 @@ void BM_CompileAllFormulas(benchmark::State& state) {
             model.memory.text.store(Column(a) + " - " + Column(b) + " + @Cum " + Column(a));
     }
     int errors = 0;
-    formulas.levels().setErrorReport([&](const formula::CompileError&, formula::Axis, int) { ++errors; });
+    const auto countError = [&](const formula::CompileError&, formula::Axis, int) { ++errors; };
     for (auto _ : state) {
-        formulas.compileAll();
+        formulas.compileAll(nullptr, countError);
         benchmark::DoNotOptimize(sheet.rows[255].formula);
     }
     state.counters["formulas"] = model::MAX_ROWS + model::MAX_COLUMNS;

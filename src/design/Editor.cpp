@@ -49,7 +49,7 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
     feedback.circularWarning = [this](const std::string& message, bool beep) { ShowMessage(message, true, beep); };
     feedback.pleaseWait = [this] { PleaseWait(); };
     formulas_.recalculator().setFeedback(std::move(feedback));
-    formulas_.levels().setHooks([this] { PleaseWait(); }, [this] { return console_.Ticks(); });
+    formulas_.setHooks([this] { PleaseWait(); }, [this] { return console_.Ticks(); });
 }
 
 void Editor::ResetPosition() {
@@ -422,26 +422,24 @@ void Editor::CompileAll() {
     for (int r = 1; r <= sheet_.rowCount; ++r) formulas += sheet_.rows[std::size_t(r)].formulaSource != model::EMPTY_TEXT;
     for (int c = 1; c <= sheet_.columnCount; ++c)
         formulas += sheet_.columns[std::size_t(c)].formulaSource != model::EMPTY_TEXT;
-    const int start = formulas_.levels().compiledCount();
+    const int start = formulas_.compiledCount();
+    std::function<void(int)> progress;
     if (formulas >= 10) {
-        formulas_.levels().setProgress([this, start](int count) {
+        progress = [this, start](int count) {
             char number[8];
             std::snprintf(number, sizeof number, "%5d", count - start);
             forms_.CentreLine(console::attr::FIELD, std::string("Getting formula ") + number, 13);
             console_.UpdateScreen();
-        });
+        };
     }
     bool reported = false;
-    formulas_.levels().setErrorReport([this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
+    formulas_.compileAll(progress, [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
         if (reported) return;
         reported = true;
         char where[16];
         std::snprintf(where, sizeof where, "%4d", number);
         ShowMessage(error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where, true, true);
     });
-    formulas_.compileAll();
-    formulas_.levels().setProgress(nullptr);
-    formulas_.levels().setErrorReport(nullptr);
     UpdateFormulaStrips();
 }
 
@@ -464,15 +462,7 @@ void Editor::PleaseWait() {
 
 void Editor::StoreValue() {
     if (!sheet_.growTo(row_, column_, model::GrowPlace::CellArea)) return;
-    // A list formula without argument may take a line that has just been added.
-    formulas_.beginResolutionChange(CurrentPlace());
-    formulas_.removeMarkedPairs();
-    if (!formulas_.finishResolutionChange(false)) return;
-    const decimal::Decimal value = decimal::parseDecimal(text_);
-    sheet_.setCell(row_, column_, value);
-    sheet_.noteValueWidthChanged(row_, column_,
-                                 decimal::valueWidth(value, sheet_.effectiveFormat(row_, column_)) + sheet_.columnGap);
-    sheet_.recalcNeeded = true;
+    formulas_.storeValue(CurrentPlace(), row_, column_, decimal::parseDecimal(text_));
 }
 
 void Editor::StoreComment() {
@@ -496,58 +486,21 @@ void Editor::StoreHeading() {
         const auto fits = [this](int from, int to, int length) {
             return grid_.slotColumn(to) + grid_.slotWidth(to) - 1 - grid_.slotColumn(from) >= length;
         };
-        formulas_.beginResolutionChange(CurrentPlace());
-        formulas_.levels().markColumnHeadings(first, last, Trim(text_));
-        formulas_.removeMarkedPairs();
-        sheet_.storeGroupHeading(line_, first, last, text_, fits);
-        formulas_.finishResolutionChange(true);
+        formulas_.storeGroupHeading(CurrentPlace(), line_, first, last, text_, fits);
         return;
     }
     StoreColumnHeadingsWithMarks();
 }
 
 // The formulas that a new row heading can resolve differently are compiled again around it.
-bool Editor::StoreRowHeadingWithMarks() {
-    const std::string before = LoadedRowHeading();
-    const auto first = text_.find_first_not_of(' ');
-    const std::uint8_t indent = first == std::string::npos ? 0 : std::uint8_t(std::min<std::size_t>(first, 255));
-    const bool fill = model::Worksheet::IsFillText(text_);
-    formulas_.beginResolutionChange(CurrentPlace());
-    formulas_.levels().markRowHeading(row_, text_, indent, fill);
-    formulas_.removeMarkedPairs();
-    if (fill) {
-        // A fill row keeps no formula.
-        model::RowEntry& row = sheet_.rows[std::size_t(row_)];
-        formulas_.compiler().release(row.formula);
-        row.formula = model::EMPTY_TEXT;
-        model_.memory.text.release(row.formulaSource);
-        row.formulaSource = model::EMPTY_TEXT;
-    }
-    const bool stored = sheet_.storeRowHeading(row_, text_);
-    if (formulas_.finishResolutionChange(true)) return stored;
-    sheet_.storeRowHeading(row_, before);  // the heading goes back with the formulas
-    return false;
-}
+bool Editor::StoreRowHeadingWithMarks() { return formulas_.storeRowHeading(CurrentPlace(), row_, text_); }
 
 bool Editor::StoreColumnHeadingsWithMarks() {
     std::array<std::string, model::MAX_HEADING_LINES> lines;
     for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
         lines[std::size_t(l - 1)] = model_.memory.text.text(sheet_.columns[std::size_t(column_)].lines[std::size_t(l - 1)].text);
-    const std::array<std::string, model::MAX_HEADING_LINES> before = lines;
     lines[std::size_t(line_ - 1)] = text_;
-    std::string lookup;
-    for (int l = sheet_.headingLineCount; l >= 1; --l) {
-        const std::string own = Trim(lines[std::size_t(l - 1)]);
-        if (own.empty()) continue;
-        lookup += (lookup.empty() ? "" : " ") + own;
-    }
-    formulas_.beginResolutionChange(CurrentPlace());
-    formulas_.levels().markColumnHeadings(column_, column_, lookup);
-    formulas_.removeMarkedPairs();
-    const bool stored = sheet_.storeColumnHeadings(column_, lines);
-    if (formulas_.finishResolutionChange(true)) return stored;
-    sheet_.storeColumnHeadings(column_, before);
-    return false;
+    return formulas_.storeColumnHeadings(CurrentPlace(), column_, lines);
 }
 
 void Editor::StoreFormat() {
@@ -649,19 +602,7 @@ void Editor::StoreVariable() {
     sheet_.variableCount = std::max(sheet_.variableCount, variable_);
     model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
     if (kind_ == EntryKind::VariableName) {
-        const std::string name = Trim(text_);
-        formulas_.beginResolutionChange(CurrentPlace());
-        formulas_.removeMarkedPairs();
-        const model::TextRef stored = model_.memory.text.store(name);
-        const model::TextRef old = v.name;
-        if (model_.memory.flags.allocationOk) v.name = stored;
-        if (!formulas_.finishResolutionChange(true)) {
-            model_.memory.text.release(v.name == old ? stored : v.name);
-            v.name = old;
-            return;
-        }
-        model_.memory.text.release(old);
-        sheet_.recomputeVariableWidths(variable_);
+        formulas_.storeVariableName(CurrentPlace(), variable_, Trim(text_));
         return;
     }
     v.value = decimal::parseDecimal(text_);

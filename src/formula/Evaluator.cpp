@@ -183,8 +183,7 @@ bool Evaluator::evaluateCell(int row, int column) {
     }
     if (outcome == Outcome::Blank && formulaState < state::UNKNOWN) result = decimal::BlankDecimal();
     if (result == sheet_.cellAt(row, column)) return true;
-    sheet_.setCell(row, column, result);
-    sheet_.noteValueWidthChanged(row, column, decimal::valueWidth(result, sheet_.effectiveFormat(row, column)) + sheet_.columnGap);
+    sheet_.storeValue(row, column, result);
     return true;
 }
 

@@ -8,6 +8,12 @@ namespace {
 constexpr const char* LIST_FULL = "Variable or heading used too many times";
 constexpr const char* NOT_ENOUGH_MEMORY = "Not enough memory available";
 
+std::string TrimBoth(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 std::string TrimEnd(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
@@ -22,7 +28,7 @@ Formulas::Formulas(model::Model& model)
 }
 
 // When the job is projected to take more than about a second, "Please wait..." is shown.
-void Formulas::blankComputedCells(Axis axis, int number) {
+void Formulas::blankComputedCells(Axis axis, int number, std::vector<KeptCell>* kept) {
     const int count = axis == Axis::Row ? sheet_.columnCount : sheet_.rowCount;
     const std::uint32_t start = levels_.ticks();
     for (int i = 1; i <= count; ++i) {
@@ -30,9 +36,10 @@ void Formulas::blankComputedCells(Axis axis, int number) {
         const int row = axis == Axis::Row ? number : i;
         const int column = axis == Axis::Row ? i : number;
         if (!evaluator_.choose(row, column, Evaluator::Which::Both).exists()) continue;
-        if (sheet_.cellAt(row, column).isBlank()) continue;
-        sheet_.setCell(row, column, decimal::BlankDecimal());
-        sheet_.noteValueWidthChanged(row, column, 0);
+        const decimal::Decimal value = sheet_.cellAt(row, column);
+        if (value.isBlank()) continue;
+        if (kept != nullptr) kept->push_back({row, column, value});
+        sheet_.storeValue(row, column, decimal::BlankDecimal());
     }
 }
 
@@ -52,7 +59,8 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
     levels_.markDependents(false, axis == Axis::Row ? Owner::Row : Owner::Column, number);
     ownLevel = 1;
     levels_.compileMarked(CompileMode::RemovePairs);
-    blankComputedCells(axis, number);
+    std::vector<KeptCell> blanked;
+    blankComputedCells(axis, number, &blanked);
 
     const model::TextRef newSource = model_.memory.text.store(text);
     if (model_.memory.flags.allocationOk) {
@@ -73,6 +81,7 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
         // Everything goes back as it was, the text the user typed included.
         if (slot != oldRecord) compiler_.release(slot);
         if (source != oldSource) model_.memory.text.release(source);
+        if (newSource != source) model_.memory.text.release(newSource);  // made after a shortage
         slot = oldRecord;
         source = oldSource;
         lineKind = oldLineKind;
@@ -80,6 +89,7 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
         const bool memory = model_.memory.flags.shortageIsMemory;
         model_.log.rollbackEntry();
         levels_.compileMarked(CompileMode::Undo);
+        for (const KeptCell& cell : blanked) sheet_.storeValue(cell.row, cell.column, cell.value);
         outcome.stored = false;
         outcome.message = memory ? NOT_ENOUGH_MEMORY : LIST_FULL;
         outcome.position = 0;
@@ -101,7 +111,16 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
     return outcome;
 }
 
-void Formulas::compileAll() {
+void Formulas::compileAll(std::function<void(int)> progress,
+                          std::function<void(const CompileError&, Axis, int)> report) {
+    levels_.setProgress(std::move(progress));
+    levels_.setErrorReport(std::move(report));
+    compileEveryFormula();
+    levels_.setProgress(nullptr);
+    levels_.setErrorReport(nullptr);
+}
+
+void Formulas::compileEveryFormula() {
     CursorPlace place;
     place.side = CursorPlace::Side::Elsewhere;
     levels_.setCompileLevels(true, place);
@@ -137,6 +156,156 @@ void Formulas::recalculate(bool forced, bool mayAnnounce) {
     if (!forced && !sheet_.recalcNeeded) return;
     recalculator_.recalculate(forced, mayAnnounce);
     sheet_.recalcNeeded = false;
+}
+
+}  // namespace formula
+
+namespace formula {
+
+bool Formulas::storeValue(const CursorPlace& place, int row, int column, const decimal::Decimal& value) {
+    // A list formula without argument may take a line that has just been added.
+    beginResolutionChange(place);
+    removeMarkedPairs();
+    if (!finishResolutionChange(false)) return false;
+    sheet_.storeValue(row, column, value);
+    sheet_.recalcNeeded = true;
+    return true;
+}
+
+bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_view typed) {
+    model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    const model::RowEntry before = entry;
+    const int widest = sheet_.widestRowHeading;
+    const auto first = typed.find_first_not_of(' ');
+    const std::uint8_t indent = first == std::string_view::npos ? 0 : std::uint8_t(std::min<std::size_t>(first, 255));
+    const bool fill = model::Worksheet::IsFillText(typed);
+    beginResolutionChange(place);
+    levels_.markRowHeading(row, typed, indent, fill);
+    removeMarkedPairs();
+    if (fill) {
+        // The formulas are compiled against the row without its heading and formula; what a
+        // fill row loses besides (values, comments, view marks) goes only once that held.
+        entry.heading = model::EMPTY_TEXT;
+        entry.formula = model::EMPTY_TEXT;
+        entry.formulaSource = model::EMPTY_TEXT;
+        entry.lineKind = model::Fold(std::uint8_t(typed[first]));
+        if (!finishResolutionChange(true)) {
+            entry = before;
+            return false;
+        }
+        entry = before;
+        sheet_.storeRowHeading(row, typed);
+        entry.formulaSource = model::EMPTY_TEXT;
+        compiler_.release(before.formula);
+        model_.memory.text.release(before.formulaSource);
+        return true;
+    }
+    const bool stored = sheet_.storeRowHeading(row, typed);
+    if (!stored) sheet_.memory().flags.allocationOk = false;
+    if (finishResolutionChange(true)) return true;
+    // The heading goes back with the formulas; the rollback kept the blocks it refers to.
+    if (entry.heading != before.heading) model_.memory.text.release(entry.heading);
+    entry = before;
+    sheet_.widestRowHeading = widest;
+    return false;
+}
+
+bool Formulas::storeColumnHeadings(const CursorPlace& place, int column,
+                                   const std::array<std::string, model::MAX_HEADING_LINES>& lines) {
+    model::ColumnEntry& entry = sheet_.columns[std::size_t(column)];
+    const model::ColumnEntry before = entry;
+    // The words a formula finds the column by: its lines from the top one down.
+    std::string lookup;
+    for (int l = sheet_.headingLineCount; l >= 1; --l) {
+        const std::string own = TrimBoth(lines[std::size_t(l - 1)]);
+        if (own.empty()) continue;
+        lookup += (lookup.empty() ? "" : " ") + own;
+    }
+    beginResolutionChange(place);
+    levels_.markColumnHeadings(column, column, lookup);
+    removeMarkedPairs();
+    if (!sheet_.storeColumnHeadings(column, lines)) sheet_.memory().flags.allocationOk = false;
+    if (finishResolutionChange(true)) return true;
+    for (int l = 0; l < model::MAX_HEADING_LINES; ++l)
+        if (entry.lines[std::size_t(l)].text != before.lines[std::size_t(l)].text)
+            model_.memory.text.release(entry.lines[std::size_t(l)].text);
+    entry.lines = before.lines;
+    entry.headingWidth = before.headingWidth;
+    return false;
+}
+
+bool Formulas::storeGroupHeading(const CursorPlace& place, int line, int first, int last, std::string_view typed,
+                                 const std::function<bool(int, int, int)>& fits) {
+    const HeadingLineKeep kept = keepHeadingLine(line);
+    beginResolutionChange(place);
+    levels_.markColumnHeadings(first, last, TrimBoth(typed));
+    removeMarkedPairs();
+    if (!sheet_.storeGroupHeading(line, first, last, typed, fits)) sheet_.memory().flags.allocationOk = false;
+    if (finishResolutionChange(true)) return true;
+    restoreHeadingLine(kept);
+    return false;
+}
+
+// A heading line of every column as it is, with the extent of each group on it.
+Formulas::HeadingLineKeep Formulas::keepHeadingLine(int line) const {
+    HeadingLineKeep kept;
+    kept.line = line;
+    kept.lineCount = sheet_.headingLineCount;
+    for (int c = 1; c <= sheet_.columnCount; ++c) {
+        const model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
+        const model::HeadingLine& entry = column.lines[std::size_t(line - 1)];
+        kept.columns.push_back({entry, column.headingWidth});
+        if (entry.group != model::EMPTY_TEXT)
+            kept.groups.push_back({entry.group, sheet_.groupFirst(entry.group), sheet_.groupLast(entry.group)});
+    }
+    return kept;
+}
+
+// Puts a kept heading line back; the blocks it refers to were kept by the rollback, and the
+// blocks the failed store made are released.
+void Formulas::restoreHeadingLine(const HeadingLineKeep& kept) {
+    model::TextHeap& heap = model_.memory.text;
+    const auto wasKept = [&](model::TextRef block, bool group) {
+        return std::any_of(kept.columns.begin(), kept.columns.end(), [&](const KeptColumn& c) {
+            return (group ? c.entry.group : c.entry.text) == block;
+        });
+    };
+    std::vector<model::TextRef> made;
+    for (int c = 1; c <= sheet_.columnCount; ++c) {
+        model::HeadingLine& entry = sheet_.columns[std::size_t(c)].lines[std::size_t(kept.line - 1)];
+        if (entry.text != model::EMPTY_TEXT && !wasKept(entry.text, false)) heap.release(entry.text);
+        if (entry.group != model::EMPTY_TEXT && !wasKept(entry.group, true) &&
+            std::find(made.begin(), made.end(), entry.group) == made.end())
+            made.push_back(entry.group);
+        entry = kept.columns[std::size_t(c - 1)].entry;
+        sheet_.columns[std::size_t(c)].headingWidth = kept.columns[std::size_t(c - 1)].headingWidth;
+    }
+    for (const model::TextRef group : made) {
+        heap.release(heap.word(group, 4));
+        heap.release(group);
+    }
+    for (const KeptGroup& group : kept.groups) {
+        heap.setByte(group.record, 1, std::uint8_t(group.first));
+        heap.setByte(group.record, 2, std::uint8_t(group.last));
+    }
+    sheet_.headingLineCount = kept.lineCount;
+}
+
+bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::string_view name) {
+    model::VariableEntry& v = sheet_.variables[std::size_t(variable)];
+    beginResolutionChange(place);
+    removeMarkedPairs();
+    const model::TextRef stored = model_.memory.text.store(name);
+    const model::TextRef old = v.name;
+    if (model_.memory.flags.allocationOk) v.name = stored;
+    if (!finishResolutionChange(true)) {
+        model_.memory.text.release(v.name == old ? stored : v.name);
+        v.name = old;
+        return false;
+    }
+    model_.memory.text.release(old);
+    sheet_.recomputeVariableWidths(variable);
+    return true;
 }
 
 }  // namespace formula

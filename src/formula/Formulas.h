@@ -2,9 +2,12 @@
 // The formula subsystem as the rest of the program sees it: storing a typed formula, compiling
 // every formula after a spreadsheet was read, the compile runs around heading stores, and
 // recalculation.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formula/CompileLevels.h"
 #include "formula/Compiler.h"
@@ -28,24 +31,48 @@ public:
     Formulas(const Formulas&) = delete;
     Formulas& operator=(const Formulas&) = delete;
 
+    // ----- the stores of Design/Edit -----
+    // Each is one entry of the change log with every formula it affects compiled again: all of
+    // it happens, or the Working Copy stays as it was and the answer is false (the memory flags
+    // say whether memory or a full dependents list ran short). `place` is where the cursor is.
+
     // Stores the typed text as the formula of a row or column (an empty text removes it).
     StoreOutcome storeFormula(Axis axis, int number, std::string_view typed, const CursorPlace& place);
-    // Compiles every formula from its text (after a spreadsheet was read); reports each error
-    // with the line it is on.
-    void compileAll();
-    // Sets every cell of the line that a formula computes to blank.
-    void blankComputedCells(Axis axis, int number);
+    bool storeValue(const CursorPlace& place, int row, int column, const decimal::Decimal& value);
+    // A typed row heading, indent and all; a fill text makes a fill row, which keeps no formula.
+    bool storeRowHeading(const CursorPlace& place, int row, std::string_view typed);
+    // The own texts of a column's heading lines, line 1 first.
+    bool storeColumnHeadings(const CursorPlace& place, int column,
+                             const std::array<std::string, model::MAX_HEADING_LINES>& lines);
+    // A heading typed over columns first..last of a heading line (see Worksheet::storeGroupHeading).
+    bool storeGroupHeading(const CursorPlace& place, int line, int first, int last, std::string_view typed,
+                           const std::function<bool(int first, int last, int textLength)>& fits);
+    bool storeVariableName(const CursorPlace& place, int variable, std::string_view name);
 
-    // Around a store that may change what heading words resolve to: the levels and the first
-    // compile run before the change, the second run and the commit after it. False when a
-    // shortage rolled the entry back.
-    void beginResolutionChange(const CursorPlace& place);
-    void removeMarkedPairs() { levels_.compileMarked(CompileMode::RemovePairs); }
-    bool finishResolutionChange(bool namesChanged);
+    // Compiles every formula from its text (after a spreadsheet was read), calling `progress`
+    // with the running count and `report` with the first error of each formula. The memory flag
+    // stays clear when they did not fit.
+    void compileAll(std::function<void(int count)> progress = nullptr,
+                    std::function<void(const CompileError&, Axis, int)> report = nullptr);
+    // Formulas compiled so far, for the running count.
+    int compiledCount() const { return levels_.compiledCount(); }
+    // Sets every cell of the line that a formula computes to blank; `kept`, when given, gets
+    // the values they held.
+    struct KeptCell {
+        int row;
+        int column;
+        decimal::Decimal value;
+    };
+    void blankComputedCells(Axis axis, int number, std::vector<KeptCell>* kept = nullptr);
+    // Long work asks the user to wait through `pleaseWait`; `ticks` is the clock.
+    void setHooks(std::function<void()> pleaseWait, std::function<std::uint32_t()> ticks) {
+        levels_.setHooks(std::move(pleaseWait), std::move(ticks));
+    }
 
     // Recalculates when it is pending (or always when forced).
     void recalculate(bool forced, bool mayAnnounce);
 
+    // The parts, for the tests that look inside them.
     Compiler& compiler() { return compiler_; }
     CompileLevels& levels() { return levels_; }
     Evaluator& evaluator() { return evaluator_; }
@@ -53,6 +80,32 @@ public:
     Dependents& dependents() { return dependents_; }
 
 private:
+    // Around a store that may change what heading words resolve to: the levels and the first
+    // compile run before the change, the second run and the commit after it. False when a
+    // shortage rolled the entry back.
+    void beginResolutionChange(const CursorPlace& place);
+    void removeMarkedPairs() { levels_.compileMarked(CompileMode::RemovePairs); }
+    bool finishResolutionChange(bool namesChanged);
+    void compileEveryFormula();
+
+    struct KeptColumn {
+        model::HeadingLine entry;
+        std::uint8_t headingWidth;
+    };
+    struct KeptGroup {
+        model::TextRef record;
+        int first;
+        int last;
+    };
+    struct HeadingLineKeep {
+        int line = 0;
+        int lineCount = 0;
+        std::vector<KeptColumn> columns;
+        std::vector<KeptGroup> groups;
+    };
+    HeadingLineKeep keepHeadingLine(int line) const;
+    void restoreHeadingLine(const HeadingLineKeep& kept);
+
     model::Model& model_;
     model::Worksheet& sheet_;
     Dependents dependents_;

@@ -25,6 +25,7 @@ void ChangeLog::forEachSlot(const std::function<void(TextRef& slot, bool formula
 
 void ChangeLog::beginEntry() {
     if (head_ != EMPTY_TEXT) undoLog();
+    sheet_.memory().text.holdReleases();
     forEachSlot([this](TextRef& slot, bool formula) {
         if (slot == EMPTY_TEXT) return;
         setBackup(slot, slot);
@@ -69,6 +70,7 @@ void ChangeLog::undoLog() {
 }
 
 void ChangeLog::commitEntry() {
+    sheet_.memory().text.freeHeldReleases();
     releaseLog(true);
     const bool structureChanged = sheet_.memory().flags.structureChanged;
     forEachSlot([this, structureChanged](TextRef& slot, bool formula) {
@@ -89,6 +91,8 @@ void ChangeLog::commitEntry() {
 }
 
 void ChangeLog::rollbackEntry() {
+    // What the entry released is still in use by what is put back.
+    sheet_.memory().text.keepHeldReleases();
     undoLog();
     forEachSlot([this](TextRef& slot, bool formula) {
         if (slot == EMPTY_TEXT) return;

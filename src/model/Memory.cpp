@@ -13,6 +13,8 @@ void TextHeap::reset() {
     bytes_[EMPTY_TEXT] = 0;
     top_ = 1;
     freeList_ = 0;
+    holding_ = false;
+    held_.clear();
 }
 
 void TextHeap::setByte(TextRef block, int index, std::uint8_t value) {
@@ -40,7 +42,14 @@ std::string TextHeap::text(TextRef block) const {
 }
 
 TextRef TextHeap::allocate(int length) {
+    const TextRef block = carve(length);
+    if (holding_ && block != EMPTY_TEXT) allocatedWhileHolding_[block] = true;
+    return block;
+}
+
+TextRef TextHeap::carve(int length) {
     length = std::clamp(length, 0, 255);
+    if (flags_.failsOnPurpose()) return EMPTY_TEXT;
     // First fit in the free list: an exact size, or one with room for a free block of its own
     // (four bytes at least) beside the new one.
     TextRef previous = 0;
@@ -78,7 +87,33 @@ TextRef TextHeap::store(std::string_view text) {
     return block;
 }
 
+void TextHeap::holdReleases() {
+    held_.clear();
+    allocatedWhileHolding_.assign(bytes_.size(), false);
+    holding_ = true;
+}
+
+void TextHeap::freeHeldReleases() {
+    holding_ = false;
+    for (const TextRef block : held_) freeBlock(block);
+    held_.clear();
+}
+
+void TextHeap::keepHeldReleases() {
+    holding_ = false;
+    held_.clear();
+}
+
 void TextHeap::release(TextRef block) {
+    if (block == EMPTY_TEXT || block >= top_) return;
+    if (holding_ && !allocatedWhileHolding_[block]) {
+        if (std::find(held_.begin(), held_.end(), block) == held_.end()) held_.push_back(block);
+        return;
+    }
+    freeBlock(block);
+}
+
+void TextHeap::freeBlock(TextRef block) {
     if (block == EMPTY_TEXT || block >= top_) return;
     const int size = length(block);
     if (size < 3) return;  // too short to hold the free-list fields
@@ -139,6 +174,7 @@ void BlockPool::unlinkFree(BlockRef block) {
 }
 
 BlockRef BlockPool::allocate() {
+    if (flags_.failsOnPurpose()) return NO_BLOCK;
     BlockRef block = freeList_;
     if (block != NO_BLOCK) {
         unlinkFree(block);

@@ -29,6 +29,15 @@ struct MemoryFlags {
     bool allocationOk = true;
     bool shortageIsMemory = true;
     bool structureChanged = false;
+    // For tests of shortage: when set to n, the nth allocation from now fails as if the pool
+    // were full (counting both pools); 0 leaves every allocation to the pools themselves.
+    long failAllocation = 0;
+    // Whether the allocation now being made is the one set to fail; counts it down.
+    bool failsOnPurpose() {
+        if (failAllocation <= 0 || --failAllocation > 0) return false;
+        allocationOk = false;
+        return true;
+    }
 };
 
 // A text heap block: its offset; EMPTY_TEXT is the permanent empty block at offset 0.
@@ -53,6 +62,14 @@ public:
     std::uint16_t word(TextRef block, int index) const;
     void setWord(TextRef block, int index, std::uint16_t value);
 
+    // While an entry is open, a block that was in use before it is not freed when released but
+    // kept until the entry ends: committed, it is freed then; rolled back, it stays in use, so
+    // that what the entry replaced can be put back as it was. Blocks allocated during the entry
+    // are freed at once.
+    void holdReleases();
+    void freeHeldReleases();
+    void keepHeldReleases();
+
     std::size_t size() const { return bytes_.size(); }
     std::size_t top() const { return top_; }
     TextRef freeList() const { return freeList_; }
@@ -64,10 +81,16 @@ private:
     TextRef freeNext(TextRef block) const { return word(block, 2); }
     void setFree(TextRef block, std::uint16_t size, TextRef next);
 
+    TextRef carve(int length);
+    void freeBlock(TextRef block);
+
     MemoryFlags& flags_;
     std::vector<std::uint8_t> bytes_;
     std::size_t top_ = 1;
     TextRef freeList_ = 0;  // 0: none, as offset 0 is never free
+    bool holding_ = false;
+    std::vector<bool> allocatedWhileHolding_;  // by offset
+    std::vector<TextRef> held_;
 };
 
 // A cell block: its number, 1 to the pool's count; 0 is none.

@@ -339,27 +339,24 @@ int Worksheet::displayedWidth(int column) const {
     return std::max({minColumnWidth, int(c.valueWidth), int(c.headingWidth)});
 }
 
-bool Worksheet::noteValueWidthChanged(int row, int column, int width) {
+bool Worksheet::storeValue(int row, int column, const decimal::Decimal& value) {
+    return setCell(row, column, value) && noteValueWidthChanged(row, column);
+}
+
+int Worksheet::valueWidthAt(int row, int column) const {
+    return std::min(decimal::valueWidth(cellAt(row, column), effectiveFormat(row, column)) + columnGap, MAX_WIDTH);
+}
+
+bool Worksheet::noteValueWidthChanged(int row, int column) {
     if (column < 1 || column > columnCount) return false;
     ColumnEntry& c = columns[std::size_t(column)];
     const int before = displayedWidth(column);
-    width = std::min(width, MAX_WIDTH);
+    const int width = valueWidthAt(row, column);
     if (width > c.valueWidth) {
         c.widestRow = std::uint8_t(row);
         c.valueWidth = std::uint8_t(width);
     } else if (width < c.valueWidth && c.widestRow == row) {
-        int best = width;
-        int bestRow = row;
-        for (int r = 1; r <= rowCount; ++r) {
-            if (r == row) continue;
-            const int w = std::min(decimal::valueWidth(cellAt(r, column), effectiveFormat(r, column)), MAX_WIDTH);
-            if (w > best) {
-                best = w;
-                bestRow = r;
-            }
-        }
-        c.valueWidth = std::uint8_t(best);
-        c.widestRow = std::uint8_t(bestRow);
+        recomputeValueWidth(column);  // the widest value got narrower: another may be wider now
     }
     return displayedWidth(column) != before;
 }
@@ -370,7 +367,7 @@ void Worksheet::recomputeValueWidth(int column) {
     c.valueWidth = 0;
     c.widestRow = 0;
     for (int r = 1; r <= rowCount; ++r) {
-        const int w = std::min(decimal::valueWidth(cellAt(r, column), effectiveFormat(r, column)) + columnGap, MAX_WIDTH);
+        const int w = valueWidthAt(r, column);
         if (w > c.valueWidth) {
             c.valueWidth = std::uint8_t(w);
             c.widestRow = std::uint8_t(r);

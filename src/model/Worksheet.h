@@ -123,12 +123,15 @@ public:
     // ----- cells -----
     // The cell of a row and column; blank outside the sheet, which is never written.
     decimal::Decimal cellAt(int row, int column) const;
-    // Writes a cell inside the sheet; false when the address is outside it.
+    // Writes a cell inside the sheet; false when the address is outside it. The column's width
+    // is left as it was: see storeValue.
     bool setCell(int row, int column, const decimal::Decimal& value);
+    // Writes a cell and keeps its column as wide as its widest value; whether the column's
+    // displayed width changed.
+    bool storeValue(int row, int column, const decimal::Decimal& value);
     decimal::FormatCode effectiveFormat(int row, int column) const;
-    // After a cell changed to a value needing `width` characters (capped at 25).
-    // Whether the column's displayed width changed.
-    bool noteValueWidthChanged(int row, int column, int width);
+    // The width the value of a cell needs on screen (capped at 25).
+    int valueWidthAt(int row, int column) const;
     int displayedWidth(int column) const;
     // Finds the widest value of a column again (after a format changed).
     void recomputeValueWidth(int column);
@@ -235,6 +238,8 @@ public:
     const Memory& memory() const { return memory_; }
 
 private:
+    // After a cell changed: the column's value width follows. Whether the displayed width changed.
+    bool noteValueWidthChanged(int row, int column);
     int blocksFor(int rows) const { return (rows + CELLS_PER_BLOCK - 1) / CELLS_PER_BLOCK; }
     bool extendChains(int rows);
     void shrinkChains(int rows);

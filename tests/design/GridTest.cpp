@@ -27,9 +27,7 @@ struct GridFixture : testing::Test {
     void Value(int row, int column, const char* text, decimal::FormatCode format = 0) {
         sheet->growTo(row, column, model::GrowPlace::CellArea);
         if (format) sheet->columns[std::size_t(column)].format = format;
-        const decimal::Decimal value = parseDecimal(text);
-        sheet->setCell(row, column, value);
-        sheet->noteValueWidthChanged(row, column, decimal::valueWidth(value, sheet->effectiveFormat(row, column)));
+        sheet->storeValue(row, column, parseDecimal(text));
     }
 };
 

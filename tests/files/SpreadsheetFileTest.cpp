@@ -304,3 +304,35 @@ TEST_F(FileFixture, ASaveWhileAViewIsShownStoresTheWholeSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every allocation of a Get failing in turn: each failure leaves the Working Copy empty, as after
+// Clear, with nothing left in either pool, until the Get succeeds whole.
+TEST_F(FileFixture, AGetShortOfMemoryLeavesAnEmptyWorkingCopy) {
+    Build();
+    ASSERT_EQ(Save("whole"), 0);
+    model::Memory& memory = run.program->WorkingCopy()->memory;
+    int failures = 0;
+    for (long n = 1;; ++n) {
+        sheet->newWorksheet();
+        memory.flags.failAllocation = n;
+        const std::int16_t result = Get("whole");
+        memory.flags.failAllocation = 0;
+        memory.flags.allocationOk = true;
+        if (result != NOT_ENOUGH_MEMORY) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(sheet->rowCount, 1) << n;
+        EXPECT_EQ(sheet->columnCount, 0) << n;
+        EXPECT_EQ(memory.text.top(), 1u) << n;
+        EXPECT_EQ(memory.blocks.top(), memory.blocks.count() + 1) << n;
+        ASSERT_LT(n, 1000);
+    }
+    EXPECT_GT(failures, 10);
+    EXPECT_EQ(sheet->columnCount, 4);
+}
+
+}  // namespace

@@ -83,12 +83,8 @@ TEST_F(CompileLevels, AnUnknownHeadingResolvesOnceItIsTyped) {
     Value(1, 1, "3");
     ASSERT_EQ(RowFormula(2, "Sales + Costs").message, "Unknown reference in formula ");
     // Storing a heading compiles formulas in error again.
-    formulas.beginResolutionChange(At(CursorPlace::Side::Rows, 3, 0, true));
-    EXPECT_EQ(MarkedRows(), (std::vector<int>{2}));
-    formulas.removeMarkedPairs();
     Grow(3, 0);
-    ASSERT_TRUE(sheet.storeRowHeading(3, "Costs"));
-    ASSERT_TRUE(formulas.finishResolutionChange(true));
+    ASSERT_TRUE(formulas.storeRowHeading(At(CursorPlace::Side::Rows, 3, 0, true), 3, "Costs"));
     EXPECT_EQ(RecordBytes(Axis::Row, 2)[7], formula::state::COMPILED);
     Value(3, 1, "4");
     Recalculate();
@@ -103,8 +99,7 @@ TEST_F(CompileLevels, AListReachingBelowItsRowIsCompiledTwiceAfterAGet) {
     // As a file leaves it: the text only.
     sheet.rows[1].formulaSource = model.memory.text.store("@Total");
     int compiled = 0;
-    formulas.levels().setProgress([&](int) { ++compiled; });
-    formulas.compileAll();
+    formulas.compileAll([&](int) { ++compiled; });
     EXPECT_EQ(compiled, 2);  // pass 1, then pass 2 because the list ends below row 1
     Recalculate();
     EXPECT_EQ(Cell(1, 1), "3");
@@ -119,12 +114,7 @@ TEST_F(CompileLevels, RenamingAHeadingCompilesTheIntersectionsAgain) {
     Recalculate();
     EXPECT_EQ(Cell(3, 2), "5");
     // Row 2 takes the name: the column formula now finds two rows of that name.
-    formulas.beginResolutionChange(At(CursorPlace::Side::Rows, 2, 0, true));
-    formulas.levels().markRowHeading(2, "Sales", 0, false);
-    EXPECT_EQ(MarkedColumns(), (std::vector<int>{2}));
-    formulas.removeMarkedPairs();
-    ASSERT_TRUE(sheet.storeRowHeading(2, "Sales"));
-    ASSERT_TRUE(formulas.finishResolutionChange(true));
+    ASSERT_TRUE(formulas.storeRowHeading(At(CursorPlace::Side::Rows, 2, 0, true), 2, "Sales"));
     EXPECT_EQ(RecordBytes(Axis::Column, 2)[7], formula::state::ERROR);  // ambiguous now
 }
 
