@@ -29,16 +29,16 @@ constexpr KeywordName KEYWORDS[] = {
 
 int KeywordClass(std::uint8_t code) {
     switch (code) {
-        case keyword::START: return 0;
+        case keyword::START: return part_class::START_VALUES;
         case keyword::GROW:
-        case keyword::PAYMENT: return 20;
-        case keyword::PREV: return 30;
+        case keyword::PAYMENT: return part_class::SINGLE;
+        case keyword::PREV: return part_class::PREVIOUS;
         case keyword::TOTAL:
-        case keyword::AVG: return 43;
+        case keyword::AVG: return part_class::SUM;
         case keyword::MIN:
-        case keyword::MAX: return 50;
-        case keyword::NPV: return 60;
-        default: return 40;  // "@FV", "@Cum"
+        case keyword::MAX: return part_class::EXTREME;
+        case keyword::NPV: return part_class::PRESENT_VALUE;
+        default: return part_class::RUNNING;  // "@FV", "@Cum"
     }
 }
 
@@ -272,7 +272,7 @@ void Compiler::foldClass(int value) {
 
 void Compiler::closePart() {
     if (partStart_ + layout::PART_EXPRESSION > layout::LAST_POSITION) return;
-    out_[std::size_t(partStart_ + layout::PART_CLASS)] = std::uint8_t(folded_ ? partClass_ : 20);
+    out_[std::size_t(partStart_ + layout::PART_CLASS)] = std::uint8_t(folded_ ? partClass_ : part_class::SINGLE);
     out_[std::size_t(partStart_ + layout::PART_NEXT)] = 0;
     // The previous part links to this one.
     int part = layout::FIRST_PART;

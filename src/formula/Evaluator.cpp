@@ -260,7 +260,7 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
                 case '/': {
                     const Choice cross = choose(context.row, context.column,
                                                 context.choice.axis == Axis::Row ? Which::Column : Which::Row);
-                    if (cross.exists() && cross.partClass == 47) return Outcome::Blank;
+                    if (cross.exists() && cross.partClass == part_class::RATIO) return Outcome::Blank;
                     stack.divideTop();
                     break;
                 }
@@ -470,7 +470,7 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
     if (code == keyword::TOTAL) {
         const Choice cross = choose(context.row, context.column,
                                     context.choice.axis == Axis::Row ? Which::Column : Which::Row);
-        if (cross.exists() && cross.partClass == 40) return Outcome::Blank;
+        if (cross.exists() && cross.partClass == part_class::RUNNING) return Outcome::Blank;
     }
     const model::TextRef list = heap_.byte(record_, slotAt) == token::LIST ? heap_.word(record_, slotAt + 1) : model::EMPTY_TEXT;
     const int count = list == model::EMPTY_TEXT ? 0 : heap_.byte(list, MEMBERS_COUNT);
@@ -599,7 +599,7 @@ Evaluator::Outcome Evaluator::payment(const Context& context, int slotAt, Decima
             stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
             return Outcome::Value;
         }
-        if (context.choice.partClass == 20) {
+        if (context.choice.partClass == part_class::SINGLE) {
             pushLineCell(context, context.line, before, stack);
             return Outcome::Value;
         }

@@ -85,7 +85,7 @@ TEST_F(CompileLevels, AnUnknownHeadingResolvesOnceItIsTyped) {
     // Storing a heading compiles formulas in error again.
     Grow(3, 0);
     ASSERT_TRUE(formulas.storeRowHeading(At(CursorPlace::Side::Rows, 3, 0, true), 3, "Costs"));
-    EXPECT_EQ(RecordBytes(Axis::Row, 2)[7], formula::state::COMPILED);
+    EXPECT_EQ(State(Axis::Row, 2), formula::state::COMPILED);
     Value(3, 1, "4");
     Recalculate();
     EXPECT_EQ(Cell(2, 1), "7");
@@ -115,7 +115,7 @@ TEST_F(CompileLevels, RenamingAHeadingCompilesTheIntersectionsAgain) {
     EXPECT_EQ(Cell(3, 2), "5");
     // Row 2 takes the name: the column formula now finds two rows of that name.
     ASSERT_TRUE(formulas.storeRowHeading(At(CursorPlace::Side::Rows, 2, 0, true), 2, "Sales"));
-    EXPECT_EQ(RecordBytes(Axis::Column, 2)[7], formula::state::ERROR);  // ambiguous now
+    EXPECT_EQ(State(Axis::Column, 2), formula::state::ERROR);  // ambiguous now
 }
 
 TEST_F(CompileLevels, AHeadingMarksRowsMatchedAtEveryStepOfItsOutlinePath) {

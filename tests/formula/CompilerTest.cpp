@@ -22,6 +22,8 @@ struct Compiler : FormulaSheet {
 TEST_F(Compiler, ArithmeticCompilesToOperandsAndDelimitersInTextOrder) {
     Budget();
     ASSERT_EQ(RowFormula(3, "2+3*4").message, "");
+    EXPECT_EQ(Described(Axis::Row, 3), "part 1 class '+': NUMBER 2 + NUMBER 3 * NUMBER 4");
+    // The record byte by byte, as the layout lays it out.
     const std::vector<std::uint8_t> bytes = RecordBytes(Axis::Row, 3);
     ASSERT_EQ(bytes.size(), 49u);
     EXPECT_EQ(bytes[0], 48);                      // position of the last byte
@@ -41,26 +43,29 @@ TEST_F(Compiler, ArithmeticCompilesToOperandsAndDelimitersInTextOrder) {
 
 TEST_F(Compiler, PartClassFollowsTheOperators) {
     Budget();
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"Sales*Costs", 42}, {"Sales*Costs+Sales", 43}, {"Sales/Costs", 47}, {"(Sales+Costs)", 41},
-        {"-Sales", 20},      {"+Sales", 20},            {"Sales", 20},       {"@Total", 43},
-        {"@Max", 50},        {"Sales-Costs", 43},       {"Sales/-Costs", 43},
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Sales*Costs", "class '*': R1 * R2"},
+        {"Sales*Costs+Sales", "class '+': R1 * R2 + R1"},
+        {"Sales/Costs", "class '/': R1 / R2"},
+        {"(Sales+Costs)", "class ')': ( R1 + R2 )"},
+        {"-Sales", "class 20: - R1"},
+        {"+Sales", "class 20: + R1"},
+        {"Sales", "class 20: R1"},
+        {"@Total", "class '+': @Total[LIST(R1, R2)]"},
+        {"@Max", "class 50: @Max[LIST(R1, R2)]"},
+        {"Sales-Costs", "class '+': R1 - R2"},
+        {"Sales/-Costs", "class '+': R1 / - R2"},
     };
-    for (const auto& [text, partClass] : cases) {
+    for (const auto& [text, described] : cases) {
         ASSERT_EQ(Error(text), "") << text;
-        EXPECT_EQ(RecordBytes(Axis::Row, 3)[12], partClass) << text;
+        EXPECT_EQ(Described(Axis::Row, 3), "part 1 " + described) << text;
     }
 }
 
 TEST_F(Compiler, ASignBeforeAHeadingIsItsOwnByte) {
     Budget();
     ASSERT_EQ(Error("-Sales"), "");
-    const auto bytes = RecordBytes(Axis::Row, 3);
-    EXPECT_EQ(bytes[13], '-');
-    EXPECT_EQ(bytes[14], formula::token::HEADING);
-    EXPECT_EQ(bytes[15], 0);  // sign flag
-    EXPECT_EQ(bytes[16], 1);  // row 1
-    EXPECT_EQ(bytes[17], ';');
+    EXPECT_EQ(Described(Axis::Row, 3), "part 1 class 20: - R1");
 }
 
 TEST_F(Compiler, EveryErrorFromAMinimalFormula) {
@@ -102,17 +107,17 @@ TEST_F(Compiler, TooManyOperatorsBeyondTheRecord) {
     for (int i = 0; i < 25; ++i) text += "+1";  // 26 numbers of 11 bytes each do not fit
     EXPECT_EQ(Error(text), "Too many operators in formula");
     EXPECT_LE(RecordBytes(Axis::Row, 3).size(), 256u);
-    EXPECT_EQ(RecordBytes(Axis::Row, 3)[7], formula::state::ERROR);
+    EXPECT_EQ(State(Axis::Row, 3), formula::state::ERROR);
 }
 
 TEST_F(Compiler, AmbiguousAndUnknownHeadingsAndTheirStates) {
     RowHeadings({"Sales", "Sales", "Total"});
     ColumnHeadings({"Jan"});
     EXPECT_EQ(RowFormula(3, "Sales").message, "Ambiguous heading in formula ");
-    EXPECT_EQ(RecordBytes(Axis::Row, 3)[7], formula::state::ERROR);
+    EXPECT_EQ(State(Axis::Row, 3), formula::state::ERROR);
     EXPECT_EQ(RowFormula(3, "Costs").message, "Unknown reference in formula ");
-    EXPECT_EQ(RecordBytes(Axis::Row, 3)[7], formula::state::UNKNOWN);
-    EXPECT_EQ(RecordBytes(Axis::Row, 3)[13], formula::token::UNKNOWN);
+    EXPECT_EQ(State(Axis::Row, 3), formula::state::UNKNOWN);
+    EXPECT_EQ(Described(Axis::Row, 3), "part 1 class 20: UNKNOWN");
 }
 
 TEST_F(Compiler, AHeadingWithAMinusSignIsNamedInQuotationMarks) {
@@ -130,31 +135,19 @@ TEST_F(Compiler, PaymentSlotsFollowTheirWordsInAnyOrder) {
     RowHeadings({"Loan"});
     ColumnHeadings({"Y1"});
     ASSERT_EQ(RowFormula(1, "@Payment over 36 at 1% on 1000").message, "");
-    const auto bytes = RecordBytes(Axis::Row, 1);
-    ASSERT_EQ(bytes[13], formula::keyword::PAYMENT);
+    // Principal, periods, rate.
+    EXPECT_EQ(Described(Axis::Row, 1), "part 1 class 20: @Payment[NUMBER 1000, NUMBER 36, NUMBER 1%]");
     EXPECT_EQ(sheet.rows[1].lineKind, formula::keyword::PAYMENT);
-    EXPECT_EQ(bytes[14], formula::token::NUMBER);
-    const auto number = [&](int at) {
-        return decimal::Decimal({bytes[std::size_t(at + 2)], bytes[std::size_t(at + 3)], bytes[std::size_t(at + 4)],
-                                 bytes[std::size_t(at + 5)], bytes[std::size_t(at + 6)], bytes[std::size_t(at + 7)],
-                                 bytes[std::size_t(at + 8)], bytes[std::size_t(at + 9)]});
-    };
-    EXPECT_EQ(number(14), decimal::parseDecimal("1000"));  // principal
-    EXPECT_EQ(number(25), decimal::parseDecimal("36"));    // periods
-    EXPECT_EQ(number(36), decimal::parseDecimal("1"));     // rate
-    EXPECT_EQ(bytes[46], decimal::FORMAT_PERCENT);
-    EXPECT_EQ(bytes[47], ';');
 }
 
 TEST_F(Compiler, StartTakesFiveValuesInAnyCase) {
     RowHeadings({"Sales"});
     ColumnHeadings({"Jan"});
     ASSERT_EQ(RowFormula(1, "@start 1 2 3 4 -5; @Grow by 10%").message, "");
-    const auto bytes = RecordBytes(Axis::Row, 1);
-    EXPECT_EQ(bytes[13], formula::keyword::START);
-    EXPECT_EQ(bytes[14], 5);
-    EXPECT_EQ(bytes[15 + 4 * 11 + 1], 1);  // the fifth value has its sign flag
-    EXPECT_EQ(bytes[12], 0);               // "@Start" folds class 0
+    // The fifth value has its sign flag; "@Start" folds class 0.
+    EXPECT_EQ(Described(Axis::Row, 1),
+              "part 1 class 0: @Start[NUMBER 1, NUMBER 2, NUMBER 3, NUMBER 4, NUMBER 5 signed]; "
+              "part 2 class 20: @Grow[NUMBER 10%]");
     EXPECT_EQ(sheet.rows[1].lineKind, formula::keyword::GROW);
 }
 
@@ -163,13 +156,8 @@ TEST_F(Compiler, TwoPartsWithAForClauseRecordTheClauseText) {
     ColumnHeadings({"Jan", "Feb", "Mar"});
     const std::string text = "Sales * 2 for Jan, Feb; Sales";
     ASSERT_EQ(RowFormula(2, text).message, "");
-    const auto bytes = RecordBytes(Axis::Row, 2);
-    const int second = bytes[8];
-    ASSERT_GT(second, 8);
-    EXPECT_EQ(bytes[9], formula::CLAUSE_FOR);
-    EXPECT_EQ(text.substr(bytes[10], std::size_t(bytes[11] - bytes[10] + 1)), "Jan, Feb");
-    EXPECT_EQ(bytes[std::size_t(second)], 0);
-    EXPECT_EQ(bytes[std::size_t(second + 1)], formula::CLAUSE_NONE);
+    EXPECT_EQ(Described(Axis::Row, 2), "part 1 class '*' for 14-21: R1 * NUMBER 2; part 2 class 20: R1");
+    EXPECT_EQ(text.substr(14, 21 - 14 + 1), "Jan, Feb");
     Values(1, {"5", "6", "7"});
     Recalculate();
     EXPECT_EQ(RowCells(2), "10 12 7");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decimal/NumberFormat.h"
+#include "formula/Describe.h"
 #include "formula/Formulas.h"
 #include "model/Model.h"
 
@@ -92,6 +93,15 @@ struct FormulaSheet : testing::Test {
         if (record == model::EMPTY_TEXT) return bytes;
         for (int i = 0; i <= model.memory.text.length(record); ++i) bytes.push_back(model.memory.text.byte(record, i));
         return bytes;
+    }
+    // The compiled formula of a row or column as text (see formula::Describe).
+    std::string Described(formula::Axis axis, int number) const {
+        const model::TextRef record = axis == formula::Axis::Row ? sheet.rows[std::size_t(number)].formula
+                                                                 : sheet.columns[std::size_t(number)].formula;
+        return formula::Describe(model.memory.text, record, axis);
+    }
+    std::uint8_t State(formula::Axis axis, int number) const {
+        return RecordBytes(axis, number).at(std::size_t(formula::layout::STATE));
     }
     std::vector<std::pair<int, int>> Pairs(formula::Owner owner, int number) const {
         std::vector<std::pair<int, int>> pairs;
