@@ -28,7 +28,7 @@ Program::Program(platform::Terminal& terminal, ProgramOptions options)
       help_(forms_, files_, prompts_, options_.dataDirectories) {
     console_.SetDevices(&devices_);
     // Ctrl-C in a window too small to show anything ends the program only when nothing is lost.
-    terminal.setMayQuit([this] { return !shell_.unsavedChanges && !(model_ && model_->sheet.unsavedChanges); });
+    terminal.setMayQuit([this] { return !UnsavedChanges(); });
     forms_.SetHelpViewer([this](int context) {
         help_.ShowHelp(context);
         // The menus are drawn afresh; Design/Edit redraws its own screen.
@@ -162,7 +162,7 @@ void Program::DesignEdit() {
 }
 
 bool Program::ConfirmExit() {
-    if (!shell_.unsavedChanges) return true;
+    if (!UnsavedChanges()) return true;
     console_.FlushKeyboard();
     return screens_.Warn(screen::EXIT_UNSAVED) != key::ESC;
 }
@@ -180,16 +180,15 @@ void Program::ClearMenu() {
     }
     console_.FlushKeyboard();
     if (choice == 1) {
-        if (shell_.unsavedChanges && screens_.Warn(screen::WORKING_COPY_CLEARED) == key::ESC) return;
+        if (UnsavedChanges() && screens_.Warn(screen::WORKING_COPY_CLEARED) == key::ESC) return;
         model_->sheet.newWorksheet();
         editAfterClear_ = true;
         shell_.SheetExists = false;
-        shell_.unsavedChanges = false;  // nothing is left that could be saved
         shell_.WorkingCopyName = WORKING_COPY;
         print::resetPrintOptions(printOptions_);
         return;
     }
-    if (shell_.unsavedChanges && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;
+    if (UnsavedChanges() && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;
     model_->sheet.clearValues();
     editAfterClear_ = true;
 }

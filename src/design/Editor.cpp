@@ -65,7 +65,6 @@ void Editor::ResetPosition() {
 
 std::int16_t Editor::Run() {
     if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
-    worksheetChanged_ = false;
     console_.SetLegend({});
     ClearMessageLine();  // what the menus said is not about the sheet
     if (compileAllPending_) CompileAll();
@@ -85,8 +84,7 @@ std::int16_t Editor::Run() {
         model_.memory.flags.allocationOk = true;
         if (!stay) break;
     }
-    if (worksheetChanged_) shell_.unsavedChanges = true;
-    if (shell_.unsavedChanges) shell_.SheetExists = true;
+    if (sheet_.unsavedChanges) shell_.SheetExists = true;
     return 0;
 }
 
@@ -340,7 +338,6 @@ void Editor::Type(std::uint8_t c) {
     text_ = edited;
     ++textPosition_;
     entryChanged_ = true;
-    worksheetChanged_ = true;
 }
 
 bool Editor::StoreEntry() {
@@ -361,7 +358,6 @@ bool Editor::StoreEntry() {
         Error(shell::MessageText(shell::msg::NOT_ENOUGH_MEMORY));
         return false;
     }
-    worksheetChanged_ = true;
     sheet_.unsavedChanges = true;
     if (formulaErrorShown_) {
         // The formula is kept as typed; the cursor stays at the error and recalculation waits.

@@ -143,7 +143,6 @@ private:
     EntryKind kind_ = EntryKind::Value;
     bool entryChanged_ = false;
     bool inserting_ = false;
-    bool worksheetChanged_ = false;
     bool messageShown_ = false;
     bool errorThisKey_ = false;
     bool pleaseWaitShown_ = false;

@@ -114,7 +114,7 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
         files_.CloseFile(record);
         return Problem(check);
     }
-    if (shell_.unsavedChanges) {
+    if (sheet_.unsavedChanges) {
         console_.FlushKeyboard();
         if (screens_.Warn(shell::screen::WORKING_COPY_OVERWRITTEN) == key::ESC) {
             files_.CloseFile(record);
@@ -128,7 +128,6 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
     shell_.WorkingCopyName = record.PathName;  // as it is on disk, when found without regard to case
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
-    shell_.unsavedChanges = false;
 }
 
 void FileMenus::Save() {
@@ -189,7 +188,6 @@ void FileMenus::SaveWorkingCopy() {
         shell_.WorkingCopyName = originalName;
         return Problem(result);
     }
-    shell_.unsavedChanges = false;
 }
 
 void FileMenus::Remove() {

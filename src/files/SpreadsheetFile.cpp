@@ -685,6 +685,7 @@ std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, Spre
         parts.sheet.newWorksheet();
         print::resetPrintOptions(parts.printOptions);
     }
+    parts.sheet.unsavedChanges = false;  // what was got is what the file holds
     return result;
 }
 

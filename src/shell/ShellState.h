@@ -14,7 +14,6 @@ struct ShellState {
     std::string WorkingCopyName = WORKING_COPY;
     std::string LastDirectoryOrFile;
     bool SheetExists = false;
-    bool unsavedChanges = false;
     bool EditAfterGet = false;
     bool SavePending = false;
     std::int16_t PendingMessage = 0;

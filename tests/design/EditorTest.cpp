@@ -149,7 +149,7 @@ TEST_F(DesignEdit, UnbuiltFunctionsSaySo) {
 TEST_F(DesignEdit, LeavingWithChangesMakesTheSheetExistAndExitWarns) {
     run.Play("\"1\" Enter \"5\" Esc \"9\" Enter");
     EXPECT_TRUE(run.program->Shell().SheetExists);
-    EXPECT_TRUE(run.program->Shell().unsavedChanges);
+    EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
     EXPECT_NE(run.Row(9).find("About to exit program"), std::string::npos);
 }
 

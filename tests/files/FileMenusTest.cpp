@@ -30,7 +30,7 @@ struct MenuFixture : testing::Test {
         Sheet().storeRowHeading(2, "Sales");
         Sheet().setCell(2, 2, decimal::parseDecimal("42"));
         run.program->Shell().SheetExists = true;
-        run.program->Shell().unsavedChanges = true;
+        run.program->WorkingCopy()->sheet.unsavedChanges = true;
     }
     void Play(const std::string& script) {
         run.terminal->pushKeys(testing_support::Keys(script));
@@ -56,7 +56,7 @@ TEST_F(MenuFixture, SaveThenGetBringsTheWorkingCopyBack) {
     EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
     EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "budget.tab");
     EXPECT_EQ(run.program->Shell().LastDirectoryOrFile, dir.path());
-    EXPECT_FALSE(run.program->Shell().unsavedChanges);
+    EXPECT_FALSE(run.program->WorkingCopy()->sheet.unsavedChanges);
     EXPECT_NE(Shown().find(dir.path()), std::string::npos);  // the next menu offers the directory
 }
 

@@ -129,7 +129,7 @@ struct ExitWithChanges : testing::Test {
     void Play(const std::string& script) {
         run.terminal->pushKeys(testing_support::Keys(script));
         ASSERT_TRUE(run.program->StartUp());
-        run.program->Shell().unsavedChanges = true;
+        run.program->WorkingCopy()->sheet.unsavedChanges = true;
         run.program->MainMenuLoop();
         run.program->End();
     }
@@ -148,7 +148,7 @@ TEST_F(ExitWithChanges, WarnsBeforeLeaving) {
 TEST_F(ExitWithChanges, EscReturnsToTheMenuWithTheChangesKept) {
     Play("\"9\" Enter \"x\" Esc");
     EXPECT_EQ(run.Row(5), Centred("Main Menu"));
-    EXPECT_TRUE(run.program->Shell().unsavedChanges);
+    EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
 }
 
 TEST_F(ExitWithChanges, EnterOrF10AtTheWarningEnds) {
@@ -215,7 +215,7 @@ TEST_F(ClearWithChanges, ConfirmingClearsTheWorkingCopy) {
 TEST_F(ClearWithChanges, EscAtTheWarningChangesNothing) {
     Play("\"6\" Enter \"1\" Enter Esc");
     EXPECT_EQ(run.Row(5), Centred("Main Menu"));
-    EXPECT_TRUE(run.program->Shell().unsavedChanges);
+    EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
 }
 
@@ -228,6 +228,7 @@ struct ClearWithContent : ExitWithChanges {
         sheet.storeRowHeading(2, "Sales");
         sheet.setCell(2, 2, decimal::parseDecimal("42"));
         sheet.addComment(1, 1, "note");
+        sheet.unsavedChanges = false;  // as after a save: clearing asks nothing
         run.program->Shell().SheetExists = true;
     }
     void Play(const std::string& script) {
