@@ -71,7 +71,7 @@ void Program::ResetShellState() { shell_ = ShellState{}; }
 void Program::WaitAfterMemoryShortage() {
     console_.Beep();
     forms_.ClearForm(console::attr::ERROR);
-    forms_.CentreLine(console::attr::ERROR, MessageText(msg::NOT_ENOUGH_MEMORY), 10);
+    forms_.CentreLine(console::attr::ERROR, message::Text(message::Message::NotEnoughMemory), 10);
     forms_.CentreLine(console::attr::ERROR, prompts_[PromptText::Continue], 13);
     while (!console_.InputEnded()) {
         const std::uint8_t key = console_.ReadKey();
@@ -136,7 +136,7 @@ bool Program::ReadMainMenuChoice(bool& draw) {
             shell_.menuChoice = static_cast<MenuChoice>(number);
             return true;
         }
-        shell_.PendingMessage = msg::TYPE_MAIN_MENU_CHOICE;
+        shell_.PendingMessage = message::Message::TypeMainMenuChoice;
     }
 }
 
@@ -151,14 +151,14 @@ void Program::DesignEdit() {
         editor_->CompileAllOnEntry();
     }
     shell_.EditAfterGet = false;
-    if (editor_->Run() != msg::NOT_ENOUGH_MEMORY) return;
+    if (editor_->Run() != message::Message::NotEnoughMemory) return;
     // Out of memory: the Working Copy is emptied and the run goes on.
-    screens_.ShowProblem(msg::NOT_ENOUGH_MEMORY);
+    screens_.ShowProblem(message::Message::NotEnoughMemory);
     model_->sheet.newWorksheet();
     shell_.SheetExists = false;
     shell_.WorkingCopyName = WORKING_COPY;
     print::resetPrintOptions(printOptions_);
-    shell_.PendingMessage = msg::NONE;
+    shell_.PendingMessage = message::Code();
 }
 
 bool Program::ConfirmExit() {
@@ -169,14 +169,14 @@ bool Program::ConfirmExit() {
 
 void Program::ClearMenu() {
     editAfterClear_ = false;
-    shell_.PendingMessage = msg::NONE;
+    shell_.PendingMessage = message::Code();
     std::uint16_t choice = 0;
     for (bool draw = true;; draw = false) {
         console_.FlushKeyboard();
         if (screens_.MenuSelect(screen::CLEAR_MENU, 0, draw) == key::ESC) return;
         choice = forms_.ReadFieldNumber(1);
         if (choice == 1 || choice == 2) break;
-        shell_.PendingMessage = msg::TYPE_1_OR_2;
+        shell_.PendingMessage = message::Message::Type1Or2;
     }
     console_.FlushKeyboard();
     if (choice == 1) {

@@ -158,10 +158,10 @@ std::string formatText(FormatCode format, int width) {
 }
 
 ParsedFormat parseFormat(std::string_view text) {
-    ParsedFormat parsed{0, 0};
+    ParsedFormat parsed{0, {}};
     int places = numberFromText(text);
     if (places > MAXIMUM_PLACES) {
-        parsed.message = ONLY_SEVEN_PLACES_MESSAGE;
+        parsed.message = message::Message::SevenPlacesAtMost;
         places = MAXIMUM_PLACES;
     }
     parsed.format = FormatCode(places);

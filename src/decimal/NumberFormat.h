@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "decimal/Decimal.h"
+#include "message/Messages.h"
 
 namespace decimal {
 
@@ -20,7 +21,6 @@ inline constexpr FormatCode FORMAT_CURRENCY = 0x80;
 inline constexpr int MAXIMUM_PLACES = 7;
 
 // Message number of "You may only show 7 decimal places".
-inline constexpr std::int16_t ONLY_SEVEN_PLACES_MESSAGE = -129;
 
 // Characters the value needs under the format, with one trailing space; 0 for blank and error.
 int valueWidth(const Decimal& value, FormatCode format);
@@ -33,7 +33,7 @@ std::string formatText(FormatCode format, int width);
 
 struct ParsedFormat {
     FormatCode format;
-    std::int16_t message;  // 0, or the message to show
+    message::Code message;  // none, or the message to show
 };
 ParsedFormat parseFormat(std::string_view text);
 std::uint16_t numberFromText(std::string_view text);

@@ -63,13 +63,13 @@ void Editor::ResetPosition() {
 
 // ----- the loop -----
 
-std::int16_t Editor::Run() {
-    if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
+message::Code Editor::Run() {
+    if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
     console_.SetLegend({});
     ClearMessageLine();  // what the menus said is not about the sheet
     if (compileAllPending_) CompileAll();
     // Formulas of a get that do not fit leave the flag clear: the main menu reports it.
-    if (!model_.memory.flags.allocationOk) return shell::msg::NOT_ENOUGH_MEMORY;
+    if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
     if (sheet_.recalcNeeded) Recalculate(false);
     LoadEntry();
     while (true) {
@@ -85,7 +85,7 @@ std::int16_t Editor::Run() {
         if (!stay) break;
     }
     if (sheet_.unsavedChanges) shell_.SheetExists = true;
-    return 0;
+    return {};
 }
 
 void Editor::ClearMessageLine() {
@@ -355,7 +355,7 @@ bool Editor::StoreEntry() {
     }
     sheet_.trimEmpty();
     if (!model_.memory.flags.allocationOk) {
-        Error(shell::MessageText(shell::msg::NOT_ENOUGH_MEMORY));
+        Error(message::Text(message::Message::NotEnoughMemory));
         return false;
     }
     sheet_.unsavedChanges = true;
@@ -395,7 +395,7 @@ void Editor::Recalculate(bool forced) {
     formulas_.recalculate(forced, !messageShown_);
     if (formulas_.evaluator().unknownMet()) {
         forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-        ShowMessage("Unknown reference in formula ", true, true);
+        ShowMessage(message::text::UNKNOWN_REFERENCE, true, true);
     }
 }
 
@@ -501,7 +501,7 @@ bool Editor::StoreColumnHeadingsWithMarks() {
 
 void Editor::StoreFormat() {
     const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
-    if (parsed.message != 0) Error(shell::MessageText(parsed.message));
+    if (parsed.message) Error(message::Text(parsed.message));
     const auto percentChanged = [&](decimal::FormatCode old) {
         return ((old ^ parsed.format) & decimal::FORMAT_PERCENT) != 0;
     };
@@ -586,7 +586,7 @@ void Editor::StoreSetting() {
         return;
     }
     const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
-    if (parsed.message != 0) Error(shell::MessageText(parsed.message));
+    if (parsed.message) Error(message::Text(parsed.message));
     if (((sheet_.globalFormat ^ parsed.format) & decimal::FORMAT_PERCENT) != 0) sheet_.recalcNeeded = true;
     sheet_.globalFormat = parsed.format;
     for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);

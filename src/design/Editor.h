@@ -41,7 +41,7 @@ public:
     // The next entry to Design/Edit compiles every formula first (a spreadsheet was read).
     void CompileAllOnEntry() { compileAllPending_ = true; }
     // Runs until the user leaves with Esc; the message number of a shortage that ended it, or 0.
-    std::int16_t Run();
+    message::Code Run();
 
     // Whether the loop is waiting for the next key; and the screen drawn again from a blank one,
     // message line aside, for checks that drawing leaves nothing stale behind.

@@ -12,8 +12,8 @@ namespace files {
 namespace {
 
 using shell::FileRecord;
-namespace msg = shell::msg;
-namespace file_state = shell::file_state;
+
+
 
 constexpr int LISTING_FIRST_LINE = 3;
 constexpr int NAMES_PER_COLUMN = 15;
@@ -67,14 +67,14 @@ void FileMenus::ShowProgress(const std::string& text) {
     console_.UpdateScreen();
 }
 
-void FileMenus::Problem(std::int16_t message) {
+void FileMenus::Problem(message::Code message) {
     screens_.ShowProblem(message);
-    shell_.PendingMessage = msg::NONE;
+    shell_.PendingMessage = message::Code();
 }
 
 // ----- the menus -----
 
-bool FileMenus::MenuAndName(int screen, int choices, std::int16_t wrongChoiceMessage, int& choice, std::string& name) {
+bool FileMenus::MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name) {
     for (bool draw = true;; draw = false) {
         if (screens_.MenuSelect(screen, 0, draw) == key::ESC) return false;
         choice = forms_.ReadFieldNumber(1);
@@ -91,7 +91,7 @@ void FileMenus::Get() {
     const std::string originalName = shell_.WorkingCopyName;
     int choice = 0;
     std::string typed;
-    if (!MenuAndName(shell::screen::GET_MENU, 5, msg::TYPE_1_TO_5, choice, typed) || choice != 1) return;
+    if (!MenuAndName(shell::screen::GET_MENU, 5, message::Message::Type1To5, choice, typed) || choice != 1) return;
     std::string name = typed;
     const bool fromPrompt = CountsAsNoName(typed);
     if (fromPrompt && !PromptForName(GET_SPREADSHEET_PROMPT, typed, Need::ExistingFile, false, name)) return;
@@ -106,11 +106,11 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
     FileRecord record;
     if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
-    if (IsConsoleName(name)) return Problem(file_state::BAD_NAME);
+    if (IsConsoleName(name)) return Problem(message::FileState::BadName);
     files_.OpenFile(record);
-    if (record.State != file_state::OK) return Problem(record.State);
-    const std::int16_t check = CheckSpreadsheetHeader(files_, record);
-    if (check != 0) {
+    if (record.State != message::FileState::Ok) return Problem(record.State);
+    const message::Code check = CheckSpreadsheetHeader(files_, record);
+    if (check) {
         files_.CloseFile(record);
         return Problem(check);
     }
@@ -122,9 +122,9 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
         }
     }
     ShowProgress("Getting spreadsheet " + name);
-    const std::int16_t result = ReadSpreadsheet(files_, record, {sheet_, printOptions_});
+    const message::Code result = ReadSpreadsheet(files_, record, {sheet_, printOptions_});
     files_.CloseFile(record);
-    if (result != 0) return Problem(result);
+    if (result) return Problem(result);
     shell_.WorkingCopyName = record.PathName;  // as it is on disk, when found without regard to case
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
@@ -135,11 +135,11 @@ void FileMenus::Save() {
     int choice = 0;
     std::string typed;
     while (true) {
-        if (!MenuAndName(shell::screen::SAVE_MENU, 3, msg::TYPE_1_TO_3, choice, typed) || choice != 1) return;
+        if (!MenuAndName(shell::screen::SAVE_MENU, 3, message::Message::Type1To3, choice, typed) || choice != 1) return;
         std::string name = typed;
         if (CountsAsNoName(typed) && !PromptForName(SAVE_SPREADSHEET_PROMPT, typed, Need::AnyName, true, name)) return;
         if (!shell_.SheetExists) {
-            shell_.PendingMessage = msg::CREATE_SPREADSHEET_FIRST;
+            shell_.PendingMessage = message::Message::CreateSpreadsheetFirst;
             continue;
         }
         name = CleanFileName(name);
@@ -157,7 +157,7 @@ void FileMenus::SaveWorkingCopy() {
     FileRecord record;
     if (!files_.OpenName(record, name)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device name saves nothing
-    if (IsConsoleName(name)) return Problem(file_state::BAD_NAME);
+    if (IsConsoleName(name)) return Problem(message::FileState::BadName);
     // The warning and the progress line show the name concerned.
     shell_.WorkingCopyName = name;
     if (!record.FoundName.empty()) {
@@ -169,7 +169,7 @@ void FileMenus::SaveWorkingCopy() {
     }
     // The new file is written beside the old one, which is replaced only once all of it is written.
     files_.CreateFile(record);
-    if (record.State != file_state::OK) {
+    if (record.State != message::FileState::Ok) {
         shell_.WorkingCopyName = originalName;
         return Problem(record.State);
     }
@@ -177,14 +177,14 @@ void FileMenus::SaveWorkingCopy() {
     forms_.ClearForm(console::attr::FIELD);
     screens_.DrawScreen(shell::screen::SAVING_SPREADSHEET);
     console_.UpdateScreen();
-    std::int16_t result = WriteSpreadsheet(files_, record, {sheet_, printOptions_});
-    if (result != 0) {
+    message::Code result = WriteSpreadsheet(files_, record, {sheet_, printOptions_});
+    if (result) {
         files_.DeleteFile(record);
     } else {
         files_.CloseFile(record);
         result = record.State;
     }
-    if (result != 0) {
+    if (result) {
         shell_.WorkingCopyName = originalName;
         return Problem(result);
     }
@@ -201,8 +201,8 @@ void FileMenus::Remove() {
     if (answer == key::ESC) return;
     FileRecord record;
     files_.OpenName(record, name, true);
-    if (record.State == file_state::OK) files_.DeleteFile(record);
-    if (record.State != file_state::OK) Problem(record.State);
+    if (record.State == message::FileState::Ok) files_.DeleteFile(record);
+    if (record.State != message::FileState::Ok) Problem(record.State);
 }
 
 // ----- the prompt and the listing -----
@@ -284,7 +284,7 @@ bool FileMenus::PromptForName(const std::string& prompt, const std::string& type
         if (need == Need::ExistingFile) {
             FileRecord record;
             if (files_.OpenName(record, text, true) && record.Device == shell::device::FILE) files_.OpenFile(record);
-            if (record.State != file_state::OK) {
+            if (record.State != message::FileState::Ok) {
                 forms_.ShowMessage(record.State, shell::MESSAGE_ROW);
                 continue;
             }

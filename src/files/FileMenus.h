@@ -34,7 +34,7 @@ public:
 private:
     enum class Need { ExistingFile, AnyName };
     // The menu and its name; false when the user left with Esc or gave up after a failure.
-    bool MenuAndName(int screen, int choices, std::int16_t wrongChoiceMessage, int& choice, std::string& name);
+    bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.
     bool PromptForName(const std::string& prompt, const std::string& typed, Need need, bool saveSpreadsheet,
                        std::string& name);
@@ -42,7 +42,7 @@ private:
     bool CountsAsNoName(const std::string& name) const;
     bool IsConsoleName(const std::string& name) const;
     void ShowProgress(const std::string& text);
-    void Problem(std::int16_t message);
+    void Problem(message::Code code);
     void GetSpreadsheet(const std::string& name, bool fromPrompt);
 
     shell::Forms& forms_;

@@ -5,6 +5,10 @@
 #include <vector>
 
 namespace files {
+
+using message::FileState;
+using message::Message;
+
 namespace {
 
 using model::EMPTY_TEXT;
@@ -63,12 +67,12 @@ public:
     // Writes the chunk and records it in the directory; false on a file error or a full directory.
     bool flush() {
         if (directory_.size() >= DIRECTORY_ENTRIES) {
-            error_ = FILE_TOO_LARGE;
+            error_ = Message::FileMaximumSize;
             return false;
         }
         const int blocks = int((used_ + BLOCK_BYTES - 1) / BLOCK_BYTES);
         files_.WriteRecords(file_, buffer_.data(), blocks, std::uint32_t(nextBlock_));
-        if (file_.State != shell::file_state::OK) {
+        if (file_.State != FileState::Ok) {
             error_ = file_.State;
             return false;
         }
@@ -80,11 +84,11 @@ public:
     }
     bool writeBlocks(const Buffer& data, int first, int count) {
         files_.WriteRecords(file_, data.data(), count, std::uint32_t(first));
-        if (file_.State != shell::file_state::OK) error_ = file_.State;
-        return error_ == 0;
+        if (file_.State != FileState::Ok) error_ = file_.State;
+        return !error_;
     }
     const std::vector<DirectoryEntry>& directory() const { return directory_; }
-    std::int16_t error() const { return error_; }
+    message::Code error() const { return error_; }
 
 private:
     shell::FileIo& files_;
@@ -94,7 +98,7 @@ private:
     int nextBlock_ = 2;
     DirectoryEntry current_;
     std::vector<DirectoryEntry> directory_;
-    std::int16_t error_ = 0;
+    message::Code error_;
 };
 
 // Writes one section whose items are made on demand; items never exceed the buffer.
@@ -120,7 +124,7 @@ public:
         : writer_(files, file), sheet_(parts.sheet), printOptions_(parts.printOptions),
           text_(parts.sheet.memory().text) {}
 
-    std::int16_t run() {
+    message::Code run() {
         Buffer zero{};
         if (!writer_.writeBlocks(zero, 0, 2)) return writer_.error();
         const bool written = writeRows() && writeColumns() && writeCells() && writeFormulas() && writeViews() &&
@@ -342,7 +346,7 @@ public:
             const DirectoryEntry& entry = directory_[std::size_t(found)];
             buffer_.fill(0);
             files_.ReadRecords(file_, buffer_.data(), entry.blocks, std::uint32_t(entry.firstBlock));
-            if (file_.State != shell::file_state::OK) return false;
+            if (file_.State != FileState::Ok) return false;
             chunk_ = found;
             position_ = 0;
             size_ = std::size_t(entry.blocks) * BLOCK_BYTES;
@@ -381,19 +385,22 @@ public:
         : reader_(files, file, directory), file_(file), sheet_(parts.sheet), printOptions_(parts.printOptions),
           memory_(parts.sheet.memory()), header_(header) {}
 
-    std::int16_t run() {
+    message::Code run() {
         restoreSettings();
         const bool autoRecalc = sheet_.autoRecalc;
         sheet_.autoRecalc = false;
         const bool read = readVariables() && readRows() && readColumns() && readCells() && readFormulas() &&
                           readViews() && readPrintOptions() && readComments();
         sheet_.autoRecalc = autoRecalc;
-        if (!memory_.flags.allocationOk) return NOT_ENOUGH_MEMORY;
+        if (!memory_.flags.allocationOk) return Message::NotEnoughMemory;
         // A chunk the directory names but the file has lost is damage, not a failing disk.
-        if (!read) return file_.State != shell::file_state::OK && file_.State != shell::file_state::END_OF_FILE ? file_.State : NOT_A_SPREADSHEET;
+        if (!read) {
+            const bool failingDisk = file_.State != FileState::Ok && file_.State != FileState::EndOfFile;
+            return failingDisk ? message::Code(file_.State) : Message::NotASpreadsheet;
+        }
         settleLayout();
         sheet_.rebuildDisplayOrder(0);
-        return 0;
+        return {};
     }
 
 private:
@@ -659,28 +666,28 @@ bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
 
 }  // namespace
 
-std::int16_t CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file) {
+message::Code CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file) {
     Buffer block{};
     files.ReadRecords(file, block.data(), 1, 0);
-    if (file.State != shell::file_state::OK) return file.State;
-    if (std::memcmp(block.data(), IDENTIFICATION, 6) != 0) return NOT_A_SPREADSHEET;
-    if (block[9] != 'A') return WRONG_VERSION;
-    return 0;
+    if (file.State != FileState::Ok) return file.State;
+    if (std::memcmp(block.data(), IDENTIFICATION, 6) != 0) return Message::NotASpreadsheet;
+    if (block[9] != 'A') return Message::WrongVersion;
+    return {};
 }
 
-std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
-    if (const std::int16_t check = CheckSpreadsheetHeader(files, file); check != 0) return check;
+message::Code ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
+    if (const message::Code check = CheckSpreadsheetHeader(files, file); check) return check;
     Buffer header{};
-    if (files.ReadRecords(file, header.data(), 2, 0) < 2) return file.State ? file.State : shell::file_state::END_OF_FILE;
+    if (files.ReadRecords(file, header.data(), 2, 0) < 2) return file.State != FileState::Ok ? file.State : FileState::EndOfFile;
     std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
     const std::vector<DirectoryEntry> directory = ReadDirectory(header);
     if (!DirectoryIsSound(directory) || header[13] > model::MAX_COLUMNS || header[14] > model::MAX_VIEWS ||
         header[15] > model::MAX_VARIABLES)
-        return NOT_A_SPREADSHEET;
+        return Message::NotASpreadsheet;
     parts.sheet.newWorksheet();
     print::resetPrintOptions(parts.printOptions);
-    const std::int16_t result = SheetReader(files, file, parts, header, directory).run();
-    if (result != 0) {
+    const message::Code result = SheetReader(files, file, parts, header, directory).run();
+    if (result) {
         // Nothing half-read stays: the Working Copy is empty, as after Clear.
         parts.sheet.newWorksheet();
         print::resetPrintOptions(parts.printOptions);
@@ -689,13 +696,13 @@ std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, Spre
     return result;
 }
 
-std::int16_t WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
+message::Code WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
     model::Worksheet& sheet = parts.sheet;
     const int shownView = sheet.currentView;
     if (shownView != 0) sheet.rebuildDisplayOrder(0);  // every row and column is saved
-    const std::int16_t result = SheetWriter(files, file, parts).run();
+    const message::Code result = SheetWriter(files, file, parts).run();
     if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
-    if (result == 0) sheet.unsavedChanges = false;
+    if (!result) sheet.unsavedChanges = false;
     return result;
 }
 

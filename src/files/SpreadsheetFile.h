@@ -18,11 +18,6 @@ inline constexpr int BUFFER_BLOCKS = BUFFER_BYTES / BLOCK_BYTES;
 inline constexpr int HEADER_BYTES = 840;
 inline constexpr int DIRECTORY_ENTRIES = 100;
 
-// Message numbers of the reader and writer.
-inline constexpr std::int16_t NOT_A_SPREADSHEET = -109;
-inline constexpr std::int16_t WRONG_VERSION = -124;
-inline constexpr std::int16_t FILE_TOO_LARGE = -5;  // "File is maximum size": the directory is full
-inline constexpr std::int16_t NOT_ENOUGH_MEMORY = -117;
 
 // Everything a spreadsheet file holds besides the worksheet itself.
 struct SpreadsheetParts {
@@ -30,12 +25,13 @@ struct SpreadsheetParts {
     print::PrintOptions& printOptions;
 };
 
-// Writes the Working Copy into a newly created file; 0, a file state, or FILE_TOO_LARGE.
-std::int16_t WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
+// Writes the Working Copy into a newly created file; none, a file state, or "File is maximum
+// size" when the directory is full.
+message::Code WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
 // Reads block 0 of an open file and checks that it is a spreadsheet of this program.
-std::int16_t CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file);
+message::Code CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file);
 // Replaces the Working Copy by the spreadsheet in an open file; 0, a file state or a message
 // number. A file that is not a spreadsheet changes nothing.
-std::int16_t ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
+message::Code ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
 
 }  // namespace files

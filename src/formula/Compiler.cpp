@@ -4,6 +4,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "formula/Lines.h"
+#include "message/Messages.h"
 
 namespace formula {
 namespace {
@@ -52,7 +53,7 @@ constexpr const char* PARENTHESES_USED_INCORRECTLY = "Parentheses used incorrect
 constexpr const char* TOO_MANY_PARENTHESES = "Too many parentheses";
 constexpr const char* ODD_QUOTATION_MARKS = "Odd number of quotation marks";
 constexpr const char* AMBIGUOUS_HEADING = "Ambiguous heading in formula ";
-constexpr const char* UNKNOWN_REFERENCE = "Unknown reference in formula ";
+constexpr const char* UNKNOWN_REFERENCE = message::text::UNKNOWN_REFERENCE;
 constexpr const char* OWN_HEADING = "Formula cannot use its own heading";
 constexpr const char* KEYWORD_INCOMPLETE = "Keyword is incomplete";
 constexpr const char* TOO_MANY_START_VALUES = "Only 5 start values are allowed";

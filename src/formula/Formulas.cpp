@@ -5,8 +5,6 @@
 namespace formula {
 namespace {
 
-constexpr const char* LIST_FULL = "Variable or heading used too many times";
-constexpr const char* NOT_ENOUGH_MEMORY = "Not enough memory available";
 
 std::string TrimBoth(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -91,7 +89,7 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
         levels_.compileMarked(CompileMode::Undo);
         for (const KeptCell& cell : blanked) sheet_.storeValue(cell.row, cell.column, cell.value);
         outcome.stored = false;
-        outcome.message = memory ? NOT_ENOUGH_MEMORY : LIST_FULL;
+        outcome.message = memory ? message::Text(message::Message::NotEnoughMemory) : message::text::HEADING_USED_TOO_OFTEN;
         outcome.position = 0;
         outcome.recalculate = false;
         return outcome;

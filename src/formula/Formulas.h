@@ -14,6 +14,7 @@
 #include "formula/Dependents.h"
 #include "formula/Evaluator.h"
 #include "formula/Recalculator.h"
+#include "message/Messages.h"
 #include "model/Model.h"
 
 namespace formula {

@@ -12,19 +12,20 @@ namespace shell {
 namespace {
 
 using platform::FsError;
+using message::FileState;
 
 // The state an operating-system failure stands for; an error with no state of its own gives the
 // operation's own failure state.
-std::int16_t StateOf(FsError error, std::int16_t ownFailure) {
+message::FileState StateOf(FsError error, message::FileState ownFailure) {
     switch (error) {
-        case FsError::None: return file_state::OK;
-        case FsError::NoSuchFile: return file_state::NOT_FOUND;
-        case FsError::NoSpace: return file_state::DISK_FULL;
-        case FsError::ReadOnly: return file_state::WRITE_PROTECTED;
-        case FsError::Io: return file_state::TRANSFER_ERROR;
-        case FsError::AccessDenied: return file_state::ACCESS_DENIED;
-        case FsError::IsDirectory: return file_state::NOT_A_FILE;
-        case FsError::BadName: return file_state::BAD_NAME;
+        case FsError::None: return FileState::Ok;
+        case FsError::NoSuchFile: return FileState::NotFound;
+        case FsError::NoSpace: return FileState::DiskFull;
+        case FsError::ReadOnly: return FileState::WriteProtected;
+        case FsError::Io: return FileState::TransferError;
+        case FsError::AccessDenied: return FileState::AccessDenied;
+        case FsError::IsDirectory: return FileState::NotAFile;
+        case FsError::BadName: return FileState::BadName;
         default: return ownFailure;
     }
 }
@@ -77,14 +78,14 @@ std::uint16_t FileIo::ResolvePrinter() {
 }
 
 bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
-    record.State = file_state::OK;
+    record.State = FileState::Ok;
     record.Device = device::FILE;
     record.IsOpen = false;
     record.PathName.clear();
     record.FoundName.clear();
     record.replacement = {};
     if (name.empty()) {
-        record.State = file_state::NOT_A_FILE;
+        record.State = FileState::NotAFile;
         return false;
     }
     if (const std::uint16_t code = DeviceCodeOf(name); code != device::FILE) {
@@ -92,12 +93,12 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
         return true;
     }
     if (HasControlCharacter(name) || name.size() > 255) {
-        record.State = file_state::BAD_NAME;
+        record.State = FileState::BadName;
         return false;
     }
     record.PathName = std::string(name);
     if (name.back() == '/') {
-        record.State = file_state::NOT_A_FILE;
+        record.State = FileState::NotAFile;
         return false;
     }
     platform::PathInfo info;
@@ -109,11 +110,11 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
         }
     }
     if (error != FsError::None) {
-        record.State = StateOf(error, file_state::NOT_A_FILE);
+        record.State = StateOf(error, FileState::NotAFile);
         return false;
     }
     if (info.directory) {
-        record.State = file_state::NOT_A_FILE;
+        record.State = FileState::NotAFile;
         return false;
     }
     if (info.exists) record.FoundName = BasePart(record.PathName);
@@ -145,17 +146,17 @@ bool FileIo::IsDirectory(std::string_view name) const {
 void FileIo::OpenFile(FileRecord& record) {
     if (record.IsOpen || record.Device != device::FILE) return;
     const FsError error = platform::OpenExisting(SystemName(record.PathName), record.file);
-    record.State = StateOf(error, file_state::NOT_FOUND);
+    record.State = StateOf(error, FileState::NotFound);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
 }
 
 void FileIo::CreateFile(FileRecord& record) {
-    record.State = file_state::OK;
+    record.State = FileState::Ok;
     if (record.Device != device::FILE) return;
     if (record.IsOpen) CloseFile(record);
     const FsError error = platform::CreateBeside(SystemName(record.PathName), record.file, record.replacement);
-    record.State = StateOf(error, file_state::DIRECTORY_FULL);
+    record.State = StateOf(error, FileState::DirectoryFull);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
 }
@@ -171,7 +172,7 @@ void FileIo::CloseFile(FileRecord& record) {
     // The new file takes the old one's place only when all of it reached the disk.
     if (error == FsError::None) error = platform::FinishReplacement(record.replacement);
     else platform::AbandonReplacement(record.replacement);
-    if (error != FsError::None) record.State = StateOf(error, file_state::CLOSE_FAILED);
+    if (error != FsError::None) record.State = StateOf(error, FileState::CloseFailed);
 }
 
 void FileIo::DeleteFile(FileRecord& record) {
@@ -180,43 +181,43 @@ void FileIo::DeleteFile(FileRecord& record) {
         platform::Close(record.file);
         record.IsOpen = false;
         platform::AbandonReplacement(record.replacement);
-        record.State = file_state::OK;
+        record.State = FileState::Ok;
         return;
     }
     if (record.IsOpen) CloseFile(record);
-    record.State = StateOf(platform::Remove(SystemName(record.PathName)), file_state::NOT_FOUND);
+    record.State = StateOf(platform::Remove(SystemName(record.PathName)), FileState::NotFound);
 }
 
 int FileIo::ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std::uint32_t first) {
-    record.State = file_state::OK;
+    record.State = FileState::Ok;
     int whole = 0;
-    for (int i = 0; i < count && record.State == file_state::OK; ++i) {
+    for (int i = 0; i < count && record.State == FileState::Ok; ++i) {
         std::size_t got = 0;
         const FsError error = platform::ReadAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
                                                buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, got);
-        if (error == FsError::EndOfFile) record.State = file_state::END_OF_FILE;
-        else if (error != FsError::None) record.State = StateOf(error, file_state::TRANSFER_ERROR);
+        if (error == FsError::EndOfFile) record.State = FileState::EndOfFile;
+        else if (error != FsError::None) record.State = StateOf(error, FileState::TransferError);
         else ++whole;
     }
-    if (record.State == file_state::END_OF_FILE && whole > 0) record.State = file_state::OK;
+    if (record.State == FileState::EndOfFile && whole > 0) record.State = FileState::Ok;
     return whole;
 }
 
 int FileIo::WriteRecords(FileRecord& record, const std::uint8_t* buffer, int count, std::uint32_t first) {
-    record.State = file_state::OK;
+    record.State = FileState::Ok;
     int whole = 0;
-    for (int i = 0; i < count && record.State == file_state::OK; ++i) {
+    for (int i = 0; i < count && record.State == FileState::Ok; ++i) {
         std::size_t put = 0;
         const FsError error = platform::WriteAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
                                                 buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, put);
-        if (error != FsError::None) record.State = StateOf(error, file_state::TRANSFER_ERROR);
+        if (error != FsError::None) record.State = StateOf(error, FileState::TransferError);
         else ++whole;
     }
     return whole;
 }
 
 void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool translate) {
-    for (std::size_t i = 0; i < bytes.size() && record.State == file_state::OK;) {
+    for (std::size_t i = 0; i < bytes.size() && record.State == FileState::Ok;) {
         const auto byte = std::uint8_t(bytes[i]);
         if (record.Device != device::FILE) {
             const int result = console_.PortWrite(byte, record.Device, !translate);
@@ -225,7 +226,7 @@ void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool transla
                 continue;
             }
             console_.Beep();
-            if (screens_.Warn(screen::PRINTER_NOT_READY) == key::ESC) record.State = file_state::CANCELLED;
+            if (screens_.Warn(screen::PRINTER_NOT_READY) == key::ESC) record.State = FileState::Cancelled;
             continue;  // Enter or F10: the same byte again
         }
         const std::string shown = console_.ConfigItem(console::config_item::DISPLAY_TEXT, bytes.substr(i, 1));
@@ -233,7 +234,7 @@ void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool transla
         const FsError error = platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), 1, put);
         if (error != FsError::None) {
             // The state stops the writer; the message waits for the next menu.
-            record.State = StateOf(error, file_state::TRANSFER_ERROR);
+            record.State = StateOf(error, FileState::TransferError);
             shell_.PendingMessage = record.State;
         }
         ++i;
@@ -244,7 +245,7 @@ void FileIo::WaitForPrinter(FileRecord& record) {
     while (console_.PortReady(record.Device) == console::PORT_FAILED) {
         console_.Beep();
         if (screens_.Warn(screen::PRINTER_NOT_READY) == key::ESC) {
-            record.State = file_state::CANCELLED;
+            record.State = FileState::Cancelled;
             return;
         }
     }
@@ -253,7 +254,7 @@ void FileIo::WaitForPrinter(FileRecord& record) {
 void FileIo::DeviceReady(FileRecord& record) {
     record.recordSize = 1;
     record.recordNumber = 0;
-    record.State = file_state::OK;
+    record.State = FileState::Ok;
     if (record.Device >= 1 && record.Device <= 34) WaitForPrinter(record);
 }
 

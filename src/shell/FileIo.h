@@ -8,27 +8,12 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "message/Messages.h"
 #include "platform/FileSystem.h"
 #include "shell/Screens.h"
 #include "shell/ShellState.h"
 
 namespace shell {
-
-namespace file_state {
-inline constexpr std::int16_t OK = 0;
-inline constexpr std::int16_t BAD_NAME = 1;
-inline constexpr std::int16_t DISK_FULL = 2;
-inline constexpr std::int16_t WRITE_PROTECTED = 3;
-inline constexpr std::int16_t NOT_FOUND = 4;
-inline constexpr std::int16_t ACCESS_DENIED = 5;
-inline constexpr std::int16_t NOT_READY = 6;
-inline constexpr std::int16_t END_OF_FILE = 7;
-inline constexpr std::int16_t DIRECTORY_FULL = 13;
-inline constexpr std::int16_t CLOSE_FAILED = 14;
-inline constexpr std::int16_t TRANSFER_ERROR = 15;
-inline constexpr std::int16_t NOT_A_FILE = 16;
-inline constexpr std::int16_t CANCELLED = -1;
-}  // namespace file_state
 
 namespace device {
 inline constexpr std::uint16_t FILE = 0;
@@ -46,7 +31,7 @@ inline constexpr std::uint16_t SCREEN = 255;
 inline constexpr int RECORD_BYTES = 512;
 
 struct FileRecord {
-    std::int16_t State = 0;
+    message::FileState State = message::FileState::Ok;
     std::uint16_t Device = device::FILE;
     bool IsOpen = false;
     std::string PathName;   // as the user typed it, in code page 437

@@ -313,7 +313,7 @@ void FieldEditor::ShowHelp() {
         Redraw();
         return;
     }
-    forms_.ShowMessage(msg::HELP_NOT_AVAILABLE, MESSAGE_ROW);
+    forms_.ShowMessage(message::Message::HelpNotAvailable, MESSAGE_ROW);
 }
 
 }  // namespace
@@ -391,9 +391,9 @@ std::uint16_t Forms::ReadFieldNumber(int field) const {
     return value;
 }
 
-void Forms::ShowMessage(std::int16_t number, int row) {
+void Forms::ShowMessage(message::Code code, int row) {
     console_.Beep();
-    CentreLine(console::attr::ERROR, MessageText(number), row);
+    CentreLine(console::attr::ERROR, message::Text(code), row);
 }
 
 }  // namespace shell

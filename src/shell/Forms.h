@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "message/Messages.h"
 
 namespace shell {
 
@@ -40,7 +41,7 @@ public:
     std::string ReadFieldText(int field, bool upperCase) const;
     std::uint16_t ReadFieldNumber(int field) const;
 
-    void ShowMessage(std::int16_t number, int row);
+    void ShowMessage(message::Code code, int row);
 
     console::Console& Console() { return console_; }
 

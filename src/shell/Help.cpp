@@ -42,7 +42,7 @@ bool Help::OpenPage(const std::string& topic, FileRecord& record) {
     for (const std::string& place : places) {
         if (!files_.OpenName(record, place) || record.FoundName.empty()) continue;
         files_.OpenFile(record);
-        if (record.State == file_state::OK) return true;
+        if (record.State == message::FileState::Ok) return true;
     }
     return false;
 }

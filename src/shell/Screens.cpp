@@ -156,7 +156,7 @@ void Screens::DrawScreen(int number) {
             Centre(14, prompts_[PromptText::ContinuePrinting], WARNING);
             break;
         case screen::PRINTER_NOT_READY:
-            Centre(10, "Printer is not ready", console::attr::ERROR);
+            Centre(10, message::Text(message::Message::PrinterNotReady), console::attr::ERROR);
             DrawScreen(screen::CANCEL_OR_CONTINUE);
             break;
         case screen::WARNING_TITLE:
@@ -230,9 +230,9 @@ std::uint8_t Screens::MenuSelect(int number, int startField, bool draw) {
     }
     const bool hasHelp = HasHelp(number);
     SetMenuLegend(number);
-    if (shell_.PendingMessage != msg::NONE) {
+    if (shell_.PendingMessage != message::Code()) {
         forms_.ShowMessage(shell_.PendingMessage, MESSAGE_ROW);
-        shell_.PendingMessage = msg::NONE;
+        shell_.PendingMessage = message::Code();
     }
     while (true) {
         const FormEditResult result =
@@ -253,13 +253,13 @@ std::uint8_t Screens::Warn(int number) {
     }
 }
 
-void Screens::ShowProblem(std::int16_t message) {
+void Screens::ShowProblem(message::Code code) {
     if (shell_.ProblemShown) return;
     shell_.ProblemShown = true;
     console_.SetCursorShape(console::CursorKind::Hidden);
     forms_.ClearForm(FIELD);
     DrawScreen(screen::PROBLEM);
-    forms_.ShowMessage(message, 10);
+    forms_.ShowMessage(code, 10);
     console_.FlushKeyboard();
     while (console_.ReadKey() != key::ESC) {
     }

@@ -69,7 +69,7 @@ public:
     // Draws a menu screen afresh with its legend (after help pages covered it).
     void DrawMenu(int number);
     std::uint8_t Warn(int number);
-    void ShowProblem(std::int16_t message);
+    void ShowProblem(message::Code code);
 
 private:
     void DrawWarning(int row, const std::string& text);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "message/Messages.h"
+
 namespace shell {
 
 inline const std::string WORKING_COPY = "Working Copy";
@@ -16,7 +18,7 @@ struct ShellState {
     bool SheetExists = false;
     bool EditAfterGet = false;
     bool SavePending = false;
-    std::int16_t PendingMessage = 0;
+    message::Code PendingMessage;
     bool FirstMenu = false;
     bool ProblemShown = false;
     MenuChoice menuChoice = MenuChoice::None;

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatTexts,
 struct ParseFormatCase {
     const char* text;
     FormatCode format;
-    std::int16_t message;
+    message::Code message;
 };
 
 class ParseFormats : public testing::TestWithParam<ParseFormatCase> {};
@@ -111,10 +111,10 @@ TEST_P(ParseFormats, ReadTypedFormats) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ParseFormats,
-    testing::Values(ParseFormatCase{"12", 7, ONLY_SEVEN_PLACES_MESSAGE}, ParseFormatCase{"0$", 0x90, 0},
-                    ParseFormatCase{"10", 7, ONLY_SEVEN_PLACES_MESSAGE}, ParseFormatCase{"", 0, 0},
-                    ParseFormatCase{"2,$", 0xA2, 0}, ParseFormatCase{"%", 0x40, 0}, ParseFormatCase{"0,", 0x30, 0},
-                    ParseFormatCase{"7", 7, 0}));
+    testing::Values(ParseFormatCase{"12", 7, message::Message::SevenPlacesAtMost}, ParseFormatCase{"0$", 0x90, {}},
+                    ParseFormatCase{"10", 7, message::Message::SevenPlacesAtMost}, ParseFormatCase{"", 0, {}},
+                    ParseFormatCase{"2,$", 0xA2, {}}, ParseFormatCase{"%", 0x40, {}}, ParseFormatCase{"0,", 0x30, {}},
+                    ParseFormatCase{"7", 7, {}}));
 
 TEST(NumberFromText, StopsAtAPointOrAMinusAndWrapsAt16Bits) {
     EXPECT_EQ(numberFromText("12"), 12);

@@ -6,6 +6,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "files/SpreadsheetFile.h"
+#include "support/MessagePrinting.h"
 #include "support/ScriptedRun.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -30,23 +31,23 @@ struct FileFixture : testing::Test {
     void TearDown() override { run.program->End(); }
     SpreadsheetParts Parts() { return {*sheet, run.program->PrintSettings()}; }
 
-    std::int16_t Save(const std::string& name) {
+    message::Code Save(const std::string& name) {
         shell::FileRecord record;
         io->OpenName(record, dir / name);
         io->CreateFile(record);
-        const std::int16_t result = WriteSpreadsheet(*io, record, Parts());
-        if (result != 0) {
+        const message::Code result = WriteSpreadsheet(*io, record, Parts());
+        if (result) {
             io->DeleteFile(record);
         } else {
             io->CloseFile(record);
         }
         return result;
     }
-    std::int16_t Get(const std::string& name) {
+    message::Code Get(const std::string& name) {
         shell::FileRecord record;
         io->OpenName(record, dir / name);
         io->OpenFile(record);
-        const std::int16_t result = ReadSpreadsheet(*io, record, Parts());
+        const message::Code result = ReadSpreadsheet(*io, record, Parts());
         io->CloseFile(record);
         return result;
     }
@@ -95,7 +96,7 @@ struct FileFixture : testing::Test {
 };
 
 TEST_F(FileFixture, OneRowAndNoColumnsIsTheHeaderAndThreeOneBlockChunks) {
-    ASSERT_EQ(Save("small"), 0);
+    ASSERT_EQ(Save("small"), message::Code());
     const std::string bytes = dir.read("small");
     EXPECT_EQ(bytes.size(), 5u * 512);
     EXPECT_EQ(bytes.substr(0, 6), "Tabu  ");
@@ -120,10 +121,10 @@ TEST_F(FileFixture, OneRowAndNoColumnsIsTheHeaderAndThreeOneBlockChunks) {
 
 TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
     Build();
-    ASSERT_EQ(Save("first"), 0);
+    ASSERT_EQ(Save("first"), message::Code());
     EXPECT_FALSE(sheet->unsavedChanges);
     sheet->newWorksheet();
-    ASSERT_EQ(Get("first"), 0);
+    ASSERT_EQ(Get("first"), message::Code());
     model::TextHeap& text = run.program->WorkingCopy()->memory.text;
     EXPECT_EQ(sheet->rowCount, 6);
     EXPECT_EQ(sheet->columnCount, 4);
@@ -150,14 +151,14 @@ TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
     EXPECT_EQ(run.program->PrintSettings().linesPerPage, 60);
     EXPECT_EQ(run.program->PrintSettings().printTo, "PRINTER");  // always, after a get
     run.program->PrintSettings().printTo = "report.txt";
-    ASSERT_EQ(Save("second"), 0);
+    ASSERT_EQ(Save("second"), message::Code());
     EXPECT_EQ(dir.read("second"), dir.read("first"));
 }
 
 TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
     sheet->growTo(255, 70, model::GrowPlace::CellArea);
     for (int c = 1; c <= 70; ++c) sheet->setCell(255, c, parseDecimal(std::to_string(c).c_str()));
-    ASSERT_EQ(Save("full"), 0);
+    ASSERT_EQ(Save("full"), message::Code());
     const std::string bytes = dir.read("full");
     std::vector<int> firstRows;
     for (int n = 1; n <= 100; ++n)
@@ -166,7 +167,7 @@ TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
     EXPECT_EQ(firstRows[0], 1);
     EXPECT_EQ(firstRows[1], 1);    // two columns fill a chunk exactly
     sheet->newWorksheet();
-    ASSERT_EQ(Get("full"), 0);
+    ASSERT_EQ(Get("full"), message::Code());
     EXPECT_EQ(sheet->blocksInChain(70), 16);
     EXPECT_EQ(sheet->cellAt(255, 70), parseDecimal("70"));
     EXPECT_EQ(sheet->cellAt(255, 1), parseDecimal("1"));
@@ -175,9 +176,9 @@ TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
 TEST_F(FileFixture, LongAndEmptyHeadingsReadBackExactly) {
     sheet->growTo(2, 0, model::GrowPlace::RowSide);
     sheet->rows[1].heading = run.program->WorkingCopy()->memory.text.store(std::string(255, 'h'));
-    ASSERT_EQ(Save("long"), 0);
+    ASSERT_EQ(Save("long"), message::Code());
     sheet->newWorksheet();
-    ASSERT_EQ(Get("long"), 0);
+    ASSERT_EQ(Get("long"), message::Code());
     EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(sheet->rows[1].heading), std::string(255, 'h'));
     EXPECT_EQ(sheet->rows[2].heading, model::EMPTY_TEXT);
 }
@@ -185,9 +186,9 @@ TEST_F(FileFixture, LongAndEmptyHeadingsReadBackExactly) {
 TEST_F(FileFixture, ACommentBeyondTheColumnsMakesTheReaderAddThem) {
     Build();
     sheet->addComment(2, 4, "a remark that runs over several columns");
-    ASSERT_EQ(Save("wide"), 0);
+    ASSERT_EQ(Save("wide"), message::Code());
     sheet->newWorksheet();
-    ASSERT_EQ(Get("wide"), 0);
+    ASSERT_EQ(Get("wide"), message::Code());
     EXPECT_GT(sheet->columnCount, 4);
     EXPECT_EQ(sheet->commentCount(), 2);
 }
@@ -195,7 +196,7 @@ TEST_F(FileFixture, ACommentBeyondTheColumnsMakesTheReaderAddThem) {
 struct RefusedFile {
     const char* what;
     std::string bytes;
-    std::int16_t result;
+    message::Code result;
 };
 
 TEST_F(FileFixture, FilesThatAreNotSpreadsheetsAreRefusedAndChangeNothing) {
@@ -203,31 +204,31 @@ TEST_F(FileFixture, FilesThatAreNotSpreadsheetsAreRefusedAndChangeNothing) {
     std::string wrongVersion(1024, '\0');
     wrongVersion.replace(0, 12, std::string("Tabu  \x01\x00\x03" "B01", 12));
     const RefusedFile cases[] = {
-        {"DIF", "TABLE\r\n0,1\r\n\"EXCEL\"\r\n" + std::string(600, ' '), NOT_A_SPREADSHEET},
-        {"version B", wrongVersion, WRONG_VERSION},
-        {"shorter than a block", "Tabu  ", shell::file_state::END_OF_FILE},
+        {"DIF", "TABLE\r\n0,1\r\n\"EXCEL\"\r\n" + std::string(600, ' '), message::Message::NotASpreadsheet},
+        {"version B", wrongVersion, message::Message::WrongVersion},
+        {"shorter than a block", "Tabu  ", message::FileState::EndOfFile},
     };
     for (const RefusedFile& c : cases) {
         dir.write("bad", c.bytes);
         EXPECT_EQ(Get("bad"), c.result) << c.what;
         EXPECT_EQ(sheet->rowCount, 6) << c.what;
-        EXPECT_EQ(shell::MessageText(c.result == shell::file_state::END_OF_FILE ? 7 : c.result),
-                  c.result == shell::file_state::END_OF_FILE ? "I/O ERROR 7" : "Not an OXU Tabulor spreadsheet");
+        EXPECT_EQ(message::Text(c.result),
+                  c.result == message::FileState::EndOfFile ? "I/O ERROR 7" : "Not an OXU Tabulor spreadsheet");
     }
 }
 
 TEST_F(FileFixture, ADamagedFileIsReadNoFurtherThanItIsSound) {
     Build();
-    ASSERT_EQ(Save("good"), 0);
+    ASSERT_EQ(Save("good"), message::Code());
     std::string bytes = dir.read("good");
     bytes[40] = 1;
     bytes[44] = 9;  // a chunk of nine blocks cannot be
     dir.write("damaged", bytes);
-    EXPECT_EQ(Get("damaged"), NOT_A_SPREADSHEET);
+    EXPECT_EQ(Get("damaged"), message::Message::NotASpreadsheet);
     std::string cut = dir.read("good");
     cut.resize(3 * 512);  // the directory names chunks the file no longer has
     dir.write("cut", cut);
-    EXPECT_EQ(Get("cut"), NOT_A_SPREADSHEET);
+    EXPECT_EQ(Get("cut"), message::Message::NotASpreadsheet);
     EXPECT_EQ(sheet->columnCount, 0);  // nothing half-read stays
     EXPECT_EQ(sheet->rows[1].heading, model::EMPTY_TEXT);
 }
@@ -244,7 +245,7 @@ int ChunkOffset(const std::string& bytes, int section) {
 
 TEST_F(FileFixture, ImpossibleValuesAreRefusedOrSettledAndSaveTheSameTwice) {
     Build();
-    ASSERT_EQ(Save("good"), 0);
+    ASSERT_EQ(Save("good"), message::Code());
     const std::string good = dir.read("good");
     const int rows = ChunkOffset(good, 1);
     const int columns = ChunkOffset(good, 2);
@@ -252,30 +253,30 @@ TEST_F(FileFixture, ImpossibleValuesAreRefusedOrSettledAndSaveTheSameTwice) {
         const char* what;
         int at;
         char byte;
-        std::int16_t result;
+        message::Code result;
         std::function<int()> settled;  // the value as read
         int expected;
     };
     const Damage damages[] = {
-        {"a control byte in a heading", rows + 4, '\x01', NOT_A_SPREADSHEET, nullptr, 0},
-        {"a group past the last column", columns + 9 + 1 + 4 + 1 + 2, '\x50', NOT_A_SPREADSHEET, nullptr, 0},
-        {"an indent beyond the headings region", rows + 9, '\xF0', 0, [&] { return int(sheet->rows[2].indent); },
+        {"a control byte in a heading", rows + 4, '\x01', message::Message::NotASpreadsheet, nullptr, 0},
+        {"a group past the last column", columns + 9 + 1 + 4 + 1 + 2, '\x50', message::Message::NotASpreadsheet, nullptr, 0},
+        {"an indent beyond the headings region", rows + 9, '\xF0', {}, [&] { return int(sheet->rows[2].indent); },
          model::MAX_WIDTH - 4},
-        {"a value width above its limit", columns, '\xC8', 0, [&] { return int(sheet->columns[1].valueWidth); }, 8},
-        {"a heading width above its limit", columns + 1, '\xC8', 0, [&] { return int(sheet->columns[1].headingWidth); }, 4},
-        {"a remembered view above the view count", 34, '\x09', 0, [&] { return sheet->lastView; }, 0},
-        {"a strip taller than any formula", 26, '\x7F', 0, [&] { return sheet->stripHeights[0]; }, 11},
+        {"a value width above its limit", columns, '\xC8', {}, [&] { return int(sheet->columns[1].valueWidth); }, 8},
+        {"a heading width above its limit", columns + 1, '\xC8', {}, [&] { return int(sheet->columns[1].headingWidth); }, 4},
+        {"a remembered view above the view count", 34, '\x09', {}, [&] { return sheet->lastView; }, 0},
+        {"a strip taller than any formula", 26, '\x7F', {}, [&] { return sheet->stripHeights[0]; }, 11},
     };
     for (const Damage& d : damages) {
         std::string bytes = good;
         bytes[std::size_t(d.at)] = d.byte;
         dir.write("damaged", bytes);
         EXPECT_EQ(Get("damaged"), d.result) << d.what;
-        if (d.result != 0) continue;
+        if (d.result) continue;
         EXPECT_EQ(d.settled(), d.expected) << d.what;
-        ASSERT_EQ(Save("once"), 0);
-        ASSERT_EQ(Get("once"), 0);
-        ASSERT_EQ(Save("twice"), 0);
+        ASSERT_EQ(Save("once"), message::Code());
+        ASSERT_EQ(Get("once"), message::Code());
+        ASSERT_EQ(Save("twice"), message::Code());
         EXPECT_EQ(dir.read("twice"), dir.read("once")) << d.what;
     }
 }
@@ -283,23 +284,23 @@ TEST_F(FileFixture, ImpossibleValuesAreRefusedOrSettledAndSaveTheSameTwice) {
 TEST_F(FileFixture, ASaveThatRunsOutOfDiskLeavesTheOldFile) {
     dir.write("kept", "the old spreadsheet");
     Build();
-    std::int16_t result = 0;
+    message::Code result;
     {
         testing_support::FileSizeLimit limit(2048);
         result = Save("kept");
     }
-    EXPECT_EQ(result, shell::file_state::DISK_FULL);
+    EXPECT_EQ(result, message::FileState::DiskFull);
     EXPECT_EQ(dir.read("kept"), "the old spreadsheet");
-    EXPECT_EQ(Save("fresh"), 0);
+    EXPECT_EQ(Save("fresh"), message::Code());
 }
 
 TEST_F(FileFixture, ASaveWhileAViewIsShownStoresTheWholeSheet) {
     Build();
     sheet->rebuildDisplayOrder(1);
-    ASSERT_EQ(Save("viewed"), 0);
+    ASSERT_EQ(Save("viewed"), message::Code());
     EXPECT_EQ(sheet->currentView, 1);
     sheet->newWorksheet();
-    ASSERT_EQ(Get("viewed"), 0);
+    ASSERT_EQ(Get("viewed"), message::Code());
     EXPECT_EQ(sheet->rowCount, 6);
 }
 
@@ -311,17 +312,17 @@ namespace {
 // Clear, with nothing left in either pool, until the Get succeeds whole.
 TEST_F(FileFixture, AGetShortOfMemoryLeavesAnEmptyWorkingCopy) {
     Build();
-    ASSERT_EQ(Save("whole"), 0);
+    ASSERT_EQ(Save("whole"), message::Code());
     model::Memory& memory = run.program->WorkingCopy()->memory;
     int failures = 0;
     for (long n = 1;; ++n) {
         sheet->newWorksheet();
         memory.flags.failAllocation = n;
-        const std::int16_t result = Get("whole");
+        const message::Code result = Get("whole");
         memory.flags.failAllocation = 0;
         memory.flags.allocationOk = true;
-        if (result != NOT_ENOUGH_MEMORY) {
-            EXPECT_EQ(result, 0);
+        if (result != message::Message::NotEnoughMemory) {
+            EXPECT_EQ(result, message::Code());
             break;
         }
         ++failures;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 
+#include "support/MessagePrinting.h"
 #include "support/ScriptedRun.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -44,7 +45,7 @@ TEST_P(DeviceNames, AreRecognisedWhateverTheirCase) {
     FileRecord record;
     EXPECT_TRUE(files.OpenName(record, GetParam().name));
     EXPECT_EQ(record.Device, GetParam().code) << GetParam().name;
-    EXPECT_EQ(record.State, 0);
+    EXPECT_EQ(record.State, message::FileState::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
@@ -70,17 +71,17 @@ TEST_F(FileIoFixture, PrinterFollowsTheConfiguredPort) {
 struct BadNameCase {
     const char* what;
     std::string name;
-    std::int16_t state;
+    message::FileState state;
 };
 
 TEST_F(FileIoFixture, BadNamesGetTheirStates) {
     mkdir((dir / "sub").c_str(), 0755);
     const BadNameCase cases[] = {
-        {"empty", "", file_state::NOT_A_FILE},
-        {"control character", dir / "a\tb", file_state::BAD_NAME},
-        {"a directory", dir / "sub", file_state::NOT_A_FILE},
-        {"ends in a slash", dir / "new/", file_state::NOT_A_FILE},
-        {"too long", dir / std::string(300, 'n'), file_state::BAD_NAME},
+        {"empty", "", message::FileState::NotAFile},
+        {"control character", dir / "a\tb", message::FileState::BadName},
+        {"a directory", dir / "sub", message::FileState::NotAFile},
+        {"ends in a slash", dir / "new/", message::FileState::NotAFile},
+        {"too long", dir / std::string(300, 'n'), message::FileState::BadName},
     };
     for (const BadNameCase& c : cases) {
         FileRecord record;
@@ -105,13 +106,13 @@ TEST_F(FileIoFixture, ReadingFourRecordsOfA600ByteFileReadsOneAndSucceeds) {
     FileRecord record;
     files.OpenName(record, dir / "short");
     files.OpenFile(record);
-    ASSERT_EQ(record.State, 0);
+    ASSERT_EQ(record.State, message::FileState::Ok);
     std::vector<std::uint8_t> buffer(4 * RECORD_BYTES, 0);
     EXPECT_EQ(files.ReadRecords(record, buffer.data(), 4, 0), 1);
-    EXPECT_EQ(record.State, 0);
+    EXPECT_EQ(record.State, message::FileState::Ok);
     EXPECT_EQ(buffer[512], 'b');  // the part record is there too
     EXPECT_EQ(files.ReadRecords(record, buffer.data(), 1, 5), 0);
-    EXPECT_EQ(record.State, file_state::END_OF_FILE);
+    EXPECT_EQ(record.State, message::FileState::EndOfFile);
     files.CloseFile(record);
 }
 
@@ -119,12 +120,12 @@ TEST_F(FileIoFixture, OpeningOrDeletingAMissingFileCannotFindIt) {
     FileRecord record;
     files.OpenName(record, dir / "gone");
     files.OpenFile(record);
-    EXPECT_EQ(record.State, file_state::NOT_FOUND);
+    EXPECT_EQ(record.State, message::FileState::NotFound);
     files.DeleteFile(record);
-    EXPECT_EQ(record.State, file_state::NOT_FOUND);
+    EXPECT_EQ(record.State, message::FileState::NotFound);
     files.OpenName(record, dir / "missing-folder/file");
     files.CreateFile(record);
-    EXPECT_EQ(record.State, file_state::NOT_FOUND);
+    EXPECT_EQ(record.State, message::FileState::NotFound);
 }
 
 TEST_F(FileIoFixture, ASaveReplacesTheOldFileOnlyWhenComplete) {
@@ -140,7 +141,7 @@ TEST_F(FileIoFixture, ASaveReplacesTheOldFileOnlyWhenComplete) {
     files.CreateFile(record);
     EXPECT_EQ(files.WriteRecords(record, record512.data(), 1, 0), 1);
     files.CloseFile(record);
-    EXPECT_EQ(record.State, 0);
+    EXPECT_EQ(record.State, message::FileState::Ok);
     EXPECT_EQ(dir.read("sheet"), std::string(RECORD_BYTES, 'N'));
     int others = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) others += entry.path().filename() != "sheet";
@@ -158,31 +159,32 @@ TEST_F(FileIoFixture, AFullDiskGivesDiskIsFull) {
         written = files.WriteRecords(record, buffer.data(), 4, 0);
     }
     EXPECT_EQ(written, 2);
-    EXPECT_EQ(record.State, file_state::DISK_FULL);
-    EXPECT_EQ(MessageText(record.State), "Disk is full");
+    EXPECT_EQ(record.State, message::FileState::DiskFull);
+    EXPECT_EQ(message::Text(record.State), "Disk is full");
     files.DeleteFile(record);
 }
 
 // Permissions do not bind the superuser: run as such, the step runs as user "nobody" in a child
 // process, in a test folder everyone may enter. The step's result is the child's exit status.
-int AsOrdinaryUser(const std::function<int()>& step) {
+message::FileState AsOrdinaryUser(const std::function<message::FileState()>& step) {
     const pid_t child = fork();
-    if (child < 0) return -1;
+    if (child < 0) return message::FileState::Cancelled;
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-        _exit(step());
+        _exit(static_cast<int>(step()));
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The states a step can end in are all below 128; anything else did not end as a step.
+    return WIFEXITED(status) ? static_cast<message::FileState>(WEXITSTATUS(status)) : message::FileState::Cancelled;
 }
 
 // Saves a file through the file layer as the Save menu does: a new file written and put in place.
-std::int16_t SaveThrough(FileIo& files, const std::string& name, const std::string& contents) {
+message::FileState SaveThrough(FileIo& files, const std::string& name, const std::string& contents) {
     FileRecord record;
     files.OpenName(record, name);
     files.CreateFile(record);
-    if (record.State != file_state::OK) return record.State;
+    if (record.State != message::FileState::Ok) return record.State;
     std::vector<std::uint8_t> block(RECORD_BYTES, ' ');
     std::copy(contents.begin(), contents.end(), block.begin());
     files.WriteRecords(record, block.data(), 1, 0);
@@ -196,14 +198,14 @@ TEST_F(FileIoFixture, SavingThroughASymbolicLinkWritesTheFileItNames) {
     mkdir((dir / "real").c_str(), 0755);
     dir.write("real/sheet.tab", "old");
     ASSERT_EQ(symlink("real/sheet.tab", (dir / "link.tab").c_str()), 0);
-    ASSERT_EQ(SaveThrough(files, dir / "link.tab", "new"), file_state::OK);
+    ASSERT_EQ(SaveThrough(files, dir / "link.tab", "new"), message::FileState::Ok);
     struct stat status {};
     ASSERT_EQ(lstat((dir / "link.tab").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     EXPECT_EQ(dir.read("real/sheet.tab"), Padded("new"));
     // A link to a file not yet made makes that file.
     ASSERT_EQ(symlink("real/later.tab", (dir / "later.tab").c_str()), 0);
-    ASSERT_EQ(SaveThrough(files, dir / "later.tab", "made"), file_state::OK);
+    ASSERT_EQ(SaveThrough(files, dir / "later.tab", "made"), message::FileState::Ok);
     EXPECT_EQ(dir.read("real/later.tab"), Padded("made"));
 }
 
@@ -213,13 +215,13 @@ TEST_F(FileIoFixture, ASavedFileKeepsItsModeAndEveryHardLink) {
     ASSERT_EQ(link(sheet.c_str(), (dir / "other.tab").c_str()), 0);
     struct stat before {};
     stat(sheet.c_str(), &before);
-    ASSERT_EQ(SaveThrough(files, sheet, "new"), file_state::OK);
+    ASSERT_EQ(SaveThrough(files, sheet, "new"), message::FileState::Ok);
     struct stat after {};
     stat(sheet.c_str(), &after);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(dir.read("other.tab"), Padded("new"));  // the other name sees the new contents
-    ASSERT_EQ(SaveThrough(files, dir / "fresh.tab", "x"), file_state::OK);
+    ASSERT_EQ(SaveThrough(files, dir / "fresh.tab", "x"), message::FileState::Ok);
     int others = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         others += entry.path().filename().string().rfind(".tabu-save", 0) == 0;
@@ -230,13 +232,13 @@ TEST_F(FileIoFixture, AFileTheUserMayNotWriteIsLeftAloneWithAccessDenied) {
     const std::string sheet = dir.write("locked.tab", "precious");
     chmod(sheet.c_str(), 0444);
     chmod(dir.path().c_str(), 0777);  // the folder is not what stops the save
-    EXPECT_EQ(AsOrdinaryUser([&] { return SaveThrough(files, sheet, "new"); }), file_state::ACCESS_DENIED);
+    EXPECT_EQ(AsOrdinaryUser([&] { return SaveThrough(files, sheet, "new"); }), message::FileState::AccessDenied);
     EXPECT_EQ(dir.read("locked.tab"), "precious");
 }
 
 TEST_F(FileIoFixture, NamesReachTheSystemAsUtf8AndComeBackInTheCodePage) {
     const std::string typed = "Pr\x82vision.tab";  // code page 437 e acute
-    ASSERT_EQ(SaveThrough(files, dir / typed, "x"), file_state::OK);
+    ASSERT_EQ(SaveThrough(files, dir / typed, "x"), message::FileState::Ok);
     EXPECT_EQ(dir.read("Pr\xC3\xA9vision.tab"), Padded("x"));
     dir.write("\xE2\x82\xAC.tab", "");  // the euro sign: not in the code page
     dir.write("\xE9t\xE9.tab", "");      // Latin-1 bytes: not UTF-8 at all
@@ -274,8 +276,8 @@ TEST_F(FileIoFixture, AReadOnlyDirectoryGivesAccessDenied) {
                   files.CreateFile(record);
                   return record.State;
               }),
-              file_state::ACCESS_DENIED);
-    EXPECT_EQ(MessageText(file_state::ACCESS_DENIED), "Access denied");
+              message::FileState::AccessDenied);
+    EXPECT_EQ(message::Text(message::FileState::AccessDenied), "Access denied");
 }
 
 TEST_F(FileIoFixture, BytesWrittenToAFileShowLineDrawingAsCharacters) {
@@ -312,7 +314,7 @@ TEST_F(FileIoFixture, ThePrinterGetsItsBytesThroughTheSpooler) {
     files.DeviceReady(record);
     files.WriteBytes(record, "Total\xB1", true);
     files.CloseFile(record);
-    EXPECT_EQ(record.State, 0);
+    EXPECT_EQ(record.State, message::FileState::Ok);
     EXPECT_EQ(dir.read("printed"), "Total\xC4");
 }
 
@@ -325,9 +327,9 @@ TEST_F(FileIoFixture, APrinterThatStopsTakingBytesTimesOutAndEscCancels) {
     FileRecord record;
     files.OpenName(record, "LPT2");
     files.DeviceReady(record);
-    ASSERT_EQ(record.State, 0);
+    ASSERT_EQ(record.State, message::FileState::Ok);
     files.WriteBytes(record, std::string(200000, 'p'), false);
-    EXPECT_EQ(record.State, file_state::CANCELLED);
+    EXPECT_EQ(record.State, message::FileState::Cancelled);
     EXPECT_NE(run.terminal->screenText().find("Printer is not ready"), std::string::npos);
     EXPECT_GE(run.terminal->beeps(), 1);
     close(reader);
@@ -338,7 +340,7 @@ TEST_F(FileIoFixture, AMissingSerialPrinterIsNotReady) {
     FileRecord record;
     files.OpenName(record, "COM1");
     files.DeviceReady(record);
-    EXPECT_EQ(record.State, file_state::CANCELLED);
+    EXPECT_EQ(record.State, message::FileState::Cancelled);
     EXPECT_EQ(run.terminal->beeps(), 2);
 }
 

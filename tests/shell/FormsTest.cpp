@@ -238,7 +238,7 @@ TEST_F(FormFixture, CentreLineBlanksTheRowAndCentres) {
 }
 
 TEST_F(FormFixture, ShowMessageBeepsAndCentresTheText) {
-    forms.ShowMessage(-5000, 23);
+    forms.ShowMessage(message::Code(-5000), 23);
     EXPECT_EQ(terminal.beeps(), 1);
     EXPECT_NE(terminal.rowText(23).find("I/O ERROR 60536"), std::string::npos);
     EXPECT_EQ(terminal.cellAt(23, 0).attribute, console::ColourSetBytes(1)[console::attr::ERROR]);
