@@ -39,7 +39,8 @@ void BM_SaveFullSheet(benchmark::State& state) {
         shell::FileRecord record;
         full.program.Files().OpenName(record, full.path);
         full.program.Files().CreateFile(record);
-        benchmark::DoNotOptimize(files::WriteSpreadsheet(full.program.Files(), record, full.parts()));
+        shell::FileBlocks blocks(full.program.Files(), record);
+        benchmark::DoNotOptimize(files::WriteSpreadsheet(blocks, full.parts()));
         full.program.Files().CloseFile(record);
     }
 }
@@ -50,12 +51,13 @@ void BM_GetFullSheet(benchmark::State& state) {
     shell::FileRecord record;
     full.program.Files().OpenName(record, full.path);
     full.program.Files().CreateFile(record);
-    files::WriteSpreadsheet(full.program.Files(), record, full.parts());
+    shell::FileBlocks blocks(full.program.Files(), record);
+    files::WriteSpreadsheet(blocks, full.parts());
     full.program.Files().CloseFile(record);
     for (auto _ : state) {
         full.program.Files().OpenName(record, full.path);
         full.program.Files().OpenFile(record);
-        benchmark::DoNotOptimize(files::ReadSpreadsheet(full.program.Files(), record, full.parts()));
+        benchmark::DoNotOptimize(files::ReadSpreadsheet(blocks, full.parts()));
         full.program.Files().CloseFile(record);
     }
 }

@@ -13,7 +13,8 @@ void Save(app::Program& program, const std::string& path) {
     shell::FileRecord record;
     program.Files().OpenName(record, path);
     program.Files().CreateFile(record);
-    files::WriteSpreadsheet(program.Files(), record, {program.WorkingCopy()->sheet, program.PrintSettings()});
+    shell::FileBlocks blocks(program.Files(), record);
+    files::WriteSpreadsheet(blocks, {program.WorkingCopy()->sheet, program.PrintSettings()});
     program.Files().CloseFile(record);
 }
 

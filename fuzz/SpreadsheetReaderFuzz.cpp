@@ -1,30 +1,18 @@
-// Feeds arbitrary bytes to the spreadsheet reader as a file: it must refuse or read them without
-// crashing and without reading or writing outside any buffer.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the spreadsheet reader: it must refuse or read them without crashing
+// and without reading or writing outside any buffer.
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <vector>
 
 #include "files/SpreadsheetFile.h"
-#include "platform/VirtualTerminal.h"
-#include "app/Program.h"
+#include "model/Model.h"
+#include "print/PrintOptions.h"
+#include "shell/Blocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/tabu-fuzz-" + std::to_string(getpid()) + ".tab";
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
-    platform::VirtualTerminal terminal;
-    app::ProgramOptions options;
-    options.poolSizes = {8000, 300};  // small pools, so that shortage is reached too
-    app::Program program(terminal, options);
-    program.StartUp();
-    shell::FileRecord record;
-    program.Files().OpenName(record, path);
-    program.Files().OpenFile(record);
-    files::ReadSpreadsheet(program.Files(), record, {program.WorkingCopy()->sheet, program.PrintSettings()});
-    program.Files().CloseFile(record);
+    model::Model model(model::PoolSizes{8000, 300});  // small pools, so that shortage is reached too
+    print::PrintOptions options;
+    print::resetPrintOptions(options);
+    shell::MemoryBlocks blocks(std::vector<std::uint8_t>(data, data + size));
+    files::ReadSpreadsheet(blocks, {model.sheet, options});
     return 0;
 }

@@ -109,7 +109,8 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
     if (IsConsoleName(name)) return Problem(message::FileState::BadName);
     files_.OpenFile(record);
     if (record.State != message::FileState::Ok) return Problem(record.State);
-    const message::Code check = CheckSpreadsheetHeader(files_, record);
+    shell::FileBlocks blocks(files_, record);
+    const message::Code check = CheckSpreadsheetHeader(blocks);
     if (check) {
         files_.CloseFile(record);
         return Problem(check);
@@ -122,7 +123,7 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
         }
     }
     ShowProgress("Getting spreadsheet " + name);
-    const message::Code result = ReadSpreadsheet(files_, record, {sheet_, printOptions_});
+    const message::Code result = ReadSpreadsheet(blocks, {sheet_, printOptions_});
     files_.CloseFile(record);
     if (result) return Problem(result);
     shell_.WorkingCopyName = record.PathName;  // as it is on disk, when found without regard to case
@@ -177,7 +178,8 @@ void FileMenus::SaveWorkingCopy() {
     forms_.ClearForm(console::attr::FIELD);
     screens_.DrawScreen(shell::screen::SAVING_SPREADSHEET);
     console_.UpdateScreen();
-    message::Code result = WriteSpreadsheet(files_, record, {sheet_, printOptions_});
+    shell::FileBlocks blocks(files_, record);
+    message::Code result = WriteSpreadsheet(blocks, {sheet_, printOptions_});
     if (result) {
         files_.DeleteFile(record);
     } else {

@@ -16,6 +16,31 @@ using model::TextRef;
 using Buffer = std::array<std::uint8_t, BUFFER_BYTES>;
 
 constexpr char IDENTIFICATION[] = "Tabu  ";
+
+// Where each setting lies in the header, for the writer and the reader alike.
+namespace at {
+constexpr std::size_t IDENTIFICATION = 0;
+constexpr std::size_t WORD_ONE = 6;
+constexpr std::size_t VERSION = 8;  // a stored string: length 3, "A01"
+constexpr std::size_t ROWS = 12;
+constexpr std::size_t COLUMNS = 13;
+constexpr std::size_t VIEWS = 14;
+constexpr std::size_t VARIABLES = 15;
+constexpr std::size_t COMMENTS = 16;  // a word
+constexpr std::size_t MIN_COLUMN_WIDTH = 18;
+constexpr std::size_t ROW_HEADING_WIDTH = 19;
+constexpr std::size_t HEADING_LINES = 20;
+constexpr std::size_t STRIP_WIDTHS = 22;   // three bytes: Formulas, Formats, View screens
+constexpr std::size_t STRIP_HEIGHTS = 26;  // three bytes, in the same order
+constexpr std::size_t GLOBAL_FORMAT = 30;
+constexpr std::size_t AUTO_RECALC = 31;
+constexpr std::size_t WIDEST_ROW_HEADING = 32;
+constexpr std::size_t WIDEST_FORMULA_ROW = 33;
+constexpr std::size_t LAST_VIEW = 34;
+constexpr std::size_t TALLEST_FORMULA_ROW = 35;
+// Directory entry n, 1 to DIRECTORY_ENTRIES, of 8 bytes each.
+constexpr std::size_t DirectoryEntry(int n) { return 32 + 8 * std::size_t(n); }
+}  // namespace at
 constexpr int SECTION_ROWS = 1, SECTION_COLUMNS = 2, SECTION_CELLS = 3, SECTION_ROW_FORMULAS = 4,
               SECTION_COLUMN_FORMULAS = 5, SECTION_VIEWS = 6, SECTION_PRINT = 7, SECTION_VARIABLES = 8,
               SECTION_COMMENTS = 9;
@@ -51,7 +76,7 @@ void AppendString(Item& item, const std::string& text) {
 
 class Writer {
 public:
-    Writer(shell::FileIo& files, shell::FileRecord& file) : files_(files), file_(file) {}
+    explicit Writer(shell::Blocks& blocks) : blocks_(blocks) {}
 
     void begin(int section, int firstItem, int firstRow) {
         used_ = 0;
@@ -71,9 +96,9 @@ public:
             return false;
         }
         const int blocks = int((used_ + BLOCK_BYTES - 1) / BLOCK_BYTES);
-        files_.WriteRecords(file_, buffer_.data(), blocks, std::uint32_t(nextBlock_));
-        if (file_.State != FileState::Ok) {
-            error_ = file_.State;
+        blocks_.write(buffer_.data(), blocks, std::uint32_t(nextBlock_));
+        if (blocks_.state() != FileState::Ok) {
+            error_ = blocks_.state();
             return false;
         }
         current_.firstBlock = nextBlock_;
@@ -83,16 +108,15 @@ public:
         return true;
     }
     bool writeBlocks(const Buffer& data, int first, int count) {
-        files_.WriteRecords(file_, data.data(), count, std::uint32_t(first));
-        if (file_.State != FileState::Ok) error_ = file_.State;
+        blocks_.write(data.data(), count, std::uint32_t(first));
+        if (blocks_.state() != FileState::Ok) error_ = blocks_.state();
         return !error_;
     }
     const std::vector<DirectoryEntry>& directory() const { return directory_; }
     message::Code error() const { return error_; }
 
 private:
-    shell::FileIo& files_;
-    shell::FileRecord& file_;
+    shell::Blocks& blocks_;
     Buffer buffer_{};
     std::size_t used_ = 0;
     int nextBlock_ = 2;
@@ -120,8 +144,8 @@ bool WriteSection(Writer& writer, int section, int first, int last, MakeItem mak
 
 class SheetWriter {
 public:
-    SheetWriter(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts)
-        : writer_(files, file), sheet_(parts.sheet), printOptions_(parts.printOptions),
+    SheetWriter(shell::Blocks& blocks, SpreadsheetParts parts)
+        : writer_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions),
           text_(parts.sheet.memory().text) {}
 
     message::Code run() {
@@ -274,31 +298,31 @@ private:
     Buffer buildHeader() const {
         Buffer header{};
         const int gap = sheet_.columnGap;
-        std::memcpy(header.data(), IDENTIFICATION, 6);
-        PutWord(&header[6], 1);
-        header[8] = 3;
-        std::memcpy(&header[9], "A01", 3);
-        header[12] = std::uint8_t(sheet_.rowCount);
-        header[13] = std::uint8_t(sheet_.columnCount);
-        header[14] = std::uint8_t(sheet_.viewCount);
-        header[15] = std::uint8_t(sheet_.variableCount);
-        PutWord(&header[16], commentsWritten_);
-        header[18] = std::uint8_t(sheet_.minColumnWidth);
-        header[19] = std::uint8_t(sheet_.rowHeadingWidth - gap);
-        header[20] = std::uint8_t(sheet_.headingLineCount - gap);
+        std::memcpy(&header[at::IDENTIFICATION], IDENTIFICATION, 6);
+        PutWord(&header[at::WORD_ONE], 1);
+        header[at::VERSION] = 3;
+        std::memcpy(&header[at::VERSION + 1], "A01", 3);
+        header[at::ROWS] = std::uint8_t(sheet_.rowCount);
+        header[at::COLUMNS] = std::uint8_t(sheet_.columnCount);
+        header[at::VIEWS] = std::uint8_t(sheet_.viewCount);
+        header[at::VARIABLES] = std::uint8_t(sheet_.variableCount);
+        PutWord(&header[at::COMMENTS], commentsWritten_);
+        header[at::MIN_COLUMN_WIDTH] = std::uint8_t(sheet_.minColumnWidth);
+        header[at::ROW_HEADING_WIDTH] = std::uint8_t(sheet_.rowHeadingWidth - gap);
+        header[at::HEADING_LINES] = std::uint8_t(sheet_.headingLineCount - gap);
         for (int i = 0; i < 3; ++i) {
-            header[std::size_t(22 + i)] = std::uint8_t(sheet_.stripWidths[std::size_t(i)] - gap);
-            header[std::size_t(26 + i)] = std::uint8_t(sheet_.stripHeights[std::size_t(i)] - gap);
+            header[std::size_t(at::STRIP_WIDTHS + i)] = std::uint8_t(sheet_.stripWidths[std::size_t(i)] - gap);
+            header[std::size_t(at::STRIP_HEIGHTS + i)] = std::uint8_t(sheet_.stripHeights[std::size_t(i)] - gap);
         }
-        header[30] = sheet_.globalFormat;
-        header[31] = sheet_.autoRecalc ? 1 : 0;
-        header[32] = std::uint8_t(sheet_.widestRowHeading);
-        header[33] = std::uint8_t(sheet_.widestFormulaRow);
-        header[34] = std::uint8_t(sheet_.lastView);
-        header[35] = std::uint8_t(sheet_.tallestFormulaRow);
+        header[at::GLOBAL_FORMAT] = sheet_.globalFormat;
+        header[at::AUTO_RECALC] = sheet_.autoRecalc ? 1 : 0;
+        header[at::WIDEST_ROW_HEADING] = std::uint8_t(sheet_.widestRowHeading);
+        header[at::WIDEST_FORMULA_ROW] = std::uint8_t(sheet_.widestFormulaRow);
+        header[at::LAST_VIEW] = std::uint8_t(sheet_.lastView);
+        header[at::TALLEST_FORMULA_ROW] = std::uint8_t(sheet_.tallestFormulaRow);
         int n = 1;
         for (const DirectoryEntry& entry : writer_.directory()) {
-            std::uint8_t* at = &header[std::size_t(32 + 8 * n++)];
+            std::uint8_t* at = &header[std::size_t(at::DirectoryEntry(n++))];
             at[0] = std::uint8_t(entry.section);
             PutWord(at + 2, entry.firstBlock);
             PutWord(at + 4, entry.blocks);
@@ -328,8 +352,7 @@ bool IsTypedText(std::string_view text) {
 // Reads items chunk by chunk as the directory lists them, never beyond the chunk in the buffer.
 class Reader {
 public:
-    Reader(shell::FileIo& files, shell::FileRecord& file, const std::vector<DirectoryEntry>& directory)
-        : files_(files), file_(file), directory_(directory) {}
+    Reader(shell::Blocks& blocks, const std::vector<DirectoryEntry>& directory) : blocks_(blocks), directory_(directory) {}
 
     // Moves to the chunk that holds an item of a section (for cells: a column and its first row).
     bool seek(int section, int item, int row = 0) {
@@ -345,8 +368,8 @@ public:
         if (found != chunk_) {
             const DirectoryEntry& entry = directory_[std::size_t(found)];
             buffer_.fill(0);
-            files_.ReadRecords(file_, buffer_.data(), entry.blocks, std::uint32_t(entry.firstBlock));
-            if (file_.State != FileState::Ok) return false;
+            blocks_.read(buffer_.data(), entry.blocks, std::uint32_t(entry.firstBlock));
+            if (blocks_.state() != FileState::Ok) return false;
             chunk_ = found;
             position_ = 0;
             size_ = std::size_t(entry.blocks) * BLOCK_BYTES;
@@ -369,8 +392,7 @@ public:
     }
 
 private:
-    shell::FileIo& files_;
-    shell::FileRecord& file_;
+    shell::Blocks& blocks_;
     const std::vector<DirectoryEntry>& directory_;
     Buffer buffer_{};
     int chunk_ = -1;
@@ -380,9 +402,9 @@ private:
 
 class SheetReader {
 public:
-    SheetReader(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts, const Buffer& header,
+    SheetReader(shell::Blocks& blocks, SpreadsheetParts parts, const Buffer& header,
                 const std::vector<DirectoryEntry>& directory)
-        : reader_(files, file, directory), file_(file), sheet_(parts.sheet), printOptions_(parts.printOptions),
+        : reader_(blocks, directory), blocks_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions),
           memory_(parts.sheet.memory()), header_(header) {}
 
     message::Code run() {
@@ -395,8 +417,9 @@ public:
         if (!memory_.flags.allocationOk) return Message::NotEnoughMemory;
         // A chunk the directory names but the file has lost is damage, not a failing disk.
         if (!read) {
-            const bool failingDisk = file_.State != FileState::Ok && file_.State != FileState::EndOfFile;
-            return failingDisk ? message::Code(file_.State) : Message::NotASpreadsheet;
+            const FileState state = blocks_.state();
+            const bool failingDisk = state != FileState::Ok && state != FileState::EndOfFile;
+            return failingDisk ? message::Code(state) : Message::NotASpreadsheet;
         }
         settleLayout();
         sheet_.rebuildDisplayOrder(0);
@@ -406,23 +429,23 @@ public:
 private:
     void restoreSettings() {
         const int gap = sheet_.columnGap;
-        sheet_.rowCount = std::max<int>(header_[12], 1);
-        sheet_.columnCount = header_[13];
-        sheet_.viewCount = header_[14];
-        sheet_.variableCount = header_[15];
-        sheet_.minColumnWidth = std::clamp<int>(header_[18], 3, model::MAX_WIDTH);
-        sheet_.rowHeadingWidth = header_[19] + gap;
-        sheet_.headingLineCount = std::clamp(header_[20] + gap, 1, model::MAX_HEADING_LINES);
+        sheet_.rowCount = std::max<int>(header_[at::ROWS], 1);
+        sheet_.columnCount = header_[at::COLUMNS];
+        sheet_.viewCount = header_[at::VIEWS];
+        sheet_.variableCount = header_[at::VARIABLES];
+        sheet_.minColumnWidth = std::clamp<int>(header_[at::MIN_COLUMN_WIDTH], 3, model::MAX_WIDTH);
+        sheet_.rowHeadingWidth = header_[at::ROW_HEADING_WIDTH] + gap;
+        sheet_.headingLineCount = std::clamp(header_[at::HEADING_LINES] + gap, 1, model::MAX_HEADING_LINES);
         for (int i = 0; i < 3; ++i) {
-            sheet_.stripWidths[std::size_t(i)] = header_[std::size_t(22 + i)] + gap;
-            sheet_.stripHeights[std::size_t(i)] = header_[std::size_t(26 + i)] + gap;
+            sheet_.stripWidths[std::size_t(i)] = header_[std::size_t(at::STRIP_WIDTHS + i)] + gap;
+            sheet_.stripHeights[std::size_t(i)] = header_[std::size_t(at::STRIP_HEIGHTS + i)] + gap;
         }
-        sheet_.globalFormat = header_[30];
-        sheet_.autoRecalc = header_[31] != 0;
-        sheet_.widestRowHeading = header_[32];
-        sheet_.widestFormulaRow = header_[33];
-        sheet_.lastView = header_[34];
-        sheet_.tallestFormulaRow = header_[35];
+        sheet_.globalFormat = header_[at::GLOBAL_FORMAT];
+        sheet_.autoRecalc = header_[at::AUTO_RECALC] != 0;
+        sheet_.widestRowHeading = header_[at::WIDEST_ROW_HEADING];
+        sheet_.widestFormulaRow = header_[at::WIDEST_FORMULA_ROW];
+        sheet_.lastView = header_[at::LAST_VIEW];
+        sheet_.tallestFormulaRow = header_[at::TALLEST_FORMULA_ROW];
     }
 
     // What the file says of widths and remembered places is worked out again from what it holds,
@@ -438,7 +461,7 @@ private:
             height = std::clamp(height, 1 + gap, MAX_STRIP_HEIGHT + gap);
         }
         sheet_.widestFormulaRow = within(sheet_.widestFormulaRow, sheet_.rowCount);
-        sheet_.tallestFormulaRow = within(sheet_.tallestFormulaRow, sheet_.columnCount);
+        sheet_.tallestFormulaRow = within(sheet_.tallestFormulaRow, sheet_.rowCount);
         sheet_.lastView = within(sheet_.lastView, sheet_.viewCount);
         for (int c = 1; c <= sheet_.columnCount; ++c) {
             model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
@@ -615,7 +638,7 @@ private:
     }
 
     bool readComments() {
-        const int count = Word(&header_[16]);
+        const int count = Word(&header_[at::COMMENTS]);
         for (int n = 1; n <= count; ++n) {
             const std::uint8_t* node = nullptr;
             std::string text;
@@ -641,7 +664,7 @@ private:
     }
 
     Reader reader_;
-    shell::FileRecord& file_;
+    shell::Blocks& blocks_;
     model::Worksheet& sheet_;
     print::PrintOptions& printOptions_;
     model::Memory& memory_;
@@ -651,7 +674,7 @@ private:
 std::vector<DirectoryEntry> ReadDirectory(const Buffer& header) {
     std::vector<DirectoryEntry> directory;
     for (int n = 1; n <= DIRECTORY_ENTRIES; ++n) {
-        const std::uint8_t* at = &header[std::size_t(32 + 8 * n)];
+        const std::uint8_t* at = &header[std::size_t(at::DirectoryEntry(n))];
         if (at[0] == 0) break;
         directory.push_back({at[0], Word(at + 2), Word(at + 4), at[6], at[7]});
     }
@@ -666,27 +689,27 @@ bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
 
 }  // namespace
 
-message::Code CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file) {
+message::Code CheckSpreadsheetHeader(shell::Blocks& blocks) {
     Buffer block{};
-    files.ReadRecords(file, block.data(), 1, 0);
-    if (file.State != FileState::Ok) return file.State;
-    if (std::memcmp(block.data(), IDENTIFICATION, 6) != 0) return Message::NotASpreadsheet;
-    if (block[9] != 'A') return Message::WrongVersion;
+    blocks.read(block.data(), 1, 0);
+    if (blocks.state() != FileState::Ok) return blocks.state();
+    if (std::memcmp(&block[at::IDENTIFICATION], IDENTIFICATION, 6) != 0) return Message::NotASpreadsheet;
+    if (block[at::VERSION + 1] != 'A') return Message::WrongVersion;
     return {};
 }
 
-message::Code ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
-    if (const message::Code check = CheckSpreadsheetHeader(files, file); check) return check;
+message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts) {
+    if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
-    if (files.ReadRecords(file, header.data(), 2, 0) < 2) return file.State != FileState::Ok ? file.State : FileState::EndOfFile;
+    if (blocks.read(header.data(), 2, 0) < 2) return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
     std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
     const std::vector<DirectoryEntry> directory = ReadDirectory(header);
-    if (!DirectoryIsSound(directory) || header[13] > model::MAX_COLUMNS || header[14] > model::MAX_VIEWS ||
-        header[15] > model::MAX_VARIABLES)
+    if (!DirectoryIsSound(directory) || header[at::COLUMNS] > model::MAX_COLUMNS || header[at::VIEWS] > model::MAX_VIEWS ||
+        header[at::VARIABLES] > model::MAX_VARIABLES)
         return Message::NotASpreadsheet;
     parts.sheet.newWorksheet();
     print::resetPrintOptions(parts.printOptions);
-    const message::Code result = SheetReader(files, file, parts, header, directory).run();
+    const message::Code result = SheetReader(blocks, parts, header, directory).run();
     if (result) {
         // Nothing half-read stays: the Working Copy is empty, as after Clear.
         parts.sheet.newWorksheet();
@@ -696,11 +719,11 @@ message::Code ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, Spr
     return result;
 }
 
-message::Code WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts) {
+message::Code WriteSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts) {
     model::Worksheet& sheet = parts.sheet;
     const int shownView = sheet.currentView;
     if (shownView != 0) sheet.rebuildDisplayOrder(0);  // every row and column is saved
-    const message::Code result = SheetWriter(files, file, parts).run();
+    const message::Code result = SheetWriter(blocks, parts).run();
     if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
     if (!result) sheet.unsavedChanges = false;
     return result;

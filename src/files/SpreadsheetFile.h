@@ -8,7 +8,7 @@
 
 #include "model/Worksheet.h"
 #include "print/PrintOptions.h"
-#include "shell/FileIo.h"
+#include "shell/Blocks.h"
 
 namespace files {
 
@@ -25,13 +25,13 @@ struct SpreadsheetParts {
     print::PrintOptions& printOptions;
 };
 
-// Writes the Working Copy into a newly created file; none, a file state, or "File is maximum
+// Writes the Working Copy into the blocks of a newly created file; none, a file state, or "File is maximum
 // size" when the directory is full.
-message::Code WriteSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
-// Reads block 0 of an open file and checks that it is a spreadsheet of this program.
-message::Code CheckSpreadsheetHeader(shell::FileIo& files, shell::FileRecord& file);
-// Replaces the Working Copy by the spreadsheet in an open file; 0, a file state or a message
+message::Code WriteSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts);
+// Reads block 0 and checks that it is a spreadsheet of this program.
+message::Code CheckSpreadsheetHeader(shell::Blocks& blocks);
+// Replaces the Working Copy by the spreadsheet the blocks hold; 0, a file state or a message
 // number. A file that is not a spreadsheet changes nothing.
-message::Code ReadSpreadsheet(shell::FileIo& files, shell::FileRecord& file, SpreadsheetParts parts);
+message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts);
 
 }  // namespace files

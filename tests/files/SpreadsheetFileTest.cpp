@@ -35,7 +35,8 @@ struct FileFixture : testing::Test {
         shell::FileRecord record;
         io->OpenName(record, dir / name);
         io->CreateFile(record);
-        const message::Code result = WriteSpreadsheet(*io, record, Parts());
+        shell::FileBlocks blocks(*io, record);
+        const message::Code result = WriteSpreadsheet(blocks, Parts());
         if (result) {
             io->DeleteFile(record);
         } else {
@@ -47,7 +48,8 @@ struct FileFixture : testing::Test {
         shell::FileRecord record;
         io->OpenName(record, dir / name);
         io->OpenFile(record);
-        const message::Code result = ReadSpreadsheet(*io, record, Parts());
+        shell::FileBlocks blocks(*io, record);
+        const message::Code result = ReadSpreadsheet(blocks, Parts());
         io->CloseFile(record);
         return result;
     }
@@ -334,6 +336,39 @@ TEST_F(FileFixture, AGetShortOfMemoryLeavesAnEmptyWorkingCopy) {
     }
     EXPECT_GT(failures, 10);
     EXPECT_EQ(sheet->columnCount, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The reader and writer need no program and no file: a sheet goes to bytes in memory and back.
+TEST(SpreadsheetInMemory, ASheetWrittenToBytesReadsBackAndWritesTheSameBytes) {
+    model::Model model(model::PoolSizes{});
+    print::PrintOptions options;
+    print::resetPrintOptions(options);
+    model::Worksheet& sheet = model.sheet;
+    sheet.growTo(3, 2, model::GrowPlace::CellArea);
+    sheet.storeRowHeading(1, "Sales");
+    sheet.storeColumnHeadings(2, {"Feb", "", ""});
+    sheet.storeValue(1, 2, decimal::parseDecimal("12.5"));
+    shell::MemoryBlocks written;
+    ASSERT_EQ(files::WriteSpreadsheet(written, {sheet, options}), message::Code());
+    EXPECT_EQ(written.bytes().size() % 512, 0u);
+
+    model::Model copy(model::PoolSizes{});
+    print::PrintOptions copyOptions;
+    shell::MemoryBlocks bytes(written.bytes());
+    ASSERT_EQ(files::ReadSpreadsheet(bytes, {copy.sheet, copyOptions}), message::Code());
+    EXPECT_EQ(copy.memory.text.text(copy.sheet.rows[1].heading), "Sales");
+    EXPECT_EQ(copy.sheet.cellAt(1, 2), decimal::parseDecimal("12.5"));
+    shell::MemoryBlocks again;
+    ASSERT_EQ(files::WriteSpreadsheet(again, {copy.sheet, copyOptions}), message::Code());
+    EXPECT_EQ(again.bytes(), written.bytes());
+
+    // Bytes cut inside the header end as a file cut there does.
+    shell::MemoryBlocks cut(std::vector<std::uint8_t>(written.bytes().begin(), written.bytes().begin() + 700));
+    EXPECT_EQ(files::ReadSpreadsheet(cut, {copy.sheet, copyOptions}), message::FileState::EndOfFile);
 }
 
 }  // namespace
