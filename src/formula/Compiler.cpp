@@ -48,17 +48,18 @@ constexpr const char* CONNECTING_WORDS[] = {"at", "by", "on", "of", "over", "wit
 constexpr int AT = 1, ON = 3, OF = 4, OVER = 5;
 constexpr const char* CLAUSE_WORDS[] = {"for", "except"};
 
-constexpr const char* ERROR_IN_FORMULA = "Error in formula";
-constexpr const char* PARENTHESES_USED_INCORRECTLY = "Parentheses used incorrectly";
-constexpr const char* TOO_MANY_PARENTHESES = "Too many parentheses";
-constexpr const char* ODD_QUOTATION_MARKS = "Odd number of quotation marks";
-constexpr const char* AMBIGUOUS_HEADING = "Ambiguous heading in formula ";
-constexpr const char* UNKNOWN_REFERENCE = message::text::UNKNOWN_REFERENCE;
-constexpr const char* OWN_HEADING = "Formula cannot use its own heading";
-constexpr const char* KEYWORD_INCOMPLETE = "Keyword is incomplete";
-constexpr const char* TOO_MANY_START_VALUES = "Only 5 start values are allowed";
-constexpr const char* ONE_CLAUSE = "Only one FOR or EXCEPT in a formula";
-constexpr const char* TOO_MANY_OPERATORS = "Too many operators in formula";
+using Kind = CompileError::Kind;
+constexpr Kind ERROR_IN_FORMULA = Kind::ErrorInFormula;
+constexpr Kind PARENTHESES_USED_INCORRECTLY = Kind::ParenthesesUsedIncorrectly;
+constexpr Kind TOO_MANY_PARENTHESES = Kind::TooManyParentheses;
+constexpr Kind ODD_QUOTATION_MARKS = Kind::OddQuotationMarks;
+constexpr Kind AMBIGUOUS_HEADING = Kind::AmbiguousHeading;
+constexpr Kind UNKNOWN_REFERENCE = Kind::UnknownReference;
+constexpr Kind OWN_HEADING = Kind::OwnHeading;
+constexpr Kind KEYWORD_INCOMPLETE = Kind::KeywordIncomplete;
+constexpr Kind TOO_MANY_START_VALUES = Kind::TooManyStartValues;
+constexpr Kind ONE_CLAUSE = Kind::OneClause;
+constexpr Kind TOO_MANY_OPERATORS = Kind::TooManyOperators;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -257,13 +258,34 @@ void Compiler::putOperand(const Operand& operand) {
     for (int i = 0; i < operand.size; ++i) out_[std::size_t(at_++)] = operand.bytes[std::size_t(i)];
 }
 
-void Compiler::fail(const char* message, int position) {
-    if (error_.message.empty()) {
-        error_.message = message;
+// The first error is the one reported. An unknown name lets the parse go on, so that the rest
+// of the formula is still checked and its known names still recorded.
+void Compiler::fail(CompileError::Kind kind, int position) {
+    if (error_.kind == Kind::None) {
+        error_.kind = kind;
+        error_.message = CompileError::TextOf(kind);
         error_.position = std::clamp(position, 0, std::max(int(text_.size()) - 1, 0));
     }
-    if (std::string_view(message) == UNKNOWN_REFERENCE) unknown_ = true;
+    if (kind == Kind::UnknownReference) unknown_ = true;
     else failed_ = true;
+}
+
+std::string CompileError::TextOf(Kind kind) {
+    switch (kind) {
+        case Kind::None: return {};
+        case Kind::ErrorInFormula: return "Error in formula";
+        case Kind::ParenthesesUsedIncorrectly: return "Parentheses used incorrectly";
+        case Kind::TooManyParentheses: return "Too many parentheses";
+        case Kind::OddQuotationMarks: return "Odd number of quotation marks";
+        case Kind::AmbiguousHeading: return "Ambiguous heading in formula ";
+        case Kind::UnknownReference: return message::text::UNKNOWN_REFERENCE;
+        case Kind::OwnHeading: return "Formula cannot use its own heading";
+        case Kind::KeywordIncomplete: return "Keyword is incomplete";
+        case Kind::TooManyStartValues: return "Only 5 start values are allowed";
+        case Kind::OneClause: return "Only one FOR or EXCEPT in a formula";
+        case Kind::TooManyOperators: return "Too many operators in formula";
+    }
+    return {};
 }
 
 void Compiler::foldClass(int value) {
@@ -374,8 +396,72 @@ void Compiler::findClauseAfterError(int from) {
 
 // ----- keywords -----
 
+// ----- keywords -----
+
+namespace {
+
+// How a keyword takes its arguments: its slots, the slot each connecting word names (0: none),
+// and the slots it cannot do without once typed.
+struct KeywordRule {
+    std::uint8_t code;
+    int slots;
+    std::array<int, 7> slotOfWord;  // by connecting word number; the slot plus one
+    std::uint8_t required;          // a bit per slot
+};
+
+constexpr KeywordRule KEYWORD_RULES[] = {
+    {keyword::START, keyword::MAX_START_VALUES, {}, 0},
+    {keyword::GROW, 1, {}, 0b1},
+    {keyword::PAYMENT, 3, {0, 3, 0, 1, 0, 2, 0}, 0b111},  // on P over n at r
+    {keyword::PREV, 2, {}, 0b10},                         // [n] h
+    {keyword::TOTAL, 1, {}, 0},
+    {keyword::AVG, 1, {}, 0},
+    {keyword::MIN, 1, {}, 0},
+    {keyword::MAX, 1, {}, 0},
+    {keyword::NPV, 2, {0, 2, 0, 0, 1, 0, 0}, 0b11},  // of c at r
+    {keyword::FV, 2, {0, 2, 0, 0, 1, 0, 0}, 0b11},   // of c at r
+    {keyword::CUM, 1, {}, 0b1},
+};
+
+const KeywordRule& RuleOf(std::uint8_t code) {
+    for (const KeywordRule& rule : KEYWORD_RULES)
+        if (rule.code == code) return rule;
+    return KEYWORD_RULES[0];
+}
+
+}  // namespace
+
 void Compiler::readKeyword(std::uint8_t code, int from, int to) {
     const int keywordAt = from;
+    noteKeyword(code);
+    KeywordArguments arguments;
+    arguments.code = code;
+    while (!failed_) {
+        readKeywordChunk(arguments, from, to);
+        if (!nextChunkIsSignedValue(code)) break;
+        arguments.sign = delimiter_ == '-' ? 1 : 0;
+        from = delimiterAt_ + 1;
+        delimiterAt_ = findDelimiter(from);
+        delimiter_ = delimiterAt_ < int(text_.size()) ? text_[std::size_t(delimiterAt_)] : ';';
+        to = delimiterAt_;
+        if (delimiter_ == '(') fail(ERROR_IN_FORMULA, from);
+    }
+    if (!failed_ && keyword::TakesList(code) && !arguments.filled[0]) {
+        // A list keyword without a name takes the lines its place in the outline gives it.
+        Operand list;
+        if (makeList(nullptr, list, keywordAt)) arguments.take(0, list);
+    }
+    if (failed_) return;
+    const std::uint8_t required = RuleOf(code).required;
+    if (mode_ == CompileMode::Typed && (arguments.filledMask() & required) != required)
+        return fail(KEYWORD_INCOMPLETE, keywordAt);
+    if (code == keyword::START && delimiter_ != ';') return fail(ERROR_IN_FORMULA, keywordAt);
+    writeKeyword(arguments, keywordAt);
+}
+
+// What a keyword adds to its formula besides its bytes: its class, and for one that walks along
+// its own line the pair that makes recalculation walk in order.
+void Compiler::noteKeyword(std::uint8_t code) {
     foldClass(KeywordClass(code));
     highest_ = std::max(highest_, code);
     if (code != keyword::START) {
@@ -386,141 +472,117 @@ void Compiler::readKeyword(std::uint8_t code, int from, int to) {
         sheet_.formulasExist = 2;
         addPair(axis_ == Axis::Row ? Owner::Row : Owner::Column, own_, pair::WALKS_OWN_LINE);
     }
-    std::array<Operand, keyword::MAX_START_VALUES> slots{};
-    std::array<bool, keyword::MAX_START_VALUES> filled{};
-    int given = 0;
-    int word = 0;
-    std::uint8_t sign = 0;
-    const int slotCount = code == keyword::START ? keyword::MAX_START_VALUES : keyword::Slots(code);
-    const int textLength = int(text_.size());
-    while (!failed_) {
-        int at = skipBlanks(from, to);
-        while (at < to && !failed_) {
-            int end = 0;
-            if (const int w = matchWordTable(at, to, CONNECTING_WORDS, 6, end); w != 0) {
-                word = w;
-                at = skipBlanks(end, to);
-                continue;
-            }
-            if (matchWordTable(at, to, CLAUSE_WORDS, 2, end) != 0) {
-                if (!readClause(at, to)) fail(ERROR_IN_FORMULA, at);
-                at = to;
-                break;
-            }
-            Operand value;
-            int valueEnd = to;
-            readOperand(at, to, value, valueEnd, true);
-            if (failed_) break;
-            if (value.bytes[0] >= token::HEADING && value.bytes[0] <= token::NUMBER) value.bytes[1] = sign;
-            sign = 0;
-            int slot = -1;
-            switch (code) {
-                case keyword::START:
-                    if (value.isHeading || value.bytes[0] == token::LIST) {
-                        fail(ERROR_IN_FORMULA, at);
-                    } else if (given == keyword::MAX_START_VALUES) {
-                        fail(TOO_MANY_START_VALUES, at);
-                    } else {
-                        slot = given++;
-                    }
-                    break;
-                case keyword::CUM:
-                    if (!value.isHeading && value.bytes[0] != token::UNKNOWN) fail(ERROR_IN_FORMULA, at);
-                    else slot = 0;
-                    break;
-                case keyword::PAYMENT:
-                    slot = word == ON ? 0 : word == OVER ? 1 : word == AT ? 2 : -1;
-                    if (slot < 0)
-                        for (int s = 0; s < 3 && slot < 0; ++s)
-                            if (!filled[std::size_t(s)]) slot = s;
-                    break;
-                case keyword::PREV:
-                    if (value.isHeading) {
-                        if (filled[1] && slots[1].isHeading && !filled[0]) {
-                            slots[0] = slots[1];
-                            filled[0] = true;
-                            filled[1] = false;
-                        }
-                        slot = 1;
-                    } else {
-                        slot = 0;
-                    }
-                    break;
-                case keyword::NPV:
-                case keyword::FV:
-                    slot = word == OF ? 0 : word == AT ? 1 : value.isHeading && !filled[0] ? 0 : 1;
-                    break;
-                default:  // "@Grow" and the list keywords take one value
-                    slot = 0;
-                    if (keyword::TakesList(code)) {
-                        if (!value.isHeading) {
-                            fail(value.bytes[0] == token::UNKNOWN ? UNKNOWN_REFERENCE : ERROR_IN_FORMULA, at);
-                            if (failed_) break;
-                        } else if (!makeList(&value, value, at)) {
-                            slot = -1;
-                        }
-                    }
-                    break;
-            }
-            if (failed_) break;
-            if (slot < 0 || slot >= slotCount || filled[std::size_t(slot)]) {
-                fail(ERROR_IN_FORMULA, at);
-                break;
-            }
-            if (value.isHeading && value.heading == own_ && !(code == keyword::PREV && slot == 1))
-                fail(OWN_HEADING, at);
-            if (value.isHeading && value.heading < 0) fail(AMBIGUOUS_HEADING, at);
-            slots[std::size_t(slot)] = value;
-            filled[std::size_t(slot)] = true;
-            word = 0;
-            at = skipBlanks(valueEnd, to);
+}
+
+// "@Start" and "@Grow" take a "+" or "-" written after a blank as the sign of their next value.
+bool Compiler::nextChunkIsSignedValue(std::uint8_t code) const {
+    return (code == keyword::START || code == keyword::GROW) && !failed_ && (delimiter_ == '+' || delimiter_ == '-') &&
+           delimiterAt_ > 0 && text_[std::size_t(delimiterAt_ - 1)] == ' ';
+}
+
+// The connecting words, clause and values of one chunk of a keyword's arguments.
+void Compiler::readKeywordChunk(KeywordArguments& arguments, int from, int to) {
+    int at = skipBlanks(from, to);
+    while (at < to && !failed_) {
+        int end = 0;
+        if (const int word = matchWordTable(at, to, CONNECTING_WORDS, 6, end); word != 0) {
+            arguments.word = word;
+            at = skipBlanks(end, to);
+            continue;
         }
-        // "@Start" and "@Grow" take a "+" or "-" written after a blank as the sign of their next value.
-        const bool signOfNext = (code == keyword::START || code == keyword::GROW) && !failed_ &&
-                                (delimiter_ == '+' || delimiter_ == '-') && delimiterAt_ > 0 &&
-                                text_[std::size_t(delimiterAt_ - 1)] == ' ';
-        if (!signOfNext) break;
-        sign = delimiter_ == '-' ? 1 : 0;
-        from = delimiterAt_ + 1;
-        delimiterAt_ = findDelimiter(from);
-        delimiter_ = delimiterAt_ < textLength ? text_[std::size_t(delimiterAt_)] : ';';
-        to = delimiterAt_;
-        if (delimiter_ == '(') fail(ERROR_IN_FORMULA, from);
-    }
-    if (failed_) return;
-    if (keyword::TakesList(code) && !filled[0]) {
-        Operand list;
-        if (makeList(nullptr, list, keywordAt)) {
-            slots[0] = list;
-            filled[0] = true;
+        if (matchWordTable(at, to, CLAUSE_WORDS, 2, end) != 0) {
+            if (!readClause(at, to)) fail(ERROR_IN_FORMULA, at);
+            return;
         }
+        Operand value;
+        int valueEnd = to;
+        readOperand(at, to, value, valueEnd, true);
+        if (failed_) return;
+        if (value.bytes[0] >= token::HEADING && value.bytes[0] <= token::NUMBER) value.bytes[1] = arguments.sign;
+        arguments.sign = 0;
+        const int slot = slotFor(arguments, value, at);
+        if (failed_) return;
+        if (slot < 0 || slot >= RuleOf(arguments.code).slots || arguments.filled[std::size_t(slot)])
+            return fail(ERROR_IN_FORMULA, at);
+        const bool prevNamesItsOwnLine = arguments.code == keyword::PREV && slot == 1;
+        if (value.isHeading && value.heading == own_ && !prevNamesItsOwnLine) fail(OWN_HEADING, at);
+        if (value.isHeading && value.heading < 0) fail(AMBIGUOUS_HEADING, at);
+        arguments.take(slot, value);
+        arguments.word = 0;
+        at = skipBlanks(valueEnd, to);
     }
-    if (failed_) return;
-    if (mode_ == CompileMode::Typed) {
-        const bool complete = code == keyword::START || keyword::TakesList(code) ? true
-                              : code == keyword::PREV                           ? filled[1]
-                              : code == keyword::PAYMENT                        ? filled[0] && filled[1] && filled[2]
-                              : code == keyword::NPV || code == keyword::FV     ? filled[0] && filled[1]
-                                                                                : filled[0];
-        if (!complete) return fail(KEYWORD_INCOMPLETE, keywordAt);
+}
+
+// The slot a value goes to, -1 when it has none; fails for a value the keyword cannot take.
+int Compiler::slotFor(KeywordArguments& arguments, Operand& value, int at) {
+    const std::uint8_t code = arguments.code;
+    const KeywordRule& rule = RuleOf(code);
+    if (const int named = rule.slotOfWord[std::size_t(arguments.word)]; named != 0) return named - 1;
+    switch (code) {
+        case keyword::START: return startSlot(arguments, value, at);
+        case keyword::CUM:
+            if (!value.isHeading && value.bytes[0] != token::UNKNOWN) fail(ERROR_IN_FORMULA, at);
+            return 0;
+        case keyword::PAYMENT: return arguments.firstFree(rule.slots);
+        case keyword::PREV: return previousSlot(arguments, value);
+        case keyword::NPV:
+        case keyword::FV: return value.isHeading && !arguments.filled[0] ? 0 : 1;
+        default: return keyword::TakesList(code) ? listSlot(value, at) : 0;
     }
-    if (code == keyword::START && delimiter_ != ';') return fail(ERROR_IN_FORMULA, keywordAt);
+}
+
+// Start values are numbers, variables or intersections, in the order written.
+int Compiler::startSlot(KeywordArguments& arguments, const Operand& value, int at) {
+    if (value.isHeading || value.bytes[0] == token::LIST) {
+        fail(ERROR_IN_FORMULA, at);
+        return -1;
+    }
+    if (arguments.given == keyword::MAX_START_VALUES) {
+        fail(TOO_MANY_START_VALUES, at);
+        return -1;
+    }
+    return arguments.given++;
+}
+
+// "@Prev" takes a heading last; a number before it is the count. A second heading makes the
+// first one the count's place, so that the error names the right one.
+int Compiler::previousSlot(KeywordArguments& arguments, const Operand& value) {
+    if (!value.isHeading) return 0;
+    if (arguments.filled[1] && arguments.slots[1].isHeading && !arguments.filled[0]) {
+        arguments.take(0, arguments.slots[1]);
+        arguments.filled[1] = false;
+    }
+    return 1;
+}
+
+// A list keyword names a heading whose outline block or group is the list; an unknown name is
+// kept in the slot, as everywhere, and reported.
+int Compiler::listSlot(Operand& value, int at) {
+    if (!value.isHeading) {
+        fail(value.bytes[0] == token::UNKNOWN ? UNKNOWN_REFERENCE : ERROR_IN_FORMULA, at);
+        return 0;
+    }
+    return makeList(&value, value, at) ? 0 : -1;
+}
+
+void Compiler::writeKeyword(const KeywordArguments& arguments, int keywordAt) {
+    const std::uint8_t code = arguments.code;
     if (at_ + 1 > layout::LAST_POSITION) {
         overflow_ = true;
         return fail(TOO_MANY_OPERATORS, keywordAt);
     }
     out_[std::size_t(at_++)] = code;
-    if (code == keyword::START) out_[std::size_t(at_++)] = std::uint8_t(given);
-    const int written = code == keyword::START ? given : slotCount;
+    if (code == keyword::START) out_[std::size_t(at_++)] = std::uint8_t(arguments.given);
+    const int written = code == keyword::START ? arguments.given : RuleOf(code).slots;
     for (int s = 0; s < written; ++s) {
-        if (filled[std::size_t(s)]) {
-            putOperand(slots[std::size_t(s)]);
-        } else {
-            Operand empty;
-            empty.bytes[0] = token::EMPTY;
-            empty.size = 3;
-            putOperand(empty);
+        if (arguments.filled[std::size_t(s)]) {
+            putOperand(arguments.slots[std::size_t(s)]);
+            continue;
         }
+        Operand empty;
+        empty.bytes[0] = token::EMPTY;
+        empty.size = 3;
+        putOperand(empty);
     }
 }
 
@@ -859,7 +921,7 @@ void Compiler::storeRecord() {
     heap_.setWord(record, layout::SOURCE, source);
     heap_.setByte(record, layout::COMPILE_COUNT, compileCount);
     heap_.setByte(record, layout::HIGHEST_KEYWORD, highest_);
-    const bool errors = failed_ || overflow_ || !error_.message.empty();
+    const bool errors = failed_ || overflow_ || error_.kind != Kind::None;
     std::uint8_t formulaState = usesList_ ? state::USES_LIST : state::COMPILED;
     if (errors) formulaState = unknown_ && !failed_ ? state::UNKNOWN : state::ERROR;
     heap_.setByte(record, layout::STATE, formulaState);

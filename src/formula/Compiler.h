@@ -22,7 +22,24 @@ enum class CompileMode : std::uint8_t {
 };
 
 struct CompileError {
-    std::string message;  // empty when the formula compiled cleanly
+    enum class Kind : std::uint8_t {
+        None,
+        ErrorInFormula,
+        ParenthesesUsedIncorrectly,
+        TooManyParentheses,
+        OddQuotationMarks,
+        AmbiguousHeading,
+        UnknownReference,
+        OwnHeading,
+        KeywordIncomplete,
+        TooManyStartValues,
+        OneClause,
+        TooManyOperators,
+    };
+    static std::string TextOf(Kind kind);
+
+    Kind kind = Kind::None;
+    std::string message;  // the text of the kind: empty when the formula compiled cleanly
     int position = 0;     // where in the text the error was found
 };
 
@@ -65,14 +82,47 @@ private:
     // ----- output -----
     void put(std::uint8_t byte);
     void putOperand(const Operand& operand);
-    void fail(const char* message, int position);
+    void fail(CompileError::Kind kind, int position);
     void foldClass(int value);
     void closePart();
 
     // ----- chunks -----
     void compileText();
     void readItem(int from, int to);
+    // The arguments of one keyword as they are read: a value per slot, the connecting word
+    // just read, the sign of the next value, the start values given.
+    struct KeywordArguments {
+        std::uint8_t code = 0;
+        std::array<Operand, keyword::MAX_START_VALUES> slots{};
+        std::array<bool, keyword::MAX_START_VALUES> filled{};
+        int given = 0;
+        int word = 0;
+        std::uint8_t sign = 0;
+        void take(int slot, const Operand& value) {
+            slots[std::size_t(slot)] = value;
+            filled[std::size_t(slot)] = true;
+        }
+        int firstFree(int count) const {
+            for (int s = 0; s < count; ++s)
+                if (!filled[std::size_t(s)]) return s;
+            return -1;
+        }
+        std::uint8_t filledMask() const {
+            std::uint8_t mask = 0;
+            for (std::size_t s = 0; s < filled.size(); ++s)
+                if (filled[s]) mask = std::uint8_t(mask | (1u << s));
+            return mask;
+        }
+    };
     void readKeyword(std::uint8_t code, int from, int to);
+    void noteKeyword(std::uint8_t code);
+    bool nextChunkIsSignedValue(std::uint8_t code) const;
+    void readKeywordChunk(KeywordArguments& arguments, int from, int to);
+    int slotFor(KeywordArguments& arguments, Operand& value, int at);
+    int startSlot(KeywordArguments& arguments, const Operand& value, int at);
+    int previousSlot(KeywordArguments& arguments, const Operand& value);
+    int listSlot(Operand& value, int at);
+    void writeKeyword(const KeywordArguments& arguments, int keywordAt);
     bool readClause(int from, int to);
     bool restIsClause(int from, int to) const;
     void findClauseAfterError(int from);
