@@ -692,12 +692,6 @@ void Editor::PressEnter() {
 }
 
 void Editor::MoveVertically(int step) {
-    const int firstColumn = std::max(grid_.firstShownColumn(), 1);
-    const auto settingsAbove = [&](int screenColumn) {
-        if (screen_ == Screen::Formats)
-            MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
-        if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
-    };
     // Up and Down go from line to line inside an entry of several lines first.
     if (const int width = LineWidth(); width > 0) {
         const int lines = int(text_.size()) / width + 1;
@@ -707,41 +701,59 @@ void Editor::MoveVertically(int step) {
             return;
         }
     }
-    switch (place_) {
-        case Place::MinimumWidth:
-        case Place::GlobalFormat:
-        case Place::Recalculation:
-            if (step > 0) {
-                if (grid_.VariablesShown()) return MoveTo(Place::VariableName, row_, column_);
-                MoveFromSettings();
-            }
-            return;
-        case Place::VariableName:
-            if (step > 0) return MoveTo(Place::VariableValue, row_, column_);
-            return settingsAbove(grid_.variableColumn(variable_));
-        case Place::VariableValue:
-            if (step < 0) return MoveTo(Place::VariableName, row_, column_);
-            return MoveFromVariableValue();
-        case Place::ColumnStrip:
-            if (step > 0) return MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
-            if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
-            return settingsAbove(grid_.slotColumn(column_));
-        case Place::ColumnHeading:
-            if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
-            if (step < 0 && line_ == sheet_.headingLineCount) {
-                if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, row_, column_);
-                if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
-                return;  // on the normal screen nothing lies above the top heading line
-            }
-            return MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
-        default: break;
-    }
+    if (MoveVerticallyAboveTheGrid(step)) return;
     if (step < 0 && row_ == 1) {
+        const int firstColumn = std::max(grid_.firstShownColumn(), 1);
         if (place_ != Place::Cell && grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
         return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
     }
     if (step > 0 && row_ == model::MAX_ROWS) return Error("This is last row");
     MoveTo(place_, row_ + step, column_);
+}
+
+// Up or Down among the settings fields, the variables, the column strip and the column headings;
+// false when the cursor is on a row (a cell, a row heading, the row strip).
+bool Editor::MoveVerticallyAboveTheGrid(int step) {
+    switch (place_) {
+        case Place::MinimumWidth:
+        case Place::GlobalFormat:
+        case Place::Recalculation:
+            if (step < 0) return true;
+            if (grid_.VariablesShown()) MoveTo(Place::VariableName, row_, column_);
+            else MoveFromSettings();
+            return true;
+        case Place::VariableName:
+            if (step > 0) MoveTo(Place::VariableValue, row_, column_);
+            else MoveToSettingsAbove(grid_.variableColumn(variable_));
+            return true;
+        case Place::VariableValue:
+            if (step < 0) MoveTo(Place::VariableName, row_, column_);
+            else MoveFromVariableValue();
+            return true;
+        case Place::ColumnStrip:
+            if (step > 0) MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
+            else if (grid_.VariablesShown()) MoveTo(Place::VariableValue, row_, column_);
+            else MoveToSettingsAbove(grid_.slotColumn(column_));
+            return true;
+        case Place::ColumnHeading: MoveFromColumnHeading(step); return true;
+        default: return false;
+    }
+}
+
+void Editor::MoveFromColumnHeading(int step) {
+    if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
+    if (step < 0 && line_ == sheet_.headingLineCount) {
+        if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, row_, column_);
+        if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
+        return;  // on the normal screen nothing lies above the top heading line
+    }
+    MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
+}
+
+// Up into the settings fields of the Formats or Formulas screen from below a screen column.
+void Editor::MoveToSettingsAbove(int screenColumn) {
+    if (screen_ == Screen::Formats) MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
+    if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
 }
 
 // Down from a variable's value: the grid under it, a strip or the top heading line.

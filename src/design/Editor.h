@@ -93,6 +93,9 @@ private:
 
     void MoveTo(Place place, int row, int column, int line = 1);
     void MoveVertically(int step);
+    bool MoveVerticallyAboveTheGrid(int step);
+    void MoveFromColumnHeading(int step);
+    void MoveToSettingsAbove(int screenColumn);
     void PressEnter();
     void MoveHorizontally(int step);
     void NextColumn(int step);

@@ -100,7 +100,7 @@ private:
     int firstSlotColumn() const { return stripWidth() + rowHeadingsWidth() + sheet_.columnGap; }
     void DrawFormatsScreen();
     void DrawFormulasScreen();
-    void DrawStripTitle(const std::string& title, int attribute);
+    void DrawStripTitle(const std::string& name, int attribute);
     int StripIndex() const { return screen_ == Screen::Formulas ? 0 : 1; }
     void DrawVariables();
     void ComputeLastVariable();

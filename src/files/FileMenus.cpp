@@ -67,8 +67,8 @@ void FileMenus::ShowProgress(const std::string& text) {
     console_.UpdateScreen();
 }
 
-void FileMenus::Problem(message::Code message) {
-    screens_.ShowProblem(message);
+void FileMenus::Problem(message::Code code) {
+    screens_.ShowProblem(code);
     shell_.PendingMessage = message::Code();
 }
 
@@ -283,22 +283,24 @@ bool FileMenus::PromptForName(const std::string& prompt, const std::string& type
             }
             continue;
         }
-        if (need == Need::ExistingFile) {
-            FileRecord record;
-            if (files_.OpenName(record, text, true) && record.Device == shell::device::FILE) files_.OpenFile(record);
-            if (record.State != message::FileState::Ok) {
-                forms_.ShowMessage(record.State, shell::MESSAGE_ROW);
-                continue;
-            }
-            files_.CloseFile(record);
-            if (record.Device == shell::device::FILE) {
-                name = record.PathName;
-                return true;
-            }
-        }
-        name = text;
+        if (need == Need::ExistingFile && !FindExisting(text, name)) continue;
+        if (need == Need::AnyName) name = text;
         return true;
     }
+}
+
+// The file or device an existing name stands for (as on disk, when found without regard to
+// case); false, with the reason on the message row, when there is none.
+bool FileMenus::FindExisting(const std::string& text, std::string& name) {
+    FileRecord record;
+    if (files_.OpenName(record, text, true) && record.Device == shell::device::FILE) files_.OpenFile(record);
+    if (record.State != message::FileState::Ok) {
+        forms_.ShowMessage(record.State, shell::MESSAGE_ROW);
+        return false;
+    }
+    files_.CloseFile(record);
+    name = record.Device == shell::device::FILE ? record.PathName : text;
+    return true;
 }
 
 }  // namespace files

@@ -39,6 +39,7 @@ private:
     bool PromptForName(const std::string& prompt, const std::string& typed, Need need, bool saveSpreadsheet,
                        std::string& name);
     void DrawListing(const std::string& typed, int page, bool& more);
+    bool FindExisting(const std::string& text, std::string& name);
     bool CountsAsNoName(const std::string& name) const;
     bool IsConsoleName(const std::string& name) const;
     void ShowProgress(const std::string& text);

@@ -96,7 +96,7 @@ public:
             return false;
         }
         const int blocks = int((used_ + BLOCK_BYTES - 1) / BLOCK_BYTES);
-        blocks_.write(buffer_.data(), blocks, std::uint32_t(nextBlock_));
+        blocks_.Write(buffer_.data(), blocks, std::uint32_t(nextBlock_));
         if (blocks_.state() != FileState::Ok) {
             error_ = blocks_.state();
             return false;
@@ -108,7 +108,7 @@ public:
         return true;
     }
     bool writeBlocks(const Buffer& data, int first, int count) {
-        blocks_.write(data.data(), count, std::uint32_t(first));
+        blocks_.Write(data.data(), count, std::uint32_t(first));
         if (blocks_.state() != FileState::Ok) error_ = blocks_.state();
         return !error_;
     }
@@ -368,7 +368,7 @@ public:
         if (found != chunk_) {
             const DirectoryEntry& entry = directory_[std::size_t(found)];
             buffer_.fill(0);
-            blocks_.read(buffer_.data(), entry.blocks, std::uint32_t(entry.firstBlock));
+            blocks_.Read(buffer_.data(), entry.blocks, std::uint32_t(entry.firstBlock));
             if (blocks_.state() != FileState::Ok) return false;
             chunk_ = found;
             position_ = 0;
@@ -691,7 +691,7 @@ bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
 
 message::Code CheckSpreadsheetHeader(shell::Blocks& blocks) {
     Buffer block{};
-    blocks.read(block.data(), 1, 0);
+    blocks.Read(block.data(), 1, 0);
     if (blocks.state() != FileState::Ok) return blocks.state();
     if (std::memcmp(&block[at::IDENTIFICATION], IDENTIFICATION, 6) != 0) return Message::NotASpreadsheet;
     if (block[at::VERSION + 1] != 'A') return Message::WrongVersion;
@@ -701,7 +701,7 @@ message::Code CheckSpreadsheetHeader(shell::Blocks& blocks) {
 message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts) {
     if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
-    if (blocks.read(header.data(), 2, 0) < 2) return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
+    if (blocks.Read(header.data(), 2, 0) < 2) return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
     std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
     const std::vector<DirectoryEntry> directory = ReadDirectory(header);
     if (!DirectoryIsSound(directory) || header[at::COLUMNS] > model::MAX_COLUMNS || header[at::VIEWS] > model::MAX_VIEWS ||

@@ -60,7 +60,7 @@ public:
     int compiledCount() const { return compiledCount_; }
 
 private:
-    std::uint8_t initialLevel(std::uint8_t formulaState, bool listRow, bool headingEdit) const;
+    std::uint8_t initialLevel(std::uint8_t formulaState, bool lastLine, bool headingEdit) const;
     void markFound(bool rows, std::string_view reference);
 
     model::Model& model_;

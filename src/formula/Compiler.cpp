@@ -1,5 +1,8 @@
 #include "formula/Compiler.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include <algorithm>
 
 #include "decimal/NumberFormat.h"
@@ -118,23 +121,7 @@ bool Compiler::prepareText() {
 }
 
 void Compiler::compileText() {
-    at_ = layout::FIRST_PART;
-    partStart_ = at_;
-    at_ += layout::PART_EXPRESSION;
-    out_.fill(0);
-    partClass_ = 0;
-    folded_ = false;
-    clauseInPart_ = false;
-    depth_ = 0;
-    items_ = 0;
-    keywordItem_ = keyword::NONE;
-    highest_ = keyword::NONE;
-    usesList_ = false;
-    unknown_ = false;
-    failed_ = false;
-    overflow_ = false;
-    lists_.clear();
-    listPositions_.clear();
+    resetForText();
     const int length = int(text_.size());
     if (!prepareText()) {
         put(';');
@@ -148,28 +135,9 @@ void Compiler::compileText() {
         delimiterAt_ = findDelimiter(from);
         delimiter_ = delimiterAt_ < length ? text_[std::size_t(delimiterAt_)] : ';';
         const bool empty = blankRange(from, delimiterAt_);
-        const int chunkStart = empty ? std::min(delimiterAt_, length) : skipBlanks(from, delimiterAt_);
-        bool sign = false;
-        if (empty) {
-            if ((previous == ')' && delimiter_ == '(') ||
-                (previous != ')' && std::string_view("*/);").find(delimiter_) != std::string_view::npos))
-                fail(ERROR_IN_FORMULA, chunkStart);
-            sign = previous != ')' && (delimiter_ == '+' || delimiter_ == '-');
-        } else if (delimiter_ == '(') {
-            fail(ERROR_IN_FORMULA, chunkStart);
-        } else if (previous == ')') {
-            if (!readClause(chunkStart, delimiterAt_)) fail(ERROR_IN_FORMULA, chunkStart);
-        } else {
-            readItem(chunkStart, delimiterAt_);
-        }
+        const bool sign = readChunk(from, previous, empty);
         if (failed_) break;
-        if (delimiter_ == '(') {
-            if (depth_ == MAX_PARENTHESES) fail(TOO_MANY_PARENTHESES, delimiterAt_);
-            ++depth_;
-        } else if (delimiter_ == ')') {
-            if (depth_ == 0) fail(PARENTHESES_USED_INCORRECTLY, delimiterAt_);
-            --depth_;
-        }
+        countParenthesis();
         if (failed_) break;
         if (!previousIsSign && previous != ';' && delimiter_ != '(' && delimiter_ != ')')
             foldClass(previous == '-' || (previous == '/' && empty) ? '+' : previous);
@@ -177,11 +145,7 @@ void Compiler::compileText() {
         if (delimiter_ == ';') {
             closePart();
             if (delimiterAt_ >= length) break;
-            partStart_ = at_;
-            at_ += layout::PART_EXPRESSION;
-            partClass_ = 0;
-            folded_ = false;
-            clauseInPart_ = false;
+            startPart();
         }
         previous = delimiter_;
         previousIsSign = sign;
@@ -196,6 +160,59 @@ void Compiler::compileText() {
         return;
     }
     if (depth_ != 0) fail(PARENTHESES_USED_INCORRECTLY, length);
+}
+
+void Compiler::resetForText() {
+    at_ = layout::FIRST_PART;
+    out_.fill(0);
+    startPart();
+    depth_ = 0;
+    items_ = 0;
+    keywordItem_ = keyword::NONE;
+    highest_ = keyword::NONE;
+    usesList_ = false;
+    unknown_ = false;
+    failed_ = false;
+    overflow_ = false;
+    lists_.clear();
+    listPositions_.clear();
+}
+
+void Compiler::startPart() {
+    partStart_ = at_;
+    at_ += layout::PART_EXPRESSION;
+    partClass_ = 0;
+    folded_ = false;
+    clauseInPart_ = false;
+}
+
+// The chunk of text before the current delimiter: an item, a clause after a ")", or nothing.
+// True when it is empty and the delimiter is the sign of what follows.
+bool Compiler::readChunk(int from, char previous, bool empty) {
+    const int length = int(text_.size());
+    const int chunkStart = empty ? std::min(delimiterAt_, length) : skipBlanks(from, delimiterAt_);
+    if (empty) {
+        const bool closesNothing = previous != ')' && std::string_view("*/);").find(delimiter_) != std::string_view::npos;
+        if ((previous == ')' && delimiter_ == '(') || closesNothing) fail(ERROR_IN_FORMULA, chunkStart);
+        return previous != ')' && (delimiter_ == '+' || delimiter_ == '-');
+    }
+    if (delimiter_ == '(') fail(ERROR_IN_FORMULA, chunkStart);
+    else if (previous == ')') {
+        if (!readClause(chunkStart, delimiterAt_)) fail(ERROR_IN_FORMULA, chunkStart);
+    } else {
+        readItem(chunkStart, delimiterAt_);
+    }
+    return false;
+}
+
+void Compiler::countParenthesis() {
+    if (delimiter_ == '(') {
+        if (depth_ == MAX_PARENTHESES) fail(TOO_MANY_PARENTHESES, delimiterAt_);
+        ++depth_;
+    } else if (delimiter_ == ')') {
+        if (depth_ == 0) fail(PARENTHESES_USED_INCORRECTLY, delimiterAt_);
+        --depth_;
+    }
 }
 
 int Compiler::findDelimiter(int from) const {
@@ -409,17 +426,24 @@ struct KeywordRule {
     std::uint8_t required;          // a bit per slot
 };
 
+// The slot each connecting word names, from (word, slot) pairs.
+constexpr std::array<int, 7> SlotsOfWords(std::initializer_list<std::pair<int, int>> words) {
+    std::array<int, 7> slots{};
+    for (const auto& [word, slot] : words) slots[std::size_t(word)] = slot + 1;
+    return slots;
+}
+
 constexpr KeywordRule KEYWORD_RULES[] = {
     {keyword::START, keyword::MAX_START_VALUES, {}, 0},
     {keyword::GROW, 1, {}, 0b1},
-    {keyword::PAYMENT, 3, {0, 3, 0, 1, 0, 2, 0}, 0b111},  // on P over n at r
-    {keyword::PREV, 2, {}, 0b10},                         // [n] h
+    {keyword::PAYMENT, 3, SlotsOfWords({{ON, 0}, {OVER, 1}, {AT, 2}}), 0b111},  // on P over n at r
+    {keyword::PREV, 2, {}, 0b10},                                               // [n] h
     {keyword::TOTAL, 1, {}, 0},
     {keyword::AVG, 1, {}, 0},
     {keyword::MIN, 1, {}, 0},
     {keyword::MAX, 1, {}, 0},
-    {keyword::NPV, 2, {0, 2, 0, 0, 1, 0, 0}, 0b11},  // of c at r
-    {keyword::FV, 2, {0, 2, 0, 0, 1, 0, 0}, 0b11},   // of c at r
+    {keyword::NPV, 2, SlotsOfWords({{OF, 0}, {AT, 1}}), 0b11},  // of c at r
+    {keyword::FV, 2, SlotsOfWords({{OF, 0}, {AT, 1}}), 0b11},   // of c at r
     {keyword::CUM, 1, {}, 0b1},
 };
 

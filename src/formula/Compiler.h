@@ -114,6 +114,10 @@ private:
             return mask;
         }
     };
+    void resetForText();
+    void startPart();
+    bool readChunk(int from, char previous, bool empty);
+    void countParenthesis();
     void readKeyword(std::uint8_t code, int from, int to);
     void noteKeyword(std::uint8_t code);
     bool nextChunkIsSignedValue(std::uint8_t code) const;

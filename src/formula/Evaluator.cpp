@@ -236,42 +236,52 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
             if (++at > length) return Outcome::Blank;
             b = view.at(at);
         }
-        Outcome outcome = Outcome::Value;
-        if (b <= token::EMPTY) {
-            outcome = pushOperand(context, at, stack, nullptr);
-            at += token::Size(b);
-        } else if (b == '(') {
-            ++at;
-            DecimalStack inner;
-            outcome = evaluateSequence(context, at, inner);
-            if (outcome == Outcome::Value) stack.pushRegister(inner.topRegister());
-        } else if (keyword::IsKeyword(b)) {
-            outcome = evaluateKeyword(context, at, stack);
-        } else {
-            return Outcome::Blank;  // a delimiter where an operand belongs: only a record in error has one
-        }
-        if (outcome != Outcome::Value) return outcome;
+        if (const Outcome outcome = evaluateOperand(context, at, stack); outcome != Outcome::Value) return outcome;
         if (negate && !stack.topIsZero()) stack.negateTop();
-        if (stack.size() > depthBefore + 1) {
-            switch (pending) {
-                case '+': stack.addTop(); break;
-                case '-': stack.subtractTop(); break;
-                case '*': stack.multiplyTop(); break;
-                case '/': {
-                    const Choice cross = choose(context.row, context.column,
-                                                context.choice.axis == Axis::Row ? Which::Column : Which::Row);
-                    if (cross.exists() && cross.partClass == part_class::RATIO) return Outcome::Blank;
-                    stack.divideTop();
-                    break;
-                }
-                default: break;
-            }
-        }
+        if (stack.size() > depthBefore + 1 && !combine(context, pending, stack)) return Outcome::Blank;
         if (at > length) break;
         pending = view.at(at++);
         if (pending == ';' || pending == ')') break;
     }
     return stack.size() > depthBefore ? Outcome::Value : Outcome::Blank;
+}
+
+// The operand at `at`, a parenthesised sequence or a keyword, pushed; `at` moves past it.
+Evaluator::Outcome Evaluator::evaluateOperand(const Context& context, int& at, DecimalStack& stack) {
+    const std::uint8_t b = heap_.byte(record_, at);
+    if (b <= token::EMPTY) {
+        const Outcome outcome = pushOperand(context, at, stack, nullptr);
+        at += token::Size(b);
+        return outcome;
+    }
+    if (b == '(') {
+        ++at;
+        DecimalStack inner;
+        const Outcome outcome = evaluateSequence(context, at, inner);
+        if (outcome == Outcome::Value) stack.pushRegister(inner.topRegister());
+        return outcome;
+    }
+    if (keyword::IsKeyword(b)) return evaluateKeyword(context, at, stack);
+    return Outcome::Blank;  // a delimiter where an operand belongs: only a record in error has one
+}
+
+// Combines the two top values by the pending operator; false when a division is across a ratio
+// of the other direction, which leaves the cell blank.
+bool Evaluator::combine(const Context& context, std::uint8_t pending, DecimalStack& stack) {
+    switch (pending) {
+        case '+': stack.addTop(); break;
+        case '-': stack.subtractTop(); break;
+        case '*': stack.multiplyTop(); break;
+        case '/': {
+            const Choice cross =
+                choose(context.row, context.column, context.choice.axis == Axis::Row ? Which::Column : Which::Row);
+            if (cross.exists() && cross.partClass == part_class::RATIO) return false;
+            stack.divideTop();
+            break;
+        }
+        default: break;
+    }
+    return true;
 }
 
 void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode format, bool reference) {

@@ -65,6 +65,8 @@ private:
     decimal::FormatCode formatOf(Axis axis, int line, int position) const;
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
+    Outcome evaluateOperand(const Context& context, int& at, decimal::DecimalStack& stack);
+    bool combine(const Context& context, std::uint8_t pending, decimal::DecimalStack& stack);
     Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
     decimal::FormatCode pushFixedToken(int at, decimal::DecimalStack& stack, bool asReference);
     void applySign(int at, decimal::DecimalStack& stack);

@@ -18,27 +18,35 @@ void Recalculator::recalculate(bool forced, bool mayAnnounce) {
     const bool announce = (forced || (lastRunSlow_ && mayAnnounce)) && !circularShown_;
     if (announce && feedback_.showRecalculating) feedback_.showRecalculating();
     const std::uint32_t start = feedback_.ticks ? feedback_.ticks() : 0;
-    bool singleNpv = false;
-    for (int r = 1; r <= sheet_.rowCount; ++r) singleNpv = singleNpv || sheet_.rows[std::size_t(r)].lineKind == keyword::NPV;
-    for (int c = 1; c <= sheet_.columnCount; ++c)
-        singleNpv = singleNpv || sheet_.columns[std::size_t(c)].lineKind == keyword::NPV;
     evaluator_.beginRun();
-    for (int pass = singleNpv ? 2 : 1; pass > 0; --pass) {
-        visitedCount_ = 0;
-        const int outer = direction_ == 0 ? sheet_.rowCount : sheet_.columnCount;
-        const int inner = direction_ == 0 ? sheet_.columnCount : sheet_.rowCount;
-        for (int i = 1; i <= outer; ++i) {
-            if (feedback_.pleaseWait && feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS) feedback_.pleaseWait();
-            for (int j = 1; j <= inner; ++j) {
-                const int row = direction_ == 0 ? rowOrder_[std::size_t(i)] : rowOrder_[std::size_t(j)];
-                const int column = direction_ == 0 ? columnOrder_[std::size_t(j)] : columnOrder_[std::size_t(i)];
-                computeWithPropagation(row, column);
-            }
-        }
-    }
+    for (int pass = hasSingleNpv() ? 2 : 1; pass > 0; --pass) computePass(start);
     evaluator_.endRun();
     lastRunSlow_ = feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS;
     if (announce && !circularShown_ && feedback_.restoreMessage) feedback_.restoreMessage();
+}
+
+// A formula that is a single "@NPV" needs the line it reads complete: the sheet is computed twice.
+bool Recalculator::hasSingleNpv() const {
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        if (sheet_.rows[std::size_t(r)].lineKind == keyword::NPV) return true;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        if (sheet_.columns[std::size_t(c)].lineKind == keyword::NPV) return true;
+    return false;
+}
+
+// Every cell once, in the calculation order and direction.
+void Recalculator::computePass(std::uint32_t start) {
+    visitedCount_ = 0;
+    const int outer = direction_ == 0 ? sheet_.rowCount : sheet_.columnCount;
+    const int inner = direction_ == 0 ? sheet_.columnCount : sheet_.rowCount;
+    for (int i = 1; i <= outer; ++i) {
+        if (feedback_.pleaseWait && feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS) feedback_.pleaseWait();
+        for (int j = 1; j <= inner; ++j) {
+            const int row = direction_ == 0 ? rowOrder_[std::size_t(i)] : rowOrder_[std::size_t(j)];
+            const int column = direction_ == 0 ? columnOrder_[std::size_t(j)] : columnOrder_[std::size_t(i)];
+            computeWithPropagation(row, column);
+        }
+    }
 }
 
 void Recalculator::computeWithPropagation(int row, int column) {

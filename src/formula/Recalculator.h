@@ -40,6 +40,8 @@ public:
 
 private:
     enum class Walkers : std::uint8_t { None, Rows, Columns };
+    bool hasSingleNpv() const;
+    void computePass(std::uint32_t start);
     void orderAxis(Owner owner, int count, std::array<std::uint8_t, 256>& order, bool warnOnMove);
     void warnCircular(Owner owner, int number);
     void computeWithPropagation(int row, int column);

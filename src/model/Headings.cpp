@@ -22,36 +22,53 @@ std::string_view Trim(std::string_view text, std::string_view characters) {
 
 // ----- matching -----
 
+namespace {
+
+// A cursor over a text in which any run of spaces counts as one.
+struct WordCursor {
+    std::string_view text;
+    std::size_t at = 0;
+    std::size_t end = 0;  // one past the last position looked at
+    bool done() const { return at >= end; }
+    std::uint8_t now() const { return std::uint8_t(text[at]); }
+    void skipSpaces() {
+        while (!done() && now() == ' ') ++at;
+    }
+};
+
+// Where a reference that used up the heading stops: at its end, or after the spaces that end
+// the word it matched; NO_MATCH when the heading ended inside a word of the reference.
+std::uint8_t AfterWholeWords(WordCursor& reference, int last) {
+    if (reference.done()) return std::uint8_t(last + 1);
+    if (reference.now() != ' ') return NO_MATCH;
+    reference.skipSpaces();
+    return std::uint8_t(reference.done() ? last + 1 : int(reference.at));
+}
+
+}  // namespace
+
 std::uint8_t Worksheet::MatchText(std::string_view reference, int first, int last, std::string_view heading) {
     last = std::min(last, int(reference.size()) - 1);
-    const auto at = [&](int p) { return std::uint8_t(reference[std::size_t(p)]); };
-    std::size_t i = 0;
-    int p = first;
-    while (p <= last && at(p) == SPACE) ++p;
-    while (i < heading.size() && std::uint8_t(heading[i]) == SPACE) ++i;
-    if (i == heading.size()) return NO_MATCH;  // a missing heading never matches
+    WordCursor from{reference, std::size_t(std::max(first, 0)), std::size_t(std::max(last + 1, 0))};
+    WordCursor words{heading, 0, heading.size()};
+    from.skipSpaces();
+    words.skipSpaces();
+    if (words.done()) return NO_MATCH;  // a missing heading never matches
     while (true) {
-        if (i == heading.size()) {
-            // The heading is used up: the reference must end here or go on after a word boundary.
-            if (p > last) return std::uint8_t(last + 1);
-            if (at(p) != SPACE) return NO_MATCH;
-            while (p <= last && at(p) == SPACE) ++p;
-            return std::uint8_t(p > last ? last + 1 : p);
+        if (words.done()) return AfterWholeWords(from, last);
+        if (from.done()) {
+            words.skipSpaces();
+            return words.done() ? std::uint8_t(last + 1) : NO_MATCH;
         }
-        if (p > last) {
-            while (i < heading.size() && std::uint8_t(heading[i]) == SPACE) ++i;
-            return i == heading.size() ? std::uint8_t(last + 1) : NO_MATCH;
-        }
-        const auto h = std::uint8_t(heading[i]);
-        if (at(p) == SPACE || h == SPACE) {
-            if (at(p) != h) return NO_MATCH;  // any run of spaces equals any other run
-            while (p <= last && at(p) == SPACE) ++p;
-            while (i < heading.size() && std::uint8_t(heading[i]) == SPACE) ++i;
+        if (from.now() == ' ' || words.now() == ' ') {
+            if (from.now() != words.now()) return NO_MATCH;  // any run of spaces equals any other run
+            from.skipSpaces();
+            words.skipSpaces();
             continue;
         }
-        if (Fold(at(p)) != Fold(h)) return NO_MATCH;
-        ++p;
-        ++i;
+        if (Fold(from.now()) != Fold(words.now())) return NO_MATCH;
+        ++from.at;
+        ++words.at;
     }
 }
 

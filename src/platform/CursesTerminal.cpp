@@ -85,22 +85,22 @@ CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* 
     set_escdelay(25);
     leaveok(stdscr, FALSE);
     colourDisplay_ = has_colors();
-    if (colourDisplay_) SetUpColours();
-    DefineKeys();
+    if (colourDisplay_) setUpColours();
+    defineKeys();
     startNanoseconds_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-    tooSmall_ = !WindowLargeEnough();
+    tooSmall_ = !windowLargeEnough();
     clear();
     if (tooSmall_) {
-        AskForStandardSize();
-        ShowTooSmallNotice();
+        askForStandardSize();
+        showTooSmallNotice();
     }
 }
 
 // Many terminals open at 80x24; most of them take the xterm request to resize the window. The
 // answer, if any, arrives as a resize.
-void CursesTerminal::AskForStandardSize() {
+void CursesTerminal::askForStandardSize() {
     std::fprintf(output_, "\033[8;%d;%dt", SCREEN_ROWS, SCREEN_COLUMNS);
     std::fflush(output_);
 }
@@ -113,13 +113,13 @@ CursesTerminal::~CursesTerminal() {
     delscreen(screen_);
 }
 
-void CursesTerminal::SetUpColours() {
+void CursesTerminal::setUpColours() {
     start_color();
     use_default_colors();
     sixteenColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
 }
 
-void CursesTerminal::DefineKeys() {
+void CursesTerminal::defineKeys() {
     for (int n = 1; n <= 10; ++n) {
         keyCodes_[KEY_F(n)] = bios::F(n);
         keyCodes_[KEY_F(12 + n)] = bios::ShiftF(n);  // the usual numbering: F13 is Shift-F1
@@ -160,9 +160,9 @@ void CursesTerminal::DefineKeys() {
     }
 }
 
-bool CursesTerminal::WindowLargeEnough() const { return COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS; }
+bool CursesTerminal::windowLargeEnough() const { return COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS; }
 
-void CursesTerminal::ShowTooSmallNotice(bool unsavedWork) {
+void CursesTerminal::showTooSmallNotice(bool unsavedWork) {
     attrset(A_NORMAL);
     erase();
     mvaddstr(0, 0, "Please make this window at least 80 columns wide and 25 rows high.");
@@ -171,9 +171,9 @@ void CursesTerminal::ShowTooSmallNotice(bool unsavedWork) {
     refresh();
 }
 
-bool CursesTerminal::QuitWhileTooSmall() {
+bool CursesTerminal::quitWhileTooSmall() {
     quit_ = !mayQuit_ || mayQuit_();
-    if (!quit_) ShowTooSmallNotice(true);
+    if (!quit_) showTooSmallNotice(true);
     return quit_;
 }
 
@@ -200,7 +200,7 @@ void CursesTerminal::setCursor(int row, int column) {
 
 void CursesTerminal::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
 
-void CursesTerminal::DrawCell(int row, int column, VideoCell cell) {
+void CursesTerminal::drawCell(int row, int column, VideoCell cell) {
     const int foreground = cell.attribute & 0x0F;
     const int background = (cell.attribute >> 4) & 0x07;
     attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
@@ -239,7 +239,7 @@ void CursesTerminal::update() {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
             const int at = row * SCREEN_COLUMNS + column;
             if (shownValid_[at] && shown_[at] == cells_[at]) continue;
-            DrawCell(row, column, cells_[at]);
+            drawCell(row, column, cells_[at]);
             shown_[at] = cells_[at];
             shownValid_[at] = true;
         }
@@ -261,7 +261,7 @@ KeyStroke CursesTerminal::readKey(bool& ended) {
         return stroke;
     }
     KeyStroke stroke;
-    while (!FetchKey(true, stroke, ended))
+    while (!fetchKey(true, stroke, ended))
         if (ended) return {};
     return stroke;
 }
@@ -270,12 +270,12 @@ bool CursesTerminal::keyWaiting() {
     if (!pending_.empty()) return true;
     KeyStroke stroke;
     bool ended = false;
-    if (!FetchKey(false, stroke, ended)) return false;
+    if (!fetchKey(false, stroke, ended)) return false;
     pending_.push_back(stroke);
     return true;
 }
 
-bool CursesTerminal::FetchKey(bool wait, KeyStroke& stroke, bool& ended) {
+bool CursesTerminal::fetchKey(bool wait, KeyStroke& stroke, bool& ended) {
     if (screen_ == nullptr || quit_) {
         ended = true;
         return false;
@@ -290,9 +290,9 @@ bool CursesTerminal::FetchKey(bool wait, KeyStroke& stroke, bool& ended) {
     }
     if (result == KEY_CODE_YES) {
         if (character == KEY_RESIZE) {
-            tooSmall_ = !WindowLargeEnough();
+            tooSmall_ = !windowLargeEnough();
             if (tooSmall_) {
-                ShowTooSmallNotice();
+                showTooSmallNotice();
             } else {
                 clear();
                 shownValid_.fill(false);
@@ -303,17 +303,17 @@ bool CursesTerminal::FetchKey(bool wait, KeyStroke& stroke, bool& ended) {
         auto found = keyCodes_.find(int(character));
         stroke = found != keyCodes_.end() ? found->second : bios::UNKNOWN;
     } else {
-        if (tooSmall_ && character == 3 && QuitWhileTooSmall()) {
+        if (tooSmall_ && character == 3 && quitWhileTooSmall()) {
             ended = true;
             return false;
         }
-        stroke = FromCharacter(character, wait);
+        stroke = fromCharacter(character, wait);
     }
     // While the window is too small the notice stays and keys do nothing.
     return !tooSmall_;
 }
 
-void CursesTerminal::SkipRestOfSequence(unsigned introducer) {
+void CursesTerminal::skipRestOfSequence(unsigned introducer) {
     timeout(0);
     wint_t character = 0;
     if (introducer == 'O') {
@@ -325,7 +325,7 @@ void CursesTerminal::SkipRestOfSequence(unsigned introducer) {
         if (character >= 0x40 && character <= 0x7E) return;
 }
 
-KeyStroke CursesTerminal::FromCharacter(unsigned character, bool wait) {
+KeyStroke CursesTerminal::fromCharacter(unsigned character, bool wait) {
     switch (character) {
         case 8:
         case 127: return bios::BACKSPACE;  // terminals send DEL or Ctrl-H for Backspace
@@ -342,7 +342,7 @@ KeyStroke CursesTerminal::FromCharacter(unsigned character, bool wait) {
         const int result = get_wch(&next);
         timeout(wait ? -1 : 0);
         if (result == ERR) return bios::ESC;
-        if (result == OK && (next == '[' || next == 'O')) SkipRestOfSequence(next);
+        if (result == OK && (next == '[' || next == 'O')) skipRestOfSequence(next);
         return bios::UNKNOWN;
     }
     if (character < 32) return {std::uint8_t(character), 0};  // the console decides which mean anything

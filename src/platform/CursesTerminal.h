@@ -41,18 +41,18 @@ public:
     std::uint32_t ticks() override;
 
 private:
-    void SetUpColours();
-    void DefineKeys();
-    void DrawCell(int row, int column, VideoCell cell);
-    bool WindowLargeEnough() const;
-    void ShowTooSmallNotice(bool unsavedWork = false);
-    void AskForStandardSize();
+    void setUpColours();
+    void defineKeys();
+    void drawCell(int row, int column, VideoCell cell);
+    bool windowLargeEnough() const;
+    void showTooSmallNotice(bool unsavedWork = false);
+    void askForStandardSize();
     // Ctrl-C while the window is too small: true when it ends the keys.
-    bool QuitWhileTooSmall();
+    bool quitWhileTooSmall();
     // Read one terminal key and turn it into a keystroke; false when nothing came.
-    bool FetchKey(bool wait, KeyStroke& stroke, bool& ended);
-    KeyStroke FromCharacter(unsigned character, bool wait);
-    void SkipRestOfSequence(unsigned introducer);
+    bool fetchKey(bool wait, KeyStroke& stroke, bool& ended);
+    KeyStroke fromCharacter(unsigned character, bool wait);
+    void skipRestOfSequence(unsigned introducer);
 
     std::FILE* output_ = nullptr;
     screen* screen_ = nullptr;

@@ -31,6 +31,6 @@ void resetPrintOptions(PrintOptions& options);
 
 // The record as the spreadsheet file holds it, and back; strings longer than their fields are cut.
 std::array<std::uint8_t, PRINT_OPTIONS_BYTES> EncodePrintOptions(const PrintOptions& options);
-PrintOptions DecodePrintOptions(const std::array<std::uint8_t, PRINT_OPTIONS_BYTES>& bytes);
+PrintOptions DecodePrintOptions(const std::array<std::uint8_t, PRINT_OPTIONS_BYTES>& record);
 
 }  // namespace print

@@ -4,7 +4,7 @@
 
 namespace shell {
 
-int MemoryBlocks::read(std::uint8_t* buffer, int count, std::uint32_t first) {
+int MemoryBlocks::Read(std::uint8_t* buffer, int count, std::uint32_t first) {
     state_ = message::FileState::Ok;
     int whole = 0;
     for (int i = 0; i < count; ++i) {
@@ -23,7 +23,7 @@ int MemoryBlocks::read(std::uint8_t* buffer, int count, std::uint32_t first) {
     return whole;
 }
 
-int MemoryBlocks::write(const std::uint8_t* buffer, int count, std::uint32_t first) {
+int MemoryBlocks::Write(const std::uint8_t* buffer, int count, std::uint32_t first) {
     state_ = message::FileState::Ok;
     const std::size_t from = std::size_t(first) * RECORD_BYTES;
     const std::size_t end = from + std::size_t(count) * RECORD_BYTES;

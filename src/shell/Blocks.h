@@ -15,8 +15,8 @@ public:
     virtual ~Blocks() = default;
     // The number of whole blocks transferred, as ReadRecords and WriteRecords count them; the
     // state says why a transfer stopped short.
-    virtual int read(std::uint8_t* buffer, int count, std::uint32_t first) = 0;
-    virtual int write(const std::uint8_t* buffer, int count, std::uint32_t first) = 0;
+    virtual int Read(std::uint8_t* buffer, int count, std::uint32_t first) = 0;
+    virtual int Write(const std::uint8_t* buffer, int count, std::uint32_t first) = 0;
     virtual message::FileState state() const = 0;
 };
 
@@ -24,10 +24,10 @@ public:
 class FileBlocks final : public Blocks {
 public:
     FileBlocks(FileIo& files, FileRecord& record) : files_(files), record_(record) {}
-    int read(std::uint8_t* buffer, int count, std::uint32_t first) override {
+    int Read(std::uint8_t* buffer, int count, std::uint32_t first) override {
         return files_.ReadRecords(record_, buffer, count, first);
     }
-    int write(const std::uint8_t* buffer, int count, std::uint32_t first) override {
+    int Write(const std::uint8_t* buffer, int count, std::uint32_t first) override {
         return files_.WriteRecords(record_, buffer, count, first);
     }
     message::FileState state() const override { return record_.State; }
@@ -43,8 +43,8 @@ class MemoryBlocks final : public Blocks {
 public:
     MemoryBlocks() = default;
     explicit MemoryBlocks(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    int read(std::uint8_t* buffer, int count, std::uint32_t first) override;
-    int write(const std::uint8_t* buffer, int count, std::uint32_t first) override;
+    int Read(std::uint8_t* buffer, int count, std::uint32_t first) override;
+    int Write(const std::uint8_t* buffer, int count, std::uint32_t first) override;
     message::FileState state() const override { return state_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
