@@ -181,4 +181,15 @@ std::uint16_t numberFromText(std::string_view text) {
     return number;
 }
 
+std::string plainText(const Decimal& value) {
+    std::string text = formatValue(value, 0x0E, 40);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
 }  // namespace decimal

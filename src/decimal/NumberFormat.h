@@ -27,6 +27,8 @@ int valueWidth(const Decimal& value, FormatCode format);
 // Exactly `width` characters: the value rounded to the format, right-aligned before the trailing
 // space (cut on the right when it does not fit), or a field of "*" for an error.
 std::string formatValue(const Decimal& value, FormatCode format, int width);
+// The digits of a value as written, without the zeros a fraction does not need ("12.5", "-3").
+std::string plainText(const Decimal& value);
 Decimal parseDecimal(std::string_view text);
 // The format's short text ("2,$"), centred in `width` characters.
 std::string formatText(FormatCode format, int width);

@@ -21,15 +21,9 @@ const char* KeywordName(std::uint8_t code) {
     }
 }
 
-// A number as it was written: its digits without the zeros a fraction does not need.
+// A number as it was written, with its percent sign.
 std::string NumberText(const decimal::Decimal& value, decimal::FormatCode format) {
-    std::string text = decimal::formatValue(value, 0x0E, 40);
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.') text.pop_back();
-    }
+    const std::string text = decimal::plainText(value);
     return (format & decimal::FORMAT_PERCENT) != 0 ? text + "%" : text;
 }
 

@@ -71,15 +71,7 @@ struct FormulaSheet : testing::Test {
         const decimal::Decimal value = sheet.cellAt(row, column);
         if (value.isError()) return "error";
         if (value.isBlank()) return "blank";
-        std::string text = decimal::formatValue(value, 0x0E, 40);
-        text.erase(0, text.find_first_not_of(' '));
-        text.erase(text.find_last_not_of(' ') + 1);
-        // Trailing zeros of the fraction say nothing here.
-        if (text.find('.') != std::string::npos) {
-            text.erase(text.find_last_not_of('0') + 1);
-            if (text.back() == '.') text.pop_back();
-        }
-        return text;
+        return decimal::plainText(value);
     }
     std::string RowCells(int row) const {
         std::string all;
