@@ -7,7 +7,6 @@
 namespace model {
 namespace {
 
-constexpr std::uint8_t SPACE = ' ';
 constexpr int GROUP_RECORD_LENGTH = 5;
 
 bool IsFillCharacter(char c) { return c == '-' || c == '=' || c == '_'; }
