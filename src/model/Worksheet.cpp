@@ -340,18 +340,19 @@ int Worksheet::displayedWidth(int column) const {
 }
 
 bool Worksheet::storeValue(int row, int column, const decimal::Decimal& value) {
-    return setCell(row, column, value) && noteValueWidthChanged(row, column);
+    return setCell(row, column, value) && noteValueWidthChanged(row, column, widthOf(value, effectiveFormat(row, column)));
 }
 
-int Worksheet::valueWidthAt(int row, int column) const {
-    return std::min(decimal::valueWidth(cellAt(row, column), effectiveFormat(row, column)) + columnGap, MAX_WIDTH);
+int Worksheet::widthOf(const decimal::Decimal& value, decimal::FormatCode format) const {
+    return std::min(decimal::valueWidth(value, format) + columnGap, MAX_WIDTH);
 }
 
-bool Worksheet::noteValueWidthChanged(int row, int column) {
+int Worksheet::valueWidthAt(int row, int column) const { return widthOf(cellAt(row, column), effectiveFormat(row, column)); }
+
+bool Worksheet::noteValueWidthChanged(int row, int column, int width) {
     if (column < 1 || column > columnCount) return false;
     ColumnEntry& c = columns[std::size_t(column)];
     const int before = displayedWidth(column);
-    const int width = valueWidthAt(row, column);
     if (width > c.valueWidth) {
         c.widestRow = std::uint8_t(row);
         c.valueWidth = std::uint8_t(width);

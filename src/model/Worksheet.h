@@ -238,8 +238,10 @@ public:
     const Memory& memory() const { return memory_; }
 
 private:
-    // After a cell changed: the column's value width follows. Whether the displayed width changed.
-    bool noteValueWidthChanged(int row, int column);
+    // After a cell changed to a value `width` wide: the column's value width follows. Whether
+    // the displayed width changed.
+    bool noteValueWidthChanged(int row, int column, int width);
+    int widthOf(const decimal::Decimal& value, decimal::FormatCode format) const;
     int blocksFor(int rows) const { return (rows + CELLS_PER_BLOCK - 1) / CELLS_PER_BLOCK; }
     bool extendChains(int rows);
     void shrinkChains(int rows);
