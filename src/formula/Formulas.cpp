@@ -191,7 +191,12 @@ bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_vi
             entry = before;
             return false;
         }
-        entry = before;
+        // The fields set aside come back for the store; the dependents list stays the one the
+        // entry committed.
+        entry.heading = before.heading;
+        entry.formula = before.formula;
+        entry.formulaSource = before.formulaSource;
+        entry.lineKind = before.lineKind;
         sheet_.storeRowHeading(row, typed);
         entry.formulaSource = model::EMPTY_TEXT;
         compiler_.release(before.formula);

@@ -139,6 +139,8 @@ TEST_F(SheetState, ARowMadeAFillRowKeepsItsFormulaWhenTheStoreFails) {
     EXPECT_GT(Sweep([&] { return formulas.storeRowHeading(At(CursorPlace::Side::Rows, 5, 0), 5, "-----"); }), 0);
     EXPECT_TRUE(sheet.rows[5].isFill());
     EXPECT_EQ(sheet.rows[5].formula, model::EMPTY_TEXT);
+    EXPECT_EQ(PairsOf(Owner::Row, 5), "1:1 ");  // the pair of Tax (0:6) is gone: Tax finds no "Total"
+    EXPECT_EQ(FormulaSheet::State(Axis::Row, 6), formula::state::UNKNOWN);
 }
 
 TEST_F(SheetState, AColumnHeadingIsStoredWholeOrNotAtAll) {
