@@ -87,9 +87,15 @@ void Ieee(benchmark::State& state, Operation operation) {
 void BM_Stack_PushAddStore(benchmark::State& state) { StackOperation<&decimal::DecimalStack::addTop>(state); }
 void BM_Stack_PushMultiplyStore(benchmark::State& state) { StackOperation<&decimal::DecimalStack::multiplyTop>(state); }
 void BM_Stack_PushDivideStore(benchmark::State& state) { StackOperation<&decimal::DecimalStack::divideTop>(state); }
-void BM_Decimal64_Add(benchmark::State& state) { Ieee(state, [](decimal64 a, decimal64 b) { return a + b; }); }
-void BM_Decimal64_Multiply(benchmark::State& state) { Ieee(state, [](decimal64 a, decimal64 b) { return a * b; }); }
-void BM_Decimal64_Divide(benchmark::State& state) { Ieee(state, [](decimal64 a, decimal64 b) { return a / b; }); }
+void BM_Decimal64_Add(benchmark::State& state) {
+    Ieee(state, [](decimal64 a, decimal64 b) { return a + b; });
+}
+void BM_Decimal64_Multiply(benchmark::State& state) {
+    Ieee(state, [](decimal64 a, decimal64 b) { return a * b; });
+}
+void BM_Decimal64_Divide(benchmark::State& state) {
+    Ieee(state, [](decimal64 a, decimal64 b) { return a / b; });
+}
 BENCHMARK(BM_Stack_PushAddStore);
 BENCHMARK(BM_Decimal64_Add);
 BENCHMARK(BM_Stack_PushMultiplyStore);

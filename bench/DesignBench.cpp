@@ -64,7 +64,8 @@ void BM_DesignEditBytesPerMove(benchmark::State& state) {
         std::FILE* output = std::tmpfile();
         {
             platform::CursesTerminal terminal(output, input, "xterm-256color");
-            OutputMeter meter(terminal, output, keyboard[1], {"1", "\r", "\t", "\t", "\t", "\033[B", "\033[B", "\033[B"});
+            OutputMeter meter(terminal, output, keyboard[1],
+                              {"1", "\r", "\t", "\t", "\t", "\033[B", "\033[B", "\033[B"});
             app::Program program(meter);
             program.StartUp();
             FillSheet(program);

@@ -42,10 +42,14 @@ int main(int argc, char** argv) {
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--every") every = true;
-        else if (argument == "--mono") mono = true;
-        else if (path.empty()) path = argument;
-        else return Usage();
+        if (argument == "--every")
+            every = true;
+        else if (argument == "--mono")
+            mono = true;
+        else if (path.empty())
+            path = argument;
+        else
+            return Usage();
     }
     if (path.empty()) return Usage();
     std::string script;

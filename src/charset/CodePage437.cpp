@@ -5,6 +5,7 @@
 namespace charset {
 namespace {
 
+// clang-format off
 constexpr std::array<char16_t, 256> UNICODE_OF = {
     u' ',    u'\u263A', u'\u263B', u'\u2665', u'\u2666', u'\u2663', u'\u2660', u'\u2022',
     u'\u25D8', u'\u25CB', u'\u25D9', u'\u2642', u'\u2640', u'\u266A', u'\u266B', u'\u263C',
@@ -33,6 +34,7 @@ constexpr std::array<char16_t, 256> UNICODE_OF = {
     u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
 };
+// clang-format on
 
 }  // namespace
 
@@ -79,7 +81,8 @@ std::string Cp437FromUtf8(std::string_view utf8, char missing) {
         auto lead = static_cast<unsigned char>(utf8[i]);
         int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
         bool valid = extra >= 0 && i + std::size_t(extra) < utf8.size();
-        for (int k = 1; valid && k <= extra; ++k) valid = (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0xC0) == 0x80;
+        for (int k = 1; valid && k <= extra; ++k)
+            valid = (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0xC0) == 0x80;
         if (!valid) {  // a stray continuation byte, a cut sequence, a byte of another code page
             unknown();
             ++i;
@@ -89,8 +92,10 @@ std::string Cp437FromUtf8(std::string_view utf8, char missing) {
         for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
         i += std::size_t(extra) + 1;
         const int code = Cp437FromUnicode(c);
-        if (code >= 0) out += char(code);
-        else unknown();
+        if (code >= 0)
+            out += char(code);
+        else
+            unknown();
     }
     return out;
 }

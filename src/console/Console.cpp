@@ -157,7 +157,8 @@ void Console::DrawLegend() {
     for (int column = 0; column < SCREEN_COLUMNS; ++column) PutCell(LEGEND_ROW, column, ' ', blankAttribute);
     for (std::uint8_t code : legend_) {
         const auto& entries = LegendEntries();
-        auto entry = std::find_if(entries.begin(), entries.end(), [code](const LegendEntry& e) { return e.code == code; });
+        auto entry =
+            std::find_if(entries.begin(), entries.end(), [code](const LegendEntry& e) { return e.code == code; });
         if (entry == entries.end()) continue;
         const int column = columnOffset_ == 1 ? entry->compactColumn : entry->column;
         WriteText(entry->text, entry->attribute, column, entry->row);
@@ -177,7 +178,8 @@ std::string Console::ConfigItem(int item, std::string_view callerText) {
     namespace ci = config_item;
     switch (item) {
         case ci::HEADER:
-            return std::string(reinterpret_cast<const char*>(config_.headerBytes.data()), std::min<int>(config_.variant, 3));
+            return std::string(reinterpret_cast<const char*>(config_.headerBytes.data()),
+                               std::min<int>(config_.variant, 3));
         case ci::WORK_DRIVE: return config_.workDrive;
         case ci::COLOUR_FLAG: return std::string(1, char(config_.colourFlag));
         case ci::PRINTER_PORT: return config_.printerPort;
@@ -206,8 +208,7 @@ bool Console::SendWithTimeout(platform::Port& port, std::uint8_t byte, std::uint
         // A serial printer that sent XOFF is waited for until it sends XON.
         constexpr int XON = 0x11, XOFF = 0x13, WAIT_MS = 50;
         if (port.isSerial() && config_.serialSettings[3] == 1 && port.received(0) == XOFF)
-            while (port.received(WAIT_MS) != XON) {
-            }
+            while (port.received(WAIT_MS) != XON) {}
         const platform::PortResult result = port.send(byte);
         if (result == platform::PortResult::Sent) return true;
         if (result == platform::PortResult::Failed) return false;

@@ -56,10 +56,12 @@ std::uint8_t ControlKey(std::uint8_t character) {
 }
 
 // Box characters typed with Alt and the numeric keypad become the internal codes 192 to 224.
+// clang-format off
 constexpr std::uint8_t TYPED_GRAPHICS[33] = {0xB3, 0xB4, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,
                                              0xD9, 0xDA, 0xDB, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5,
                                              0xE6, 0xEB, 0xEC, 0xED, 0xEE, 0xF0, 0xF1, 0xF2, 0xF3,
                                              0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFE};
+// clang-format on
 
 std::uint8_t TypedGraphic(std::uint8_t character) {
     for (int i = 0; i < 33; ++i)

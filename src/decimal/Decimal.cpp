@@ -19,15 +19,15 @@ constexpr std::array<u64, 20> MakePowersOfTen() {
 }
 constexpr auto POWER_OF_TEN = MakePowersOfTen();
 constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: the integer or the decimal half of a register
-constexpr u64 SEVEN = POWER_OF_TEN[7];       // the limbs of a product
+constexpr u64 SEVEN = POWER_OF_TEN[7];      // the limbs of a product
 
 constexpr u128 Repeat(u64 nibble, int count) {
     u128 value = 0;
     for (int i = 0; i < count; ++i) value = value << 4 | nibble;
     return value;
 }
-constexpr u128 SIXES = Repeat(6, 31);  // the top digit never carries out
-constexpr u128 NINES = Repeat(9, 2 * DIGITS);           // the largest register
+constexpr u128 SIXES = Repeat(6, 31);          // the top digit never carries out
+constexpr u128 NINES = Repeat(9, 2 * DIGITS);  // the largest register
 constexpr u128 DIGIT_MASK = Repeat(0xF, 2 * DIGITS);
 constexpr u128 NIBBLE_LOW_BITS = Repeat(1, 32);
 constexpr u64 STORED_MASK = (u64(1) << (4 * DIGITS)) - 1;  // 14 digits
@@ -82,9 +82,7 @@ int LeadingPosition(u128 digits) {  // of a non-zero register
 
 // Shifts by fewer than 64 bits, written out so that no general 128-bit shift is needed.
 u128 ShiftUp(u64 value, int bits) { return u128((value >> 1) >> (63 - bits)) << 64 | (value << bits); }
-u64 ShiftDown(u128 value, int bits) {
-    return (u64(value) >> bits) | ((u64(value >> 64) << 1) << (63 - bits));
-}
+u64 ShiftDown(u128 value, int bits) { return (u64(value) >> bits) | ((u64(value >> 64) << 1) << (63 - bits)); }
 
 DecimalRegister SpecialRegister(std::uint8_t flags, std::uint8_t blankMode) {
     DecimalRegister r;
@@ -117,7 +115,8 @@ std::uint8_t AddBlankMode(std::uint8_t left, std::uint8_t right) {
 bool IsZeroOrBlank(const DecimalRegister& r) { return (r.flags & (FLAG_ZERO | FLAG_BLANK)) != 0; }
 
 // |a| - |b| by adding the ten's complement of the smaller; the sign flips when b was larger.
-DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
+DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative,
+                                   std::uint8_t mode) {
     const bool aSmaller = a.digits < b.digits;  // digit strings compare as their numbers do
     const u128 larger = aSmaller ? b.digits : a.digits;
     const u128 smaller = aSmaller ? a.digits : b.digits;
@@ -126,7 +125,8 @@ DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegist
 
 // The exact product in limbs of seven digits, which are exactly four runs of seven BCD digits
 // of a register, then cut to units of 10^-14 with the 10^-15 digit rounding half up.
-DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
+DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative,
+                                   std::uint8_t mode) {
     constexpr u64 CHUNK = (u64(1) << 28) - 1;
     u64 x[4];
     u64 y[4];

@@ -43,7 +43,8 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
             forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
             messageShown_ = false;
         } else {
-            forms_.CentreLine(lastMessageError_ ? console::attr::ERROR : console::attr::FIELD, lastMessage_, MESSAGE_LINE);
+            forms_.CentreLine(lastMessageError_ ? console::attr::ERROR : console::attr::FIELD, lastMessage_,
+                              MESSAGE_LINE);
         }
     };
     feedback.circularWarning = [this](const std::string& message, bool beep) { ShowMessage(message, true, beep); };
@@ -125,7 +126,9 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::CTRL_HOME: MoveTo(Place::Cell, 1, 1); return true;
         case key::CTRL_END: MoveTo(Place::Cell, LastRowInUse(), std::max(LastColumnInUse(), 1)); return true;
         case key::CTRL_PGUP: MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, 1, column_); return true;
-        case key::CTRL_PGDN: MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, LastRowInUse(), column_); return true;
+        case key::CTRL_PGDN:
+            MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, LastRowInUse(), column_);
+            return true;
         case key::INS: inserting_ = !inserting_; return true;
         case key::DEL:
             if (textPosition_ < int(text_.size())) {
@@ -147,15 +150,18 @@ bool Editor::Dispatch(std::uint8_t key) {
             return true;
         case key::F5: ForcedRecalculation(); return true;
         case key::F10:
-            if (grid_.VariablesShown()) ToggleVariables();
-            else if (screen_ != Screen::Normal) SwitchScreen(Screen::Normal);
-            else StoreEntry();
+            if (grid_.VariablesShown())
+                ToggleVariables();
+            else if (screen_ != Screen::Normal)
+                SwitchScreen(Screen::Normal);
+            else
+                StoreEntry();
             return true;
         case key::SHIFT_F2: SwitchScreen(screen_ == Screen::Formats ? Screen::Normal : Screen::Formats); return true;
         case key::F9: SwitchScreen(screen_ == Screen::Formulas ? Screen::Normal : Screen::Formulas); return true;
         case key::SHIFT_F9: ToggleVariables(); return true;
         case key::F1:
-            help_.ShowHelp(grid_.VariablesShown()           ? HELP_CONTEXT_VARIABLES
+            help_.ShowHelp(grid_.VariablesShown()        ? HELP_CONTEXT_VARIABLES
                            : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
                            : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
                                                          : HELP_CONTEXT_NORMAL);
@@ -169,9 +175,7 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F8:
         case key::SHIFT_F4:
         case key::SHIFT_F7:
-        case key::SHIFT_F8:
-            Error("Selected function does not work here");
-            return true;
+        case key::SHIFT_F8: Error("Selected function does not work here"); return true;
         default:
             if (key::IsCharacter(key)) Type(key);
             return true;
@@ -180,7 +184,9 @@ bool Editor::Dispatch(std::uint8_t key) {
 
 // ----- entries -----
 
-bool Editor::OnFillRow() const { return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill(); }
+bool Editor::OnFillRow() const {
+    return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill();
+}
 
 int Editor::GroupFirst() const {
     const model::TextRef group = column_ <= sheet_.columnCount
@@ -198,7 +204,8 @@ int Editor::GroupLast() const {
     // The window reaches over as many following columns as the typed text needs.
     const auto end = text_.find_last_not_of(' ');
     const int length = end == std::string::npos ? 0 : int(end) + 1;
-    while (last < model::MAX_COLUMNS && grid_.slotColumn(last) + grid_.slotWidth(last) - 1 - grid_.slotColumn(first) < length)
+    while (last < model::MAX_COLUMNS &&
+           grid_.slotColumn(last) + grid_.slotWidth(last) - 1 - grid_.slotColumn(first) < length)
         ++last;
     return last;
 }
@@ -237,10 +244,10 @@ void Editor::LoadEntry() {
             kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
             const bool row = place_ == Place::RowStrip;
             if (row ? row_ > sheet_.rowCount : column_ > sheet_.columnCount) return;
-            const model::TextRef formula = row ? sheet_.rows[std::size_t(row_)].formulaSource
-                                               : sheet_.columns[std::size_t(column_)].formulaSource;
-            const decimal::FormatCode format = row ? sheet_.rows[std::size_t(row_)].format
-                                                   : sheet_.columns[std::size_t(column_)].format;
+            const model::TextRef formula =
+                row ? sheet_.rows[std::size_t(row_)].formulaSource : sheet_.columns[std::size_t(column_)].formulaSource;
+            const decimal::FormatCode format =
+                row ? sheet_.rows[std::size_t(row_)].format : sheet_.columns[std::size_t(column_)].format;
             text_ = kind_ == EntryKind::Formula ? heap.text(formula) : formatOf(format);
             return;
         }
@@ -290,7 +297,8 @@ void Editor::LoadEntry() {
         }
     const decimal::Decimal value = sheet_.cellAt(row_, column_);
     if (!value.isBlank())
-        text_ = Trim(decimal::formatValue(value, sheet_.effectiveFormat(row_, column_), sheet_.displayedWidth(column_)));
+        text_ =
+            Trim(decimal::formatValue(value, sheet_.effectiveFormat(row_, column_), sheet_.displayedWidth(column_)));
 }
 
 std::string Editor::LoadedRowHeading() const {
@@ -328,12 +336,14 @@ void Editor::Type(std::uint8_t c) {
     }
     std::string edited = text_;
     if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
-    if (inserting_ || textPosition_ == int(edited.size())) edited.insert(std::size_t(textPosition_), 1, char(c));
-    else edited[std::size_t(textPosition_)] = char(c);
-    const int limit = kind_ == EntryKind::Comment   ? CommentLimit()
-                      : kind_ == EntryKind::Formula ? MAX_FORMULA
+    if (inserting_ || textPosition_ == int(edited.size()))
+        edited.insert(std::size_t(textPosition_), 1, char(c));
+    else
+        edited[std::size_t(textPosition_)] = char(c);
+    const int limit = kind_ == EntryKind::Comment                                 ? CommentLimit()
+                      : kind_ == EntryKind::Formula                               ? MAX_FORMULA
                       : kind_ == EntryKind::Format || kind_ == EntryKind::Setting ? EntryWidth()
-                                                                                 : MAX_ENTRY;
+                                                                                  : MAX_ENTRY;
     if (int(edited.size()) > limit) return Error("This is maximum length");
     text_ = edited;
     ++textPosition_;
@@ -415,7 +425,8 @@ void Editor::ForcedRecalculation() {
 void Editor::CompileAll() {
     compileAllPending_ = false;
     int formulas = 0;
-    for (int r = 1; r <= sheet_.rowCount; ++r) formulas += sheet_.rows[std::size_t(r)].formulaSource != model::EMPTY_TEXT;
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        formulas += sheet_.rows[std::size_t(r)].formulaSource != model::EMPTY_TEXT;
     for (int c = 1; c <= sheet_.columnCount; ++c)
         formulas += sheet_.columns[std::size_t(c)].formulaSource != model::EMPTY_TEXT;
     const int start = formulas_.compiledCount();
@@ -429,13 +440,14 @@ void Editor::CompileAll() {
         };
     }
     bool reported = false;
-    formulas_.compileAll(progress, [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
-        if (reported) return;
-        reported = true;
-        char where[16];
-        std::snprintf(where, sizeof where, "%4d", number);
-        ShowMessage(error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where, true, true);
-    });
+    formulas_.compileAll(
+        progress, [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
+            if (reported) return;
+            reported = true;
+            char where[16];
+            std::snprintf(where, sizeof where, "%4d", number);
+            ShowMessage(error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where, true, true);
+        });
     UpdateFormulaStrips();
 }
 
@@ -494,7 +506,8 @@ bool Editor::StoreRowHeadingWithMarks() { return formulas_.storeRowHeading(Curre
 bool Editor::StoreColumnHeadingsWithMarks() {
     std::array<std::string, model::MAX_HEADING_LINES> lines;
     for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
-        lines[std::size_t(l - 1)] = model_.memory.text.text(sheet_.columns[std::size_t(column_)].lines[std::size_t(l - 1)].text);
+        lines[std::size_t(l - 1)] =
+            model_.memory.text.text(sheet_.columns[std::size_t(column_)].lines[std::size_t(l - 1)].text);
     lines[std::size_t(line_ - 1)] = text_;
     return formulas_.storeColumnHeadings(CurrentPlace(), column_, lines);
 }
@@ -524,15 +537,16 @@ void Editor::StoreFormula() {
     const auto end = text_.find_last_not_of(' ');
     const std::string formula = end == std::string::npos ? std::string() : text_.substr(0, end + 1);
     const bool onRow = place_ == Place::RowStrip;
-    if (onRow ? !sheet_.growTo(row_, 0, model::GrowPlace::RowSide) : !sheet_.growTo(0, column_, model::GrowPlace::ColumnSide))
+    if (onRow ? !sheet_.growTo(row_, 0, model::GrowPlace::RowSide)
+              : !sheet_.growTo(0, column_, model::GrowPlace::ColumnSide))
         return;
     const formula::Axis axis = onRow ? formula::Axis::Row : formula::Axis::Column;
     const int number = onRow ? row_ : column_;
     const formula::StoreOutcome outcome = formulas_.storeFormula(axis, number, formula, CurrentPlace());
     if (!outcome.stored) {
         // The old formula stays, and so does its text on the edit line.
-        const model::TextRef source = onRow ? sheet_.rows[std::size_t(row_)].formulaSource
-                                            : sheet_.columns[std::size_t(column_)].formulaSource;
+        const model::TextRef source =
+            onRow ? sheet_.rows[std::size_t(row_)].formulaSource : sheet_.columns[std::size_t(column_)].formulaSource;
         Error(outcome.message);
         text_ = model_.memory.text.text(source);
         textPosition_ = 0;
@@ -594,7 +608,8 @@ void Editor::StoreSetting() {
 
 // A variable's name, or its value with the format its text shows ("$", "%", ",", the decimals).
 void Editor::StoreVariable() {
-    for (int v = sheet_.variableCount + 1; v <= variable_; ++v) sheet_.variables[std::size_t(v)] = model::VariableEntry{};
+    for (int v = sheet_.variableCount + 1; v <= variable_; ++v)
+        sheet_.variables[std::size_t(v)] = model::VariableEntry{};
     sheet_.variableCount = std::max(sheet_.variableCount, variable_);
     model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
     if (kind_ == EntryKind::VariableName) {
@@ -610,7 +625,8 @@ void Editor::StoreVariable() {
         const auto point = text_.find('.');
         if (point != std::string::npos) {
             int places = 0;
-            for (std::size_t i = point + 1; i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i])); ++i) ++places;
+            for (std::size_t i = point + 1; i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i])); ++i)
+                ++places;
             format |= decimal::FormatCode(std::min(places, 15));
         }
         v.format = format;
@@ -637,7 +653,8 @@ void Editor::ToggleVariables() {
 bool Editor::RoomFor(Screen screen, bool variables) const {
     const int strip = screen == Screen::Normal ? 0 : sheet_.stripHeights[screen == Screen::Formulas ? 0 : 1];
     const int settings = screen == Screen::Normal ? 0 : SETTINGS_LINES;
-    const int needed = settings + (variables ? VARIABLES_LINES : 0) + strip + sheet_.headingLineCount + sheet_.columnGap;
+    const int needed =
+        settings + (variables ? VARIABLES_LINES : 0) + strip + sheet_.headingLineCount + sheet_.columnGap;
     return needed <= LAST_GRID_LINE - 1;
 }
 
@@ -719,21 +736,30 @@ bool Editor::MoveVerticallyAboveTheGrid(int step) {
         case Place::GlobalFormat:
         case Place::Recalculation:
             if (step < 0) return true;
-            if (grid_.VariablesShown()) MoveTo(Place::VariableName, row_, column_);
-            else MoveFromSettings();
+            if (grid_.VariablesShown())
+                MoveTo(Place::VariableName, row_, column_);
+            else
+                MoveFromSettings();
             return true;
         case Place::VariableName:
-            if (step > 0) MoveTo(Place::VariableValue, row_, column_);
-            else MoveToSettingsAbove(grid_.variableColumn(variable_));
+            if (step > 0)
+                MoveTo(Place::VariableValue, row_, column_);
+            else
+                MoveToSettingsAbove(grid_.variableColumn(variable_));
             return true;
         case Place::VariableValue:
-            if (step < 0) MoveTo(Place::VariableName, row_, column_);
-            else MoveFromVariableValue();
+            if (step < 0)
+                MoveTo(Place::VariableName, row_, column_);
+            else
+                MoveFromVariableValue();
             return true;
         case Place::ColumnStrip:
-            if (step > 0) MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
-            else if (grid_.VariablesShown()) MoveTo(Place::VariableValue, row_, column_);
-            else MoveToSettingsAbove(grid_.slotColumn(column_));
+            if (step > 0)
+                MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
+            else if (grid_.VariablesShown())
+                MoveTo(Place::VariableValue, row_, column_);
+            else
+                MoveToSettingsAbove(grid_.slotColumn(column_));
             return true;
         case Place::ColumnHeading: MoveFromColumnHeading(step); return true;
         default: return false;
@@ -752,7 +778,8 @@ void Editor::MoveFromColumnHeading(int step) {
 
 // Up into the settings fields of the Formats or Formulas screen from below a screen column.
 void Editor::MoveToSettingsAbove(int screenColumn) {
-    if (screen_ == Screen::Formats) MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
+    if (screen_ == Screen::Formats)
+        MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
     if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
 }
 
@@ -785,7 +812,8 @@ void Editor::MoveFromSettings() {
     const int screenColumn = place_ == Place::MinimumWidth    ? MIN_WIDTH_FIELD_COLUMN
                              : place_ == Place::Recalculation ? RECALCULATION_FIELD_COLUMN
                                                               : GLOBAL_FORMAT_FIELD_COLUMN;
-    if (screenColumn < grid_.slotColumn(grid_.firstShownColumn())) return MoveTo(Place::RowStrip, grid_.firstShownRow(), column_);
+    if (screenColumn < grid_.slotColumn(grid_.firstShownColumn()))
+        return MoveTo(Place::RowStrip, grid_.firstShownRow(), column_);
     int position = grid_.firstShownColumn();
     while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
     MoveTo(Place::ColumnStrip, row_, position);
@@ -809,8 +837,10 @@ void Editor::NextColumn(int step) {
             if (step > 0) MoveTo(Place::RowHeading, row_, column_);
             return;
         case Place::RowHeading:
-            if (step > 0) MoveTo(Place::Cell, row_, firstColumn);
-            else if (screen_ != Screen::Normal) MoveTo(Place::RowStrip, row_, column_);
+            if (step > 0)
+                MoveTo(Place::Cell, row_, firstColumn);
+            else if (screen_ != Screen::Normal)
+                MoveTo(Place::RowStrip, row_, column_);
             return;
         case Place::MinimumWidth:
             if (step > 0) MoveTo(Place::GlobalFormat, row_, column_);
@@ -918,8 +948,7 @@ shell::Region RegionOf(Place place) {
 }  // namespace
 
 void Editor::DrawEntry() {
-    const shell::Region regionCode =
-        kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_);
+    const shell::Region regionCode = kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_);
     const auto& region = tables_.attributesOf(regionCode);
     if (LineWidth() > 0) return DrawLinesEntry(region);
     const int line = EntryScreenLine();
@@ -929,7 +958,8 @@ void Editor::DrawEntry() {
     for (int i = 0; i < width && column + i < console::SCREEN_COLUMNS; ++i) {
         const int at = console::ScreenImage::at(line, column + i);
         if (entryChanged_)
-            image.characters[std::size_t(at)] = i < int(text_.size()) ? std::uint8_t(text_[std::size_t(i)]) : std::uint8_t(' ');
+            image.characters[std::size_t(at)] =
+                i < int(text_.size()) ? std::uint8_t(text_[std::size_t(i)]) : std::uint8_t(' ');
         image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
     }
     console_.RefreshRectangle(column, line, column + width - 1, line);
@@ -954,7 +984,9 @@ void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
         for (int i = 0; i < std::min(width, lineWidth) && left + i < console::SCREEN_COLUMNS; ++i) {
             const int at = console::ScreenImage::at(top + line, left + i);
             const std::size_t index = std::size_t(line * lineWidth + i);
-            if (entryChanged_) image.characters[std::size_t(at)] = index < text_.size() ? std::uint8_t(text_[index]) : std::uint8_t(' ');
+            if (entryChanged_)
+                image.characters[std::size_t(at)] =
+                    index < text_.size() ? std::uint8_t(text_[index]) : std::uint8_t(' ');
             image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
         }
     console_.RefreshRectangle(left, top, left + width - 1, top + lines - 1);
@@ -966,7 +998,8 @@ void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
 void Editor::DrawStatusLine() {
     std::string status(console::SCREEN_COLUMNS, ' ');
     const auto put = [&](int position, const std::string& text) {
-        status.replace(std::size_t(position - 1), std::min(text.size(), status.size() - std::size_t(position - 1)), text);
+        status.replace(std::size_t(position - 1), std::min(text.size(), status.size() - std::size_t(position - 1)),
+                       text);
     };
     put(1, console::KeyName(key::F1) + "-Help");
     const std::string name = shell_.WorkingCopyName;
@@ -997,8 +1030,10 @@ void Editor::Draw() {
     const bool widens = kind_ == EntryKind::Value || kind_ == EntryKind::ColumnLine || kind_ == EntryKind::RowHeading;
     const bool typingRowFormula = entryChanged_ && kind_ == EntryKind::Formula && place_ == Place::RowStrip;
     grid_.SetTypingHeight(typingRowFormula ? row_ : 0, int(text_.size()) / FORMULA_LINE + 1);
-    if (!entryChanged_ || !widens) grid_.SetTypingWidth(-1, 0);
-    else grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
+    if (!entryChanged_ || !widens)
+        grid_.SetTypingWidth(-1, 0);
+    else
+        grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
     if (OnVariables()) grid_.KeepVariableVisible(variable_);
     grid_.FullRedraw(OnRow() ? row_ : std::max(grid_.firstShownRow(), 1),
                      OnColumn() ? column_ : std::max(grid_.firstShownColumn(), 1));

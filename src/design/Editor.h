@@ -17,10 +17,29 @@
 namespace design {
 
 enum class Place {
-    Cell, RowHeading, ColumnHeading, RowStrip, ColumnStrip, MinimumWidth, GlobalFormat, Recalculation,
-    VariableName, VariableValue,
+    Cell,
+    RowHeading,
+    ColumnHeading,
+    RowStrip,
+    ColumnStrip,
+    MinimumWidth,
+    GlobalFormat,
+    Recalculation,
+    VariableName,
+    VariableValue,
 };
-enum class EntryKind { Value, ColumnLine, GroupHeading, Comment, RowHeading, Format, Formula, Setting, VariableName, VariableValue };
+enum class EntryKind {
+    Value,
+    ColumnLine,
+    GroupHeading,
+    Comment,
+    RowHeading,
+    Format,
+    Formula,
+    Setting,
+    VariableName,
+    VariableValue
+};
 
 inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
 inline constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;

@@ -73,7 +73,8 @@ int Grid::rowHeight(int position) const {
 
 int Grid::FirstRowOfPageEndingAt(int position) const {
     int first = position;
-    for (int lines = rowHeight(first); first > 1 && lines + rowHeight(first - 1) <= LAST_GRID_LINE + 1 - firstCellLine();)
+    for (int lines = rowHeight(first);
+         first > 1 && lines + rowHeight(first - 1) <= LAST_GRID_LINE + 1 - firstCellLine();)
         lines += rowHeight(--first);
     return first;
 }
@@ -168,7 +169,8 @@ void Grid::DrawFormatsScreen() {
         const int column = sheet_.order.columnAt[std::size_t(p)];
         if (column > sheet_.columnCount) break;
         const int slotWidth = this->slotWidth(p);
-        Put(titleLine, slotColumn(p), decimal::formatText(sheet_.columns[std::size_t(column)].format, slotWidth - 1), formats.shown);
+        Put(titleLine, slotColumn(p), decimal::formatText(sheet_.columns[std::size_t(column)].format, slotWidth - 1),
+            formats.shown);
         Put(titleLine, slotColumn(p) + slotWidth - 1, std::string(1, char(BAR)), formats.separator);
     }
     for (int p = firstRow_; p <= lastRow_ && p <= sheet_.order.shownRows; ++p) {
@@ -248,8 +250,10 @@ void Grid::DrawComments() {
     const auto& cells = tables_.attributesOf(Region::Cells);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c)) {
         const int rowPosition = sheet_.order.rowPosition[std::size_t(sheet_.commentRow(c))];
-        const int columnPosition = sheet_.order.columnPosition[std::size_t(std::min(sheet_.commentColumn(c), model::MAX_COLUMNS))];
-        if (rowPosition < firstRow_ || rowPosition > lastRow_ || columnPosition < firstColumn_ || columnPosition > lastColumn_)
+        const int columnPosition =
+            sheet_.order.columnPosition[std::size_t(std::min(sheet_.commentColumn(c), model::MAX_COLUMNS))];
+        if (rowPosition < firstRow_ || rowPosition > lastRow_ || columnPosition < firstColumn_ ||
+            columnPosition > lastColumn_)
             continue;
         const std::string text = sheet_.commentText(c);
         int width = 0;
@@ -304,7 +308,8 @@ void Grid::DrawVariables() {
         if (v <= sheet_.variableCount) {
             const model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
             Put(top + 1, column, sheet_.memory().text.text(variable.name).substr(0, std::size_t(width)), names.shown);
-            Put(top + 2, column, decimal::formatValue(variable.value, variable.format, width - sheet_.columnGap), values.shown);
+            Put(top + 2, column, decimal::formatValue(variable.value, variable.format, width - sheet_.columnGap),
+                values.shown);
         }
         Put(top + 1, column + width, std::string(1, char(BAR)), names.separator);
         Put(top + 2, column + width, std::string(1, char(BAR)), values.separator);
@@ -338,7 +343,9 @@ void Grid::DrawFormulasScreen() {
         const int width = slotWidth(p) - 1;
         const std::string formula = text.text(sheet_.columns[std::size_t(column)].formulaSource);
         for (int line = 0; line < stripHeight(); ++line) {
-            std::string part = formula.size() > std::size_t(line * FORMULA_LINE) ? formula.substr(std::size_t(line * FORMULA_LINE), FORMULA_LINE) : "";
+            std::string part = formula.size() > std::size_t(line * FORMULA_LINE)
+                                   ? formula.substr(std::size_t(line * FORMULA_LINE), FORMULA_LINE)
+                                   : "";
             part.resize(std::size_t(width), ' ');
             Put(columnStripLine() + line, slotColumn(p), part, formulas.shown);
             Put(columnStripLine() + line, slotColumn(p) + width, std::string(1, char(BAR)), formulas.separator);
@@ -351,7 +358,8 @@ void Grid::DrawFormulasScreen() {
         for (int line = 0; line < rowHeight(p); ++line) {
             const std::size_t from = std::size_t(line * FORMULA_LINE);
             if (from >= formula.size()) break;
-            Put(rowLine(p) + line, 0, formula.substr(from, std::size_t(std::min(FORMULA_LINE, stripWidth()))), formulas.shown);
+            Put(rowLine(p) + line, 0, formula.substr(from, std::size_t(std::min(FORMULA_LINE, stripWidth()))),
+                formulas.shown);
         }
     }
 }

@@ -13,8 +13,6 @@ namespace {
 
 using shell::FileRecord;
 
-
-
 constexpr int LISTING_FIRST_LINE = 3;
 constexpr int NAMES_PER_COLUMN = 15;
 constexpr int PROMPT_LINE = 19;
@@ -74,7 +72,8 @@ void FileMenus::Problem(message::Code code) {
 
 // ----- the menus -----
 
-bool FileMenus::MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name) {
+bool FileMenus::MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice,
+                            std::string& name) {
     for (bool draw = true;; draw = false) {
         if (screens_.MenuSelect(screen, 0, draw) == key::ESC) return false;
         choice = forms_.ReadFieldNumber(1);
@@ -212,10 +211,13 @@ void FileMenus::Remove() {
 void FileMenus::DrawListing(const std::string& typed, int page, bool& more) {
     for (int row = 0; row < PROMPT_LINE; ++row) forms_.CentreLine(console::attr::FIELD, "", row);
     forms_.CentreLine(console::attr::LEGEND, "", LISTING_BOTTOM_LINE);
-    forms_.CentreLine(console::attr::MENU, "Directory listing of " + (typed.empty() ? std::string("default drive") : typed), 0);
+    forms_.CentreLine(console::attr::MENU,
+                      "Directory listing of " + (typed.empty() ? std::string("default drive") : typed), 0);
     std::string pattern = typed;
-    if (typed.empty() || typed.back() == '/') pattern += "*";
-    else if (!HasWildcards(typed)) pattern += "/*";
+    if (typed.empty() || typed.back() == '/')
+        pattern += "*";
+    else if (!HasWildcards(typed))
+        pattern += "/*";
     std::vector<std::string> names;
     shell::FoundEntry found;
     for (bool any = files_.FindEntry(true, pattern, found); any; any = files_.FindEntry(false, "", found))
@@ -225,7 +227,8 @@ void FileMenus::DrawListing(const std::string& typed, int page, bool& more) {
     more = false;
     for (int p = 1; p <= page && next < names.size(); ++p) {
         int used = 0;
-        for (bool firstColumn = true; next < names.size() && (firstColumn || used + NEW_COLUMN_ROOM <= console::SCREEN_COLUMNS);
+        for (bool firstColumn = true;
+             next < names.size() && (firstColumn || used + NEW_COLUMN_ROOM <= console::SCREEN_COLUMNS);
              firstColumn = false) {
             const std::size_t end = std::min(names.size(), next + NAMES_PER_COLUMN);
             int width = 0;
@@ -233,7 +236,8 @@ void FileMenus::DrawListing(const std::string& typed, int page, bool& more) {
             if (p == page)
                 for (std::size_t i = next; i < end; ++i) {
                     forms_.FormGoto(used, LISTING_FIRST_LINE + int(i - next));
-                    forms_.FormWrite(console::attr::FIELD, names[i].substr(0, std::size_t(console::SCREEN_COLUMNS - used)));
+                    forms_.FormWrite(console::attr::FIELD,
+                                     names[i].substr(0, std::size_t(console::SCREEN_COLUMNS - used)));
                 }
             used += width;
             next = end;
@@ -258,7 +262,8 @@ bool FileMenus::PromptForName(const std::string& prompt, const std::string& type
     DrawListing(directory, page, more);
     std::string preset = directory;
     if (saveSpreadsheet && shell_.WorkingCopyName != shell::WORKING_COPY) {
-        const std::string folder = CountsAsNoName(directory) && !HasWildcards(directory) ? directory : DirectoryOf(directory);
+        const std::string folder =
+            CountsAsNoName(directory) && !HasWildcards(directory) ? directory : DirectoryOf(directory);
         preset = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + BaseName(shell_.WorkingCopyName);
     }
     forms_.FormGoto((console::SCREEN_COLUMNS - int(prompt.size()) - 1) / 2, PROMPT_LINE);

@@ -145,8 +145,7 @@ bool WriteSection(Writer& writer, int section, int first, int last, MakeItem mak
 class SheetWriter {
 public:
     SheetWriter(shell::Blocks& blocks, SpreadsheetParts parts)
-        : writer_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions),
-          text_(parts.sheet.memory().text) {}
+        : writer_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions), text_(parts.sheet.memory().text) {}
 
     message::Code run() {
         Buffer zero{};
@@ -339,7 +338,6 @@ private:
     int commentsWritten_ = 0;
 };
 
-
 // ----- reading -----
 
 // A strip of the Formulas screen is at most as high as the longest formula text needs.
@@ -352,7 +350,8 @@ bool IsTypedText(std::string_view text) {
 // Reads items chunk by chunk as the directory lists them, never beyond the chunk in the buffer.
 class Reader {
 public:
-    Reader(shell::Blocks& blocks, const std::vector<DirectoryEntry>& directory) : blocks_(blocks), directory_(directory) {}
+    Reader(shell::Blocks& blocks, const std::vector<DirectoryEntry>& directory)
+        : blocks_(blocks), directory_(directory) {}
 
     // Moves to the chunk that holds an item of a section (for cells: a column and its first row).
     bool seek(int section, int item, int row = 0) {
@@ -561,8 +560,10 @@ private:
                     pool.releaseChain(head);
                     return false;
                 }
-                if (last == model::NO_BLOCK) head = block;
-                else pool.setNext(last, block);
+                if (last == model::NO_BLOCK)
+                    head = block;
+                else
+                    pool.setNext(last, block);
                 last = block;
             }
             sheet_.columns[std::size_t(c)].cells = head;
@@ -701,11 +702,12 @@ message::Code CheckSpreadsheetHeader(shell::Blocks& blocks) {
 message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts) {
     if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
-    if (blocks.Read(header.data(), 2, 0) < 2) return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
+    if (blocks.Read(header.data(), 2, 0) < 2)
+        return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
     std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
     const std::vector<DirectoryEntry> directory = ReadDirectory(header);
-    if (!DirectoryIsSound(directory) || header[at::COLUMNS] > model::MAX_COLUMNS || header[at::VIEWS] > model::MAX_VIEWS ||
-        header[at::VARIABLES] > model::MAX_VARIABLES)
+    if (!DirectoryIsSound(directory) || header[at::COLUMNS] > model::MAX_COLUMNS ||
+        header[at::VIEWS] > model::MAX_VIEWS || header[at::VARIABLES] > model::MAX_VARIABLES)
         return Message::NotASpreadsheet;
     parts.sheet.newWorksheet();
     print::resetPrintOptions(parts.printOptions);

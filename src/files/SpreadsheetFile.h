@@ -18,7 +18,6 @@ inline constexpr int BUFFER_BLOCKS = BUFFER_BYTES / BLOCK_BYTES;
 inline constexpr int HEADER_BYTES = 840;
 inline constexpr int DIRECTORY_ENTRIES = 100;
 
-
 // Everything a spreadsheet file holds besides the worksheet itself.
 struct SpreadsheetParts {
     model::Worksheet& sheet;

@@ -22,14 +22,18 @@ void CompileLevels::setCompileLevels(bool all, const CursorPlace& place) {
         return initialLevel(RecordView(model_.memory.text, entry.formula).state(), lastLine, place.headingEdit);
     };
     for (int r = 1; r <= sheet_.rowCount; ++r)
-        sheet_.rowCompileLevel[std::size_t(r)] = level(sheet_.rows[std::size_t(r)], onRows && place.row == sheet_.rowCount);
+        sheet_.rowCompileLevel[std::size_t(r)] =
+            level(sheet_.rows[std::size_t(r)], onRows && place.row == sheet_.rowCount);
     for (int c = 1; c <= sheet_.columnCount; ++c)
         sheet_.columnCompileLevel[std::size_t(c)] =
             level(sheet_.columns[std::size_t(c)], onColumns && place.column == sheet_.columnCount);
     if (!place.headingEdit) return;
-    if (place.side == Side::Rows) markDependents(true, Owner::Row, place.row);
-    else if (place.side == Side::Columns) markDependents(true, Owner::Column, place.column);
-    else if (place.side == Side::Variables) markDependents(true, Owner::Variable, place.variable);
+    if (place.side == Side::Rows)
+        markDependents(true, Owner::Row, place.row);
+    else if (place.side == Side::Columns)
+        markDependents(true, Owner::Column, place.column);
+    else if (place.side == Side::Variables)
+        markDependents(true, Owner::Variable, place.variable);
 }
 
 // Formulas in error get another chance whenever a heading or a variable name is stored; a list
@@ -44,13 +48,18 @@ void CompileLevels::markDependents(bool crossMode, Owner owner, int number) {
     if (number < 1) return;
     dependents_.forEachPair(owner, number, [&](std::uint8_t kind, std::uint8_t referrer) {
         const bool headingKind = kind == pair::HEADING || kind == pair::LIST_MEMBER;
-        const bool crossKind = kind == pair::INTERSECTION || kind == pair::ROW_VARIABLE || kind == pair::COLUMN_VARIABLE;
+        const bool crossKind =
+            kind == pair::INTERSECTION || kind == pair::ROW_VARIABLE || kind == pair::COLUMN_VARIABLE;
         if (crossMode ? !crossKind : !headingKind) return;
         bool rowFormula = false;
-        if (kind == pair::ROW_VARIABLE) rowFormula = true;
-        else if (kind == pair::COLUMN_VARIABLE) rowFormula = false;
-        else if (kind == pair::INTERSECTION) rowFormula = owner == Owner::Column;
-        else rowFormula = owner == Owner::Row;
+        if (kind == pair::ROW_VARIABLE)
+            rowFormula = true;
+        else if (kind == pair::COLUMN_VARIABLE)
+            rowFormula = false;
+        else if (kind == pair::INTERSECTION)
+            rowFormula = owner == Owner::Column;
+        else
+            rowFormula = owner == Owner::Row;
         if (rowFormula && referrer <= sheet_.rowCount) sheet_.rowCompileLevel[referrer] = 1;
         if (!rowFormula && referrer <= sheet_.columnCount) sheet_.columnCompileLevel[referrer] = 1;
     });
@@ -88,7 +97,8 @@ void CompileLevels::noteRecalcNeed() {
     for (int r = 1; r <= sheet_.rowCount && !marked; ++r)
         marked = sheet_.rows[std::size_t(r)].formula != model::EMPTY_TEXT && sheet_.rowCompileLevel[std::size_t(r)] > 0;
     for (int c = 1; c <= sheet_.columnCount && !marked; ++c)
-        marked = sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT && sheet_.columnCompileLevel[std::size_t(c)] > 0;
+        marked = sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT &&
+                 sheet_.columnCompileLevel[std::size_t(c)] > 0;
     if (marked) sheet_.recalcNeeded = true;
 }
 
@@ -99,14 +109,16 @@ void CompileLevels::markFound(bool rows, std::string_view reference) {
     if (last < 0) return;
     if (rows) {
         sheet_.findRowsMarking(reference, 0, last);
-        for (int i = 0; i < sheet_.matches.count; ++i) markDependents(true, Owner::Row, sheet_.matches.entries[std::size_t(i)]);
+        for (int i = 0; i < sheet_.matches.count; ++i)
+            markDependents(true, Owner::Row, sheet_.matches.entries[std::size_t(i)]);
     } else {
         sheet_.findColumns(reference, 0, last, 0, true);
         for (int i = 1; i < sheet_.matches.count; i += 2)
             markDependents(true, Owner::Column, sheet_.matches.entries[std::size_t(i)]);
     }
     sheet_.findVariables(reference, 0, last);
-    for (int i = 0; i < sheet_.matches.count; ++i) markDependents(true, Owner::Variable, sheet_.matches.entries[std::size_t(i)]);
+    for (int i = 0; i < sheet_.matches.count; ++i)
+        markDependents(true, Owner::Variable, sheet_.matches.entries[std::size_t(i)]);
 }
 
 void CompileLevels::markRowHeading(int row, std::string_view typed, std::uint8_t newIndent, bool becomesFill) {

@@ -23,12 +23,10 @@ struct KeywordName {
     std::uint8_t code;
 };
 constexpr KeywordName KEYWORDS[] = {
-    {"@Start", keyword::START}, {"@Grow", keyword::GROW},     {"@Payment", keyword::PAYMENT},
-    {"@Prev", keyword::PREV},   {"@Previous", keyword::PREV}, {"@Total", keyword::TOTAL},
-    {"@Tot", keyword::TOTAL},   {"@Avg", keyword::AVG},       {"@Average", keyword::AVG},
-    {"@Min", keyword::MIN},     {"@Minimum", keyword::MIN},   {"@Max", keyword::MAX},
-    {"@Maximum", keyword::MAX}, {"@NPV", keyword::NPV},       {"@FV", keyword::FV},
-    {"@Cum", keyword::CUM},
+    {"@Start", keyword::START},   {"@Grow", keyword::GROW},   {"@Payment", keyword::PAYMENT}, {"@Prev", keyword::PREV},
+    {"@Previous", keyword::PREV}, {"@Total", keyword::TOTAL}, {"@Tot", keyword::TOTAL},       {"@Avg", keyword::AVG},
+    {"@Average", keyword::AVG},   {"@Min", keyword::MIN},     {"@Minimum", keyword::MIN},     {"@Max", keyword::MAX},
+    {"@Maximum", keyword::MAX},   {"@NPV", keyword::NPV},     {"@FV", keyword::FV},           {"@Cum", keyword::CUM},
 };
 
 int KeywordClass(std::uint8_t code) {
@@ -192,11 +190,13 @@ bool Compiler::readChunk(int from, char previous, bool empty) {
     const int length = int(text_.size());
     const int chunkStart = empty ? std::min(delimiterAt_, length) : skipBlanks(from, delimiterAt_);
     if (empty) {
-        const bool closesNothing = previous != ')' && std::string_view("*/);").find(delimiter_) != std::string_view::npos;
+        const bool closesNothing =
+            previous != ')' && std::string_view("*/);").find(delimiter_) != std::string_view::npos;
         if ((previous == ')' && delimiter_ == '(') || closesNothing) fail(ERROR_IN_FORMULA, chunkStart);
         return previous != ')' && (delimiter_ == '+' || delimiter_ == '-');
     }
-    if (delimiter_ == '(') fail(ERROR_IN_FORMULA, chunkStart);
+    if (delimiter_ == '(')
+        fail(ERROR_IN_FORMULA, chunkStart);
     else if (previous == ')') {
         if (!readClause(chunkStart, delimiterAt_)) fail(ERROR_IN_FORMULA, chunkStart);
     } else {
@@ -283,8 +283,10 @@ void Compiler::fail(CompileError::Kind kind, int position) {
         error_.message = CompileError::TextOf(kind);
         error_.position = std::clamp(position, 0, std::max(int(text_.size()) - 1, 0));
     }
-    if (kind == Kind::UnknownReference) unknown_ = true;
-    else failed_ = true;
+    if (kind == Kind::UnknownReference)
+        unknown_ = true;
+    else
+        failed_ = true;
 }
 
 std::string CompileError::TextOf(Kind kind) {
@@ -379,7 +381,7 @@ bool Compiler::readClause(int from, int to) {
         const int first = skipBlanks(name, comma);
         int last = comma - 1;
         while (last >= first && text_[std::size_t(last)] == ' ') --last;
-        const Resolution found = last < first ? Resolution{}
+        const Resolution found = last < first         ? Resolution{}
                                  : axis_ == Axis::Row ? lookupColumns(first, last)
                                                       : lookupRows(first, last, false);
         if (found.count == 0) {
@@ -631,7 +633,8 @@ bool Compiler::readOperand(int from, int to, Operand& operand, int& end, bool fo
     if (readIntersection(from, nameLast, operand)) return true;
     if (readNumber(from, to, operand, end)) return true;
     Resolution found;
-    const int headingEnd = longestMatch(from, to, [this](int f, int l) { return lookupOwn(f, l); }, found);
+    const int headingEnd = longestMatch(
+        from, to, [this](int f, int l) { return lookupOwn(f, l); }, found);
     if (headingEnd > 0 || found.count > 1) {
         if (found.count > 1) {
             fail(AMBIGUOUS_HEADING, from);
@@ -641,7 +644,8 @@ bool Compiler::readOperand(int from, int to, Operand& operand, int& end, bool fo
         makeHeading(operand, found, 0);
         return true;
     }
-    const int variableEnd = longestMatch(from, to, [this](int f, int l) { return lookupVariable(f, l); }, found);
+    const int variableEnd = longestMatch(
+        from, to, [this](int f, int l) { return lookupVariable(f, l); }, found);
     if (variableEnd > 0) {
         end = variableEnd;
         operand.bytes = {token::VARIABLE, 0, std::uint8_t(found.number)};
@@ -678,8 +682,10 @@ bool Compiler::readIntersection(int from, int to, Operand& operand) {
             operand.bytes = {token::INTERSECTION, 0, std::uint8_t(row.number), std::uint8_t(column.number)};
             operand.size = 4;
             sheet_.formulasExist = 2;
-            if (axis_ == Axis::Row) addPair(Owner::Column, column.number, pair::INTERSECTION);
-            else addPair(Owner::Row, row.number, pair::INTERSECTION);
+            if (axis_ == Axis::Row)
+                addPair(Owner::Column, column.number, pair::INTERSECTION);
+            else
+                addPair(Owner::Row, row.number, pair::INTERSECTION);
             return true;
         }
     }
@@ -693,7 +699,8 @@ bool Compiler::readNumber(int from, int to, Operand& operand, int& end) {
     while (at < to && MARKS.find(text_[std::size_t(at)]) != std::string_view::npos) ++at;
     if (at >= to || !IsDigit(text_[std::size_t(at)]) || quoted_[std::size_t(at)]) return false;
     int stop = at;
-    while (stop < to && (IsDigit(text_[std::size_t(stop)]) || MARKS.find(text_[std::size_t(stop)]) != std::string_view::npos))
+    while (stop < to &&
+           (IsDigit(text_[std::size_t(stop)]) || MARKS.find(text_[std::size_t(stop)]) != std::string_view::npos))
         ++stop;
     if (stop < to && text_[std::size_t(stop)] != ' ') return false;  // a word that starts with digits
     const std::string_view written(&text_[std::size_t(from)], std::size_t(stop - from));
@@ -719,7 +726,8 @@ bool Compiler::readNumber(int from, int to, Operand& operand, int& end) {
 
 // The longest run of whole words from `from` that the lookup finds: the position after it, or 0
 // when no run is found (an ambiguous run still says so through `found`).
-int Compiler::longestMatch(int from, int to, const std::function<Resolution(int, int)>& lookup, Resolution& found) const {
+int Compiler::longestMatch(int from, int to, const std::function<Resolution(int, int)>& lookup,
+                           Resolution& found) const {
     for (int end = to; end > from;) {
         int last = end - 1;
         while (last >= from && text_[std::size_t(last)] == ' ') --last;
@@ -818,7 +826,8 @@ bool Compiler::makeList(const Operand* named, Operand& operand, int position) {
         }
         lists_.push_back(record);
         heap_.setByte(record, MEMBERS_COUNT, std::uint8_t(members.size()));
-        for (std::size_t i = 0; i < members.size(); ++i) heap_.setByte(record, MEMBERS_FIRST + int(i), std::uint8_t(members[i]));
+        for (std::size_t i = 0; i < members.size(); ++i)
+            heap_.setByte(record, MEMBERS_FIRST + int(i), std::uint8_t(members[i]));
         for (const int member : members)
             if (!addPair(axis_ == Axis::Row ? Owner::Row : Owner::Column, member, pair::LIST_MEMBER)) return false;
         if (members.back() > own_ && mode_ != CompileMode::Undo) {

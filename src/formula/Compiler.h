@@ -57,8 +57,8 @@ public:
 
 private:
     struct Resolution {
-        int count = 0;     // 0 nothing, 1 one, more: ambiguous
-        int number = 0;    // the row, column or variable
+        int count = 0;        // 0 nothing, 1 one, more: ambiguous
+        int number = 0;       // the row, column or variable
         int firstColumn = 0;  // a group heading: the columns it spans
         int lastColumn = 0;
     };

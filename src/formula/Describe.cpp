@@ -50,7 +50,8 @@ private:
     std::string describePart(int number, int part) {
         const int partClass = at(part + layout::PART_CLASS);
         std::string text = "part " + std::to_string(number) + " class ";
-        text += partClass >= 40 && partClass <= 47 ? std::string("'") + char(partClass) + "'" : std::to_string(partClass);
+        text +=
+            partClass >= 40 && partClass <= 47 ? std::string("'") + char(partClass) + "'" : std::to_string(partClass);
         const std::uint8_t clause = at(part + layout::PART_CLAUSE);
         if (clause != CLAUSE_NONE)
             text += std::string(clause == CLAUSE_FOR ? " for " : " except ") +

@@ -39,8 +39,8 @@ void Evaluator::beginRun() {
     clauses_.clear();
     commentCells_.assign(choiceIndex_.size(), false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
-        commentCells_[std::size_t(sheet_.commentRow(c)) * (model::MAX_COLUMNS + 1) + std::size_t(sheet_.commentColumn(c))] =
-            true;
+        commentCells_[std::size_t(sheet_.commentRow(c)) * (model::MAX_COLUMNS + 1) +
+                      std::size_t(sheet_.commentColumn(c))] = true;
 }
 
 bool Evaluator::holdsComment(int row, int column) {
@@ -207,7 +207,8 @@ bool Evaluator::counts(const Context& context, int position) {
     const int row = context.choice.axis == Axis::Row ? context.line : position;
     const int column = context.choice.axis == Axis::Row ? position : context.line;
     const Choice there = choose(row, column, Which::Both);
-    return there.record == context.choice.record && there.part == context.choice.part && !crossIsBare(context, position);
+    return there.record == context.choice.record && there.part == context.choice.part &&
+           !crossIsBare(context, position);
 }
 
 // The position `steps` counting positions before `from`; 0 or less when the line runs out first
@@ -394,8 +395,10 @@ bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stac
         record_ = record;
         const int at = slotPosition(code + 2, index - 1);
         const std::uint8_t kind = heap_.byte(record, at);
-        if (kind == token::INTERSECTION || kind == token::NUMBER || kind == token::VARIABLE) pushFixedToken(at, stack, false);
-        else stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        if (kind == token::INTERSECTION || kind == token::NUMBER || kind == token::VARIABLE)
+            pushFixedToken(at, stack, false);
+        else
+            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
         record_ = evaluated;
         pushed = true;
         return false;
@@ -408,8 +411,10 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
     if (!isHeadingToken(slotAt)) {
         Context there = context;
         there.position = position;
-        if (heap_.byte(record_, slotAt) == token::EMPTY) stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
-        else pushOperand(there, slotAt, stack, nullptr);
+        if (heap_.byte(record_, slotAt) == token::EMPTY)
+            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+        else
+            pushOperand(there, slotAt, stack, nullptr);
         return;
     }
     const int line = heap_.byte(record_, slotAt + 2);
@@ -478,11 +483,12 @@ Evaluator::Outcome Evaluator::previous(const Context& context, int slotAt, Decim
 
 Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t code, int slotAt, DecimalStack& stack) {
     if (code == keyword::TOTAL) {
-        const Choice cross = choose(context.row, context.column,
-                                    context.choice.axis == Axis::Row ? Which::Column : Which::Row);
+        const Choice cross =
+            choose(context.row, context.column, context.choice.axis == Axis::Row ? Which::Column : Which::Row);
         if (cross.exists() && cross.partClass == part_class::RUNNING) return Outcome::Blank;
     }
-    const model::TextRef list = heap_.byte(record_, slotAt) == token::LIST ? heap_.word(record_, slotAt + 1) : model::EMPTY_TEXT;
+    const model::TextRef list =
+        heap_.byte(record_, slotAt) == token::LIST ? heap_.word(record_, slotAt + 1) : model::EMPTY_TEXT;
     const int count = list == model::EMPTY_TEXT ? 0 : heap_.byte(list, MEMBERS_COUNT);
     if (count == 0) {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
@@ -620,8 +626,10 @@ Evaluator::Outcome Evaluator::payment(const Context& context, int slotAt, Decima
     stack.multiplyTop();
     stack.pushDecimal(Constant(1), CONSTANT);
     stack.pushDecimal(Constant(1), CONSTANT);
-    if (periods == 0) stack.pushDecimal(Constant(1), CONSTANT);  // (1 + r)^0: the division fails below
-    else pushOnePlusRate(context, rateAt, context.position, stack);
+    if (periods == 0)
+        stack.pushDecimal(Constant(1), CONSTANT);  // (1 + r)^0: the division fails below
+    else
+        pushOnePlusRate(context, rateAt, context.position, stack);
     for (std::uint64_t i = 1; i < periods; ++i) {
         pushOnePlusRate(context, rateAt, context.position, stack);
         stack.multiplyTop();

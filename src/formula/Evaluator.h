@@ -70,7 +70,8 @@ private:
     Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
     decimal::FormatCode pushFixedToken(int at, decimal::DecimalStack& stack, bool asReference);
     void applySign(int at, decimal::DecimalStack& stack);
-    void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format, bool reference);
+    void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format,
+                    bool reference);
     Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);

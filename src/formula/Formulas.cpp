@@ -5,7 +5,6 @@
 namespace formula {
 namespace {
 
-
 std::string TrimBoth(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -30,7 +29,8 @@ void Formulas::blankComputedCells(Axis axis, int number, std::vector<KeptCell>* 
     const int count = axis == Axis::Row ? sheet_.columnCount : sheet_.rowCount;
     const std::uint32_t start = levels_.ticks();
     for (int i = 1; i <= count; ++i) {
-        if (std::uint64_t(levels_.ticks() - start) * std::uint64_t(count) > 18u * std::uint64_t(i)) levels_.pleaseWait();
+        if (std::uint64_t(levels_.ticks() - start) * std::uint64_t(count) > 18u * std::uint64_t(i))
+            levels_.pleaseWait();
         const int row = axis == Axis::Row ? number : i;
         const int column = axis == Axis::Row ? i : number;
         if (!evaluator_.choose(row, column, Evaluator::Which::Both).exists()) continue;
@@ -89,7 +89,8 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
         levels_.compileMarked(CompileMode::Undo);
         for (const KeptCell& cell : blanked) sheet_.storeValue(cell.row, cell.column, cell.value);
         outcome.stored = false;
-        outcome.message = memory ? message::Text(message::Message::NotEnoughMemory) : message::text::HEADING_USED_TOO_OFTEN;
+        outcome.message =
+            memory ? message::Text(message::Message::NotEnoughMemory) : message::text::HEADING_USED_TOO_OFTEN;
         outcome.position = 0;
         outcome.recalculate = false;
         return outcome;
@@ -131,7 +132,8 @@ void Formulas::compileEveryFormula() {
     }
     bool any = false;
     for (int r = 1; r <= sheet_.rowCount; ++r) any = any || sheet_.rows[std::size_t(r)].formula != model::EMPTY_TEXT;
-    for (int c = 1; c <= sheet_.columnCount; ++c) any = any || sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        any = any || sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT;
     if (any && sheet_.formulasExist == 0) sheet_.formulasExist = 1;
     sheet_.recalcNeeded = any;
 }
@@ -269,9 +271,8 @@ Formulas::HeadingLineKeep Formulas::keepHeadingLine(int line) const {
 void Formulas::restoreHeadingLine(const HeadingLineKeep& kept) {
     model::TextHeap& heap = model_.memory.text;
     const auto wasKept = [&](model::TextRef block, bool group) {
-        return std::any_of(kept.columns.begin(), kept.columns.end(), [&](const KeptColumn& c) {
-            return (group ? c.entry.group : c.entry.text) == block;
-        });
+        return std::any_of(kept.columns.begin(), kept.columns.end(),
+                           [&](const KeptColumn& c) { return (group ? c.entry.group : c.entry.text) == block; });
     };
     std::vector<model::TextRef> made;
     for (int c = 1; c <= sheet_.columnCount; ++c) {

@@ -20,10 +20,10 @@
 namespace formula {
 
 struct StoreOutcome {
-    bool stored = true;          // false: a shortage undid the store
-    std::string message;         // the error shown, if any
-    int position = 0;            // where the cursor goes in the text after an error
-    bool recalculate = true;     // whether the store is followed by the recalculation rule
+    bool stored = true;       // false: a shortage undid the store
+    std::string message;      // the error shown, if any
+    int position = 0;         // where the cursor goes in the text after an error
+    bool recalculate = true;  // whether the store is followed by the recalculation rule
 };
 
 class Formulas {

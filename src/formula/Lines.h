@@ -21,7 +21,8 @@ inline std::uint8_t& LineKind(model::Worksheet& sheet, Axis axis, int number) {
     return axis == Axis::Row ? sheet.rows[std::size_t(number)].lineKind : sheet.columns[std::size_t(number)].lineKind;
 }
 inline std::uint8_t& CompileLevel(model::Worksheet& sheet, Axis axis, int number) {
-    return axis == Axis::Row ? sheet.rowCompileLevel[std::size_t(number)] : sheet.columnCompileLevel[std::size_t(number)];
+    return axis == Axis::Row ? sheet.rowCompileLevel[std::size_t(number)]
+                             : sheet.columnCompileLevel[std::size_t(number)];
 }
 
 }  // namespace formula

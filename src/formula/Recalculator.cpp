@@ -52,12 +52,16 @@ void Recalculator::computePass(std::uint32_t start) {
 void Recalculator::computeWithPropagation(int row, int column) {
     evaluator_.evaluateCell(row, column);
     if (dependents_.contains(Owner::Row, row, pair::INTERSECTION, column)) {
-        if (visit(row, column)) recomputeColumn(column, row);
-        else warnCircular(Owner::Row, row);
+        if (visit(row, column))
+            recomputeColumn(column, row);
+        else
+            warnCircular(Owner::Row, row);
     }
     if (dependents_.contains(Owner::Column, column, pair::INTERSECTION, row)) {
-        if (visit(row, column)) recomputeRow(row, column);
-        else warnCircular(Owner::Column, column);
+        if (visit(row, column))
+            recomputeRow(row, column);
+        else
+            warnCircular(Owner::Column, column);
     }
 }
 
@@ -74,15 +78,19 @@ bool Recalculator::visit(int row, int column) {
 
 void Recalculator::recomputeColumn(int column, int skipRow) {
     for (int r = 1; r <= sheet_.rowCount; ++r) {
-        if (r == skipRow) evaluator_.evaluateCell(r, column);
-        else computeWithPropagation(r, column);
+        if (r == skipRow)
+            evaluator_.evaluateCell(r, column);
+        else
+            computeWithPropagation(r, column);
     }
 }
 
 void Recalculator::recomputeRow(int row, int skipColumn) {
     for (int c = 1; c <= sheet_.columnCount; ++c) {
-        if (c == skipColumn) evaluator_.evaluateCell(row, c);
-        else computeWithPropagation(row, c);
+        if (c == skipColumn)
+            evaluator_.evaluateCell(row, c);
+        else
+            computeWithPropagation(row, c);
     }
 }
 

@@ -15,8 +15,8 @@ namespace formula {
 // What recalculation tells the user; the editor shows it.
 struct RecalcFeedback {
     std::function<std::uint32_t()> ticks;
-    std::function<void()> showRecalculating;             // "Recalculating", before a slow run
-    std::function<void()> restoreMessage;                // puts back the message line saved before it
+    std::function<void()> showRecalculating;  // "Recalculating", before a slow run
+    std::function<void()> restoreMessage;     // puts back the message line saved before it
     std::function<void(const std::string&, bool beep)> circularWarning;
     std::function<void()> pleaseWait;  // once the run has taken more than about a second
 };

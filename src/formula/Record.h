@@ -81,15 +81,15 @@ inline constexpr int PART_EXPRESSION = 5;
 // result the part gives. Where a row formula and a column formula both compute a cell, the
 // higher class wins (rows win ties).
 namespace part_class {
-inline constexpr std::uint8_t START_VALUES = 0;  // "@Start": never chosen to compute a cell
-inline constexpr std::uint8_t SINGLE = 20;       // nothing folded: one operand, "@Grow", "@Payment"
-inline constexpr std::uint8_t PREVIOUS = 30;     // "@Prev"
-inline constexpr std::uint8_t RUNNING = 40;      // "@FV", "@Cum", "(": no "@Total" across it
-inline constexpr std::uint8_t PARENTHESES = 41;  // ")"
-inline constexpr std::uint8_t PRODUCT = 42;      // "*"
-inline constexpr std::uint8_t SUM = 43;          // "+", "-", "@Total", "@Avg"
-inline constexpr std::uint8_t RATIO = 47;        // "/": a ratio is never divided across
-inline constexpr std::uint8_t EXTREME = 50;      // "@Min", "@Max"
+inline constexpr std::uint8_t START_VALUES = 0;    // "@Start": never chosen to compute a cell
+inline constexpr std::uint8_t SINGLE = 20;         // nothing folded: one operand, "@Grow", "@Payment"
+inline constexpr std::uint8_t PREVIOUS = 30;       // "@Prev"
+inline constexpr std::uint8_t RUNNING = 40;        // "@FV", "@Cum", "(": no "@Total" across it
+inline constexpr std::uint8_t PARENTHESES = 41;    // ")"
+inline constexpr std::uint8_t PRODUCT = 42;        // "*"
+inline constexpr std::uint8_t SUM = 43;            // "+", "-", "@Total", "@Avg"
+inline constexpr std::uint8_t RATIO = 47;          // "/": a ratio is never divided across
+inline constexpr std::uint8_t EXTREME = 50;        // "@Min", "@Max"
 inline constexpr std::uint8_t PRESENT_VALUE = 60;  // "@NPV"
 }  // namespace part_class
 

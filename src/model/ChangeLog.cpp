@@ -7,8 +7,10 @@ TextRef ChangeLog::backupOf(TextRef record) const { return sheet_.memory().text.
 void ChangeLog::setBackup(TextRef record, TextRef backup) { sheet_.memory().text.setWord(record, 1, backup); }
 
 void ChangeLog::releaseRecord(TextRef record, bool formula) {
-    if (formula && releaseFormula_) releaseFormula_(record);
-    else sheet_.memory().text.release(record);
+    if (formula && releaseFormula_)
+        releaseFormula_(record);
+    else
+        sheet_.memory().text.release(record);
 }
 
 void ChangeLog::forEachSlot(const std::function<void(TextRef& slot, bool formula)>& visit) {
@@ -29,7 +31,8 @@ void ChangeLog::beginEntry() {
     forEachSlot([this](TextRef& slot, bool formula) {
         if (slot == EMPTY_TEXT) return;
         setBackup(slot, slot);
-        if (formula && sheet_.memory().text.length(slot) >= 5) sheet_.memory().text.setByte(slot, 5, 0);  // compile count
+        if (formula && sheet_.memory().text.length(slot) >= 5)
+            sheet_.memory().text.setByte(slot, 5, 0);  // compile count
     });
 }
 
@@ -50,7 +53,8 @@ void ChangeLog::releaseLog(bool releaseOldLists) {
         const TextRef record = head_;
         head_ = text.word(record, 1);
         if (releaseOldLists)
-            for (int at = 3; at + ENTRY_BYTES - 1 <= text.length(record); at += ENTRY_BYTES) text.release(text.word(record, at));
+            for (int at = 3; at + ENTRY_BYTES - 1 <= text.length(record); at += ENTRY_BYTES)
+                text.release(text.word(record, at));
         text.release(record);
     }
 }

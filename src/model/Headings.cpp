@@ -90,8 +90,10 @@ void Worksheet::findRowsInBlock(std::string_view reference, int first, int last,
     const std::uint8_t next = matchHeading(reference, first, last, rows[std::size_t(parent)].heading);
     const int below = rows[std::size_t(parent)].indent + 1;
     if (next != NO_MATCH) {
-        if (next > last) matches.append(parent);
-        else searchRows(reference, next, last, parent, below);
+        if (next > last)
+            matches.append(parent);
+        else
+            searchRows(reference, next, last, parent, below);
     }
     searchRows(reference, first, last, parent, below);
 }
@@ -206,7 +208,8 @@ int Worksheet::findView(std::string_view name) const {
 
 bool Worksheet::IsFillText(std::string_view typed) {
     const std::string_view text = Trim(typed, " ");
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || IsFillCharacter(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || IsFillCharacter(c); });
 }
 
 bool Worksheet::storeRowHeading(int row, std::string_view typed) {
@@ -233,7 +236,8 @@ bool Worksheet::storeRowHeading(int row, std::string_view typed) {
         }
         entry.heading = heading;
         // A row without a heading belongs to no outline level.
-        entry.indent = heading == EMPTY_TEXT ? 0 : std::uint8_t(std::min<std::size_t>(typed.find_first_not_of(' '), 255));
+        entry.indent =
+            heading == EMPTY_TEXT ? 0 : std::uint8_t(std::min<std::size_t>(typed.find_first_not_of(' '), 255));
         if (entry.isFill()) entry.lineKind = ORDINARY_LINE;
     }
     memory_.text.release(before.heading);
@@ -265,7 +269,8 @@ bool Worksheet::storeColumnHeadings(int column, const std::array<std::string, MA
     if (column < 1 || column > columnCount) return false;
     ColumnEntry& entry = columns[std::size_t(column)];
     std::array<TextRef, MAX_HEADING_LINES> stored{};
-    for (int line = 0; line < MAX_HEADING_LINES; ++line) stored[std::size_t(line)] = memory_.text.store(Trim(typed[std::size_t(line)], " "));
+    for (int line = 0; line < MAX_HEADING_LINES; ++line)
+        stored[std::size_t(line)] = memory_.text.store(Trim(typed[std::size_t(line)], " "));
     if (!memory_.flags.allocationOk) {
         for (TextRef t : stored) memory_.text.release(t);
         return false;
@@ -302,7 +307,9 @@ void Worksheet::releaseGroupIfUnused(TextRef group) {
 bool Worksheet::storeGroupHeading(int line, int first, int last, std::string_view typed,
                                   const std::function<bool(int, int, int)>& fits) {
     if (line < 1 || line > MAX_HEADING_LINES || first < 1 || last > columnCount || first > last) return false;
-    const auto slot = [this, line](int c) -> TextRef& { return columns[std::size_t(c)].lines[std::size_t(line - 1)].group; };
+    const auto slot = [this, line](int c) -> TextRef& {
+        return columns[std::size_t(c)].lines[std::size_t(line - 1)].group;
+    };
     const std::string_view text = Trim(typed, " -");
     const int typedLength = int(Trim(typed, " ").size()) > 0 ? int(typed.find_last_not_of(' ') + 1) : 0;
     // Columns the text no longer needs leave the window from its right end.

@@ -56,8 +56,10 @@ TextRef TextHeap::carve(int length) {
     for (TextRef block = freeList_; block != 0; previous = block, block = freeNext(block)) {
         const int size = freeSize(block);
         if (size == length) {
-            if (previous == 0) freeList_ = freeNext(block);
-            else setWord(previous, 2, freeNext(block));
+            if (previous == 0)
+                freeList_ = freeNext(block);
+            else
+                setWord(previous, 2, freeNext(block));
             bytes_[block] = std::uint8_t(length);
             return block;
         }
@@ -168,8 +170,10 @@ void BlockPool::setLink(BlockRef block, int at, std::uint32_t value) {
 void BlockPool::unlinkFree(BlockRef block) {
     const auto previous = BlockRef(link(block, 0));
     const auto next = BlockRef(link(block, 128));
-    if (previous == NO_BLOCK) freeList_ = next;
-    else setLink(previous, 128, next);
+    if (previous == NO_BLOCK)
+        freeList_ = next;
+    else
+        setLink(previous, 128, next);
     if (next != NO_BLOCK) setLink(next, 0, previous);
 }
 

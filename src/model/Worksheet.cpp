@@ -159,7 +159,8 @@ BlockRef Worksheet::newChain(int chainRows) {
 int Worksheet::blocksInChain(int column) const {
     if (column < 1 || column > MAX_COLUMNS) return 0;
     int count = 0;
-    for (BlockRef b = columns[std::size_t(column)].cells; b != NO_BLOCK && count <= MAX_ROWS; b = memory_.blocks.next(b))
+    for (BlockRef b = columns[std::size_t(column)].cells; b != NO_BLOCK && count <= MAX_ROWS;
+         b = memory_.blocks.next(b))
         ++count;
     return count;
 }
@@ -234,7 +235,8 @@ void Worksheet::trimEmpty() {
 void Worksheet::rebuildDisplayOrder(int view) {
     order = DisplayOrder{};
     if (view <= 0 || view > viewCount) {
-        for (int p = 1; p <= MAX_ROWS; ++p) order.rowAt[std::size_t(p)] = order.rowPosition[std::size_t(p)] = std::uint8_t(p);
+        for (int p = 1; p <= MAX_ROWS; ++p)
+            order.rowAt[std::size_t(p)] = order.rowPosition[std::size_t(p)] = std::uint8_t(p);
         for (int p = 1; p <= MAX_COLUMNS; ++p)
             order.columnAt[std::size_t(p)] = order.columnPosition[std::size_t(p)] = std::uint8_t(p);
         order.shownRows = rowCount;
@@ -262,9 +264,11 @@ void Worksheet::rebuildDisplayOrder(int view) {
             position[std::size_t(n)] = std::uint8_t(shown);
         }
     };
-    select(lastRow, [&](int r) { return record.rowMark(r); }, order.rowAt, order.rowPosition, order.shownRows);
-    select(lastColumn, [&](int c) { return record.columnMark(c); }, order.columnAt, order.columnPosition,
-           order.shownColumns);
+    select(
+        lastRow, [&](int r) { return record.rowMark(r); }, order.rowAt, order.rowPosition, order.shownRows);
+    select(
+        lastColumn, [&](int c) { return record.columnMark(c); }, order.columnAt, order.columnPosition,
+        order.shownColumns);
     currentView = view;
     blankCoveredCells();
 }
@@ -340,14 +344,17 @@ int Worksheet::displayedWidth(int column) const {
 }
 
 bool Worksheet::storeValue(int row, int column, const decimal::Decimal& value) {
-    return setCell(row, column, value) && noteValueWidthChanged(row, column, widthOf(value, effectiveFormat(row, column)));
+    return setCell(row, column, value) &&
+           noteValueWidthChanged(row, column, widthOf(value, effectiveFormat(row, column)));
 }
 
 int Worksheet::widthOf(const decimal::Decimal& value, decimal::FormatCode format) const {
     return std::min(decimal::valueWidth(value, format) + columnGap, MAX_WIDTH);
 }
 
-int Worksheet::valueWidthAt(int row, int column) const { return widthOf(cellAt(row, column), effectiveFormat(row, column)); }
+int Worksheet::valueWidthAt(int row, int column) const {
+    return widthOf(cellAt(row, column), effectiveFormat(row, column));
+}
 
 bool Worksheet::noteValueWidthChanged(int row, int column, int width) {
     if (column < 1 || column > columnCount) return false;
@@ -485,7 +492,8 @@ void Worksheet::deleteAllComments() {
 int Worksheet::coveredColumns(TextRef comment) const {
     const int needed = memory_.text.length(memory_.text.word(comment, 4)) + 1;
     int covered = 0;
-    for (int width = 0, c = commentColumn(comment); width < needed; ++c, ++covered) width += std::max(displayedWidth(c), 1);
+    for (int width = 0, c = commentColumn(comment); width < needed; ++c, ++covered)
+        width += std::max(displayedWidth(c), 1);
     return std::max(covered, 1);
 }
 

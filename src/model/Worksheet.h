@@ -57,7 +57,7 @@ struct ColumnEntry {
     TextRef formula = EMPTY_TEXT;
     TextRef dependents = EMPTY_TEXT;
     TextRef formulaSource = EMPTY_TEXT;  // a formula read as text, waiting to be compiled
-    BlockRef cells = NO_BLOCK;  // head of the column's chain of cell blocks
+    BlockRef cells = NO_BLOCK;           // head of the column's chain of cell blocks
 };
 
 struct VariableEntry {
@@ -84,9 +84,9 @@ struct ViewRecord {
 };
 
 struct DisplayOrder {
-    std::array<std::uint8_t, MAX_ROWS + 1> rowAt{};          // position -> row
-    std::array<std::uint8_t, MAX_COLUMNS + 1> columnAt{};    // position -> column
-    std::array<std::uint8_t, MAX_ROWS + 1> rowPosition{};    // row -> position, 0 = not shown
+    std::array<std::uint8_t, MAX_ROWS + 1> rowAt{};        // position -> row
+    std::array<std::uint8_t, MAX_COLUMNS + 1> columnAt{};  // position -> column
+    std::array<std::uint8_t, MAX_ROWS + 1> rowPosition{};  // row -> position, 0 = not shown
     std::array<std::uint8_t, MAX_COLUMNS + 1> columnPosition{};
     int shownRows = 0;
     int shownColumns = 0;

@@ -16,8 +16,10 @@
 namespace platform {
 namespace {
 
+// clang-format off
 constexpr short CURSES_COLOUR_OF_PC[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// clang-format on
 
 // Escape sequences that terminals send for keys their terminfo entries often leave out.
 struct KnownSequence {
@@ -25,6 +27,7 @@ struct KnownSequence {
     KeyStroke stroke;
 };
 
+// clang-format off
 const KnownSequence KNOWN_SEQUENCES[] = {
     {"\033[1;2P", bios::ShiftF(1)},  {"\033[1;2Q", bios::ShiftF(2)},  {"\033[1;2R", bios::ShiftF(3)},
     {"\033[1;2S", bios::ShiftF(4)},  {"\033[15;2~", bios::ShiftF(5)}, {"\033[17;2~", bios::ShiftF(6)},
@@ -53,6 +56,7 @@ const KnownSequence KNOWN_SEQUENCES[] = {
     {"\033[2~", bios::INS},          {"\033[3~", bios::DEL},          {"\033[5~", bios::PGUP},
     {"\033[6~", bios::PGDN},
 };
+// clang-format on
 
 void UseUtf8Locale() {
     std::setlocale(LC_CTYPE, "");
@@ -87,9 +91,9 @@ CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* 
     colourDisplay_ = has_colors();
     if (colourDisplay_) setUpColours();
     defineKeys();
-    startNanoseconds_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+    startNanoseconds_ =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     tooSmall_ = !windowLargeEnough();
     clear();
     if (tooSmall_) {
@@ -166,8 +170,8 @@ void CursesTerminal::showTooSmallNotice(bool unsavedWork) {
     attrset(A_NORMAL);
     erase();
     mvaddstr(0, 0, "Please make this window at least 80 columns wide and 25 rows high.");
-    mvaddstr(1, 0, unsavedWork ? "There are unsaved changes: enlarge the window and save them first."
-                               : "Ctrl-C quits.");
+    mvaddstr(1, 0,
+             unsavedWork ? "There are unsaved changes: enlarge the window and save them first." : "Ctrl-C quits.");
     refresh();
 }
 
@@ -356,9 +360,9 @@ void CursesTerminal::beep() {
 }
 
 std::uint32_t CursesTerminal::ticks() {
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+    const long long now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     // 1193182 / 65536 ticks a second.
     return std::uint32_t((now - startNanoseconds_) / 1000 * 1193182 / 65536 / 1000000);
 }

@@ -209,9 +209,7 @@ FsError Replace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? FsError::None : ErrorFromErrno(errno);
 }
 
-FsError Remove(const std::string& path) {
-    return unlink(path.c_str()) == 0 ? FsError::None : ErrorFromErrno(errno);
-}
+FsError Remove(const std::string& path) { return unlink(path.c_str()) == 0 ? FsError::None : ErrorFromErrno(errno); }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
     std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;

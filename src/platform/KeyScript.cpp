@@ -17,6 +17,7 @@ std::string Lower(std::string_view text) {
 }
 
 std::map<std::string, KeyStroke> NamedKeys() {
+    // clang-format off
     std::map<std::string, KeyStroke> keys = {
         {"esc", bios::ESC},         {"enter", bios::ENTER},       {"tab", bios::TAB},
         {"shift-tab", bios::SHIFT_TAB}, {"backspace", bios::BACKSPACE}, {"space", {' ', 0x39}},
@@ -27,6 +28,7 @@ std::map<std::string, KeyStroke> NamedKeys() {
         {"ctrl-home", bios::CTRL_HOME}, {"ctrl-end", bios::CTRL_END}, {"ctrl-pgup", bios::CTRL_PGUP},
         {"ctrl-pgdn", bios::CTRL_PGDN}, {"f11", bios::F11},       {"f12", bios::F12},
     };
+    // clang-format on
     for (int n = 1; n <= 10; ++n) {
         const std::string number = std::to_string(n);
         keys["f" + number] = bios::F(n);
@@ -84,8 +86,8 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
             }
         } else {
             std::size_t start = i;
-            while (i < script.size() && !std::isspace(static_cast<unsigned char>(script[i])) &&
-                   script[i] != ',' && script[i] != '"')
+            while (i < script.size() && !std::isspace(static_cast<unsigned char>(script[i])) && script[i] != ',' &&
+                   script[i] != '"')
                 ++i;
             const std::string_view word = script.substr(start, i - start);
             KeyStroke key;

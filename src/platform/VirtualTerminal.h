@@ -80,7 +80,6 @@ public:
     std::uint64_t cellsSent() const { return cellsSent_; }
 
 private:
-
     bool colour_;
     bool monochrome_ = false;
     std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};

@@ -9,8 +9,7 @@ using Record = std::array<std::uint8_t, PRINT_OPTIONS_BYTES>;
 
 // Field offsets and the most characters each string field holds.
 constexpr std::size_t HEADING_1 = 0, HEADING_2 = 82, PRINT_TO = 164, PAUSE = 246, LINES = 248, WIDTH = 250,
-                      CODES_ON = 252, CODES_OFF = 314, VIEW = 376, VARIABLES = 377, FORMULAS = 378,
-                      PAGE_NUMBERS = 379;
+                      CODES_ON = 252, CODES_OFF = 314, VIEW = 376, VARIABLES = 377, FORMULAS = 378, PAGE_NUMBERS = 379;
 constexpr std::size_t LINE_CHARACTERS = 80, CODE_CHARACTERS = 60;
 
 void PutString(Record& record, std::size_t at, std::size_t capacity, const std::string& text) {
@@ -29,9 +28,7 @@ void PutWord(Record& record, std::size_t at, std::uint16_t value) {
     record[at + 1] = std::uint8_t(value >> 8);
 }
 
-std::uint16_t GetWord(const Record& record, std::size_t at) {
-    return std::uint16_t(record[at] | record[at + 1] << 8);
-}
+std::uint16_t GetWord(const Record& record, std::size_t at) { return std::uint16_t(record[at] | record[at + 1] << 8); }
 
 }  // namespace
 

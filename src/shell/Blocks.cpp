@@ -10,7 +10,8 @@ int MemoryBlocks::Read(std::uint8_t* buffer, int count, std::uint32_t first) {
     for (int i = 0; i < count; ++i) {
         const std::size_t from = (std::size_t(first) + std::size_t(i)) * RECORD_BYTES;
         std::uint8_t* to = buffer + std::size_t(i) * RECORD_BYTES;
-        const std::size_t available = from < bytes_.size() ? std::min<std::size_t>(RECORD_BYTES, bytes_.size() - from) : 0;
+        const std::size_t available =
+            from < bytes_.size() ? std::min<std::size_t>(RECORD_BYTES, bytes_.size() - from) : 0;
         std::copy_n(bytes_.begin() + std::ptrdiff_t(std::min(from, bytes_.size())), available, to);
         if (available < std::size_t(RECORD_BYTES)) {
             std::fill(to + available, to + RECORD_BYTES, std::uint8_t(0));

@@ -11,8 +11,8 @@
 namespace shell {
 namespace {
 
-using platform::FsError;
 using message::FileState;
+using platform::FsError;
 
 // The state an operating-system failure stands for; an error with no state of its own gives the
 // operation's own failure state.
@@ -42,8 +42,8 @@ struct DeviceName {
 };
 
 constexpr DeviceName DEVICES[] = {
-    {"CON", device::SCREEN}, {"AUX", device::AUX},   {"COM1", device::COM1}, {"COM2", device::COM2},
-    {"PRN", device::PRN},    {"LPT1", device::LPT1}, {"LPT2", device::LPT2}, {"LPT3", device::LPT3},
+    {"CON", device::SCREEN},      {"AUX", device::AUX},       {"COM1", device::COM1}, {"COM2", device::COM2},
+    {"PRN", device::PRN},         {"LPT1", device::LPT1},     {"LPT2", device::LPT2}, {"LPT3", device::LPT3},
     {"PRINTER", device::PRINTER}, {"SCREEN", device::SCREEN},
 };
 
@@ -170,8 +170,10 @@ void FileIo::CloseFile(FileRecord& record) {
     record.IsOpen = false;
     FsError error = platform::Close(record.file);
     // The new file takes the old one's place only when all of it reached the disk.
-    if (error == FsError::None) error = platform::FinishReplacement(record.replacement);
-    else platform::AbandonReplacement(record.replacement);
+    if (error == FsError::None)
+        error = platform::FinishReplacement(record.replacement);
+    else
+        platform::AbandonReplacement(record.replacement);
     if (error != FsError::None) record.State = StateOf(error, FileState::CloseFailed);
 }
 
@@ -195,9 +197,12 @@ int FileIo::ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std
         std::size_t got = 0;
         const FsError error = platform::ReadAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
                                                buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, got);
-        if (error == FsError::EndOfFile) record.State = FileState::EndOfFile;
-        else if (error != FsError::None) record.State = StateOf(error, FileState::TransferError);
-        else ++whole;
+        if (error == FsError::EndOfFile)
+            record.State = FileState::EndOfFile;
+        else if (error != FsError::None)
+            record.State = StateOf(error, FileState::TransferError);
+        else
+            ++whole;
     }
     if (record.State == FileState::EndOfFile && whole > 0) record.State = FileState::Ok;
     return whole;
@@ -210,8 +215,10 @@ int FileIo::WriteRecords(FileRecord& record, const std::uint8_t* buffer, int cou
         std::size_t put = 0;
         const FsError error = platform::WriteAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
                                                 buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, put);
-        if (error != FsError::None) record.State = StateOf(error, FileState::TransferError);
-        else ++whole;
+        if (error != FsError::None)
+            record.State = StateOf(error, FileState::TransferError);
+        else
+            ++whole;
     }
     return whole;
 }
@@ -231,7 +238,8 @@ void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool transla
         }
         const std::string shown = console_.ConfigItem(console::config_item::DISPLAY_TEXT, bytes.substr(i, 1));
         std::size_t put = 0;
-        const FsError error = platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), 1, put);
+        const FsError error =
+            platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), 1, put);
         if (error != FsError::None) {
             // The state stops the writer; the message waits for the next menu.
             record.State = StateOf(error, FileState::TransferError);
@@ -291,9 +299,12 @@ void FileIo::ProgramDiskPrompt(int kind, bool inDesignEdit) {
     if (kind == 2) console_.Beep();
     console_.SetCursorShape(console::CursorKind::Hidden);
     std::string drive;
-    if (diskDriveCode_ == 0) drive = "default drive";
-    else if (diskDriveCode_ == 254) drive = "startup drive";
-    else if (diskDriveCode_ >= 1 && diskDriveCode_ <= 26) drive = std::string(1, char('A' + diskDriveCode_ - 1)) + ":";
+    if (diskDriveCode_ == 0)
+        drive = "default drive";
+    else if (diskDriveCode_ == 254)
+        drive = "startup drive";
+    else if (diskDriveCode_ >= 1 && diskDriveCode_ <= 26)
+        drive = std::string(1, char('A' + diskDriveCode_ - 1)) + ":";
     const auto centre = [&](const std::string& text, int row) {
         console_.WriteText(blank, blankAttribute, 0, row);
         console_.WriteText(text, textAttribute, (console::SCREEN_COLUMNS - int(text.size())) / 2, row);

@@ -18,6 +18,7 @@ DisplayGeometry BuildGeometry(int columns, int rows) {
 
 void BuildFixedTables(FixedTables& tables, int screenColumns, int screenRows) {
     tables.geometry = BuildGeometry(screenColumns, screenRows);
+    // clang-format off
     tables.regionAttributes = {{
         {10, 11, 12, 28}, {13, 14, 15, 29}, {16, 17, 18, 30}, {19, 20, 21, 31},
         {22, 23, 24, 32}, {13, 14, 12, 29}, {10, 11, 12, 28}, {16, 17, 18, 30},
@@ -41,6 +42,7 @@ void BuildFixedTables(FixedTables& tables, int screenColumns, int screenRows) {
         {0, 5}, {20, 1}, {20, 3}, {30, 2}, {43, 1}, {43, 1}, {50, 1}, {50, 1}, {60, 2}, {40, 2}, {40, 1},
     }};
     tables.connectingWords = {"at", "by", "on", "of", "over", "with", "for", "except"};
+    // clang-format on
 }
 
 }  // namespace shell

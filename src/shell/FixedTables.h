@@ -40,14 +40,24 @@ struct RegionAttributes {
 
 struct FieldPlace {
     int maximumLength;
-    int line;    // 0 with column 0: placed by the grid
+    int line;  // 0 with column 0: placed by the grid
     int column;
 };
 
 // The entry regions of Design/Edit, in table order.
 enum class Region {
-    Cells, Headings, Formulas, Formats, ViewMarks, VariableNames, VariableValues,
-    Recalculation, MinimumWidth, GlobalFormat, ViewName, Calculator,
+    Cells,
+    Headings,
+    Formulas,
+    Formats,
+    ViewMarks,
+    VariableNames,
+    VariableValues,
+    Recalculation,
+    MinimumWidth,
+    GlobalFormat,
+    ViewName,
+    Calculator,
 };
 inline constexpr int REGION_COUNT = 12;
 

@@ -91,8 +91,8 @@ private:
 class FieldEditor {
 public:
     FieldEditor(Forms& forms, int rows, int columns, int helpContext, bool enterIsF10)
-        : forms_(forms), console_(forms.Console()), form_(console_.Image(), rows, columns),
-          helpContext_(helpContext), enterIsF10_(enterIsF10) {}
+        : forms_(forms), console_(forms.Console()), form_(console_.Image(), rows, columns), helpContext_(helpContext),
+          enterIsF10_(enterIsF10) {}
 
     FormEditResult Run(int startField);
 
@@ -146,8 +146,8 @@ bool FieldEditor::Act(std::uint8_t key) {
         return true;
     }
     const bool movement = key == key::RIGHT || key == key::LEFT || key == key::UP || key == key::DOWN ||
-                          key == key::TAB || key == key::SHIFT_TAB || key == key::HOME ||
-                          key == key::ENTER || key == key::BACKSPACE || key == key::DEL || key == key::INS;
+                          key == key::TAB || key == key::SHIFT_TAB || key == key::HOME || key == key::ENTER ||
+                          key == key::BACKSPACE || key == key::DEL || key == key::INS;
     if (movement) {
         endOfForm_ = false;
         wrapPending_ = false;
@@ -270,8 +270,8 @@ void FieldEditor::Type(std::uint8_t character) {
 void FieldEditor::WriteAndAdvance(std::uint8_t character) {
     Put(cursor_, character);
     const int row = form_.row(cursor_);
-    if (form_.column(cursor_) == LAST_COLUMN && character != ' ' && character != '-' &&
-        row + 1 < form_.rows() && form_.character(form_.at(row + 1, 0)) == ' ')
+    if (form_.column(cursor_) == LAST_COLUMN && character != ' ' && character != '-' && row + 1 < form_.rows() &&
+        form_.character(form_.at(row + 1, 0)) == ' ')
         wrapPending_ = true;
     if (cursor_ + 1 >= form_.size() || !form_.editable(cursor_ + 1)) {
         // The field is full: the cursor stays and further typing beeps until it is moved.

@@ -88,7 +88,8 @@ std::uint8_t Help::ShowHelp(int context) {
         key = ShowHelpPage("KWD");
         if (goOn()) key = ShowHelpPage("KWD2");
     }
-    const bool menuContext = context == -3 || context == -5 || context == -8 || context == -9 || context == -1 || context == -7;
+    const bool menuContext =
+        context == -3 || context == -5 || context == -8 || context == -9 || context == -1 || context == -7;
     if (!menuContext && goOn()) {
         key = ShowHelpPage("MOV");
         if (goOn()) key = ShowHelpPage("MOV2");

@@ -87,14 +87,20 @@ void Screens::DrawPrintOptions() {
     const std::pair<int, std::string> fields[] = {
         {9, " View to print              :"},  {10, " Print formulas        (Y/N):"},
         {11, " Print variables       (Y/N):"}, {12, " Print page numbers    (Y/N):"},
-        {14, " Print to                   :"},  {15, " Pause between pages   (Y/N):"},
-        {17, " Lines per page             :"},  {18, " Page width                 :"},
-        {19, " Printer control codes -  ON:"},  {20, "                       - OFF:"},
+        {14, " Print to                   :"}, {15, " Pause between pages   (Y/N):"},
+        {17, " Lines per page             :"}, {18, " Page width                 :"},
+        {19, " Printer control codes -  ON:"}, {20, "                       - OFF:"},
     };
     const std::string values[] = {
-        options.viewToPrint,         YesNo(options.printFormulas),         YesNo(options.printVariables),
-        YesNo(options.printPageNumbers), options.printTo,                   YesNo(options.pauseBetweenPages),
-        std::to_string(options.linesPerPage), std::to_string(options.pageWidth), options.controlCodesOn,
+        options.viewToPrint,
+        YesNo(options.printFormulas),
+        YesNo(options.printVariables),
+        YesNo(options.printPageNumbers),
+        options.printTo,
+        YesNo(options.pauseBetweenPages),
+        std::to_string(options.linesPerPage),
+        std::to_string(options.pageWidth),
+        options.controlCodesOn,
         options.controlCodesOff,
     };
     const int column = (console::SCREEN_COLUMNS - 29) / 2;
@@ -112,8 +118,8 @@ void Screens::DrawScreen(int number) {
             Centre(4, "OXU Tabulor ", MENU);
             Centre(5, "Main Menu", MENU);
             DrawMenuBlock(8, 2,
-                          {"1. Design/Edit             5. Print", "2. Get                     6. Clear",
-                           "3. Save", "4. Remove                  9. Exit"});
+                          {"1. Design/Edit             5. Print", "2. Get                     6. Clear", "3. Save",
+                           "4. Remove                  9. Exit"});
             DrawPrompts({{18, SELECTION_PROMPT}});
             if (shell_.FirstMenu) {
                 Centre(21, console_.ConfigItem(console::config_item::TITLE_LINE_1), MENU);
@@ -261,8 +267,7 @@ void Screens::ShowProblem(message::Code code) {
     DrawScreen(screen::PROBLEM);
     forms_.ShowMessage(code, 10);
     console_.FlushKeyboard();
-    while (console_.ReadKey() != key::ESC) {
-    }
+    while (console_.ReadKey() != key::ESC) {}
 }
 
 }  // namespace shell

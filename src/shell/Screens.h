@@ -76,8 +76,7 @@ private:
     void DrawMenuBlock(int firstRow, int rowStep, const std::vector<std::string>& items);
     // Labels sharing one column; returns that column.
     int DrawPrompts(const std::vector<std::pair<int, std::string>>& prompts);
-    void DrawFileMenu(int titleRow, const std::string& title, int firstItemRow,
-                      const std::vector<std::string>& items);
+    void DrawFileMenu(int titleRow, const std::string& title, int firstItemRow, const std::vector<std::string>& items);
     void DrawPrintOptions();
     void Centre(int row, const std::string& text, int attribute);
     void SetMenuLegend(int number);

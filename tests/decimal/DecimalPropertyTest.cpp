@@ -147,9 +147,12 @@ Decimal Store(const Value& v, Decimal destination) {
 
 Value AddOrSubtract(Value left, Value right, bool subtract) {
     std::uint8_t mode;
-    if (left.mode == BLANK_AS_ZERO || right.mode == BLANK_AS_ZERO) mode = BLANK_AS_ZERO;
-    else if ((left.mode & right.mode) != 0) mode = left.mode & right.mode;
-    else mode = BLANK_PENDING;
+    if (left.mode == BLANK_AS_ZERO || right.mode == BLANK_AS_ZERO)
+        mode = BLANK_AS_ZERO;
+    else if ((left.mode & right.mode) != 0)
+        mode = left.mode & right.mode;
+    else
+        mode = BLANK_PENDING;
     if (mode == IS_BLANK) return left;
     if ((left.flags | right.flags) & ERROR) return Special(ERROR, mode);
     Value result;
@@ -212,7 +215,7 @@ Value Divide(const Value& left, const Value& right) {
     if (leading > 15) return Special(ERROR, result.mode);
     if (leading < -15) return Special(ZERO, result.mode);
     Digits remainder = left.magnitude.Shifted(16);  // everything in units of 10^-30
-    std::vector<std::pair<int, int>> quotient;       // (place, digit)
+    std::vector<std::pair<int, int>> quotient;      // (place, digit)
     for (int place = leading; place >= -16 && int(quotient.size()) < 29; --place) {
         const Digits step = right.magnitude.Shifted(place + 16);
         int digit = 0;
@@ -226,8 +229,10 @@ Value Divide(const Value& left, const Value& right) {
     Digits units15;  // the quotient in units of 10^-15
     bool roundUp = false;
     for (auto [place, digit] : quotient) {
-        if (place == -16) roundUp = digit >= 5;
-        else units15 = units15 + Digits::Of(unsigned(digit)).Shifted(place + 15);
+        if (place == -16)
+            roundUp = digit >= 5;
+        else
+            units15 = units15 + Digits::Of(unsigned(digit)).Shifted(place + 15);
     }
     if (roundUp) units15 = units15 + Digits::Of(1);
     return Number(units15.From(1), left.negative() != right.negative(), result.mode);
@@ -264,8 +269,7 @@ Decimal RandomDecimal(std::mt19937_64& random) {
     const int length = 1 + int(random() % 14);
     const int style = int(random() % 4);
     int digits[15] = {};
-    for (int i = 1; i <= length; ++i)
-        digits[i] = style == 0 ? 9 : style == 1 ? (i == 1 ? 1 : 0) : int(random() % 10);
+    for (int i = 1; i <= length; ++i) digits[i] = style == 0 ? 9 : style == 1 ? (i == 1 ? 1 : 0) : int(random() % 10);
     if (digits[1] == 0 && exponent > 0) digits[1] = 1 + int(random() % 9);
     bool any = false;
     for (int i = 1; i <= 14; ++i) any = any || digits[i] != 0;
@@ -321,8 +325,8 @@ TEST(DecimalProperty, ChainsOfOperationsOnFullRegistersMatchTheReference) {
         Decimal destination, expected;
         expected = Store(reference, expected);
         stack.storeAndPop(destination);
-        ASSERT_EQ(Show(destination), Show(expected)) << "(" << Show(a) << first << ' ' << Show(b) << ") " << second
-                                                     << ' ' << Show(c);
+        ASSERT_EQ(Show(destination), Show(expected))
+            << "(" << Show(a) << first << ' ' << Show(b) << ") " << second << ' ' << Show(c);
     }
 }
 

@@ -9,9 +9,9 @@ using namespace decimal;
 struct FormatCase {
     const char* value;
     FormatCode format;
-    int width;            // field width for formatValue
-    int expectedWidth;    // valueWidth
-    const char* shown;    // formatValue, exactly `width` characters
+    int width;          // field width for formatValue
+    int expectedWidth;  // valueWidth
+    const char* shown;  // formatValue, exactly `width` characters
 };
 
 class Formatting : public testing::TestWithParam<FormatCase> {};
@@ -25,19 +25,18 @@ TEST_P(Formatting, WidthAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Formatting,
-    testing::Values(
-        FormatCase{"1234567.891", 0x22, 14, 13, " 1,234,567.89 "},
-        FormatCase{"1234567.891", 0x22, 10, 13, "1,234,567 "},
-        FormatCase{"999.995", 0x02, 9, 8, " 1000.00 "}, FormatCase{"999.995", 0x22, 9, 9, "1,000.00 "},
-        FormatCase{"9999999999999.5", 0x00, 16, 15, " 10000000000000 "},
-        FormatCase{"0.5", 0x00, 3, 2, " 1 "}, FormatCase{"0.4", 0x00, 3, 2, " 0 "},
-        FormatCase{"-0.4", 0x00, 3, 3, "-0 "}, FormatCase{"-0.004", 0x02, 7, 6, " -0.00 "},
-        FormatCase{"0", 0x02, 6, 5, " 0.00 "}, FormatCase{"0", 0x30, 3, 2, " 0 "},
-        FormatCase{"12", 0x80, 8, 4, "$    12 "}, FormatCase{"5", 0x40, 6, 3, "   5% "},
-        FormatCase{"-1234", 0xE1, 11, 11, "$-1,234.0% "}, FormatCase{"", 0x22, 5, 0, "     "},
-        FormatCase{"*", 0x22, 5, 0, "**** "}, FormatCase{"99999999999999", 0x00, 8, 15, "9999999 "},
-        FormatCase{"1.5", 0x10, 4, 2, "  2 "}, FormatCase{"0.125", 0x07, 11, 10, " 0.1250000 "},
-        FormatCase{"123456", 0x20, 4, 8, "123 "}, FormatCase{"7", 0x00, 1, 2, " "}));
+    testing::Values(FormatCase{"1234567.891", 0x22, 14, 13, " 1,234,567.89 "},
+                    FormatCase{"1234567.891", 0x22, 10, 13, "1,234,567 "},
+                    FormatCase{"999.995", 0x02, 9, 8, " 1000.00 "}, FormatCase{"999.995", 0x22, 9, 9, "1,000.00 "},
+                    FormatCase{"9999999999999.5", 0x00, 16, 15, " 10000000000000 "},
+                    FormatCase{"0.5", 0x00, 3, 2, " 1 "}, FormatCase{"0.4", 0x00, 3, 2, " 0 "},
+                    FormatCase{"-0.4", 0x00, 3, 3, "-0 "}, FormatCase{"-0.004", 0x02, 7, 6, " -0.00 "},
+                    FormatCase{"0", 0x02, 6, 5, " 0.00 "}, FormatCase{"0", 0x30, 3, 2, " 0 "},
+                    FormatCase{"12", 0x80, 8, 4, "$    12 "}, FormatCase{"5", 0x40, 6, 3, "   5% "},
+                    FormatCase{"-1234", 0xE1, 11, 11, "$-1,234.0% "}, FormatCase{"", 0x22, 5, 0, "     "},
+                    FormatCase{"*", 0x22, 5, 0, "**** "}, FormatCase{"99999999999999", 0x00, 8, 15, "9999999 "},
+                    FormatCase{"1.5", 0x10, 4, 2, "  2 "}, FormatCase{"0.125", 0x07, 11, 10, " 0.1250000 "},
+                    FormatCase{"123456", 0x20, 4, 8, "123 "}, FormatCase{"7", 0x00, 1, 2, " "}));
 
 TEST(Formatting, FieldsAlwaysHaveTheAskedWidth) {
     for (const char* value : {"1", "-99999999999999", "0.00000000000001", "", "*"})
@@ -62,7 +61,9 @@ std::string Shown(const Decimal& d) {
 
 class Parsing : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(Parsing, ReadsTypedNumbers) { EXPECT_EQ(Shown(parseDecimal(GetParam().text)), GetParam().expected) << GetParam().text; }
+TEST_P(Parsing, ReadsTypedNumbers) {
+    EXPECT_EQ(Shown(parseDecimal(GetParam().text)), GetParam().expected) << GetParam().text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Parsing,
@@ -109,12 +110,13 @@ TEST_P(ParseFormats, ReadTypedFormats) {
     EXPECT_EQ(parsed.message, GetParam().message) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ParseFormats,
-    testing::Values(ParseFormatCase{"12", 7, message::Message::SevenPlacesAtMost}, ParseFormatCase{"0$", 0x90, {}},
-                    ParseFormatCase{"10", 7, message::Message::SevenPlacesAtMost}, ParseFormatCase{"", 0, {}},
-                    ParseFormatCase{"2,$", 0xA2, {}}, ParseFormatCase{"%", 0x40, {}}, ParseFormatCase{"0,", 0x30, {}},
-                    ParseFormatCase{"7", 7, {}}));
+INSTANTIATE_TEST_SUITE_P(Formats, ParseFormats,
+                         testing::Values(ParseFormatCase{"12", 7, message::Message::SevenPlacesAtMost},
+                                         ParseFormatCase{"0$", 0x90, {}},
+                                         ParseFormatCase{"10", 7, message::Message::SevenPlacesAtMost},
+                                         ParseFormatCase{"", 0, {}}, ParseFormatCase{"2,$", 0xA2, {}},
+                                         ParseFormatCase{"%", 0x40, {}}, ParseFormatCase{"0,", 0x30, {}},
+                                         ParseFormatCase{"7", 7, {}}));
 
 TEST(NumberFromText, StopsAtAPointOrAMinusAndWrapsAt16Bits) {
     EXPECT_EQ(numberFromText("12"), 12);

@@ -324,7 +324,7 @@ TEST_F(FormulasScreen, TheRecalculationSettingTakesYOrAnythingElse) {
 TEST_F(FormulasScreen, AScreenWithoutRoomForItsStripIsRefused) {
     run.terminal->pushKeys(testing_support::Keys("\"1\" Enter Shift-F9 F9"));
     ASSERT_TRUE(run.program->StartUp());
-    Sheet().stripHeights[0] = 16;  // a column formula of many lines
+    Sheet().stripHeights[0] = 16;             // a column formula of many lines
     run.program->Shell().SheetExists = true;  // so that Design/Edit keeps this worksheet
     run.program->MainMenuLoop();
     EXPECT_NE(run.Text(23).find("Your screen is full"), std::string::npos);

@@ -152,12 +152,9 @@ TEST_F(ScrollFixture, MovesTheRectangleInEachDirection) {
         const char* expected;
     };
     const Case cases[] = {
-        {design::ScrollDirection::Up, 1, "efgh/ijkl/    /"},
-        {design::ScrollDirection::Down, 2, "    /    /abcd/"},
-        {design::ScrollDirection::Left, 1, "bcd /fgh /jkl /"},
-        {design::ScrollDirection::Right, 3, "   a/   e/   i/"},
-        {design::ScrollDirection::Up, 0, "abcd/efgh/ijkl/"},
-        {design::ScrollDirection::Left, 9, "    /    /    /"},
+        {design::ScrollDirection::Up, 1, "efgh/ijkl/    /"},   {design::ScrollDirection::Down, 2, "    /    /abcd/"},
+        {design::ScrollDirection::Left, 1, "bcd /fgh /jkl /"}, {design::ScrollDirection::Right, 3, "   a/   e/   i/"},
+        {design::ScrollDirection::Up, 0, "abcd/efgh/ijkl/"},   {design::ScrollDirection::Left, 9, "    /    /    /"},
     };
     for (const Case& c : cases) {
         SetUp();

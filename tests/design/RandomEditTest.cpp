@@ -15,16 +15,15 @@ namespace bios = platform::bios;
 std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
     std::mt19937_64 random(seed);
     const platform::KeyStroke moves[] = {
-        bios::ENTER,     bios::TAB,       bios::SHIFT_TAB, bios::BACKSPACE, bios::HOME,      bios::END,
-        bios::PGUP,      bios::PGDN,      bios::UP,        bios::DOWN,      bios::LEFT,      bios::RIGHT,
-        bios::INS,       bios::DEL,       bios::CTRL_HOME, bios::CTRL_END,  bios::CTRL_PGUP, bios::CTRL_PGDN,
-        bios::F(5),      bios::F(6),      bios::F(9),      bios::F(10),     bios::ShiftF(2), bios::ShiftF(9),
-        bios::UP,        bios::DOWN,      bios::LEFT,      bios::RIGHT,
+        bios::ENTER,     bios::TAB,       bios::SHIFT_TAB, bios::BACKSPACE, bios::HOME,  bios::END,  bios::PGUP,
+        bios::PGDN,      bios::UP,        bios::DOWN,      bios::LEFT,      bios::RIGHT, bios::INS,  bios::DEL,
+        bios::CTRL_HOME, bios::CTRL_END,  bios::CTRL_PGUP, bios::CTRL_PGDN, bios::F(5),  bios::F(6), bios::F(9),
+        bios::F(10),     bios::ShiftF(2), bios::ShiftF(9), bios::UP,        bios::DOWN,  bios::LEFT, bios::RIGHT,
     };
     // Headings, values, formulas and formats are all made of these.
     const std::string typed = "0123456789 +-*/()$%,.@ABCGTabcgnotvwlr=_\"";
     const std::vector<std::string> words = {"@Total ", "@Grow by 5% ", "@Start 1 2; ", "Sales ", " IN ", " for ",
-                                            "@Prev ", "@Cum ", "@NPV of ", "  ", "----"};
+                                            "@Prev ",  "@Cum ",        "@NPV of ",     "  ",     "----"};
     std::vector<platform::KeyStroke> keys;
     while (int(keys.size()) < count) {
         const auto pick = random() % 10;
@@ -61,8 +60,8 @@ TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
                 if (row == MESSAGE_LINE) continue;
                 if (differences < 5 && seen.rowText(row) != fresh.rowText(row)) {
                     ++differences;
-                    ADD_FAILURE() << "seed " << seed << " key " << checked << " row " << row << "\nseen:  "
-                                  << seen.rowText(row) << "\nfresh: " << fresh.rowText(row);
+                    ADD_FAILURE() << "seed " << seed << " key " << checked << " row " << row
+                                  << "\nseen:  " << seen.rowText(row) << "\nfresh: " << fresh.rowText(row);
                 }
             }
             if (seen.cursorRow != fresh.cursorRow || seen.cursorColumn != fresh.cursorColumn) ++differences;

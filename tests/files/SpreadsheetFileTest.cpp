@@ -103,7 +103,8 @@ TEST_F(FileFixture, OneRowAndNoColumnsIsTheHeaderAndThreeOneBlockChunks) {
     EXPECT_EQ(bytes.size(), 5u * 512);
     EXPECT_EQ(bytes.substr(0, 6), "Tabu  ");
     EXPECT_EQ(Word(bytes, 6), 1);
-    EXPECT_EQ(bytes.substr(8, 4), std::string("\x03" "A01"));
+    EXPECT_EQ(bytes.substr(8, 4), std::string("\x03"
+                                              "A01"));
     EXPECT_EQ(HeaderByte(bytes, 12), 1);
     EXPECT_EQ(HeaderByte(bytes, 13), 0);
     EXPECT_EQ(HeaderByte(bytes, 18), 7);
@@ -118,7 +119,7 @@ TEST_F(FileFixture, OneRowAndNoColumnsIsTheHeaderAndThreeOneBlockChunks) {
     }
     EXPECT_EQ(HeaderByte(bytes, 32 + 8 * 4), 0);
     EXPECT_EQ(bytes.substr(1024, 4), std::string("\x00\x00\x80\x00", 4));  // indent, format, lineKind, ""
-    EXPECT_EQ(HeaderByte(bytes, 1536), 1);                                   // no formula
+    EXPECT_EQ(HeaderByte(bytes, 1536), 1);                                 // no formula
 }
 
 TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
@@ -167,7 +168,7 @@ TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
         if (HeaderByte(bytes, 32 + 8 * n) == 3) firstRows.push_back(HeaderByte(bytes, 32 + 8 * n + 7));
     ASSERT_EQ(firstRows.size(), 35u);  // 70 x 16 blocks, 32 to a chunk
     EXPECT_EQ(firstRows[0], 1);
-    EXPECT_EQ(firstRows[1], 1);    // two columns fill a chunk exactly
+    EXPECT_EQ(firstRows[1], 1);  // two columns fill a chunk exactly
     sheet->newWorksheet();
     ASSERT_EQ(Get("full"), message::Code());
     EXPECT_EQ(sheet->blocksInChain(70), 16);
@@ -204,7 +205,10 @@ struct RefusedFile {
 TEST_F(FileFixture, FilesThatAreNotSpreadsheetsAreRefusedAndChangeNothing) {
     Build();
     std::string wrongVersion(1024, '\0');
-    wrongVersion.replace(0, 12, std::string("Tabu  \x01\x00\x03" "B01", 12));
+    wrongVersion.replace(0, 12,
+                         std::string("Tabu  \x01\x00\x03"
+                                     "B01",
+                                     12));
     const RefusedFile cases[] = {
         {"DIF", "TABLE\r\n0,1\r\n\"EXCEL\"\r\n" + std::string(600, ' '), message::Message::NotASpreadsheet},
         {"version B", wrongVersion, message::Message::WrongVersion},
@@ -261,11 +265,21 @@ TEST_F(FileFixture, ImpossibleValuesAreRefusedOrSettledAndSaveTheSameTwice) {
     };
     const Damage damages[] = {
         {"a control byte in a heading", rows + 4, '\x01', message::Message::NotASpreadsheet, nullptr, 0},
-        {"a group past the last column", columns + 9 + 1 + 4 + 1 + 2, '\x50', message::Message::NotASpreadsheet, nullptr, 0},
-        {"an indent beyond the headings region", rows + 9, '\xF0', {}, [&] { return int(sheet->rows[2].indent); },
+        {"a group past the last column", columns + 9 + 1 + 4 + 1 + 2, '\x50', message::Message::NotASpreadsheet,
+         nullptr, 0},
+        {"an indent beyond the headings region",
+         rows + 9,
+         '\xF0',
+         {},
+         [&] { return int(sheet->rows[2].indent); },
          model::MAX_WIDTH - 4},
         {"a value width above its limit", columns, '\xC8', {}, [&] { return int(sheet->columns[1].valueWidth); }, 8},
-        {"a heading width above its limit", columns + 1, '\xC8', {}, [&] { return int(sheet->columns[1].headingWidth); }, 4},
+        {"a heading width above its limit",
+         columns + 1,
+         '\xC8',
+         {},
+         [&] { return int(sheet->columns[1].headingWidth); },
+         4},
         {"a remembered view above the view count", 34, '\x09', {}, [&] { return sheet->lastView; }, 0},
         {"a strip taller than any formula", 26, '\x7F', {}, [&] { return sheet->stripHeights[0]; }, 11},
     };

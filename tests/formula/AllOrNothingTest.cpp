@@ -46,7 +46,8 @@ struct SheetState : FormulaSheet {
     }
     std::string State() const {
         std::ostringstream out;
-        out << sheet.rowCount << 'x' << sheet.columnCount << " lines " << sheet.headingLineCount << ' ' << Used() << '\n';
+        out << sheet.rowCount << 'x' << sheet.columnCount << " lines " << sheet.headingLineCount << ' ' << Used()
+            << '\n';
         for (int r = 1; r <= sheet.rowCount; ++r) {
             const model::RowEntry& row = sheet.rows[std::size_t(r)];
             out << "R" << r << ' ' << int(row.indent) << ' ' << int(row.format) << ' ' << int(row.lineKind) << ' '
@@ -58,10 +59,12 @@ struct SheetState : FormulaSheet {
             out << "C" << c << ' ' << int(column.valueWidth) << ' ' << int(column.headingWidth) << ' ';
             for (const model::HeadingLine& line : column.lines)
                 out << Text(line.text) << '/' << (line.group == model::EMPTY_TEXT ? "-" : sheet.groupText(line.group))
-                    << (line.group == model::EMPTY_TEXT ? "" : std::to_string(sheet.groupFirst(line.group)) + "-" +
-                                                                   std::to_string(sheet.groupLast(line.group)))
+                    << (line.group == model::EMPTY_TEXT ? ""
+                                                        : std::to_string(sheet.groupFirst(line.group)) + "-" +
+                                                              std::to_string(sheet.groupLast(line.group)))
                     << ' ';
-            out << Text(column.formulaSource) << ' ' << Formula(column.formula) << " [" << PairsOf(Owner::Column, c) << "] ";
+            out << Text(column.formulaSource) << ' ' << Formula(column.formula) << " [" << PairsOf(Owner::Column, c)
+                << "] ";
             for (int r = 1; r <= sheet.rowCount; ++r) out << Cell(r, c) << ' ';
             out << '\n';
         }
@@ -124,7 +127,11 @@ struct SheetState : FormulaSheet {
 
 TEST_F(SheetState, AFormulaWithAListIsStoredWholeOrNotAtAll) {
     Budget();
-    EXPECT_GT(Sweep([&] { return formulas.storeFormula(Axis::Row, 4, "@Total Sales + East", At(CursorPlace::Side::Rows, 4, 0)).stored; }), 3);
+    EXPECT_GT(
+        Sweep([&] {
+            return formulas.storeFormula(Axis::Row, 4, "@Total Sales + East", At(CursorPlace::Side::Rows, 4, 0)).stored;
+        }),
+        3);
     EXPECT_EQ(Text(sheet.rows[4].formulaSource), "'@Total Sales + East'");
 }
 
@@ -155,7 +162,8 @@ TEST_F(SheetState, AColumnHeadingIsStoredWholeOrNotAtAll) {
 TEST_F(SheetState, AGroupHeadingIsStoredWholeOrNotAtAll) {
     Budget();
     EXPECT_GT(Sweep([&] {
-                  return formulas.storeGroupHeading(At(CursorPlace::Side::Columns, 0, 2), 2, 2, 3, "-- Costs --", nullptr);
+                  return formulas.storeGroupHeading(At(CursorPlace::Side::Columns, 0, 2), 2, 2, 3, "-- Costs --",
+                                                    nullptr);
               }),
               0);
     EXPECT_EQ(sheet.lineText(3, 2), "Costs");
@@ -164,7 +172,8 @@ TEST_F(SheetState, AGroupHeadingIsStoredWholeOrNotAtAll) {
 
 TEST_F(SheetState, AVariableNameIsStoredWholeOrNotAtAll) {
     Budget();
-    EXPECT_GT(Sweep([&] { return formulas.storeVariableName(At(CursorPlace::Side::Variables, 0, 0), 1, "Profit"); }), 0);
+    EXPECT_GT(Sweep([&] { return formulas.storeVariableName(At(CursorPlace::Side::Variables, 0, 0), 1, "Profit"); }),
+              0);
     EXPECT_EQ(Text(sheet.variables[1].name), "'Profit'");
 }
 

@@ -23,9 +23,7 @@ struct BudgetScreen : testing::Test {
         run->Play("\"1\" Enter " + script);
     }
     // The screen row of a worksheet row on the normal screen, without the row heading.
-    std::string Cells(int row) const {
-        return run->Text(row).substr(9);
-    }
+    std::string Cells(int row) const { return run->Text(row).substr(9); }
 };
 
 TEST_F(BudgetScreen, EachStoreShowsTheComputedValues) {
@@ -75,8 +73,9 @@ namespace {
 
 TEST(FillRowHeading, TakesAwayTheRowsFormula) {
     testing_support::ScriptedRun run;
-    run.Play("\"1\" Enter Left \"Sales\" Down \"Copy\" Ctrl-Home Up \"Jan\" Ctrl-Home \"5\" Down "
-             "F9 Ctrl-Home Down Left Left \"Sales * 2\" Down F9 Ctrl-Home Down Left F6 \"----\" Up");
+    run.Play(
+        "\"1\" Enter Left \"Sales\" Down \"Copy\" Ctrl-Home Up \"Jan\" Ctrl-Home \"5\" Down "
+        "F9 Ctrl-Home Down Left Left \"Sales * 2\" Down F9 Ctrl-Home Down Left F6 \"----\" Up");
     const model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
     EXPECT_TRUE(sheet.rows[2].isFill());
     EXPECT_EQ(sheet.rows[2].formula, model::EMPTY_TEXT);
@@ -91,8 +90,9 @@ namespace {
 
 TEST(CircularFormulas, WarnAndLetTheCursorMoveOn) {
     testing_support::ScriptedRun run;
-    run.Play("\"1\" Enter Left \"A\" Down \"B\" Ctrl-Home Up \"Jan\" Ctrl-Home \"1\" Down "
-             "F9 Ctrl-Home Left Left \"B + 1\" Down \"A + 1\" Down");
+    run.Play(
+        "\"1\" Enter Left \"A\" Down \"B\" Ctrl-Home Up \"Jan\" Ctrl-Home \"1\" Down "
+        "F9 Ctrl-Home Left Left \"B + 1\" Down \"A + 1\" Down");
     EXPECT_EQ(run.Text(23).substr(run.Text(23).find_first_not_of(' ')),
               "Possible circular formulas involving row   2, you may recalculate using F5");
     EXPECT_EQ(run.Text(24).substr(72), "R3");
@@ -100,8 +100,9 @@ TEST(CircularFormulas, WarnAndLetTheCursorMoveOn) {
 
     // F5 builds the order again: the warning comes back, not covered by "Recalculating".
     testing_support::ScriptedRun again;
-    again.Play("\"1\" Enter Left \"A\" Down \"B\" Ctrl-Home Up \"Jan\" Ctrl-Home \"1\" Down "
-               "F9 Ctrl-Home Left Left \"B + 1\" Down \"A + 1\" Down F5");
+    again.Play(
+        "\"1\" Enter Left \"A\" Down \"B\" Ctrl-Home Up \"Jan\" Ctrl-Home \"1\" Down "
+        "F9 Ctrl-Home Left Left \"B + 1\" Down \"A + 1\" Down F5");
     EXPECT_EQ(again.Text(23).substr(again.Text(23).find_first_not_of(' ')),
               "Possible circular formulas involving row   2, you may recalculate using F5");
 }

@@ -38,9 +38,9 @@ TEST_F(CompileLevels, AValueInTheLastRowMarksTheRowListFormulas) {
     ASSERT_EQ(RowFormula(4, "A * 2").message, "");
     ASSERT_EQ(ColumnFormula(2, "@Total").message, "");
     const std::vector<std::tuple<int, int, std::vector<int>, std::vector<int>>> cases = {
-        {4, 1, {3}, {}},   // last row: the row formula with a list
-        {1, 2, {}, {2}},   // last column: the column formula with a list
-        {2, 1, {}, {}},    // neither
+        {4, 1, {3}, {}},  // last row: the row formula with a list
+        {1, 2, {}, {2}},  // last column: the column formula with a list
+        {2, 1, {}, {}},   // neither
     };
     for (const auto& [row, column, rows, columns] : cases) {
         formulas.levels().setCompileLevels(false, At(CursorPlace::Side::Cells, row, column));

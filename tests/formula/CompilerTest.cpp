@@ -29,13 +29,14 @@ TEST_F(Compiler, ArithmeticCompilesToOperandsAndDelimitersInTextOrder) {
     EXPECT_EQ(bytes[0], 48);                      // position of the last byte
     EXPECT_EQ(bytes[6], formula::keyword::NONE);  // no keyword
     EXPECT_EQ(bytes[7], formula::state::COMPILED);
-    EXPECT_EQ(bytes[8], 0);   // the only part
-    EXPECT_EQ(bytes[9], 0);   // no clause
+    EXPECT_EQ(bytes[8], 0);    // the only part
+    EXPECT_EQ(bytes[9], 0);    // no clause
     EXPECT_EQ(bytes[12], 43);  // part class
     const std::vector<std::pair<int, char>> shape = {{13, 4}, {24, '+'}, {25, 4}, {36, '*'}, {37, 4}, {48, ';'}};
     for (const auto& [at, byte] : shape) EXPECT_EQ(bytes[std::size_t(at)], std::uint8_t(byte)) << at;
-    EXPECT_EQ(decimal::Decimal({bytes[15], bytes[16], bytes[17], bytes[18], bytes[19], bytes[20], bytes[21], bytes[22]}),
-              decimal::parseDecimal("2"));
+    EXPECT_EQ(
+        decimal::Decimal({bytes[15], bytes[16], bytes[17], bytes[18], bytes[19], bytes[20], bytes[21], bytes[22]}),
+        decimal::parseDecimal("2"));
     EXPECT_EQ(sheet.rows[3].lineKind, formula::keyword::NONE);
     Recalculate();
     EXPECT_EQ(RowCells(3), "20 20 20");

@@ -21,7 +21,7 @@ TEST_F(Evaluation, ArithmeticRunsLeftToRightWithParentheses) {
     Values(1, {"6"});
     Values(2, {"4"});
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"2+3*4", "20"},  {"2+(3*4)", "14"},  {"A-B", "2"},      {"--A", "-6"},  {"A/B", "1.5"},
+        {"2+3*4", "20"},   {"2+(3*4)", "14"}, {"A-B", "2"},      {"--A", "-6"},  {"A/B", "1.5"},
         {"10/0", "error"}, {"0*A", "0"},      {"-(A+B)", "-10"}, {"A*50%", "3"}, {"(((A)))", "6"},
     };
     for (const auto& [text, expected] : cases) {
@@ -97,7 +97,10 @@ TEST_F(Evaluation, ListKeywords) {
     Values(1, {"4", "-2"});
     Values(4, {"8", "5"});
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"@Total", "12 3"}, {"@Avg", "6 1.5"}, {"@Min", "4 -2"}, {"@Max", "8 5"},
+        {"@Total", "12 3"},
+        {"@Avg", "6 1.5"},
+        {"@Min", "4 -2"},
+        {"@Max", "8 5"},
     };
     for (const auto& [text, expected] : cases) {
         ASSERT_EQ(RowFormula(5, text).message, "") << text;
@@ -179,12 +182,9 @@ TEST_F(Evaluation, KeywordsReadPercentLinesAsFractions) {
         std::string expected;  // Result as stored, in percent
     };
     const std::vector<Case> cases = {
-        {"", "100", "@Grow by 10%", "100 110 121"},
-        {"", "", "@Start 100%; @Grow by 10%", "110 121 133.1"},
-        {"10 20 30", "", "@Cum Share", "10 30 60"},
-        {"10 20 30", "", "@Prev Share", "blank 10 20"},
-        {"10 20 30", "", "@FV of Share at 0", "10 30 60"},
-        {"50 20 30", "", "@NPV of Share at 0%", "100 blank blank"},
+        {"", "100", "@Grow by 10%", "100 110 121"},        {"", "", "@Start 100%; @Grow by 10%", "110 121 133.1"},
+        {"10 20 30", "", "@Cum Share", "10 30 60"},        {"10 20 30", "", "@Prev Share", "blank 10 20"},
+        {"10 20 30", "", "@FV of Share at 0", "10 30 60"}, {"50 20 30", "", "@NPV of Share at 0%", "100 blank blank"},
         {"10 20 30", "", "@Max Share", "10 20 30"},
     };
     for (const Case& c : cases) {

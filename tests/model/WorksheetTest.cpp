@@ -119,7 +119,7 @@ TEST(SheetShortage, AFailedGrowthKeepsWhatWasAddedAndReportsIt) {
     EXPECT_EQ(sheet.cellAt(1, 1), parseDecimal("1"));
     model.memory.flags.allocationOk = true;
     EXPECT_FALSE(sheet.growTo(100, 1, GrowPlace::CellArea));  // 7 blocks needed, 5 in the pool
-    EXPECT_EQ(sheet.rowCount, 1);  // the chain is cut back to the rows there are
+    EXPECT_EQ(sheet.rowCount, 1);                             // the chain is cut back to the rows there are
     EXPECT_EQ(sheet.blocksInChain(1), 1);
 }
 
@@ -137,15 +137,19 @@ TEST_P(HeadingMatch, FollowsTheWordRules) {
         << '"' << GetParam().reference << "\" against \"" << GetParam().heading << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, HeadingMatch,
-    testing::Values(MatchCase{"Sales East", "Sales East", 10}, MatchCase{"sales   east", "Sales East", 12},
-                    MatchCase{"  Sales", "Sales", 7}, MatchCase{"Sal", "Sales", 255},
-                    MatchCase{"Sales Eastern", "Sales East", 255}, MatchCase{"Sales East", "Sales", 6},
-                    MatchCase{"SalesEast", "Sales", 255}, MatchCase{"Sales", "", 255},
-                    MatchCase{"Sales", "   ", 255}, MatchCase{"Sales", "Sales  ", 5},
-                    MatchCase{"\x82t\x82", "Ete", 3}, MatchCase{"\x84pfel", "\x8E" "PFEL", 5},
-                    MatchCase{"\x84pfel", "Apfel", 255}, MatchCase{"Net Income", "net income", 10}));
+INSTANTIATE_TEST_SUITE_P(Rules, HeadingMatch,
+                         testing::Values(MatchCase{"Sales East", "Sales East", 10},
+                                         MatchCase{"sales   east", "Sales East", 12}, MatchCase{"  Sales", "Sales", 7},
+                                         MatchCase{"Sal", "Sales", 255}, MatchCase{"Sales Eastern", "Sales East", 255},
+                                         MatchCase{"Sales East", "Sales", 6}, MatchCase{"SalesEast", "Sales", 255},
+                                         MatchCase{"Sales", "", 255}, MatchCase{"Sales", "   ", 255},
+                                         MatchCase{"Sales", "Sales  ", 5}, MatchCase{"\x82t\x82", "Ete", 3},
+                                         MatchCase{"\x84pfel",
+                                                   "\x8E"
+                                                   "PFEL",
+                                                   5},
+                                         MatchCase{"\x84pfel", "Apfel", 255},
+                                         MatchCase{"Net Income", "net income", 10}));
 
 TEST_F(SheetFixture, RowsAreFoundThroughTheOutline) {
     Heading(1, "Sales");

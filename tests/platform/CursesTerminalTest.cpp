@@ -33,7 +33,9 @@ struct PipedTerminal {
         if (keyboard[1] >= 0) close(keyboard[1]);
         std::fclose(output);
     }
-    void Type(const std::string& bytes) { ASSERT_EQ(write(keyboard[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Type(const std::string& bytes) {
+        ASSERT_EQ(write(keyboard[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     KeyStroke Read() {
         bool ended = false;
         KeyStroke stroke = terminal->readKey(ended);
@@ -77,17 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"F1", "\033OP", bios::F(1)}, SequenceCase{"F5", "\033[15~", bios::F(5)},
         SequenceCase{"F10", "\033[21~", bios::F(10)}, SequenceCase{"Shift-F2", "\033[1;2Q", bios::ShiftF(2)},
         SequenceCase{"Shift-F3", "\033[1;2R", bios::ShiftF(3)}, SequenceCase{"Shift-F4", "\033[1;2S", bios::ShiftF(4)},
-        SequenceCase{"Shift-F7", "\033[18;2~", bios::ShiftF(7)}, SequenceCase{"Shift-F9", "\033[20;2~", bios::ShiftF(9)},
-        SequenceCase{"Shift-Tab", "\033[Z", bios::SHIFT_TAB}, SequenceCase{"Ctrl-Left", "\033[1;5D", bios::CTRL_LEFT},
-        SequenceCase{"Ctrl-Right", "\033[1;5C", bios::CTRL_RIGHT}, SequenceCase{"Ctrl-Home", "\033[1;5H", bios::CTRL_HOME},
-        SequenceCase{"Ctrl-End", "\033[1;5F", bios::CTRL_END}, SequenceCase{"Ctrl-PgUp", "\033[5;5~", bios::CTRL_PGUP},
+        SequenceCase{"Shift-F7", "\033[18;2~", bios::ShiftF(7)},
+        SequenceCase{"Shift-F9", "\033[20;2~", bios::ShiftF(9)}, SequenceCase{"Shift-Tab", "\033[Z", bios::SHIFT_TAB},
+        SequenceCase{"Ctrl-Left", "\033[1;5D", bios::CTRL_LEFT},
+        SequenceCase{"Ctrl-Right", "\033[1;5C", bios::CTRL_RIGHT},
+        SequenceCase{"Ctrl-Home", "\033[1;5H", bios::CTRL_HOME}, SequenceCase{"Ctrl-End", "\033[1;5F", bios::CTRL_END},
+        SequenceCase{"Ctrl-PgUp", "\033[5;5~", bios::CTRL_PGUP},
         SequenceCase{"Ctrl-PgDn", "\033[6;5~", bios::CTRL_PGDN}, SequenceCase{"Up", "\033[A", bios::UP},
         SequenceCase{"Left (application mode)", "\033OD", bios::LEFT}, SequenceCase{"Home", "\033[H", bios::HOME},
         SequenceCase{"End", "\033[4~", bios::END}, SequenceCase{"PgDn", "\033[6~", bios::PGDN},
         SequenceCase{"Ins", "\033[2~", bios::INS}, SequenceCase{"Del", "\033[3~", bios::DEL},
-        SequenceCase{"Backspace as DEL", "\x7F", bios::BACKSPACE}, SequenceCase{"Backspace as Ctrl-H", "\b", bios::BACKSPACE},
-        SequenceCase{"Enter", "\r", bios::ENTER}, SequenceCase{"Tab", "\t", bios::TAB},
-        SequenceCase{"Ctrl-U", "\x15", KeyStroke{21, 0}}, SequenceCase{"Ctrl-C does not interrupt", "\x03", KeyStroke{3, 0}},
+        SequenceCase{"Backspace as DEL", "\x7F", bios::BACKSPACE},
+        SequenceCase{"Backspace as Ctrl-H", "\b", bios::BACKSPACE}, SequenceCase{"Enter", "\r", bios::ENTER},
+        SequenceCase{"Tab", "\t", bios::TAB}, SequenceCase{"Ctrl-U", "\x15", KeyStroke{21, 0}},
+        SequenceCase{"Ctrl-C does not interrupt", "\x03", KeyStroke{3, 0}},
         SequenceCase{"e acute in UTF-8", "\xC3\xA9", bios::Typed(130)},
         SequenceCase{"box line in UTF-8", "\xE2\x94\x82", bios::Typed(0xB3)},
         SequenceCase{"character outside code page 437", "\xE2\x82\xAC", bios::UNKNOWN},

@@ -12,9 +12,9 @@ namespace bios = platform::bios;
 TEST(KeyScript, ReadsNamesTextAndKeypadCodes) {
     const auto result = ParseKeyScript("F10 esc Shift-F4, \"a b\" ctrl-left Alt+179 # a comment \"x\"\nCtrl-U");
     EXPECT_EQ(result.error, "");
-    const std::vector<KeyStroke> expected = {bios::F(10), bios::ESC, bios::ShiftF(4), bios::Typed('a'),
-                                             bios::Typed(' '), bios::Typed('b'), bios::CTRL_LEFT,
-                                             bios::Typed(179), bios::Ctrl('U')};
+    const std::vector<KeyStroke> expected = {bios::F(10),      bios::ESC,        bios::ShiftF(4),
+                                             bios::Typed('a'), bios::Typed(' '), bios::Typed('b'),
+                                             bios::CTRL_LEFT,  bios::Typed(179), bios::Ctrl('U')};
     EXPECT_EQ(result.keys, expected);
 }
 

@@ -29,7 +29,9 @@ TEST(PrintOptions, TheRecordHasItsFieldsAtTheirOffsets) {
     options.pauseBetweenPages = true;
     options.linesPerPage = 300;
     options.pageWidth = 132;
-    options.controlCodesOn = "\x1B" "E";
+    options.controlCodesOn =
+        "\x1B"
+        "E";
     options.viewToPrint = 2;
     options.printFormulas = true;
     const auto bytes = EncodePrintOptions(options);

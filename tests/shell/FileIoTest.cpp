@@ -144,7 +144,8 @@ TEST_F(FileIoFixture, ASaveReplacesTheOldFileOnlyWhenComplete) {
     EXPECT_EQ(record.State, message::FileState::Ok);
     EXPECT_EQ(dir.read("sheet"), std::string(RECORD_BYTES, 'N'));
     int others = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) others += entry.path().filename() != "sheet";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        others += entry.path().filename() != "sheet";
     EXPECT_EQ(others, 0);  // no file left beside it
 }
 
@@ -241,7 +242,7 @@ TEST_F(FileIoFixture, NamesReachTheSystemAsUtf8AndComeBackInTheCodePage) {
     ASSERT_EQ(SaveThrough(files, dir / typed, "x"), message::FileState::Ok);
     EXPECT_EQ(dir.read("Pr\xC3\xA9vision.tab"), Padded("x"));
     dir.write("\xE2\x82\xAC.tab", "");  // the euro sign: not in the code page
-    dir.write("\xE9t\xE9.tab", "");      // Latin-1 bytes: not UTF-8 at all
+    dir.write("\xE9t\xE9.tab", "");     // Latin-1 bytes: not UTF-8 at all
     FoundEntry found;
     std::vector<std::string> names;
     for (bool more = files.FindEntry(true, dir / "*", found); more; more = files.FindEntry(false, "", found))

@@ -78,7 +78,7 @@ TEST_F(FormFixture, TypingPastTheEndOfAFieldBeepsAndIsIgnored) {
     Edit("\"abcdefg\"");
     EXPECT_EQ(Image(2, 5, 6), " abcde");
     EXPECT_EQ(terminal.beeps(), 2);  // f and g
-    Edit("\"abcde\" Left \"Z\"");  // a movement key lets typing go on
+    Edit("\"abcde\" Left \"Z\"");    // a movement key lets typing go on
     EXPECT_EQ(Image(2, 5, 6), " abcZe");
 }
 
@@ -172,9 +172,9 @@ TEST_P(FieldNumbers, TakeOnlyTheDigitsModulo65536) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadField, FieldNumbers,
-                         testing::Values(NumberCase{"65537", 1}, NumberCase{"65535", 65535},
-                                         NumberCase{"x1y2", 12}, NumberCase{"", 0}, NumberCase{"abc", 0},
-                                         NumberCase{"0009", 9}, NumberCase{"1000000", 16960}));
+                         testing::Values(NumberCase{"65537", 1}, NumberCase{"65535", 65535}, NumberCase{"x1y2", 12},
+                                         NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"0009", 9},
+                                         NumberCase{"1000000", 16960}));
 
 TEST_F(FormFixture, UpperCaseReadingFoldsAccentedLetters) {
     Edit("Tab Tab \"v\u00e9\u00e4\u00f1\u00ff\u00e6z\"");

@@ -19,7 +19,9 @@ TEST(Placeholders, ExpandToKeyNamesInPlace) {
 }
 
 TEST(Placeholders, AKeyWithoutANameLeavesNothingAndALoneMarkStays) {
-    EXPECT_EQ(shell::ExpandPlaceholders("a\xB0" "Ab"), "ab");
+    EXPECT_EQ(shell::ExpandPlaceholders("a\xB0"
+                                        "Ab"),
+              "ab");
     EXPECT_EQ(shell::ExpandPlaceholders("end\xB0"), "end\xB0");
 }
 

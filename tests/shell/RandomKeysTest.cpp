@@ -14,12 +14,12 @@ namespace bios = platform::bios;
 std::vector<platform::KeyStroke> RandomKeys(std::uint64_t seed, int count) {
     std::mt19937_64 random(seed);
     const platform::KeyStroke specials[] = {
-        bios::ESC,       bios::ENTER,      bios::TAB,       bios::SHIFT_TAB, bios::BACKSPACE, bios::HOME,
-        bios::END,       bios::PGUP,       bios::PGDN,      bios::UP,        bios::DOWN,      bios::LEFT,
-        bios::RIGHT,     bios::INS,        bios::DEL,       bios::CTRL_LEFT, bios::CTRL_RIGHT, bios::F(1),
-        bios::F(10),     bios::ShiftF(3),  bios::Ctrl('U'), bios::UNKNOWN,
-        bios::ShiftF(2), bios::ShiftF(9),  bios::F(5),      bios::F(6),      bios::F(7),      bios::CTRL_HOME,
-        bios::CTRL_END,  bios::CTRL_PGUP,  bios::CTRL_PGDN, bios::ShiftF(4),
+        bios::ESC,       bios::ENTER,     bios::TAB,       bios::SHIFT_TAB, bios::BACKSPACE,  bios::HOME,
+        bios::END,       bios::PGUP,      bios::PGDN,      bios::UP,        bios::DOWN,       bios::LEFT,
+        bios::RIGHT,     bios::INS,       bios::DEL,       bios::CTRL_LEFT, bios::CTRL_RIGHT, bios::F(1),
+        bios::F(10),     bios::ShiftF(3), bios::Ctrl('U'), bios::UNKNOWN,   bios::ShiftF(2),  bios::ShiftF(9),
+        bios::F(5),      bios::F(6),      bios::F(7),      bios::CTRL_HOME, bios::CTRL_END,   bios::CTRL_PGUP,
+        bios::CTRL_PGDN, bios::ShiftF(4),
     };
     std::vector<platform::KeyStroke> keys;
     for (int i = 0; i < count; ++i) {

@@ -50,17 +50,18 @@ struct FormulaSheet : testing::Test {
         v.value = decimal::parseDecimal(value);
         v.format = format;
     }
-    formula::StoreOutcome RowFormula(int row, const std::string& text) {
-        return Store(formula::Axis::Row, row, text);
-    }
+    formula::StoreOutcome RowFormula(int row, const std::string& text) { return Store(formula::Axis::Row, row, text); }
     formula::StoreOutcome ColumnFormula(int column, const std::string& text) {
         return Store(formula::Axis::Column, column, text);
     }
     formula::StoreOutcome Store(formula::Axis axis, int number, const std::string& text) {
-        if (axis == formula::Axis::Row) sheet.growTo(number, 0, model::GrowPlace::RowSide);
-        else sheet.growTo(0, number, model::GrowPlace::ColumnSide);
+        if (axis == formula::Axis::Row)
+            sheet.growTo(number, 0, model::GrowPlace::RowSide);
+        else
+            sheet.growTo(0, number, model::GrowPlace::ColumnSide);
         formula::CursorPlace place;
-        place.side = axis == formula::Axis::Row ? formula::CursorPlace::Side::Rows : formula::CursorPlace::Side::Columns;
+        place.side =
+            axis == formula::Axis::Row ? formula::CursorPlace::Side::Rows : formula::CursorPlace::Side::Columns;
         place.row = axis == formula::Axis::Row ? number : 1;
         place.column = axis == formula::Axis::Column ? number : 1;
         return formulas.storeFormula(axis, number, text, place);
@@ -97,8 +98,8 @@ struct FormulaSheet : testing::Test {
     }
     std::vector<std::pair<int, int>> Pairs(formula::Owner owner, int number) const {
         std::vector<std::pair<int, int>> pairs;
-        formulas_const().dependents().forEachPair(owner, number,
-                                                  [&](std::uint8_t kind, std::uint8_t n) { pairs.emplace_back(kind, n); });
+        formulas_const().dependents().forEachPair(
+            owner, number, [&](std::uint8_t kind, std::uint8_t n) { pairs.emplace_back(kind, n); });
         return pairs;
     }
 
