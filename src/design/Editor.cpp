@@ -16,11 +16,7 @@ constexpr std::string_view NUMBER_CHARACTERS = "0123456789 +-*/$%,.";
 constexpr std::string_view SIGNS = "+-";
 constexpr int MAX_COMMENT = model::MAX_COMMENT_LENGTH;
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+std::string Trim(std::string_view text) { return std::string(model::Trim(text)); }
 
 }  // namespace
 
@@ -553,10 +549,7 @@ void Editor::StoreFormula() {
         formulaErrorShown_ = true;
         return;
     }
-    if (!onRow) {
-        const int width = std::min(int(formula.size()), FORMULA_LINE);
-        sheet_.columns[std::size_t(column_)].formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1 + sheet_.columnGap);
-    }
+    if (!onRow) sheet_.recomputeFormulaWidth(column_);
     UpdateFormulaStrips();
     if (!outcome.message.empty()) {
         Error(outcome.message);

@@ -6,6 +6,7 @@
 #include "charset/Folding.h"
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
+#include "platform/FileSystem.h"
 #include "shell/Messages.h"
 
 namespace files {
@@ -25,8 +26,6 @@ const char* const REMOVE_PROMPT = " Name of file to remove:";
 
 bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-std::string BaseName(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
-
 }  // namespace
 
 std::string CleanFileName(const std::string& name) {
@@ -41,10 +40,7 @@ std::string CleanFileName(const std::string& name) {
     return cleaned;
 }
 
-std::string DirectoryOf(const std::string& name) {
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
+std::string DirectoryOf(const std::string& name) { return platform::DirectoryOf(name); }
 
 bool FileMenus::CountsAsNoName(const std::string& name) const {
     if (name.empty() || name.back() == '/' || HasWildcards(name)) return true;
@@ -52,7 +48,7 @@ bool FileMenus::CountsAsNoName(const std::string& name) const {
 }
 
 bool FileMenus::IsConsoleName(const std::string& name) const {
-    std::string base = BaseName(name);
+    std::string base = platform::BaseName(name);
     base = base.substr(0, base.find('.'));
     for (char& c : base) c = char(charset::FoldCharacter(std::uint8_t(c)));
     return base == "CON";
@@ -264,7 +260,8 @@ bool FileMenus::PromptForName(const std::string& prompt, const std::string& type
     if (saveSpreadsheet && shell_.WorkingCopyName != shell::WORKING_COPY) {
         const std::string folder =
             CountsAsNoName(directory) && !HasWildcards(directory) ? directory : DirectoryOf(directory);
-        preset = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + BaseName(shell_.WorkingCopyName);
+        preset =
+            folder + (folder.empty() || folder.back() == '/' ? "" : "/") + platform::BaseName(shell_.WorkingCopyName);
     }
     forms_.FormGoto((console::SCREEN_COLUMNS - int(prompt.size()) - 1) / 2, PROMPT_LINE);
     forms_.FormWrite(console::attr::LABEL, prompt);

@@ -462,11 +462,6 @@ private:
         sheet_.widestFormulaRow = within(sheet_.widestFormulaRow, sheet_.rowCount);
         sheet_.tallestFormulaRow = within(sheet_.tallestFormulaRow, sheet_.rowCount);
         sheet_.lastView = within(sheet_.lastView, sheet_.viewCount);
-        for (int c = 1; c <= sheet_.columnCount; ++c) {
-            model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
-            const int formula = std::min(memory_.text.length(column.formulaSource), model::MAX_WIDTH);
-            column.formulaWidth = std::uint8_t(formula == 0 ? 0 : formula + 1 + gap);
-        }
         sheet_.recomputeWidths();
     }
 

@@ -18,17 +18,6 @@ constexpr char KEYWORD_MARK = '@';
 constexpr int MAX_PARENTHESES = 5;
 constexpr int MAX_QUOTED_STRETCHES = 10;
 
-struct KeywordName {
-    const char* name;
-    std::uint8_t code;
-};
-constexpr KeywordName KEYWORDS[] = {
-    {"@Start", keyword::START},   {"@Grow", keyword::GROW},   {"@Payment", keyword::PAYMENT}, {"@Prev", keyword::PREV},
-    {"@Previous", keyword::PREV}, {"@Total", keyword::TOTAL}, {"@Tot", keyword::TOTAL},       {"@Avg", keyword::AVG},
-    {"@Average", keyword::AVG},   {"@Min", keyword::MIN},     {"@Minimum", keyword::MIN},     {"@Max", keyword::MAX},
-    {"@Maximum", keyword::MAX},   {"@NPV", keyword::NPV},     {"@FV", keyword::FV},           {"@Cum", keyword::CUM},
-};
-
 int KeywordClass(std::uint8_t code) {
     switch (code) {
         case keyword::START: return part_class::START_VALUES;
@@ -327,7 +316,7 @@ void Compiler::closePart() {
 void Compiler::readItem(int from, int to) {
     if (text_[std::size_t(from)] == KEYWORD_MARK) {
         int end = wordEnd(from, to);
-        for (const KeywordName& k : KEYWORDS)
+        for (const keyword::Name& k : keyword::NAMES)
             if (wordIs(from, end, k.name)) return readKeyword(k.code, end, to);
         ++items_;
         Operand unknown;

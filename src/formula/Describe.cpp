@@ -5,22 +5,6 @@
 namespace formula {
 namespace {
 
-const char* KeywordName(std::uint8_t code) {
-    switch (code) {
-        case keyword::START: return "@Start";
-        case keyword::GROW: return "@Grow";
-        case keyword::PAYMENT: return "@Payment";
-        case keyword::PREV: return "@Prev";
-        case keyword::TOTAL: return "@Total";
-        case keyword::AVG: return "@Avg";
-        case keyword::MIN: return "@Min";
-        case keyword::MAX: return "@Max";
-        case keyword::NPV: return "@NPV";
-        case keyword::FV: return "@FV";
-        default: return "@Cum";
-    }
-}
-
 // A number as it was written, with its percent sign.
 std::string NumberText(const decimal::Decimal& value, decimal::FormatCode format) {
     const std::string text = decimal::plainText(value);
@@ -80,7 +64,7 @@ private:
         const std::uint8_t code = at(position);
         const int slots = code == keyword::START ? at(position + 1) : keyword::Slots(code);
         position += code == keyword::START ? 2 : 1;
-        std::string text = std::string(KeywordName(code)) + "[";
+        std::string text = std::string(keyword::NameOf(code)) + "[";
         for (int slot = 0; slot < slots; ++slot) {
             text += (slot > 0 ? ", " : "") + describeToken(position);
             position += token::Size(at(position));

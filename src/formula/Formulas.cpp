@@ -5,12 +5,6 @@
 namespace formula {
 namespace {
 
-std::string TrimBoth(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::string TrimEnd(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
@@ -222,9 +216,9 @@ bool Formulas::storeColumnHeadings(const CursorPlace& place, int column,
     // The words a formula finds the column by: its lines from the top one down.
     std::string lookup;
     for (int l = sheet_.headingLineCount; l >= 1; --l) {
-        const std::string own = TrimBoth(lines[std::size_t(l - 1)]);
+        const std::string_view own = model::Trim(lines[std::size_t(l - 1)]);
         if (own.empty()) continue;
-        lookup += (lookup.empty() ? "" : " ") + own;
+        lookup += (lookup.empty() ? "" : " ") + std::string(own);
     }
     beginResolutionChange(place);
     levels_.markColumnHeadings(column, column, lookup);
@@ -243,7 +237,7 @@ bool Formulas::storeGroupHeading(const CursorPlace& place, int line, int first, 
                                  const std::function<bool(int, int, int)>& fits) {
     const HeadingLineKeep kept = keepHeadingLine(line);
     beginResolutionChange(place);
-    levels_.markColumnHeadings(first, last, TrimBoth(typed));
+    levels_.markColumnHeadings(first, last, model::Trim(typed));
     removeMarkedPairs();
     if (!sheet_.storeGroupHeading(line, first, last, typed, fits)) sheet_.memory().flags.allocationOk = false;
     if (finishResolutionChange(true)) return true;

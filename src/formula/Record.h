@@ -40,6 +40,22 @@ inline constexpr std::uint8_t CUM = 0x8b;
 inline constexpr int MAX_START_VALUES = 5;
 
 inline constexpr bool IsKeyword(std::uint8_t byte) { return byte >= START && byte <= CUM; }
+
+// The names a formula writes keywords by; the first name of a code is its short one.
+struct Name {
+    const char* name;
+    std::uint8_t code;
+};
+inline constexpr Name NAMES[] = {
+    {"@Start", START}, {"@Grow", GROW}, {"@Payment", PAYMENT}, {"@Prev", PREV}, {"@Previous", PREV}, {"@Total", TOTAL},
+    {"@Tot", TOTAL},   {"@Avg", AVG},   {"@Average", AVG},     {"@Min", MIN},   {"@Minimum", MIN},   {"@Max", MAX},
+    {"@Maximum", MAX}, {"@NPV", NPV},   {"@FV", FV},           {"@Cum", CUM},
+};
+inline constexpr const char* NameOf(std::uint8_t code) {
+    for (const Name& name : NAMES)
+        if (name.code == code) return name.name;
+    return "";
+}
 inline constexpr bool TakesList(std::uint8_t code) { return code >= TOTAL && code <= MAX; }
 // Keywords that walk along the formula's own line.
 inline constexpr bool Walks(std::uint8_t code) {

@@ -11,13 +11,13 @@ constexpr int GROUP_RECORD_LENGTH = 5;
 
 bool IsFillCharacter(char c) { return c == '-' || c == '=' || c == '_'; }
 
+}  // namespace
+
 std::string_view Trim(std::string_view text, std::string_view characters) {
     const auto first = text.find_first_not_of(characters);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
-
-}  // namespace
 
 // ----- matching -----
 

@@ -389,10 +389,17 @@ void Worksheet::recomputeVariableWidths(int variable) {
     v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format) + columnGap, MAX_WIDTH));
 }
 
+void Worksheet::recomputeFormulaWidth(int column) {
+    ColumnEntry& c = columns[std::size_t(column)];
+    const int width = std::min(memory_.text.length(c.formulaSource), MAX_WIDTH);
+    c.formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1 + columnGap);
+}
+
 void Worksheet::recomputeWidths() {
     for (int c = 1; c <= columnCount; ++c) {
         recomputeValueWidth(c);
         recomputeHeadingWidth(c);
+        recomputeFormulaWidth(c);
     }
     for (int v = 1; v <= variableCount; ++v) recomputeVariableWidths(v);
     findWidestRowHeading();

@@ -105,6 +105,9 @@ struct MatchList {
 // an axis belongs to make that axis grow.
 enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
 
+// The text without the characters at either end (blanks unless told).
+std::string_view Trim(std::string_view text, std::string_view characters = " ");
+
 // Headings compare through the case folding of the character set.
 inline std::uint8_t Fold(std::uint8_t character) { return charset::FoldCharacter(character); }
 
@@ -138,6 +141,8 @@ public:
     int blocksInChain(int column) const;
     // The widths a variable's name and value need on screen.
     void recomputeVariableWidths(int variable);
+    // How wide a column is on the Formulas screen: as its formula's first line.
+    void recomputeFormulaWidth(int column);
     // Works out again every width the layout keeps from what the sheet holds.
     void recomputeWidths();
 

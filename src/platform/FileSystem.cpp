@@ -12,6 +12,13 @@
 
 namespace platform {
 
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 FsError ErrorFromErrno(int error) {
     switch (error) {
         case ENOENT:
@@ -59,11 +66,6 @@ FsError OpenExisting(const std::string& path, OsFile& file) {
 
 namespace {
 
-std::string DirectoryPart(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // The file a name finally stands for, following symbolic links even when the last one points at
 // a file not yet made.
 std::string FollowLinks(const std::string& name) {
@@ -75,7 +77,7 @@ std::string FollowLinks(const std::string& name) {
         const ssize_t n = readlink(path.c_str(), link.data(), link.size());
         if (n <= 0) return path;
         link.resize(std::size_t(n));
-        path = link.front() == '/' ? link : DirectoryPart(path) + link;
+        path = link.front() == '/' ? link : DirectoryOf(path) + link;
     }
     return path;
 }
@@ -123,7 +125,7 @@ FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replace
     struct stat old {};
     const bool exists = stat(replacement.target.c_str(), &old) == 0;
     if (exists && faccessat(AT_FDCWD, replacement.target.c_str(), W_OK, AT_EACCESS) != 0) return ErrorFromErrno(errno);
-    std::string pattern = DirectoryPart(replacement.target) + ".tabu-save-XXXXXX";
+    std::string pattern = DirectoryOf(replacement.target) + ".tabu-save-XXXXXX";
     file.fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (file.fd < 0) return ErrorFromErrno(errno);
     const mode_t mask = umask(0);

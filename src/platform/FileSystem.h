@@ -12,6 +12,11 @@ enum class FsError { None, NoSuchFile, NoSpace, ReadOnly, Io, AccessDenied, IsDi
 
 FsError ErrorFromErrno(int error);
 
+// The directory part of a path, up to and including its last "/" (empty when it has none), and
+// the name after it.
+std::string DirectoryOf(const std::string& path);
+std::string BaseName(const std::string& path);
+
 struct PathInfo {
     bool exists = false;
     bool directory = false;

@@ -51,13 +51,6 @@ constexpr DeviceName DEVICES[] = {
 std::string SystemName(std::string_view name) { return charset::Utf8FromCp437(name); }
 std::string ProgramName(std::string_view systemName) { return charset::Cp437FromUtf8(systemName, '?'); }
 
-std::string DirectoryPart(const std::string& name) {
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string BasePart(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
-
 bool HasControlCharacter(std::string_view name) {
     return std::any_of(name.begin(), name.end(), [](char c) { return std::uint8_t(c) < 32 || c == 127; });
 }
@@ -105,7 +98,7 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
     FsError error = platform::Inspect(SystemName(record.PathName), info);
     if (error == FsError::None && !info.exists && anyCase) {
         if (const std::string match = MatchIgnoringCase(record.PathName); !match.empty()) {
-            record.PathName = DirectoryPart(record.PathName) + match;
+            record.PathName = platform::DirectoryOf(record.PathName) + match;
             error = platform::Inspect(SystemName(record.PathName), info);
         }
     }
@@ -117,14 +110,14 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
         record.State = FileState::NotAFile;
         return false;
     }
-    if (info.exists) record.FoundName = BasePart(record.PathName);
+    if (info.exists) record.FoundName = platform::BaseName(record.PathName);
     return true;
 }
 
 std::string FileIo::MatchIgnoringCase(const std::string& name) const {
     std::vector<platform::DirectoryEntry> entries;
-    if (platform::ListDirectory(SystemName(DirectoryPart(name)), "*", entries) != FsError::None) return {};
-    const std::string wanted = Upper(BasePart(name));
+    if (platform::ListDirectory(SystemName(platform::DirectoryOf(name)), "*", entries) != FsError::None) return {};
+    const std::string wanted = Upper(platform::BaseName(name));
     std::string found;
     int matches = 0;
     for (const platform::DirectoryEntry& entry : entries) {
@@ -269,8 +262,8 @@ void FileIo::DeviceReady(FileRecord& record) {
 bool FileIo::FindEntry(bool first, std::string_view pattern, FoundEntry& found) {
     if (first) {
         const std::string text(pattern);
-        const std::string directory = DirectoryPart(text);
-        const std::string names = BasePart(text);
+        const std::string directory = platform::DirectoryOf(text);
+        const std::string names = platform::BaseName(text);
         listingNext_ = 0;
         // A directory alone lists everything in it.
         if (platform::ListDirectory(SystemName(directory), names.empty() ? std::string(1, '*') : SystemName(names),

@@ -93,7 +93,6 @@ struct FileFixture : testing::Test {
         options.linesPerPage = 60;
         // The widths the editor keeps as these entries are typed.
         sheet->recomputeWidths();
-        sheet->columns[4].formulaWidth = 7;
     }
 };
 
