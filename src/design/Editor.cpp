@@ -253,7 +253,7 @@ void Editor::LoadEntry() {
             return;
         case Place::MinimumWidth:
             kind_ = EntryKind::Setting;
-            text_ = std::to_string(sheet_.minColumnWidth - sheet_.columnGap);
+            text_ = std::to_string(sheet_.minColumnWidth);
             return;
         case Place::GlobalFormat:
             kind_ = EntryKind::Setting;
@@ -588,7 +588,7 @@ void Editor::StoreSetting() {
             width = model::MAX_WIDTH;
             Error("Columns are at most 25 characters wide");
         }
-        sheet_.minColumnWidth = width + sheet_.columnGap;
+        sheet_.minColumnWidth = width;
         sheet_.rebuildDisplayOrder(0);  // comments may now cover other cells
         return;
     }
@@ -1019,7 +1019,7 @@ void Editor::RedrawFromBlank() {
 
 void Editor::Draw() {
     // A value or heading being typed widens its column (or the row headings) to hold it.
-    const int needed = int(text_.size()) + 1 + sheet_.columnGap;
+    const int needed = int(text_.size()) + 1;
     const bool widens = kind_ == EntryKind::Value || kind_ == EntryKind::ColumnLine || kind_ == EntryKind::RowHeading;
     const bool typingRowFormula = entryChanged_ && kind_ == EntryKind::Formula && place_ == Place::RowStrip;
     grid_.SetTypingHeight(typingRowFormula ? row_ : 0, int(text_.size()) / FORMULA_LINE + 1);

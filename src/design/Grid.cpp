@@ -92,7 +92,7 @@ int Grid::slotWidth(int position) const {
     if (screen_ == Screen::Formulas && column >= 1 && column <= model::MAX_COLUMNS)
         width = std::max(width, int(sheet_.columns[std::size_t(column)].formulaWidth));
     if (column == typingColumn_) width = std::min(std::max(width, typingWidth_), model::MAX_WIDTH);
-    return width + 1;
+    return width + sheet_.columnGap + 1;
 }
 
 int Grid::slotColumn(int position) const {
@@ -158,7 +158,7 @@ void Grid::DrawFormatsScreen() {
     const std::string minimumLabel = "Minimum column width:";
     const std::string globalLabel = "Global format:";
     Put(0, MIN_WIDTH_FIELD_COLUMN - 1 - int(minimumLabel.size()), minimumLabel, minimum.highlight);
-    std::string width = " " + std::to_string(sheet_.minColumnWidth - sheet_.columnGap);
+    std::string width = " " + std::to_string(sheet_.minColumnWidth);
     width.resize(3, ' ');
     Put(0, MIN_WIDTH_FIELD_COLUMN, width, minimum.shown);
     Put(0, GLOBAL_FORMAT_FIELD_COLUMN - 1 - int(globalLabel.size()), globalLabel, global.highlight);
@@ -266,7 +266,8 @@ void Grid::DrawComments() {
 
 int Grid::variableWidth(int variable) const {
     const model::VariableEntry& v = sheet_.variables[std::size_t(variable)];
-    return std::min(std::max({sheet_.minColumnWidth, int(v.nameWidth), int(v.valueWidth)}), model::MAX_WIDTH) + 1;
+    return std::min(std::max({sheet_.minColumnWidth, int(v.nameWidth), int(v.valueWidth)}), model::MAX_WIDTH) +
+           sheet_.columnGap + 1;
 }
 
 int Grid::variableColumn(int variable) const {

@@ -308,7 +308,7 @@ private:
         PutWord(&header[at::COMMENTS], commentsWritten_);
         header[at::MIN_COLUMN_WIDTH] = std::uint8_t(sheet_.minColumnWidth);
         header[at::ROW_HEADING_WIDTH] = std::uint8_t(sheet_.rowHeadingWidth - gap);
-        header[at::HEADING_LINES] = std::uint8_t(sheet_.headingLineCount - gap);
+        header[at::HEADING_LINES] = std::uint8_t(sheet_.headingLineCount);
         for (int i = 0; i < 3; ++i) {
             header[std::size_t(at::STRIP_WIDTHS + i)] = std::uint8_t(sheet_.stripWidths[std::size_t(i)] - gap);
             header[std::size_t(at::STRIP_HEIGHTS + i)] = std::uint8_t(sheet_.stripHeights[std::size_t(i)] - gap);
@@ -434,7 +434,7 @@ private:
         sheet_.variableCount = header_[at::VARIABLES];
         sheet_.minColumnWidth = std::clamp<int>(header_[at::MIN_COLUMN_WIDTH], 3, model::MAX_WIDTH);
         sheet_.rowHeadingWidth = header_[at::ROW_HEADING_WIDTH] + gap;
-        sheet_.headingLineCount = std::clamp(header_[at::HEADING_LINES] + gap, 1, model::MAX_HEADING_LINES);
+        sheet_.headingLineCount = std::clamp<int>(header_[at::HEADING_LINES], 1, model::MAX_HEADING_LINES);
         for (int i = 0; i < 3; ++i) {
             sheet_.stripWidths[std::size_t(i)] = header_[std::size_t(at::STRIP_WIDTHS + i)] + gap;
             sheet_.stripHeights[std::size_t(i)] = header_[std::size_t(at::STRIP_HEIGHTS + i)] + gap;

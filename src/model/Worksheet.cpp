@@ -349,7 +349,7 @@ bool Worksheet::storeValue(int row, int column, const decimal::Decimal& value) {
 }
 
 int Worksheet::widthOf(const decimal::Decimal& value, decimal::FormatCode format) const {
-    return std::min(decimal::valueWidth(value, format) + columnGap, MAX_WIDTH);
+    return std::min(decimal::valueWidth(value, format), MAX_WIDTH);
 }
 
 int Worksheet::valueWidthAt(int row, int column) const {
@@ -385,14 +385,14 @@ void Worksheet::recomputeValueWidth(int column) {
 
 void Worksheet::recomputeVariableWidths(int variable) {
     VariableEntry& v = variables[std::size_t(variable)];
-    v.nameWidth = std::uint8_t(std::min(memory_.text.length(v.name) + 1 + columnGap, MAX_WIDTH));
-    v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format) + columnGap, MAX_WIDTH));
+    v.nameWidth = std::uint8_t(std::min(memory_.text.length(v.name) + 1, MAX_WIDTH));
+    v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format), MAX_WIDTH));
 }
 
 void Worksheet::recomputeFormulaWidth(int column) {
     ColumnEntry& c = columns[std::size_t(column)];
     const int width = std::min(memory_.text.length(c.formulaSource), MAX_WIDTH);
-    c.formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1 + columnGap);
+    c.formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1);
 }
 
 void Worksheet::recomputeWidths() {

@@ -228,7 +228,9 @@ public:
     int formulasExist = 0;
     bool orderValid = false;  // the calculation order still fits the formulas
     int widestRowHeading = 0;
-    int columnGap = 0;  // 1 on a display without colour: widths on screen hold a gap column
+    // 1 on a display without colour. The layout values below hold it; column and variable widths
+    // do not (the grid adds it to each slot), so a sheet saves the same on either display.
+    int columnGap = 0;
     // The layout of the Design/Edit screens kept with the spreadsheet (widths hold the gap):
     // the row headings area, the left strips and top strips of the Formulas, Formats and View
     // screens, and the rows and view the screens remember.

@@ -2,6 +2,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "support/ScriptedRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -382,6 +383,60 @@ TEST(FormulaEntry, TakesTheTwoHundredThirtyCharactersOfTheEditLine) {
     ScriptedRun over;
     over.Play("\"1\" Enter F9 Left Left \"" + formula + "1\"");
     EXPECT_EQ(over.Text(23).substr(over.Text(23).find_first_not_of(' ')), "This is maximum length");
+}
+
+}  // namespace
+
+namespace {
+
+// Without colour every slot holds one blank column before its bar, so that neighbouring values
+// never touch; the widths the sheet keeps (and saves) are the same as with colour.
+struct MonochromeDesignEdit : testing::Test {
+    ScriptedRun run{false};
+    void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
+    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+};
+
+TEST_F(MonochromeDesignEdit, EverySlotHoldsItsValueAndOneBlankMore) {
+    Play("\"1234.5\" Tab \"1234567890123\" Tab \"-7\" Tab");
+    const std::string line = run.Row(2);  // the gap line comes first
+    EXPECT_EQ(line.substr(10, 9), " 1,235  \xB3");
+    EXPECT_EQ(line.substr(19, 20), "1,234,567,890,123  \xB3");
+    EXPECT_EQ(line.substr(39, 9), "    -7  \xB3");
+    EXPECT_EQ(Sheet().columns[2].valueWidth, 18);
+}
+
+TEST_F(MonochromeDesignEdit, TheMinimumWidthReadsAsTyped) {
+    Play("\"1\" Shift-F2 Up Up Up \"10\" Right Down");
+    EXPECT_EQ(Sheet().minColumnWidth, 10);
+    EXPECT_EQ(run.Row(0).substr(10, 25), "Minimum column width:  10");
+    // The slot after the row strip and the headings: ten for the value, the gap and the bar.
+    EXPECT_EQ(run.Row(6).substr(15, 12), "        1  \xB3");
+}
+
+TEST_F(MonochromeDesignEdit, AVariableValueIsShownWhole) {
+    Play("Shift-F9 \"Price\" Down \"$1,234,567.25\" Up");
+    EXPECT_NE(run.Row(2).find("$1,234,567.25  \xB3"), std::string::npos);
+}
+
+// The same keys give the same file whichever display they were typed on.
+TEST(ColumnGap, LeavesNoTraceInTheSavedFile) {
+    testing_support::TempDir dir;
+    const std::string keys =
+        "\"1\" Enter \"1234.5\" Tab \"1234567890123\" Tab \"hello there world\" Down Up Up \"Plan\" Down "
+        "Shift-F2 Up Up Up \"10\" Right Down Shift-F2 "
+        "Shift-F9 \"Price\" Down \"$1,234,567.25\" Up Shift-F9 "
+        "F9 Up \"@Total\" Down F9 Esc \"3\" Enter \"1\" Tab \"";
+    for (const bool colour : {true, false}) {
+        ScriptedRun run(colour);
+        run.Play(keys + (dir / (colour ? "colour.tab" : "mono.tab")) + "\" Enter");
+    }
+    const std::string colour = dir.read("colour.tab");
+    const std::string mono = dir.read("mono.tab");
+    ASSERT_NE(colour, "");
+    ASSERT_EQ(colour.size(), mono.size());
+    const auto differ = std::mismatch(colour.begin(), colour.end(), mono.begin());
+    EXPECT_EQ(differ.first, colour.end()) << "first difference at byte " << (differ.first - colour.begin());
 }
 
 }  // namespace

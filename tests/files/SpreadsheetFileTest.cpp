@@ -157,6 +157,28 @@ TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
     EXPECT_EQ(dir.read("second"), dir.read("first"));
 }
 
+// The same sheet saved from a display without colour and read on one with colour (and back).
+TEST_F(FileFixture, TheColumnGapDoesNotTravelInTheFile) {
+    sheet->columnGap = 1;
+    sheet->newWorksheet();
+    Build();
+    ASSERT_EQ(Save("mono"), message::Code());
+    sheet->columnGap = 0;
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("mono"), message::Code());
+    EXPECT_EQ(sheet->headingLineCount, 2);
+    EXPECT_EQ(sheet->minColumnWidth, 9);
+    EXPECT_EQ(sheet->stripWidths[1], 4);
+    run.program->PrintSettings().printTo = "report.txt";
+    ASSERT_EQ(Save("colour"), message::Code());
+    EXPECT_TRUE(dir.read("colour") == dir.read("mono"));
+    sheet->columnGap = 1;
+    sheet->newWorksheet();
+    ASSERT_EQ(Get("colour"), message::Code());
+    EXPECT_EQ(sheet->headingLineCount, 2);
+    EXPECT_EQ(sheet->stripWidths[1], 5);
+}
+
 TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
     sheet->growTo(255, 70, model::GrowPlace::CellArea);
     for (int c = 1; c <= 70; ++c) sheet->setCell(255, c, parseDecimal(std::to_string(c).c_str()));
