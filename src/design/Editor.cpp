@@ -164,14 +164,14 @@ bool Editor::Dispatch(std::uint8_t key) {
             return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
+        case key::F7: StructureCommand(Structure::Insert); return true;
+        case key::SHIFT_F8: StructureCommand(Structure::Reuse); return true;
+        case key::SHIFT_F7: StructureCommand(Structure::Delete); return true;
+        case key::F8: StructureCommand(Structure::Copy); return true;
         case key::F2:
         case key::F3:
         case key::F4:
-        case key::F7:
-        case key::F8:
-        case key::SHIFT_F4:
-        case key::SHIFT_F7:
-        case key::SHIFT_F8: Error("Selected function does not work here"); return true;
+        case key::SHIFT_F4: Error("Selected function does not work here"); return true;
         default:
             if (key::IsCharacter(key)) Type(key);
             return true;

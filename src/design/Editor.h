@@ -9,6 +9,7 @@
 #include "design/Grid.h"
 #include "formula/Formulas.h"
 #include "model/Model.h"
+#include "model/ReuseBuffer.h"
 #include "shell/FixedTables.h"
 #include "shell/Forms.h"
 #include "shell/Help.h"
@@ -49,6 +50,12 @@ inline constexpr int HELP_CONTEXT_FORMATS = 3;
 inline constexpr int HELP_CONTEXT_VARIABLES = 5;
 inline constexpr int HELP_CONTEXT_FORMULAS = 2;
 inline constexpr int MAX_FORMULA = 230;  // what the edit line holds
+inline constexpr int HELP_CONTEXT_INSERT = 21;
+inline constexpr int HELP_CONTEXT_DELETE = 22;
+inline constexpr int HELP_CONTEXT_COPY = 30;
+
+// The structure commands, numbered as the keys call them.
+enum class Structure { Insert = 1, Reuse = 2, Delete = 3, Copy = 4 };
 
 class Editor {
 public:
@@ -74,6 +81,7 @@ public:
     int column() const { return column_; }
     int variable() const { return variable_; }
     const std::string& editLine() const { return text_; }
+    const model::ReuseBuffer& reuseBuffer() const { return reuse_; }
 
 private:
     bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
@@ -123,6 +131,23 @@ private:
     int LastRowInUse() const;
     int LastColumnInUse() const;
 
+    // ----- structure commands -----
+    void StructureCommand(Structure command);
+    // The key that answers a question on the message line, in capitals; 0 for any other key.
+    std::uint8_t Ask(const std::string& question, int helpContext);
+    // The item an answer R or C names where the cursor is, if any.
+    bool ItemAt(std::uint8_t answer, model::ReuseBuffer::Kind& kind) const;
+    bool Suits(model::ReuseBuffer::Kind kind) const;
+    bool BeyondTheSheet(model::ReuseBuffer::Kind kind) const;
+    // Why an empty item of this kind cannot go in at the cursor; "" when it can.
+    std::string InsertRefusal(model::ReuseBuffer::Kind kind, int addedLines) const;
+    bool RoomForLines(int addedLines) const;
+    std::string Insert(model::ReuseBuffer::Kind kind);
+    std::string Delete(model::ReuseBuffer::Kind kind);
+    void Copy(model::ReuseBuffer::Kind kind);
+    std::string Reuse();
+    void FinishStructureChange(const formula::Formulas::StructureOutcome& outcome);
+
     void Error(const std::string& message);
     // A message on the message line that the next key clears.
     void ShowMessage(const std::string& message, bool error, bool beep);
@@ -171,6 +196,7 @@ private:
     bool waitingForKey_ = false;  // "Please wait..." appears at most once per key
     bool compileAllPending_ = false;
     bool formulaErrorShown_ = false;
+    model::ReuseBuffer reuse_;
     std::string lastMessage_;  // what the message line showed before "Recalculating"
     bool lastMessageError_ = false;
 };

@@ -1,6 +1,7 @@
 #include "formula/Formulas.h"
 
 #include "formula/Lines.h"
+#include "model/Snapshot.h"
 
 namespace formula {
 namespace {
@@ -130,6 +131,51 @@ void Formulas::compileEveryFormula() {
         any = any || sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT;
     if (any && sheet_.formulasExist == 0) sheet_.formulasExist = 1;
     sheet_.recalcNeeded = any;
+}
+
+void Formulas::dropCompiledFormulas() {
+    model::TextHeap& heap = model_.memory.text;
+    for (int r = 1; r <= sheet_.rowCount; ++r) {
+        model::RowEntry& row = sheet_.rows[std::size_t(r)];
+        compiler_.release(row.formula);
+        heap.release(row.dependents);
+        row.formula = row.dependents = model::EMPTY_TEXT;
+    }
+    for (int c = 1; c <= sheet_.columnCount; ++c) {
+        model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
+        compiler_.release(column.formula);
+        heap.release(column.dependents);
+        column.formula = column.dependents = model::EMPTY_TEXT;
+    }
+    for (int v = 1; v <= sheet_.variableCount; ++v) {
+        heap.release(sheet_.variables[std::size_t(v)].dependents);
+        sheet_.variables[std::size_t(v)].dependents = model::EMPTY_TEXT;
+    }
+}
+
+Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::string()>& step) {
+    StructureOutcome outcome;
+    const model::Snapshot before(model_);
+    dropCompiledFormulas();
+    outcome.message = step();
+    if (outcome.message.empty() && model_.memory.flags.allocationOk) {
+        compileAll(nullptr, [&outcome](const CompileError& error, Axis, int) {
+            if (error.kind == CompileError::Kind::UnknownReference) outcome.unknownReference = true;
+        });
+    }
+    if (!outcome.message.empty() || !model_.memory.flags.allocationOk) {
+        if (outcome.message.empty())
+            outcome.message = model_.memory.flags.shortageIsMemory ? message::Text(message::Message::NotEnoughMemory)
+                                                                   : message::text::HEADING_USED_TOO_OFTEN;
+        before.restore(model_);
+        outcome.unknownReference = false;
+        return outcome;
+    }
+    sheet_.recomputeWidths();
+    sheet_.rebuildDisplayOrder(0);
+    sheet_.unsavedChanges = true;
+    outcome.changed = true;
+    return outcome;
 }
 
 void Formulas::beginResolutionChange(const CursorPlace& place) { levels_.setCompileLevels(false, place); }

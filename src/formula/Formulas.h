@@ -50,6 +50,17 @@ public:
                            const std::function<bool(int first, int last, int textLength)>& fits);
     bool storeVariableName(const CursorPlace& place, int variable, std::string_view name);
 
+    // A change to the sheet's structure: `step` moves rows, columns, variables or heading lines,
+    // returning the message of a refusal found on the way ("" when it went ahead); then every
+    // formula is compiled again from its text, so that it names the same headings wherever they
+    // went. All of it happens, or the Working Copy is put back exactly as it was.
+    struct StructureOutcome {
+        bool changed = false;
+        std::string message;            // a refusal, or the shortage that undid the change
+        bool unknownReference = false;  // some formula named a heading that is gone
+    };
+    StructureOutcome changeStructure(const std::function<std::string()>& step);
+
     // Compiles every formula from its text (after a spreadsheet was read), calling `progress`
     // with the running count and `report` with the first error of each formula. The memory flag
     // stays clear when they did not fit.
@@ -88,6 +99,8 @@ private:
     void removeMarkedPairs() { levels_.compileMarked(CompileMode::RemovePairs); }
     bool finishResolutionChange(bool namesChanged);
     void compileEveryFormula();
+    // Compiled records and dependents lists go; every formula keeps its text.
+    void dropCompiledFormulas();
 
     struct KeptColumn {
         model::HeadingLine entry;

@@ -23,6 +23,8 @@ public:
     // formula record that referred to it.
     void recordListChange(TextRef oldList, TextRef formula, int position);
     TextRef head() const { return head_; }
+    // The heap was put back to a moment between entries: no entry is open.
+    void forgetEntry() { head_ = EMPTY_TEXT; }
 
 private:
     static constexpr int ENTRY_BYTES = 4;

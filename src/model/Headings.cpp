@@ -73,7 +73,7 @@ std::uint8_t Worksheet::MatchText(std::string_view reference, int first, int las
 
 std::uint8_t Worksheet::matchHeading(std::string_view reference, int first, int last, TextRef heading) const {
     if (heading == EMPTY_TEXT) return NO_MATCH;
-    return MatchText(reference, first, last, memory_.text.text(heading));
+    return MatchText(reference, first, last, memory_->text.text(heading));
 }
 
 void Worksheet::findRows(std::string_view reference, int first, int last) {
@@ -137,12 +137,12 @@ void Worksheet::findRowsMarking(std::string_view reference, int first, int last)
 
 std::string Worksheet::groupText(TextRef group) const {
     if (group == EMPTY_TEXT) return {};
-    return memory_.text.text(memory_.text.word(group, 4));
+    return memory_->text.text(memory_->text.word(group, 4));
 }
 
 std::string Worksheet::lineText(int column, int line) const {
     const HeadingLine& l = columns[std::size_t(column)].lines[std::size_t(line - 1)];
-    return l.group != EMPTY_TEXT ? groupText(l.group) : memory_.text.text(l.text);
+    return l.group != EMPTY_TEXT ? groupText(l.group) : memory_->text.text(l.text);
 }
 
 void Worksheet::findColumns(std::string_view reference, int first, int last, int limitingColumn, bool marking) {
@@ -228,9 +228,9 @@ bool Worksheet::storeRowHeading(int row, std::string_view typed) {
         for (ViewRecord& view : views) view.setRowMark(row, 0);
         deleteCommentsOfRow(row);
     } else {
-        const TextRef heading = memory_.text.store(text);
-        if (!memory_.flags.allocationOk) {
-            memory_.text.release(heading);
+        const TextRef heading = memory_->text.store(text);
+        if (!memory_->flags.allocationOk) {
+            memory_->text.release(heading);
             entry = before;
             return false;
         }
@@ -240,7 +240,7 @@ bool Worksheet::storeRowHeading(int row, std::string_view typed) {
             heading == EMPTY_TEXT ? 0 : std::uint8_t(std::min<std::size_t>(typed.find_first_not_of(' '), 255));
         if (entry.isFill()) entry.lineKind = ORDINARY_LINE;
     }
-    memory_.text.release(before.heading);
+    memory_->text.release(before.heading);
     if (widestRowHeading == row || headingWidthOfRow(row) > headingWidthOfRow(widestRowHeading)) findWidestRowHeading();
     unsavedChanges = true;
     return true;
@@ -249,7 +249,7 @@ bool Worksheet::storeRowHeading(int row, std::string_view typed) {
 // The row headings region is as wide as the widest heading with its indent.
 int Worksheet::headingWidthOfRow(int row) const {
     const RowEntry& e = rows[std::size_t(row)];
-    return e.heading == EMPTY_TEXT ? 0 : e.indent + memory_.text.length(e.heading) + 1;
+    return e.heading == EMPTY_TEXT ? 0 : e.indent + memory_->text.length(e.heading) + 1;
 }
 
 void Worksheet::findWidestRowHeading() {
@@ -261,7 +261,7 @@ void Worksheet::findWidestRowHeading() {
 void Worksheet::recomputeHeadingWidth(int column) {
     ColumnEntry& c = columns[std::size_t(column)];
     int longest = 0;
-    for (const HeadingLine& line : c.lines) longest = std::max(longest, memory_.text.length(line.text));
+    for (const HeadingLine& line : c.lines) longest = std::max(longest, memory_->text.length(line.text));
     c.headingWidth = std::uint8_t(longest == 0 ? 0 : longest + 1);
 }
 
@@ -270,13 +270,13 @@ bool Worksheet::storeColumnHeadings(int column, const std::array<std::string, MA
     ColumnEntry& entry = columns[std::size_t(column)];
     std::array<TextRef, MAX_HEADING_LINES> stored{};
     for (int line = 0; line < MAX_HEADING_LINES; ++line)
-        stored[std::size_t(line)] = memory_.text.store(Trim(typed[std::size_t(line)], " "));
-    if (!memory_.flags.allocationOk) {
-        for (TextRef t : stored) memory_.text.release(t);
+        stored[std::size_t(line)] = memory_->text.store(Trim(typed[std::size_t(line)], " "));
+    if (!memory_->flags.allocationOk) {
+        for (TextRef t : stored) memory_->text.release(t);
         return false;
     }
     for (int line = 0; line < MAX_HEADING_LINES; ++line) {
-        memory_.text.release(entry.lines[std::size_t(line)].text);
+        memory_->text.release(entry.lines[std::size_t(line)].text);
         entry.lines[std::size_t(line)].text = stored[std::size_t(line)];
     }
     recomputeHeadingWidth(column);
@@ -296,12 +296,25 @@ void Worksheet::releaseGroupIfUnused(TextRef group) {
                 last = c;
             }
     if (first == 0) {
-        memory_.text.release(memory_.text.word(group, 4));
-        memory_.text.release(group);
+        memory_->text.release(memory_->text.word(group, 4));
+        memory_->text.release(group);
         return;
     }
-    memory_.text.setByte(group, 1, std::uint8_t(first));
-    memory_.text.setByte(group, 2, std::uint8_t(last));
+    memory_->text.setByte(group, 1, std::uint8_t(first));
+    memory_->text.setByte(group, 2, std::uint8_t(last));
+}
+
+TextRef Worksheet::newGroup(int first, int last, std::string_view text) {
+    return newRecordWithText(GROUP_RECORD_LENGTH, std::uint8_t(first), std::uint8_t(last), text);
+}
+
+std::vector<TextRef> Worksheet::groupsInUse() const {
+    std::vector<TextRef> groups;
+    for (int c = 1; c <= MAX_COLUMNS; ++c)
+        for (const HeadingLine& line : columns[std::size_t(c)].lines)
+            if (line.group != EMPTY_TEXT && std::find(groups.begin(), groups.end(), line.group) == groups.end())
+                groups.push_back(line.group);
+    return groups;
 }
 
 bool Worksheet::storeGroupHeading(int line, int first, int last, std::string_view typed,
@@ -322,16 +335,16 @@ bool Worksheet::storeGroupHeading(int line, int first, int last, std::string_vie
     const auto firstNonSpace = typed.find_first_not_of(' ');
     const bool ownText = first == last && (firstNonSpace == std::string_view::npos || typed[firstNonSpace] != '-');
     if (ownText) {
-        const TextRef stored = memory_.text.store(text);
-        if (!memory_.flags.allocationOk) return false;
+        const TextRef stored = memory_->text.store(text);
+        if (!memory_->flags.allocationOk) return false;
         HeadingLine& l = columns[std::size_t(first)].lines[std::size_t(line - 1)];
-        memory_.text.release(l.text);
+        memory_->text.release(l.text);
         l.text = stored;
         const TextRef old = l.group;
         l.group = EMPTY_TEXT;
         releaseGroupIfUnused(old);
     } else {
-        const TextRef record = newRecordWithText(GROUP_RECORD_LENGTH, std::uint8_t(first), std::uint8_t(last), text);
+        const TextRef record = newGroup(first, last, text);
         if (record == EMPTY_TEXT) return false;  // the columns keep the group headings they showed before
         std::array<TextRef, MAX_GROUP_COLUMNS + 1> replaced{};
         int count = 0;

@@ -17,6 +17,14 @@ void TextHeap::reset() {
     held_.clear();
 }
 
+void TextHeap::restore(const State& state) {
+    bytes_ = state.bytes;
+    top_ = state.top;
+    freeList_ = state.freeList;
+    holding_ = false;
+    held_.clear();
+}
+
 void TextHeap::setByte(TextRef block, int index, std::uint8_t value) {
     if (block == EMPTY_TEXT) return;  // the shared empty text is never written
     bytes_[std::size_t(block) + std::size_t(index)] = value;
@@ -154,6 +162,12 @@ BlockPool::BlockPool(MemoryFlags& flags, std::size_t blocks)
 void BlockPool::reset() {
     top_ = count_ + 1;
     freeList_ = NO_BLOCK;
+}
+
+void BlockPool::restore(const State& state) {
+    bytes_ = state.bytes;
+    top_ = state.top;
+    freeList_ = state.freeList;
 }
 
 std::uint32_t BlockPool::link(BlockRef block, int at) const {

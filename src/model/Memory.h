@@ -73,6 +73,15 @@ public:
     std::size_t size() const { return bytes_.size(); }
     std::size_t top() const { return top_; }
     TextRef freeList() const { return freeList_; }
+
+    // Everything the heap holds, to put it back exactly as it was; taken between entries.
+    struct State {
+        std::vector<std::uint8_t> bytes;
+        std::size_t top = 1;
+        TextRef freeList = 0;
+    };
+    State save() const { return {bytes_, top_, freeList_}; }
+    void restore(const State& state);
     // Sizes of the free blocks in address order, for checks.
     std::vector<std::pair<TextRef, int>> freeBlocks() const;
 
@@ -113,6 +122,15 @@ public:
     void setNext(BlockRef block, BlockRef next) { setLink(block, 128, next); }
 
     std::size_t count() const { return count_; }
+
+    struct State {
+        std::vector<std::uint8_t> bytes;
+        std::size_t top = 0;
+        BlockRef freeList = NO_BLOCK;
+    };
+    State save() const { return {bytes_, top_, freeList_}; }
+    void restore(const State& state);
+
     // The lowest carved block; count + 1 while nothing is carved.
     std::size_t top() const { return top_; }
     BlockRef freeList() const { return freeList_; }

@@ -26,7 +26,7 @@ void ViewRecord::setName(std::string_view name) {
 
 void Worksheet::newWorksheet() {
     // The pools hold nothing but the worksheet: a new one starts from empty pools.
-    memory_.reset();
+    memory_->reset();
     rows.fill(RowEntry{});
     columns.fill(ColumnEntry{});
     variables.fill(VariableEntry{});
@@ -103,23 +103,23 @@ bool Worksheet::growTo(int row, int column, GrowPlace place, bool groupHeadingEn
 
 bool Worksheet::extendChains(int newRows) {
     const int wanted = blocksFor(newRows);
-    for (int c = 1; c <= columnCount && memory_.flags.allocationOk; ++c) {
+    for (int c = 1; c <= columnCount && memory_->flags.allocationOk; ++c) {
         ColumnEntry& column = columns[std::size_t(c)];
-        if (column.cells == NO_BLOCK) column.cells = memory_.blocks.allocate();
+        if (column.cells == NO_BLOCK) column.cells = memory_->blocks.allocate();
         BlockRef last = column.cells;
         int count = last == NO_BLOCK ? 0 : 1;
-        while (last != NO_BLOCK && memory_.blocks.next(last) != NO_BLOCK) {
-            last = memory_.blocks.next(last);
+        while (last != NO_BLOCK && memory_->blocks.next(last) != NO_BLOCK) {
+            last = memory_->blocks.next(last);
             ++count;
         }
         for (; last != NO_BLOCK && count < wanted; ++count) {
-            const BlockRef block = memory_.blocks.allocate();
+            const BlockRef block = memory_->blocks.allocate();
             if (block == NO_BLOCK) break;
-            memory_.blocks.setNext(last, block);
+            memory_->blocks.setNext(last, block);
             last = block;
         }
     }
-    if (memory_.flags.allocationOk) return true;
+    if (memory_->flags.allocationOk) return true;
     shrinkChains(rowCount);
     return false;
 }
@@ -127,15 +127,15 @@ bool Worksheet::extendChains(int newRows) {
 void Worksheet::shrinkChain(ColumnEntry& column, int keptRows) {
     const int keep = blocksFor(keptRows);
     if (keep == 0) {
-        memory_.blocks.releaseChain(column.cells);
+        memory_->blocks.releaseChain(column.cells);
         column.cells = NO_BLOCK;
         return;
     }
     BlockRef block = column.cells;
-    for (int i = 1; i < keep && block != NO_BLOCK; ++i) block = memory_.blocks.next(block);
+    for (int i = 1; i < keep && block != NO_BLOCK; ++i) block = memory_->blocks.next(block);
     if (block == NO_BLOCK) return;
-    memory_.blocks.releaseChain(memory_.blocks.next(block));
-    memory_.blocks.setNext(block, NO_BLOCK);
+    memory_->blocks.releaseChain(memory_->blocks.next(block));
+    memory_->blocks.setNext(block, NO_BLOCK);
 }
 
 void Worksheet::shrinkChains(int keptRows) {
@@ -145,12 +145,12 @@ void Worksheet::shrinkChains(int keptRows) {
 BlockRef Worksheet::newChain(int chainRows) {
     BlockRef head = NO_BLOCK;
     for (int i = 0; i < blocksFor(chainRows); ++i) {
-        const BlockRef block = memory_.blocks.allocate();
+        const BlockRef block = memory_->blocks.allocate();
         if (block == NO_BLOCK) {
-            memory_.blocks.releaseChain(head);
+            memory_->blocks.releaseChain(head);
             return NO_BLOCK;
         }
-        memory_.blocks.setNext(block, head);
+        memory_->blocks.setNext(block, head);
         head = block;
     }
     return head;
@@ -160,7 +160,7 @@ int Worksheet::blocksInChain(int column) const {
     if (column < 1 || column > MAX_COLUMNS) return 0;
     int count = 0;
     for (BlockRef b = columns[std::size_t(column)].cells; b != NO_BLOCK && count <= MAX_ROWS;
-         b = memory_.blocks.next(b))
+         b = memory_->blocks.next(b))
         ++count;
     return count;
 }
@@ -211,15 +211,15 @@ void Worksheet::trimEmpty() {
     if (currentView == 0) {
         const int before = rowCount;
         while (rowCount > 1 && rowIsEmpty(rowCount)) {
-            memory_.text.release(rows[std::size_t(rowCount)].dependents);
+            memory_->text.release(rows[std::size_t(rowCount)].dependents);
             clearRow(rowCount);
             --rowCount;
         }
         if (rowCount != before) shrinkChains(rowCount);
         while (columnCount > 0 && columnIsEmpty(columnCount)) {
             ColumnEntry& column = columns[std::size_t(columnCount)];
-            memory_.text.release(column.dependents);
-            memory_.blocks.releaseChain(column.cells);
+            memory_->text.release(column.dependents);
+            memory_->blocks.releaseChain(column.cells);
             column = ColumnEntry{};
             --columnCount;
         }
@@ -308,9 +308,9 @@ int Worksheet::headingIndent(int row, bool searchDown) const {
 const std::uint8_t* Worksheet::cellBytes(int row, int column) const {
     if (row < 1 || row > rowCount || column < 1 || column > columnCount) return nullptr;
     BlockRef block = columns[std::size_t(column)].cells;
-    for (; row > CELLS_PER_BLOCK && block != NO_BLOCK; row -= CELLS_PER_BLOCK) block = memory_.blocks.next(block);
+    for (; row > CELLS_PER_BLOCK && block != NO_BLOCK; row -= CELLS_PER_BLOCK) block = memory_->blocks.next(block);
     if (block == NO_BLOCK) return nullptr;
-    return memory_.blocks.cells(block) + 8 * (row - 1);
+    return memory_->blocks.cells(block) + 8 * (row - 1);
 }
 
 std::uint8_t* Worksheet::cellBytes(int row, int column) {
@@ -385,13 +385,13 @@ void Worksheet::recomputeValueWidth(int column) {
 
 void Worksheet::recomputeVariableWidths(int variable) {
     VariableEntry& v = variables[std::size_t(variable)];
-    v.nameWidth = std::uint8_t(std::min(memory_.text.length(v.name) + 1, MAX_WIDTH));
+    v.nameWidth = std::uint8_t(std::min(memory_->text.length(v.name) + 1, MAX_WIDTH));
     v.valueWidth = std::uint8_t(std::min(decimal::valueWidth(v.value, v.format), MAX_WIDTH));
 }
 
 void Worksheet::recomputeFormulaWidth(int column) {
     ColumnEntry& c = columns[std::size_t(column)];
-    const int width = std::min(memory_.text.length(c.formulaSource), MAX_WIDTH);
+    const int width = std::min(memory_->text.length(c.formulaSource), MAX_WIDTH);
     c.formulaWidth = std::uint8_t(width == 0 ? 0 : width + 1);
 }
 
@@ -407,8 +407,8 @@ void Worksheet::recomputeWidths() {
 
 void Worksheet::clearValues() {
     for (int c = 1; c <= columnCount; ++c) {
-        for (BlockRef b = columns[std::size_t(c)].cells; b != NO_BLOCK; b = memory_.blocks.next(b))
-            std::fill_n(memory_.blocks.cells(b), CELLS_PER_BLOCK * 8, BLANK_BYTE);
+        for (BlockRef b = columns[std::size_t(c)].cells; b != NO_BLOCK; b = memory_->blocks.next(b))
+            std::fill_n(memory_->blocks.cells(b), CELLS_PER_BLOCK * 8, BLANK_BYTE);
         columns[std::size_t(c)].valueWidth = 0;
         columns[std::size_t(c)].widestRow = 0;
     }
@@ -422,17 +422,17 @@ void Worksheet::clearValues() {
 // ----- comments -----
 
 TextRef Worksheet::newRecordWithText(int length, std::uint8_t first, std::uint8_t second, std::string_view text) {
-    const TextRef record = memory_.text.allocate(length);
-    const TextRef body = memory_.text.store(text);
-    if (!memory_.flags.allocationOk) {
-        memory_.text.release(body);
-        memory_.text.release(record);
+    const TextRef record = memory_->text.allocate(length);
+    const TextRef body = memory_->text.store(text);
+    if (!memory_->flags.allocationOk) {
+        memory_->text.release(body);
+        memory_->text.release(record);
         return EMPTY_TEXT;
     }
-    memory_.text.setByte(record, 1, first);
-    memory_.text.setByte(record, 2, second);
-    memory_.text.setByte(record, 3, 0);
-    memory_.text.setWord(record, 4, body);
+    memory_->text.setByte(record, 1, first);
+    memory_->text.setByte(record, 2, second);
+    memory_->text.setByte(record, 3, 0);
+    memory_->text.setWord(record, 4, body);
     return record;
 }
 
@@ -440,8 +440,8 @@ bool Worksheet::addComment(int row, int column, std::string_view text) {
     const TextRef node = newRecordWithText(COMMENT_RECORD_LENGTH, std::uint8_t(row), std::uint8_t(column),
                                            text.substr(0, MAX_COMMENT_LENGTH));
     if (node == EMPTY_TEXT) return false;
-    memory_.text.setWord(node, 6, comments_);
-    memory_.text.setWord(node, 8, EMPTY_TEXT);
+    memory_->text.setWord(node, 6, comments_);
+    memory_->text.setWord(node, 8, EMPTY_TEXT);
     comments_ = node;
     return true;
 }
@@ -454,8 +454,8 @@ bool Worksheet::appendComment(int row, int column, std::string_view text) {
     // The new node went to the head: move it behind the old last one.
     const TextRef node = comments_;
     comments_ = nextComment(node);
-    memory_.text.setWord(node, 6, EMPTY_TEXT);
-    memory_.text.setWord(last, 6, node);
+    memory_->text.setWord(node, 6, EMPTY_TEXT);
+    memory_->text.setWord(last, 6, node);
     return true;
 }
 
@@ -471,12 +471,12 @@ void Worksheet::deleteComment(TextRef comment) {
     } else {
         for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
             if (nextComment(c) == comment) {
-                memory_.text.setWord(c, 6, nextComment(comment));
+                memory_->text.setWord(c, 6, nextComment(comment));
                 break;
             }
     }
-    memory_.text.release(memory_.text.word(comment, 4));
-    memory_.text.release(comment);
+    memory_->text.release(memory_->text.word(comment, 4));
+    memory_->text.release(comment);
 }
 
 void Worksheet::deleteCommentsOfRow(int row) {
@@ -497,7 +497,7 @@ void Worksheet::deleteAllComments() {
 }
 
 int Worksheet::coveredColumns(TextRef comment) const {
-    const int needed = memory_.text.length(memory_.text.word(comment, 4)) + 1;
+    const int needed = memory_->text.length(memory_->text.word(comment, 4)) + 1;
     int covered = 0;
     for (int width = 0, c = commentColumn(comment); width < needed; ++c, ++covered)
         width += std::max(displayedWidth(c), 1);

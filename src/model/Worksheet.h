@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "charset/Folding.h"
 #include "decimal/Decimal.h"
@@ -101,6 +102,11 @@ struct MatchList {
     }
 };
 
+struct RowItem;
+struct ColumnItem;
+struct VariableItem;
+struct HeadingLineItem;
+
 // Where the cursor is when an entry beyond the sheet is stored: only the cell area and the side
 // an axis belongs to make that axis grow.
 enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
@@ -113,7 +119,7 @@ inline std::uint8_t Fold(std::uint8_t character) { return charset::FoldCharacter
 
 class Worksheet {
 public:
-    explicit Worksheet(Memory& memory) : memory_(memory) {}
+    explicit Worksheet(Memory& memory) : memory_(&memory) {}
 
     // ----- structure -----
     void newWorksheet();
@@ -177,8 +183,8 @@ public:
                            const std::function<bool(int first, int last, int textLength)>& fits);
     std::string lineText(int column, int line) const;
     std::string groupText(TextRef group) const;
-    int groupFirst(TextRef group) const { return memory_.text.byte(group, 1); }
-    int groupLast(TextRef group) const { return memory_.text.byte(group, 2); }
+    int groupFirst(TextRef group) const { return memory_->text.byte(group, 1); }
+    int groupLast(TextRef group) const { return memory_->text.byte(group, 2); }
 
     // ----- comments -----
     // A comment on a row from a first column; false when memory ran out.
@@ -192,10 +198,38 @@ public:
     // The columns a comment covers: from its first column as many as its text needs.
     int coveredColumns(TextRef comment) const;
     TextRef firstComment() const { return comments_; }
-    TextRef nextComment(TextRef comment) const { return memory_.text.word(comment, 6); }
-    int commentRow(TextRef comment) const { return memory_.text.byte(comment, 1); }
-    int commentColumn(TextRef comment) const { return memory_.text.byte(comment, 2); }
-    std::string commentText(TextRef comment) const { return memory_.text.text(memory_.text.word(comment, 4)); }
+    TextRef nextComment(TextRef comment) const { return memory_->text.word(comment, 6); }
+    int commentRow(TextRef comment) const { return memory_->text.byte(comment, 1); }
+    int commentColumn(TextRef comment) const { return memory_->text.byte(comment, 2); }
+    std::string commentText(TextRef comment) const { return memory_->text.text(memory_->text.word(comment, 4)); }
+
+    // ----- structure commands -----
+    // Each moves the rows, columns, variables or heading lines after the place given, with
+    // everything that names them by number: cells, comments, view marks, group spans and the
+    // rows the screens remember. Compiled formulas and dependents lists are not kept up: the
+    // caller drops them first and compiles every formula again from its text afterwards. False
+    // when memory ran out part way; the caller then puts back the sheet it kept.
+    bool rowsFull() const;     // row 255 is in use, by a row or a comment
+    bool columnsFull() const;  // column 70 is in use, by a column or a comment
+    bool insertRow(int row);
+    RowItem copyRow(int row) const;
+    RowItem deleteRow(int row);
+    bool pasteRow(int row, const RowItem& item);
+    bool insertColumn(int column);
+    ColumnItem copyColumn(int column) const;
+    ColumnItem deleteColumn(int column);
+    bool pasteColumn(int column, const ColumnItem& item);
+    // The most columns any group heading spans.
+    int widestGroup() const;
+    void insertVariable(int variable);
+    VariableItem copyVariable(int variable) const;
+    VariableItem deleteVariable(int variable);
+    bool pasteVariable(int variable, const VariableItem& item);
+    // A new empty heading line above line `line` (it becomes line + 1).
+    void insertHeadingLine(int line);
+    HeadingLineItem copyHeadingLine(int line) const;
+    HeadingLineItem deleteHeadingLine(int line);
+    bool pasteHeadingLine(int line, const HeadingLineItem& item);
 
     void clearValues();
     // No heading, formula, format or non-blank cell: a line that formulas leave alone.
@@ -241,8 +275,8 @@ public:
     int lastView = 0;
     int tallestFormulaRow = 0;
 
-    Memory& memory() { return memory_; }
-    const Memory& memory() const { return memory_; }
+    Memory& memory() { return *memory_; }
+    const Memory& memory() const { return *memory_; }
 
 private:
     // After a cell changed to a value `width` wide: the column's value width follows. Whether
@@ -267,12 +301,16 @@ private:
     int headingWidthOfRow(int row) const;
     void findWidestRowHeading();
     void releaseGroupIfUnused(TextRef group);
+    // Every group heading record in use, each once.
+    std::vector<TextRef> groupsInUse() const;
+    TextRef newGroup(int first, int last, std::string_view text);
+    void moveCell(int fromRow, int fromColumn, int toRow, int toColumn);
     void deleteComment(TextRef comment);
     // A record with two small numbers in bytes 1-2 and its text referred to from bytes 4-5, or
     // EMPTY_TEXT (nothing kept) when memory ran out.
     TextRef newRecordWithText(int length, std::uint8_t first, std::uint8_t second, std::string_view text);
 
-    Memory& memory_;
+    Memory* memory_;  // a pointer, so that a snapshot of the tables can be assigned back
     TextRef comments_ = EMPTY_TEXT;
 };
 

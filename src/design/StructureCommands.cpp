@@ -1,0 +1,237 @@
+// Insert (F7), delete (Shift-F7), copy (F8) and Reuse (Shift-F8) of rows, columns, variables
+// and column heading lines.
+#include <algorithm>
+#include <cctype>
+
+#include "console/KeyCodes.h"
+#include "design/Editor.h"
+
+namespace design {
+namespace {
+
+using Kind = model::ReuseBuffer::Kind;
+using State = model::ReuseBuffer::State;
+
+constexpr const char* NOT_HERE = "Selected function does not work here";
+
+// Lines a formula of this many characters takes in its strip.
+int FormulaLines(int length) { return length / FORMULA_LINE + 1; }
+
+}  // namespace
+
+void Editor::StructureCommand(Structure command) {
+    if (sheet_.currentView != 0) return Error("This function does not work in a view");
+    if (Settings()) return Error(NOT_HERE);
+    if (!StoreEntry()) return;
+    Kind kind = Kind::Row;
+    if (command == Structure::Reuse) {
+        if (reuse_.state == State::Nothing) return Error("Nothing deleted or copied yet");
+        if (!Suits(reuse_.kind)) return Error(NOT_HERE);
+    } else {
+        const char* question = command == Structure::Insert   ? "Insert before cursor, Row or Column (R/C):"
+                               : command == Structure::Delete ? "Delete Row or Column (R/C):"
+                                                              : "Copy Row or Column (R/C):";
+        const int help = command == Structure::Insert   ? HELP_CONTEXT_INSERT
+                         : command == Structure::Delete ? HELP_CONTEXT_DELETE
+                                                        : HELP_CONTEXT_COPY;
+        const std::uint8_t answer = Ask(question, help);
+        if (answer != 'R' && answer != 'C') return;
+        if (!ItemAt(answer, kind)) return Error(NOT_HERE);
+        if (command == Structure::Delete && Ask("Are you sure (Y/N)?", HELP_CONTEXT_DELETE) != 'Y') return;
+    }
+    std::string refusal;
+    switch (command) {
+        case Structure::Insert: refusal = Insert(kind); break;
+        case Structure::Delete: refusal = Delete(kind); break;
+        case Structure::Reuse: refusal = Reuse(); break;
+        case Structure::Copy: Copy(kind); break;
+    }
+    if (!refusal.empty()) Error(refusal);
+    line_ = std::clamp(line_, 1, sheet_.headingLineCount);
+    LoadEntry();
+}
+
+std::uint8_t Editor::Ask(const std::string& question, int helpContext) {
+    while (true) {
+        forms_.CentreLine(console::attr::FIELD, question, MESSAGE_LINE);
+        console_.UpdateScreen();
+        const std::uint8_t key = console_.ReadKey();
+        if (key == key::F1) {
+            help_.ShowHelp(helpContext);
+            continue;
+        }
+        ClearMessageLine();
+        return key::IsCharacter(key) ? std::uint8_t(std::toupper(key)) : 0;
+    }
+}
+
+bool Editor::ItemAt(std::uint8_t answer, Kind& kind) const {
+    if (answer == 'R' && place_ == Place::ColumnHeading)
+        kind = Kind::HeadingLine;
+    else if (answer == 'R' && (place_ == Place::Cell || place_ == Place::RowHeading))
+        kind = Kind::Row;
+    else if (answer == 'C' && (place_ == Place::Cell || place_ == Place::ColumnHeading))
+        kind = Kind::Column;
+    else if (answer == 'C' && OnVariables())
+        kind = Kind::Variable;
+    else
+        return false;
+    return true;
+}
+
+bool Editor::Suits(Kind kind) const {
+    switch (kind) {
+        case Kind::HeadingLine: return place_ == Place::ColumnHeading;
+        case Kind::Variable: return OnVariables();
+        case Kind::Row: return place_ == Place::RowHeading || place_ == Place::Cell;
+        case Kind::Column: return place_ == Place::ColumnHeading || place_ == Place::Cell;
+    }
+    return false;
+}
+
+bool Editor::BeyondTheSheet(Kind kind) const {
+    switch (kind) {
+        case Kind::Row: return row_ > sheet_.rowCount;
+        case Kind::Column: return column_ > sheet_.columnCount;
+        case Kind::Variable: return variable_ > sheet_.variableCount;
+        case Kind::HeadingLine: return false;
+    }
+    return false;
+}
+
+// The Formulas screen needs the most lines: its settings and strip title, its column strip and its
+// tallest row formula. With the variables and heading lines, and one row of values, they must fit
+// above the message line.
+bool Editor::RoomForLines(int addedLines) const {
+    int tallestRow = 1;
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        tallestRow =
+            std::max(tallestRow, FormulaLines(model_.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
+    const int variables = grid_.VariablesShown() ? VARIABLES_LINES : 0;
+    const int needed = variables + sheet_.headingLineCount + 1 + (sheet_.stripHeights[0] - sheet_.columnGap) + 3 +
+                       tallestRow + addedLines;
+    return needed <= console::SCREEN_ROWS - 2;
+}
+
+std::string Editor::InsertRefusal(Kind kind, int addedLines) const {
+    switch (kind) {
+        case Kind::Row: return sheet_.rowsFull() ? "Cannot insert more rows" : "";
+        case Kind::Column: return sheet_.columnsFull() ? "Cannot insert more columns" : "";
+        case Kind::Variable: return sheet_.variableCount >= model::MAX_VARIABLES ? "Cannot insert more variables" : "";
+        case Kind::HeadingLine:
+            if (sheet_.headingLineCount >= model::MAX_HEADING_LINES) return "Cannot insert more column headings";
+            return RoomForLines(addedLines) ? "" : "Your screen is full";
+    }
+    return "";
+}
+
+std::string Editor::Insert(Kind kind) {
+    if (std::string refusal = InsertRefusal(kind, 1); !refusal.empty()) return refusal;
+    const auto outcome = formulas_.changeStructure([&]() -> std::string {
+        switch (kind) {
+            case Kind::Row: sheet_.insertRow(row_); return "";
+            case Kind::Variable: sheet_.insertVariable(variable_); return "";
+            case Kind::HeadingLine: sheet_.insertHeadingLine(line_); return "";
+            case Kind::Column:
+                sheet_.insertColumn(column_);
+                if (sheet_.widestGroup() > model::MAX_GROUP_COLUMNS) return "Column group can only have 25 columns";
+                return "";
+        }
+        return "";
+    });
+    if (outcome.changed && kind == Kind::HeadingLine) ++line_;
+    FinishStructureChange(outcome);
+    return outcome.message;
+}
+
+std::string Editor::Delete(Kind kind) {
+    if (kind == Kind::HeadingLine && sheet_.headingLineCount == 1) return "To delete these headings, use F6";
+    if (BeyondTheSheet(kind)) {
+        reuse_.clear();
+        reuse_.state = State::EmptyItem;
+        reuse_.kind = kind;
+        return "";
+    }
+    model::ReuseBuffer taken;
+    taken.state = State::Item;
+    taken.kind = kind;
+    const auto outcome = formulas_.changeStructure([&]() -> std::string {
+        switch (kind) {
+            case Kind::Row: taken.row = sheet_.deleteRow(row_); break;
+            case Kind::Column: taken.column = sheet_.deleteColumn(column_); break;
+            case Kind::Variable: taken.variable = sheet_.deleteVariable(variable_); break;
+            case Kind::HeadingLine: taken.line = sheet_.deleteHeadingLine(line_); break;
+        }
+        return "";
+    });
+    if (outcome.changed) {
+        reuse_ = std::move(taken);
+        if (kind == Kind::HeadingLine && line_ > 1) --line_;
+    } else {
+        reuse_.clear();
+    }
+    FinishStructureChange(outcome);
+    return outcome.message;
+}
+
+void Editor::Copy(Kind kind) {
+    reuse_.clear();
+    reuse_.kind = kind;
+    reuse_.state = BeyondTheSheet(kind) ? State::EmptyItem : State::Item;
+    if (reuse_.state == State::Item) {
+        switch (kind) {
+            case Kind::Row: reuse_.row = sheet_.copyRow(row_); break;
+            case Kind::Column: reuse_.column = sheet_.copyColumn(column_); break;
+            case Kind::Variable: reuse_.variable = sheet_.copyVariable(variable_); break;
+            case Kind::HeadingLine: reuse_.line = sheet_.copyHeadingLine(line_); break;
+        }
+    }
+    if (kind == Kind::Row || kind == Kind::Column)
+        ShowMessage("Move cursor to new location, then use Reuse function.", false, false);
+}
+
+std::string Editor::Reuse() {
+    const Kind kind = reuse_.kind;
+    if (reuse_.state == State::EmptyItem) return Insert(kind);
+    // A pasted formula may make the tallest row, or the column strip, taller.
+    int addedLines = kind == Kind::HeadingLine ? 1 : 0;
+    if (kind == Kind::Row) {
+        int tallest = 1;
+        for (int r = 1; r <= sheet_.rowCount; ++r)
+            tallest =
+                std::max(tallest, FormulaLines(model_.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
+        addedLines = std::max(FormulaLines(int(reuse_.row.formula.size())) - tallest, 0);
+    } else if (kind == Kind::Column && !reuse_.column.formula.empty()) {
+        addedLines =
+            std::max(FormulaLines(int(reuse_.column.formula.size())) - (sheet_.stripHeights[0] - sheet_.columnGap), 0);
+    }
+    if (std::string refusal = InsertRefusal(kind, addedLines); !refusal.empty()) return refusal;
+    if (kind != Kind::HeadingLine && addedLines > 0 && !RoomForLines(addedLines)) return "Your screen is full";
+    const auto outcome = formulas_.changeStructure([&]() -> std::string {
+        switch (kind) {
+            case Kind::Row: sheet_.pasteRow(row_, reuse_.row); return "";
+            case Kind::Variable: sheet_.pasteVariable(variable_, reuse_.variable); return "";
+            case Kind::HeadingLine: sheet_.pasteHeadingLine(line_, reuse_.line); return "";
+            case Kind::Column:
+                sheet_.pasteColumn(column_, reuse_.column);
+                if (sheet_.widestGroup() > model::MAX_GROUP_COLUMNS) return "Column group can only have 25 columns";
+                return "";
+        }
+        return "";
+    });
+    if (outcome.changed && kind == Kind::HeadingLine) ++line_;
+    FinishStructureChange(outcome);
+    return outcome.message;
+}
+
+void Editor::FinishStructureChange(const formula::Formulas::StructureOutcome& outcome) {
+    if (!outcome.changed) return;
+    if (sheet_.autoRecalc)
+        Recalculate(false);
+    else if (outcome.unknownReference)
+        Error(message::text::UNKNOWN_REFERENCE);
+    sheet_.recalcNeeded = false;
+    sheet_.trimEmpty();
+}
+
+}  // namespace design
