@@ -143,7 +143,7 @@ TEST_F(DesignEdit, PageUpShowsTheScreenfulAboveTheFirstRow) {
 }
 
 TEST_F(DesignEdit, UnbuiltFunctionsSaySo) {
-    Play("F7");
+    Play("F3");
     EXPECT_NE(run.Text(23).find("Selected function does not work here"), std::string::npos);
 }
 
