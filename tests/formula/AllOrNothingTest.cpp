@@ -3,6 +3,7 @@
 #include <functional>
 #include <sstream>
 
+#include "model/ReuseBuffer.h"
 #include "support/FormulaSheet.h"
 
 namespace {
@@ -175,6 +176,47 @@ TEST_F(SheetState, AVariableNameIsStoredWholeOrNotAtAll) {
     EXPECT_GT(Sweep([&] { return formulas.storeVariableName(At(CursorPlace::Side::Variables, 0, 0), 1, "Profit"); }),
               0);
     EXPECT_EQ(Text(sheet.variables[1].name), "'Profit'");
+}
+
+// Every structure command moves what it must and compiles every formula again: a shortage at
+// any allocation puts back the sheet and both pools as they were.
+TEST_F(SheetState, EachStructureCommandHappensWholeOrNotAtAll) {
+    Budget();
+    const model::RowItem row = sheet.copyRow(1);
+    const model::ColumnItem column = sheet.copyColumn(1);
+    const model::VariableItem variable = sheet.copyVariable(1);
+    const model::HeadingLineItem line = sheet.copyHeadingLine(2);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"insert row", [&] { sheet.insertRow(2); }},
+        {"delete row", [&] { sheet.deleteRow(3); }},
+        {"paste row", [&] { sheet.pasteRow(4, row); }},
+        {"insert column in a group", [&] { sheet.insertColumn(2); }},
+        {"delete column", [&] { sheet.deleteColumn(1); }},
+        {"paste column", [&] { sheet.pasteColumn(3, column); }},
+        {"insert variable", [&] { sheet.insertVariable(1); }},
+        {"paste variable", [&] { sheet.pasteVariable(1, variable); }},
+        {"delete variable", [&] { sheet.deleteVariable(2); }},
+        {"insert heading line", [&] { sheet.insertHeadingLine(1); }},
+        {"delete heading line", [&] { sheet.deleteHeadingLine(3); }},
+        {"paste heading line", [&] { sheet.pasteHeadingLine(2, line); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(Sweep([&] {
+                      return formulas
+                          .changeStructure([&] {
+                              step();
+                              return std::string();
+                          })
+                          .changed;
+                  }),
+                  1);
+    }
+    EXPECT_EQ(sheet.rowCount, 8);
+    for (int r = 1; r <= sheet.rowCount; ++r)
+        EXPECT_EQ(sheet.rows[std::size_t(r)].formula == model::EMPTY_TEXT,
+                  sheet.rows[std::size_t(r)].formulaSource == model::EMPTY_TEXT)
+            << r;
 }
 
 }  // namespace
