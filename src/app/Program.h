@@ -64,6 +64,7 @@ public:
     model::Model* WorkingCopy() { return model_.get(); }
     print::PrintOptions& PrintSettings() { return printOptions_; }
     design::Editor* DesignEditor() { return editor_.get(); }
+    formula::Formulas* FormulaLayer() { return formulas_.get(); }
     // Whether the Working Copy holds changes not saved since it was got, cleared or saved.
     bool UnsavedChanges() const { return model_ != nullptr && model_->sheet.unsavedChanges; }
     bool AllocationOk() const { return model_ != nullptr && model_->memory.flags.allocationOk; }

@@ -56,17 +56,21 @@ bool Worksheet::columnsFull() const {
 
 // ----- rows -----
 
+// Beyond the last row the sheet grows to the new row; comments and marks further down still move.
 bool Worksheet::insertRow(int row) {
-    if (row > rowCount) return growTo(row, columnCount, GrowPlace::RowSide);
-    const int last = rowCount + 1;
-    if (!extendChains(last)) return false;
-    rowCount = last;
-    for (int r = last; r > row; --r) {
-        rows[std::size_t(r)] = rows[std::size_t(r - 1)];
-        for (int c = 1; c <= columnCount; ++c) moveCell(r - 1, c, r, c);
+    if (row > rowCount) {
+        if (!growTo(row, columnCount, GrowPlace::RowSide)) return false;
+    } else {
+        const int last = rowCount + 1;
+        if (!extendChains(last)) return false;
+        rowCount = last;
+        for (int r = last; r > row; --r) {
+            rows[std::size_t(r)] = rows[std::size_t(r - 1)];
+            for (int c = 1; c <= columnCount; ++c) moveCell(r - 1, c, r, c);
+        }
+        clearRow(row);
+        for (int c = 1; c <= columnCount; ++c) setCell(row, c, decimal::BlankDecimal());
     }
-    clearRow(row);
-    for (int c = 1; c <= columnCount; ++c) setCell(row, c, decimal::BlankDecimal());
     ShiftMarks(views, ROW_MARKS, row, MAX_ROWS, 1);
     for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
         memory_->text.setByte(c, 1, std::uint8_t(FollowInsert(commentRow(c), row)));
@@ -132,7 +136,14 @@ bool Worksheet::pasteRow(int row, const RowItem& item) {
 // ----- columns -----
 
 bool Worksheet::insertColumn(int column) {
-    if (column > columnCount) return growTo(rowCount, column, GrowPlace::ColumnSide);
+    if (column > columnCount) {
+        if (!growTo(rowCount, column, GrowPlace::ColumnSide)) return false;
+        ShiftMarks(views, COLUMN_MARKS, column, MAX_COLUMNS, 1);
+        for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
+            memory_->text.setByte(c, 2, std::uint8_t(FollowInsert(commentColumn(c), column)));
+        rebuildDisplayOrder(0);
+        return true;
+    }
     // Inside a group (the column at the cursor and its left neighbour share it) the new column
     // joins the group on that line.
     std::array<TextRef, MAX_HEADING_LINES> joined{};

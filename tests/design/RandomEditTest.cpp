@@ -1,9 +1,14 @@
-// Random editing in Design/Edit: after every key the screen must be what drawing it afresh from a
-// blank screen gives (so nothing stale is left behind), above the message line and on the
-// status line, and nothing may crash or corrupt memory (the sanitizer build checks that).
+// Random editing in Design/Edit, structure commands included: after every key the screen must be
+// what drawing it afresh from a blank screen gives (so nothing stale is left behind), above the
+// message line and on the status line; the sheet must keep its bookkeeping (widths, group spans,
+// comments inside the sheet, dependents lists as compiling every formula afresh makes them); and
+// nothing may crash or corrupt memory (the sanitizer build checks that).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "platform/BiosKeys.h"
 #include "support/ScriptedRun.h"
@@ -24,10 +29,16 @@ std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
     const std::string typed = "0123456789 +-*/()$%,.@ABCGTabcgnotvwlr=_\"";
     const std::vector<std::string> words = {"@Total ", "@Grow by 5% ", "@Start 1 2; ", "Sales ", " IN ", " for ",
                                             "@Prev ",  "@Cum ",        "@NPV of ",     "  ",     "----"};
+    const platform::KeyStroke structure[] = {bios::F(7), bios::ShiftF(7), bios::F(8), bios::ShiftF(8)};
+    const std::string answers = "rcyn";
     std::vector<platform::KeyStroke> keys;
     while (int(keys.size()) < count) {
-        const auto pick = random() % 10;
-        if (pick < 4) {
+        const auto pick = random() % 12;
+        if (pick >= 10) {
+            keys.push_back(structure[random() % std::size(structure)]);
+            for (int answer = 0; answer < 2; ++answer)
+                keys.push_back(bios::Typed(std::uint8_t(answers[random() % answers.size()])));
+        } else if (pick < 4) {
             keys.push_back(moves[random() % std::size(moves)]);
         } else if (pick < 5) {
             for (const char c : words[random() % words.size()]) keys.push_back(bios::Typed(std::uint8_t(c)));
@@ -36,6 +47,46 @@ std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
         }
     }
     return keys;
+}
+
+// What the sheet keeps about itself that could go stale; empty when it all holds.
+std::string BookkeepingFaults(const model::Worksheet& sheet) {
+    std::ostringstream faults;
+    for (int c = 1; c <= sheet.columnCount; ++c) {
+        int widest = 0;
+        for (int r = 1; r <= sheet.rowCount; ++r) widest = std::max(widest, sheet.valueWidthAt(r, c));
+        // A value blanked under a comment may leave its column wider than it needs; never narrower.
+        if (sheet.columns[std::size_t(c)].valueWidth < widest) faults << "width of column " << c << "; ";
+        for (int l = 0; l < model::MAX_HEADING_LINES; ++l) {
+            const model::TextRef group = sheet.columns[std::size_t(c)].lines[std::size_t(l)].group;
+            if (group != model::EMPTY_TEXT && (sheet.groupFirst(group) > c || sheet.groupLast(group) < c))
+                faults << "group span at column " << c << "; ";
+        }
+    }
+    for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
+        if (sheet.commentRow(c) < 1 || sheet.commentRow(c) > model::MAX_ROWS || sheet.commentColumn(c) < 1 ||
+            sheet.commentColumn(c) > model::MAX_COLUMNS)
+            faults << "comment at " << sheet.commentRow(c) << "," << sheet.commentColumn(c) << "; ";
+    return faults.str();
+}
+
+// Every dependents list as a set of pairs, by owner.
+std::string Pairs(formula::Formulas& formulas, const model::Worksheet& sheet) {
+    std::ostringstream out;
+    const auto list = [&](formula::Owner owner, int number, char tag) {
+        std::set<std::pair<int, int>> pairs;
+        formulas.dependents().forEachPair(owner, number, [&](std::uint8_t kind, std::uint8_t referrer) {
+            pairs.insert({kind, referrer});
+        });
+        if (pairs.empty()) return;
+        out << tag << number << ':';
+        for (const auto& [kind, referrer] : pairs) out << ' ' << kind << '/' << referrer;
+        out << '\n';
+    };
+    for (int r = 1; r <= sheet.rowCount; ++r) list(formula::Owner::Row, r, 'R');
+    for (int c = 1; c <= sheet.columnCount; ++c) list(formula::Owner::Column, c, 'C');
+    for (int v = 1; v <= sheet.variableCount; ++v) list(formula::Owner::Variable, v, 'V');
+    return out.str();
 }
 
 TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
@@ -65,6 +116,20 @@ TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
                 }
             }
             if (seen.cursorRow != fresh.cursorRow || seen.cursorColumn != fresh.cursorColumn) ++differences;
+            // The lists kept up entry by entry against those of compiling every formula afresh.
+            model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
+            formula::Formulas& formulas = *run.program->FormulaLayer();
+            const std::string faults = BookkeepingFaults(sheet);
+            const std::string kept = Pairs(formulas, sheet);
+            const bool unsaved = sheet.unsavedChanges;
+            formulas.changeStructure([] { return std::string(); });
+            sheet.unsavedChanges = unsaved;
+            if (differences < 5 && (!faults.empty() || kept != Pairs(formulas, sheet))) {
+                ++differences;
+                ADD_FAILURE() << "seed " << seed << " key " << checked << ": " << faults << "\nkept:\n"
+                              << kept << "afresh:\n"
+                              << Pairs(formulas, sheet);
+            }
         });
         EXPECT_EQ(run.program->Run(), 0) << "seed " << seed;
         EXPECT_GT(checked, 1000) << "seed " << seed;
