@@ -1,22 +1,25 @@
 // The formula subsystem at the worksheet's largest: compiling every formula of a 255 by 70 sheet
-// (as after reading it from a file), and recalculating a full budget-like sheet.
+// (as after reading it from a file), recalculating a full budget-like sheet, and a structure
+// command on it (which compiles every formula again and recalculates).
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 #include "decimal/NumberFormat.h"
 #include "formula/Formulas.h"
 #include "model/Model.h"
+#include "model/ReuseBuffer.h"
 
 namespace {
 
 std::string Row(int r) { return "R" + std::to_string(r); }
 std::string Column(int c) { return "C" + std::to_string(c); }
 
-void Headings(model::Model& model) {
+void Headings(model::Model& model, int rows = model::MAX_ROWS) {
     model::Worksheet& sheet = model.sheet;
-    sheet.growTo(model::MAX_ROWS, model::MAX_COLUMNS, model::GrowPlace::CellArea);
-    for (int r = 1; r <= model::MAX_ROWS; ++r) sheet.storeRowHeading(r, Row(r));
+    sheet.growTo(rows, model::MAX_COLUMNS, model::GrowPlace::CellArea);
+    for (int r = 1; r <= rows; ++r) sheet.storeRowHeading(r, Row(r));
     for (int c = 1; c <= model::MAX_COLUMNS; ++c) sheet.storeColumnHeadings(c, {Column(c), "", ""});
 }
 
@@ -52,10 +55,8 @@ BENCHMARK(BM_CompileAllFormulas)->Unit(benchmark::kMillisecond);
 
 // Values in 200 rows, 50 rows of formulas mixing headings, numbers and "@Grow", and a total
 // column.
-void BM_RecalculateFullSheet(benchmark::State& state) {
-    model::Model model{model::PoolSizes{}};
-    formula::Formulas formulas(model);
-    Headings(model);
+void BudgetSheet(model::Model& model, formula::Formulas& formulas, int rows) {
+    Headings(model, rows);
     model::Worksheet& sheet = model.sheet;
     for (int r = 1; r <= 200; ++r)
         for (int c = 1; c < model::MAX_COLUMNS; ++c)
@@ -70,6 +71,13 @@ void BM_RecalculateFullSheet(benchmark::State& state) {
     place.side = formula::CursorPlace::Side::Columns;
     place.column = model::MAX_COLUMNS;
     formulas.storeFormula(formula::Axis::Column, model::MAX_COLUMNS, "@Total", place);
+}
+
+void BM_RecalculateFullSheet(benchmark::State& state) {
+    model::Model model{model::PoolSizes{}};
+    formula::Formulas formulas(model);
+    BudgetSheet(model, formulas, model::MAX_ROWS);
+    model::Worksheet& sheet = model.sheet;
     for (auto _ : state) {
         formulas.recalculate(true, false);
         benchmark::DoNotOptimize(sheet.cellAt(250, 70));
@@ -77,5 +85,30 @@ void BM_RecalculateFullSheet(benchmark::State& state) {
     state.counters["cells"] = model::MAX_ROWS * model::MAX_COLUMNS;
 }
 BENCHMARK(BM_RecalculateFullSheet)->Unit(benchmark::kMillisecond);
+
+// F7 then Shift-F7 on row 2 of the same sheet (250 rows, so that one more fits): each moves 249
+// rows, compiles all 51 formulas again and recalculates. Items are operations.
+void BM_InsertAndDeleteRowNearTheTop(benchmark::State& state) {
+    model::Model model{model::PoolSizes{}};
+    formula::Formulas formulas(model);
+    BudgetSheet(model, formulas, 250);
+    model::Worksheet& sheet = model.sheet;
+    const auto operation = [&](const std::function<void()>& step) {
+        const auto outcome = formulas.changeStructure([&] {
+            step();
+            return std::string();
+        });
+        if (!outcome.changed) state.SkipWithError("the structure command failed");
+        formulas.recalculate(false, false);
+        sheet.trimEmpty();
+    };
+    for (auto _ : state) {
+        operation([&] { sheet.insertRow(2); });
+        operation([&] { sheet.deleteRow(2); });
+        benchmark::DoNotOptimize(sheet.cellAt(250, 70));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_InsertAndDeleteRowNearTheTop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,6 +58,7 @@ bool Worksheet::columnsFull() const {
 
 // Beyond the last row the sheet grows to the new row; comments and marks further down still move.
 bool Worksheet::insertRow(int row) {
+    if (rowsFull()) return false;
     if (row > rowCount) {
         if (!growTo(row, columnCount, GrowPlace::RowSide)) return false;
     } else {
@@ -136,6 +137,7 @@ bool Worksheet::pasteRow(int row, const RowItem& item) {
 // ----- columns -----
 
 bool Worksheet::insertColumn(int column) {
+    if (columnsFull()) return false;
     if (column > columnCount) {
         if (!growTo(rowCount, column, GrowPlace::ColumnSide)) return false;
         ShiftMarks(views, COLUMN_MARKS, column, MAX_COLUMNS, 1);
@@ -247,6 +249,7 @@ bool Worksheet::pasteColumn(int column, const ColumnItem& item) {
 // ----- variables -----
 
 void Worksheet::insertVariable(int variable) {
+    if (variableCount >= MAX_VARIABLES) return;
     variableCount = std::min(std::max(variable, variableCount + 1), MAX_VARIABLES);
     for (int v = variableCount; v > variable; --v) variables[std::size_t(v)] = variables[std::size_t(v - 1)];
     variables[std::size_t(variable)] = VariableEntry{};
@@ -278,6 +281,7 @@ bool Worksheet::pasteVariable(int variable, const VariableItem& item) {
 // ----- column heading lines -----
 
 void Worksheet::insertHeadingLine(int line) {
+    if (headingLineCount >= MAX_HEADING_LINES) return;
     for (ColumnEntry& column : columns) {
         for (int l = MAX_HEADING_LINES - 1; l > line; --l)
             column.lines[std::size_t(l)] = column.lines[std::size_t(l - 1)];

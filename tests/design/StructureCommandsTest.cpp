@@ -204,6 +204,29 @@ TEST(StructureRefusals, LeaveTheSheetAsItWas) {
     }
 }
 
+TEST(StructureLimits, AFullSheetTakesNoMoreRowsColumnsOrVariables) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"F7 \"r\"", "Cannot insert more rows"},
+        {"F7 \"c\"", "Cannot insert more columns"},
+        {"Shift-F9 F7 \"c\"", "Cannot insert more variables"},
+        {"F8 \"r\" Shift-F8", "Cannot insert more rows"},
+    };
+    for (const auto& [keys, shown] : cases) {
+        EditedSheet sheet;
+        sheet.Sheet().growTo(model::MAX_ROWS, model::MAX_COLUMNS, model::GrowPlace::CellArea);
+        sheet.Values(model::MAX_ROWS, {"1"});
+        sheet.Sheet().storeColumnHeadings(model::MAX_COLUMNS, {"Last", "", ""});
+        sheet.Sheet().variableCount = model::MAX_VARIABLES;
+        for (int v = 1; v <= model::MAX_VARIABLES; ++v)
+            sheet.Sheet().variables[std::size_t(v)].value = parseDecimal("1");
+        sheet.Edit(keys);
+        EXPECT_EQ(sheet.Message(), shown) << keys;
+        EXPECT_EQ(sheet.Sheet().rowCount, model::MAX_ROWS) << keys;
+        EXPECT_EQ(sheet.Sheet().columnCount, model::MAX_COLUMNS) << keys;
+        EXPECT_EQ(sheet.Sheet().variableCount, model::MAX_VARIABLES) << keys;
+    }
+}
+
 TEST_F(Budget, DeletingAColumnMovesTheCommentsAfterItLeft) {
     Sheet().addComment(3, 3, "check");
     Edit("Tab Shift-F7 \"c\" \"y\"");
