@@ -146,6 +146,27 @@ TEST(StructureQuestions, AreAskedOnTheMessageLine) {
     }
 }
 
+TEST_F(Budget, ViewMarksAndCommentsFollowTheirRows) {
+    Sheet().viewCount = 1;
+    Sheet().views[1].setName("Short");
+    Sheet().views[1].setRowMark(4, model::MARK_INCLUDED);
+    Sheet().views[1].setColumnMark(3, model::MARK_EXCLUDED);
+    Sheet().addComment(5, 2, "final");
+    Edit("Down F7 \"r\" Tab Tab Shift-F7 \"c\" \"y\"");
+    EXPECT_EQ(Sheet().views[1].rowMark(4), 0);
+    EXPECT_EQ(Sheet().views[1].rowMark(5), model::MARK_INCLUDED);
+    EXPECT_EQ(Sheet().views[1].columnMark(3), 0);  // went with the deleted column
+    EXPECT_EQ(Sheet().commentRow(Sheet().firstComment()), 6);
+    EXPECT_EQ(Sheet().commentColumn(Sheet().firstComment()), 2);
+}
+
+TEST_F(Budget, WithoutAutomaticRecalculationALostHeadingIsReported) {
+    Sheet().autoRecalc = false;
+    Edit("Down Down Down Shift-F7 \"r\" \"y\"");
+    EXPECT_EQ(Heading(4), "Profit");
+    EXPECT_EQ(Message(), "Unknown reference in formula");
+}
+
 TEST_F(Budget, AnInsertedRowIsEmptyAndTheRowsBelowMoveDown) {
     Edit("Down Down F7 \"r\"");
     EXPECT_EQ(Sheet().rowCount, 6);
