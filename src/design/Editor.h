@@ -142,7 +142,9 @@ private:
     // Why an empty item of this kind cannot go in at the cursor; "" when it can.
     std::string InsertRefusal(model::ReuseBuffer::Kind kind, int addedLines) const;
     bool RoomForLines(int addedLines) const;
+    int TallestRowFormula() const;  // in lines of the Formulas screen
     std::string Insert(model::ReuseBuffer::Kind kind);
+    std::string PutIn(model::ReuseBuffer::Kind kind, bool paste);
     std::string Delete(model::ReuseBuffer::Kind kind);
     void Copy(model::ReuseBuffer::Kind kind);
     std::string Reuse();

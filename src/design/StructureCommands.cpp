@@ -102,14 +102,17 @@ bool Editor::BeyondTheSheet(Kind kind) const {
 // The Formulas screen needs the most lines: its settings and strip title, its column strip and its
 // tallest row formula. With the variables and heading lines, and one row of values, they must fit
 // above the message line.
-bool Editor::RoomForLines(int addedLines) const {
-    int tallestRow = 1;
+int Editor::TallestRowFormula() const {
+    int tallest = 1;
     for (int r = 1; r <= sheet_.rowCount; ++r)
-        tallestRow =
-            std::max(tallestRow, FormulaLines(model_.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
+        tallest = std::max(tallest, FormulaLines(model_.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
+    return tallest;
+}
+
+bool Editor::RoomForLines(int addedLines) const {
     const int variables = grid_.VariablesShown() ? VARIABLES_LINES : 0;
     const int needed = variables + sheet_.headingLineCount + 1 + (sheet_.stripHeights[0] - sheet_.columnGap) + 3 +
-                       tallestRow + addedLines;
+                       TallestRowFormula() + addedLines;
     return needed <= console::SCREEN_ROWS - 2;
 }
 
@@ -127,15 +130,37 @@ std::string Editor::InsertRefusal(Kind kind, int addedLines) const {
 
 std::string Editor::Insert(Kind kind) {
     if (std::string refusal = InsertRefusal(kind, 1); !refusal.empty()) return refusal;
+    return PutIn(kind, false);
+}
+
+// An empty item of the kind, or (pasting) the one Reuse holds, goes in at the cursor.
+std::string Editor::PutIn(Kind kind, bool paste) {
     const auto outcome = formulas_.changeStructure([&]() -> std::string {
         switch (kind) {
-            case Kind::Row: sheet_.insertRow(row_); return "";
-            case Kind::Variable: sheet_.insertVariable(variable_); return "";
-            case Kind::HeadingLine: sheet_.insertHeadingLine(line_); return "";
-            case Kind::Column:
-                sheet_.insertColumn(column_);
-                if (sheet_.widestGroup() > model::MAX_GROUP_COLUMNS) return "Column group can only have 25 columns";
+            case Kind::Row:
+                if (paste)
+                    sheet_.pasteRow(row_, reuse_.row);
+                else
+                    sheet_.insertRow(row_);
                 return "";
+            case Kind::Variable:
+                if (paste)
+                    sheet_.pasteVariable(variable_, reuse_.variable);
+                else
+                    sheet_.insertVariable(variable_);
+                return "";
+            case Kind::HeadingLine:
+                if (paste)
+                    sheet_.pasteHeadingLine(line_, reuse_.line);
+                else
+                    sheet_.insertHeadingLine(line_);
+                return "";
+            case Kind::Column:
+                if (paste)
+                    sheet_.pasteColumn(column_, reuse_.column);
+                else
+                    sheet_.insertColumn(column_);
+                return sheet_.widestGroup() > model::MAX_GROUP_COLUMNS ? "Column group can only have 25 columns" : "";
         }
         return "";
     });
@@ -196,32 +221,14 @@ std::string Editor::Reuse() {
     // A pasted formula may make the tallest row, or the column strip, taller.
     int addedLines = kind == Kind::HeadingLine ? 1 : 0;
     if (kind == Kind::Row) {
-        int tallest = 1;
-        for (int r = 1; r <= sheet_.rowCount; ++r)
-            tallest =
-                std::max(tallest, FormulaLines(model_.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
-        addedLines = std::max(FormulaLines(int(reuse_.row.formula.size())) - tallest, 0);
+        addedLines = std::max(FormulaLines(int(reuse_.row.formula.size())) - TallestRowFormula(), 0);
     } else if (kind == Kind::Column && !reuse_.column.formula.empty()) {
-        addedLines =
-            std::max(FormulaLines(int(reuse_.column.formula.size())) - (sheet_.stripHeights[0] - sheet_.columnGap), 0);
+        const int strip = sheet_.stripHeights[0] - sheet_.columnGap;
+        addedLines = std::max(FormulaLines(int(reuse_.column.formula.size())) - strip, 0);
     }
     if (std::string refusal = InsertRefusal(kind, addedLines); !refusal.empty()) return refusal;
     if (kind != Kind::HeadingLine && addedLines > 0 && !RoomForLines(addedLines)) return "Your screen is full";
-    const auto outcome = formulas_.changeStructure([&]() -> std::string {
-        switch (kind) {
-            case Kind::Row: sheet_.pasteRow(row_, reuse_.row); return "";
-            case Kind::Variable: sheet_.pasteVariable(variable_, reuse_.variable); return "";
-            case Kind::HeadingLine: sheet_.pasteHeadingLine(line_, reuse_.line); return "";
-            case Kind::Column:
-                sheet_.pasteColumn(column_, reuse_.column);
-                if (sheet_.widestGroup() > model::MAX_GROUP_COLUMNS) return "Column group can only have 25 columns";
-                return "";
-        }
-        return "";
-    });
-    if (outcome.changed && kind == Kind::HeadingLine) ++line_;
-    FinishStructureChange(outcome);
-    return outcome.message;
+    return PutIn(kind, true);
 }
 
 void Editor::FinishStructureChange(const formula::Formulas::StructureOutcome& outcome) {
