@@ -8,6 +8,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "formula/Formulas.h"
+#include "formula/Target.h"
 #include "model/Model.h"
 #include "model/ReuseBuffer.h"
 
@@ -110,5 +111,24 @@ void BM_InsertAndDeleteRowNearTheTop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_InsertAndDeleteRowNearTheTop)->Unit(benchmark::kMillisecond);
+
+// Target solving on the same sheet: the row "R201" (R1 * 1.1 + R51 - 3) in column 1 is made to
+// reach 905.25 (R1 = 500) by changing R1 there; every trial recalculates the whole sheet.
+void BM_TargetSolvingFullSheet(benchmark::State& state) {
+    model::Model model{model::PoolSizes{}};
+    formula::Formulas formulas(model);
+    BudgetSheet(model, formulas, model::MAX_ROWS);
+    formula::TargetSolver solver(model, formulas);
+    const decimal::Decimal target = decimal::parseDecimal("905.25");
+    long trials = 0;
+    for (auto _ : state) {
+        model.sheet.setCell(1, 1, decimal::parseDecimal("8.25"));
+        if (solver.solve(201, 1, target, {1, 1, 0}, {}) != formula::TargetSolver::Result::Matched)
+            state.SkipWithError("no match");
+        trials += solver.trials();
+    }
+    state.counters["trials"] = benchmark::Counter(double(trials), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TargetSolvingFullSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,9 +21,10 @@ std::string Trim(std::string_view text) { return std::string(model::Trim(text));
 }  // namespace
 
 Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
-               shell::Help& help, formula::Formulas& formulas)
+               shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts)
     : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
-      help_(help), grid_(console_, tables, model.sheet), formulas_(formulas) {
+      help_(help), grid_(console_, tables, model.sheet), formulas_(formulas), prompts_(prompts),
+      solver_(model, formulas) {
     formula::RecalcFeedback feedback;
     feedback.ticks = [this] { return console_.Ticks(); };
     feedback.showRecalculating = [this] {
@@ -74,7 +75,11 @@ message::Code Editor::Run() {
         waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();
         waitingForKey_ = false;
-        if (messageShown_) ClearMessageLine();
+        // A standing prompt stays; any other message goes, and with it target mode.
+        if (messageShown_ && !standingShown_) {
+            ClearMessageLine();
+            if (targetState_ != 0) CancelTarget();
+        }
         errorThisKey_ = false;
         pleaseWaitShown_ = false;
         const bool stay = Dispatch(key);
@@ -88,12 +93,17 @@ message::Code Editor::Run() {
 void Editor::ClearMessageLine() {
     forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
     messageShown_ = false;
+    standingShown_ = false;
     lastMessage_.clear();
 }
 
 bool Editor::Dispatch(std::uint8_t key) {
     switch (key) {
         case key::ESC:
+            if (targetState_ != 0) {
+                CancelTarget();
+                return true;
+            }
             if (grid_.VariablesShown()) {  // Esc with the variables shown acts as F10
                 ToggleVariables();
                 return true;
@@ -146,6 +156,11 @@ bool Editor::Dispatch(std::uint8_t key) {
             return true;
         case key::F5: ForcedRecalculation(); return true;
         case key::F10:
+            if (targetState_ != 0) {
+                const int state = targetState_;
+                if (StoreEntry() && targetState_ == state) state == 1 ? TakeTarget() : SolveTarget();
+                return true;
+            }
             if (grid_.VariablesShown())
                 ToggleVariables();
             else if (screen_ != Screen::Normal)
@@ -157,7 +172,8 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F9: SwitchScreen(screen_ == Screen::Formulas ? Screen::Normal : Screen::Formulas); return true;
         case key::SHIFT_F9: ToggleVariables(); return true;
         case key::F1:
-            help_.ShowHelp(grid_.VariablesShown()        ? HELP_CONTEXT_VARIABLES
+            help_.ShowHelp(targetState_ != 0             ? HELP_CONTEXT_TARGET
+                           : grid_.VariablesShown()      ? HELP_CONTEXT_VARIABLES
                            : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
                            : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
                                                          : HELP_CONTEXT_NORMAL);
@@ -170,8 +186,8 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F8: StructureCommand(Structure::Copy); return true;
         case key::F2:
         case key::F3:
-        case key::F4:
-        case key::SHIFT_F4: Error("Selected function does not work here"); return true;
+        case key::F4: Error("Selected function does not work here"); return true;
+        case key::SHIFT_F4: StartOrCancelTarget(); return true;
         default:
             if (key::IsCharacter(key)) Type(key);
             return true;
@@ -406,8 +422,8 @@ void Editor::Recalculate(bool forced) {
 }
 
 void Editor::ForcedRecalculation() {
-    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-    messageShown_ = false;
+    ClearMessageLine();
+    if (targetState_ != 0) CancelTarget();
     const bool automatic = sheet_.autoRecalc;
     sheet_.autoRecalc = false;  // storing must not recalculate a second time
     const bool stored = StoreEntry();
@@ -448,6 +464,7 @@ void Editor::CompileAll() {
 }
 
 void Editor::ShowMessage(const std::string& message, bool error, bool beep) {
+    standingShown_ = false;
     if (beep) console_.Beep();
     forms_.CentreLine(error ? console::attr::ERROR : console::attr::FIELD, message, MESSAGE_LINE);
     messageShown_ = true;

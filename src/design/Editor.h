@@ -8,11 +8,13 @@
 #include "console/Console.h"
 #include "design/Grid.h"
 #include "formula/Formulas.h"
+#include "formula/Target.h"
 #include "model/Model.h"
 #include "model/ReuseBuffer.h"
 #include "shell/FixedTables.h"
 #include "shell/Forms.h"
 #include "shell/Help.h"
+#include "shell/Messages.h"
 #include "shell/ShellState.h"
 
 namespace design {
@@ -53,6 +55,7 @@ inline constexpr int MAX_FORMULA = 230;  // what the edit line holds
 inline constexpr int HELP_CONTEXT_INSERT = 21;
 inline constexpr int HELP_CONTEXT_DELETE = 22;
 inline constexpr int HELP_CONTEXT_COPY = 30;
+inline constexpr int HELP_CONTEXT_TARGET = 25;
 
 // The structure commands, numbered as the keys call them.
 enum class Structure { Insert = 1, Reuse = 2, Delete = 3, Copy = 4 };
@@ -60,7 +63,7 @@ enum class Structure { Insert = 1, Reuse = 2, Delete = 3, Copy = 4 };
 class Editor {
 public:
     Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
-           shell::Help& help, formula::Formulas& formulas);
+           shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts);
 
     // Back to the first row and column, nothing being typed.
     void ResetPosition();
@@ -82,6 +85,8 @@ public:
     int variable() const { return variable_; }
     const std::string& editLine() const { return text_; }
     const model::ReuseBuffer& reuseBuffer() const { return reuse_; }
+    // 0 off, 1 waiting for the target value, 2 waiting for the value to solve for.
+    int targetState() const { return targetState_; }
 
 private:
     bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
@@ -150,6 +155,16 @@ private:
     std::string Reuse();
     void FinishStructureChange(const formula::Formulas::StructureOutcome& outcome);
 
+    // ----- target solving -----
+    void StartOrCancelTarget();
+    void CancelTarget();
+    void TakeTarget();
+    void SolveTarget();
+    // Why the value under the cursor cannot be solved for; "" when it can, with `input` set.
+    std::string TargetInputHere(formula::TargetInput& input) const;
+    // A prompt that stays on the message line, shown again after every key, until its mode ends.
+    void ShowStanding(const std::string& text);
+
     void Error(const std::string& message);
     // A message on the message line that the next key clears.
     void ShowMessage(const std::string& message, bool error, bool beep);
@@ -199,6 +214,14 @@ private:
     bool compileAllPending_ = false;
     bool formulaErrorShown_ = false;
     model::ReuseBuffer reuse_;
+    const shell::PromptTexts& prompts_;
+    formula::TargetSolver solver_;
+    int targetState_ = 0;
+    bool savedAutoRecalc_ = true;
+    int targetRow_ = 0;
+    int targetColumn_ = 0;
+    decimal::Decimal targetValue_{};
+    bool standingShown_ = false;
     std::string lastMessage_;  // what the message line showed before "Recalculating"
     bool lastMessageError_ = false;
 };
