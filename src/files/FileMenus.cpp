@@ -1,5 +1,7 @@
 #include "files/FileMenus.h"
 
+#include "files/ExchangeFiles.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +24,10 @@ constexpr int NEW_COLUMN_ROOM = 18;
 
 const char* const GET_SPREADSHEET_PROMPT = " Name of spreadsheet to get:";
 const char* const SAVE_SPREADSHEET_PROMPT = " Save working copy as:";
+const char* const GET_DIF_PROMPT = " Name of DIF file to get:";
+const char* const GET_SYLK_PROMPT = " Name of SYLK file to get:";
+const char* const SAVE_DIF_PROMPT = " Save working copy as DIF file to:";
+const char* const SAVE_SYLK_PROMPT = " Save working copy as SYLK file to:";
 const char* const REMOVE_PROMPT = " Name of file to remove:";
 
 bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
@@ -86,18 +92,47 @@ void FileMenus::Get() {
     const std::string originalName = shell_.WorkingCopyName;
     int choice = 0;
     std::string typed;
-    if (!MenuAndName(shell::screen::GET_MENU, 5, message::Message::Type1To5, choice, typed) || choice != 1) return;
+    if (!MenuAndName(shell::screen::GET_MENU, 5, message::Message::Type1To5, choice, typed)) return;
+    if (choice != 1 && choice != 4 && choice != 5) return;
+    const Kind kind = choice == 1 ? Kind::Spreadsheet : choice == 4 ? Kind::Dif : Kind::Sylk;
+    const char* prompt = kind == Kind::Spreadsheet ? GET_SPREADSHEET_PROMPT
+                         : kind == Kind::Dif       ? GET_DIF_PROMPT
+                                                   : GET_SYLK_PROMPT;
     std::string name = typed;
-    const bool fromPrompt = CountsAsNoName(typed);
-    if (fromPrompt && !PromptForName(GET_SPREADSHEET_PROMPT, typed, Need::ExistingFile, false, name)) return;
+    if (CountsAsNoName(typed) && !PromptForName(prompt, typed, Need::ExistingFile, false, name)) return;
     name = CleanFileName(name);
     shell_.LastDirectoryOrFile = DirectoryOf(name);
-    GetSpreadsheet(name, fromPrompt);
-    if (!shell_.EditAfterGet) shell_.WorkingCopyName = originalName;
+    GetFile(kind, name);
+    if (!shell_.EditAfterGet && kind == Kind::Spreadsheet) shell_.WorkingCopyName = originalName;
 }
 
-void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
-    (void)fromPrompt;  // every failure here comes after the name was settled: the problem screen shows it
+message::Code FileMenus::CheckKind(Kind kind, shell::Blocks& blocks) {
+    switch (kind) {
+        case Kind::Spreadsheet: return CheckSpreadsheetHeader(blocks);
+        case Kind::Dif: return IsDif(blocks) ? message::Code() : message::Message::NotDif;
+        case Kind::Sylk: return IsSylk(blocks) ? message::Code() : message::Message::NotSylk;
+    }
+    return {};
+}
+
+// DIF and SYLK files are read into a cleared Working Copy.
+message::Code FileMenus::ReadKind(Kind kind, shell::Blocks& blocks) {
+    if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet_, printOptions_});
+    sheet_.newWorksheet();
+    print::resetPrintOptions(printOptions_);
+    return kind == Kind::Dif ? ReadDif(blocks, sheet_) : ReadSylk(blocks, sheet_);
+}
+
+message::Code FileMenus::WriteKind(Kind kind, shell::Blocks& blocks) {
+    switch (kind) {
+        case Kind::Spreadsheet: return WriteSpreadsheet(blocks, {sheet_, printOptions_});
+        case Kind::Dif: return WriteDif(blocks, sheet_);
+        case Kind::Sylk: return WriteSylk(blocks, sheet_);
+    }
+    return {};
+}
+
+void FileMenus::GetFile(Kind kind, const std::string& name) {
     FileRecord record;
     if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
@@ -105,7 +140,7 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
     files_.OpenFile(record);
     if (record.State != message::FileState::Ok) return Problem(record.State);
     shell::FileBlocks blocks(files_, record);
-    const message::Code check = CheckSpreadsheetHeader(blocks);
+    const message::Code check = CheckKind(kind, blocks);
     if (check) {
         files_.CloseFile(record);
         return Problem(check);
@@ -117,11 +152,20 @@ void FileMenus::GetSpreadsheet(const std::string& name, bool fromPrompt) {
             return;
         }
     }
-    ShowProgress("Getting spreadsheet " + name);
-    const message::Code result = ReadSpreadsheet(blocks, {sheet_, printOptions_});
+    const char* progress = kind == Kind::Spreadsheet ? "Getting spreadsheet "
+                           : kind == Kind::Dif       ? "Getting DIF file "
+                                                     : "Getting SYLK file ";
+    ShowProgress(progress + name);
+    const message::Code result = ReadKind(kind, blocks);
     files_.CloseFile(record);
-    if (result) return Problem(result);
-    shell_.WorkingCopyName = record.PathName;  // as it is on disk, when found without regard to case
+    // A spreadsheet takes the file's name (as it is on disk); what came from another program is
+    // a Working Copy without one.
+    shell_.WorkingCopyName = kind == Kind::Spreadsheet ? record.PathName : std::string(shell::WORKING_COPY);
+    if (result) {
+        // A DIF or SYLK file that ended early keeps what was read.
+        shell_.SheetExists = kind != Kind::Spreadsheet && result == message::Code(message::FileState::EndOfFile);
+        return Problem(result);
+    }
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
 }
@@ -131,9 +175,14 @@ void FileMenus::Save() {
     int choice = 0;
     std::string typed;
     while (true) {
-        if (!MenuAndName(shell::screen::SAVE_MENU, 3, message::Message::Type1To3, choice, typed) || choice != 1) return;
+        if (!MenuAndName(shell::screen::SAVE_MENU, 3, message::Message::Type1To3, choice, typed)) return;
+        const Kind kind = choice == 1 ? Kind::Spreadsheet : choice == 2 ? Kind::Dif : Kind::Sylk;
+        const char* prompt = kind == Kind::Spreadsheet ? SAVE_SPREADSHEET_PROMPT
+                             : kind == Kind::Dif       ? SAVE_DIF_PROMPT
+                                                       : SAVE_SYLK_PROMPT;
         std::string name = typed;
-        if (CountsAsNoName(typed) && !PromptForName(SAVE_SPREADSHEET_PROMPT, typed, Need::AnyName, true, name)) return;
+        if (CountsAsNoName(typed) && !PromptForName(prompt, typed, Need::AnyName, kind == Kind::Spreadsheet, name))
+            return;
         if (!shell_.SheetExists) {
             shell_.PendingMessage = message::Message::CreateSpreadsheetFirst;
             continue;
@@ -141,6 +190,7 @@ void FileMenus::Save() {
         name = CleanFileName(name);
         shell_.LastDirectoryOrFile = DirectoryOf(name);
         pendingSaveName_ = name;
+        pendingSaveKind_ = kind;
         shell_.SavePending = true;
         shell_.WorkingCopyName = originalName;
         return;
@@ -169,12 +219,15 @@ void FileMenus::SaveWorkingCopy() {
         shell_.WorkingCopyName = originalName;
         return Problem(record.State);
     }
+    const Kind kind = pendingSaveKind_;
     console_.SetCursorShape(console::CursorKind::Hidden);
     forms_.ClearForm(console::attr::FIELD);
-    screens_.DrawScreen(shell::screen::SAVING_SPREADSHEET);
+    screens_.DrawScreen(kind == Kind::Spreadsheet ? shell::screen::SAVING_SPREADSHEET
+                        : kind == Kind::Dif       ? shell::screen::SAVING_DIF
+                                                  : shell::screen::SAVING_SYLK);
     console_.UpdateScreen();
     shell::FileBlocks blocks(files_, record);
-    message::Code result = WriteSpreadsheet(blocks, {sheet_, printOptions_});
+    message::Code result = WriteKind(kind, blocks);
     if (result) {
         files_.DeleteFile(record);
     } else {
@@ -185,6 +238,8 @@ void FileMenus::SaveWorkingCopy() {
         shell_.WorkingCopyName = originalName;
         return Problem(result);
     }
+    // Only a spreadsheet saved gives the Working Copy its name.
+    if (kind != Kind::Spreadsheet) shell_.WorkingCopyName = originalName;
 }
 
 void FileMenus::Remove() {

@@ -33,6 +33,8 @@ public:
 
 private:
     enum class Need { ExistingFile, AnyName };
+    // The kinds of file Get and Save read and write.
+    enum class Kind { Spreadsheet, Dif, Sylk };
     // The menu and its name; false when the user left with Esc or gave up after a failure.
     bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.
@@ -44,7 +46,10 @@ private:
     bool IsConsoleName(const std::string& name) const;
     void ShowProgress(const std::string& text);
     void Problem(message::Code code);
-    void GetSpreadsheet(const std::string& name, bool fromPrompt);
+    void GetFile(Kind kind, const std::string& name);
+    message::Code CheckKind(Kind kind, shell::Blocks& blocks);
+    message::Code ReadKind(Kind kind, shell::Blocks& blocks);
+    message::Code WriteKind(Kind kind, shell::Blocks& blocks);
 
     shell::Forms& forms_;
     console::Console& console_;
@@ -54,6 +59,7 @@ private:
     model::Worksheet& sheet_;
     print::PrintOptions& printOptions_;
     std::string pendingSaveName_;
+    Kind pendingSaveKind_ = Kind::Spreadsheet;
 };
 
 }  // namespace files

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "decimal/NumberFormat.h"
 #include "files/FileMenus.h"
 #include "support/ScriptedRun.h"
@@ -58,6 +60,53 @@ TEST_F(MenuFixture, SaveThenGetBringsTheWorkingCopyBack) {
     EXPECT_EQ(run.program->Shell().LastDirectoryOrFile, dir.path());
     EXPECT_FALSE(run.program->WorkingCopy()->sheet.unsavedChanges);
     EXPECT_NE(Shown().find(dir.path()), std::string::npos);  // the next menu offers the directory
+}
+
+TEST_F(MenuFixture, ADifAndASylkFileAreSavedAndGotBack) {
+    for (const auto& [save, get, file] : {std::tuple{"2", "4", "budget.dif"}, std::tuple{"3", "5", "budget.slk"}}) {
+        SCOPED_TRACE(file);
+        {
+            testing_support::ScriptedRun saving;
+            ASSERT_TRUE(saving.program->StartUp());
+            model::Worksheet& sheet = saving.program->WorkingCopy()->sheet;
+            sheet.growTo(2, 2, model::GrowPlace::CellArea);
+            sheet.storeRowHeading(2, "Sales");
+            sheet.setCell(2, 2, decimal::parseDecimal("42"));
+            saving.program->Shell().SheetExists = true;
+            saving.program->Shell().WorkingCopyName = "mine.tab";
+            saving.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"" + std::string(save) + "\" Tab " +
+                                                            Quoted(dir / file) + " Enter"));
+            saving.program->MainMenuLoop();
+            saving.program->End();
+            EXPECT_EQ(saving.program->Shell().WorkingCopyName, "mine.tab");  // saving another kind names nothing
+        }
+        EXPECT_EQ(dir.read(file).substr(0, 4), std::string(save) == "2" ? "TABL" : "ID;P");
+        testing_support::ScriptedRun getting;
+        ASSERT_TRUE(getting.program->StartUp());
+        getting.terminal->pushKeys(
+            testing_support::Keys("\"2\" Enter \"" + std::string(get) + "\" Tab " + Quoted(dir / file) + " Enter"));
+        getting.program->MainMenuLoop();
+        getting.program->End();
+        const model::Worksheet& sheet = getting.program->WorkingCopy()->sheet;
+        EXPECT_EQ(getting.program->WorkingCopy()->memory.text.text(sheet.rows[2].heading), "Sales");
+        EXPECT_EQ(sheet.cellAt(2, 2), decimal::parseDecimal("42"));
+        EXPECT_EQ(getting.program->Shell().WorkingCopyName, "Working Copy");
+        EXPECT_TRUE(getting.program->Shell().SheetExists);
+    }
+}
+
+TEST_F(MenuFixture, AFileOfAnotherKindIsRefused) {
+    dir.write("plain.txt", "hello\r\n");
+    for (const auto& [get, shown] :
+         {std::pair{"4", "File is not in DIF"}, std::pair{"5", "File is not in SYLK format"}}) {
+        testing_support::ScriptedRun session;
+        ASSERT_TRUE(session.program->StartUp());
+        session.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"" + std::string(get) + "\" Tab " +
+                                                         Quoted(dir / "plain.txt") + " Enter"));
+        session.program->MainMenuLoop();
+        session.program->End();
+        EXPECT_NE(session.terminal->screenWhenKeysRanOut().text().find(shown), std::string::npos) << get;
+    }
 }
 
 TEST_F(MenuFixture, NamesAreCleanedBeforeSaving) {

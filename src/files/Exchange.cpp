@@ -1,0 +1,279 @@
+#include "files/Exchange.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "charset/CodePage437.h"
+#include "decimal/NumberFormat.h"
+
+namespace files {
+namespace {
+
+constexpr int HEADINGS_LABEL_WIDTH = 9;  // "Headings" and a blank
+constexpr decimal::FormatCode EIGHT_PLACES = 8;
+constexpr int VALUE_FIELD = 25;
+constexpr int SIGNIFICANT = decimal::DIGITS;
+
+std::string Centred(const std::string& text, int width) {
+    if (int(text.size()) >= width) return text.substr(0, std::size_t(std::max(width, 0)));
+    const int left = (width - int(text.size())) / 2;
+    std::string out(std::size_t(left), ' ');
+    out += text;
+    out.resize(std::size_t(width), ' ');
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int extra = lead < 0x80             ? 0
+                          : (lead & 0xE0) == 0xC0 ? 1
+                          : (lead & 0xF0) == 0xE0 ? 2
+                          : (lead & 0xF8) == 0xF0 ? 3
+                                                  : -1;
+        if (extra < 0 || (extra > 0 && i + std::size_t(extra) >= bytes.size())) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(bytes[i + std::size_t(k)]) & 0xC0) != 0x80) return false;
+        i += std::size_t(extra) + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ----- the grid -----
+
+ExchangeGrid::ExchangeGrid(const model::Worksheet& sheet) : sheet_(sheet) {
+    rowHeadingWidth_ = HEADINGS_LABEL_WIDTH;
+    for (int r = 1; r <= sheet.rowCount; ++r) {
+        const model::RowEntry& row = sheet.rows[std::size_t(r)];
+        if (row.heading != model::EMPTY_TEXT)
+            rowHeadingWidth_ = std::max(rowHeadingWidth_, row.indent + sheet.memory().text.length(row.heading) + 1);
+    }
+    rowHeadingWidth_ = std::min(rowHeadingWidth_, model::MAX_WIDTH);
+}
+
+ExchangeGrid::Datum ExchangeGrid::at(int gridRow, int gridColumn) const {
+    if (gridRow <= EXCHANGE_HEADING_ROWS)
+        return {false,
+                gridColumn == 1 ? std::string() : headingLine(gridColumn - 1, EXCHANGE_HEADING_ROWS + 1 - gridRow)};
+    const int row = gridRow - EXCHANGE_HEADING_ROWS;
+    if (gridColumn == 1) return {false, rowHeading(row)};
+    const int column = gridColumn - 1;
+    const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    if (entry.isFill()) return {false, std::string(std::size_t(columnWidth(column) - 1), char(entry.lineKind)) + " "};
+    return value(row, column);
+}
+
+std::string ExchangeGrid::headingLine(int column, int line) const {
+    const model::HeadingLine& heading = sheet_.columns[std::size_t(column)].lines[std::size_t(line - 1)];
+    if (heading.text != model::EMPTY_TEXT) return Centred(sheet_.memory().text.text(heading.text), columnWidth(column));
+    if (heading.group != model::EMPTY_TEXT) return groupShare(column, heading.group);
+    return {};
+}
+
+// The group's title centred in dashes across its columns, as the screen shows it, cut into one
+// piece per column; the first piece is a character shorter.
+std::string ExchangeGrid::groupShare(int column, model::TextRef group) const {
+    const int first = sheet_.groupFirst(group);
+    const int last = sheet_.groupLast(group);
+    int span = -1;
+    int start = -1;
+    for (int c = first; c <= last; ++c) {
+        if (c == column) start = span + (c == first ? 1 : 0);
+        span += columnWidth(c);
+    }
+    std::string run(std::size_t(std::max(span, 0)), '-');
+    const std::string title = " " + sheet_.groupText(group).substr(0, std::size_t(std::max(span - 3, 0))) + " ";
+    if (int(title.size()) <= span) run.replace(std::size_t((span - int(title.size())) / 2), title.size(), title);
+    const int length = columnWidth(column) - (column == first ? 1 : 0);
+    if (start < 0 || start >= int(run.size())) return {};
+    return run.substr(std::size_t(start), std::size_t(length));
+}
+
+std::string ExchangeGrid::rowHeading(int row) const {
+    const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    if (entry.isFill()) return std::string(std::size_t(rowHeadingWidth_ - 1), char(entry.lineKind)) + " ";
+    std::string text(entry.indent, ' ');
+    text += sheet_.memory().text.text(entry.heading);
+    if (int(text.size()) < rowHeadingWidth_) text.resize(std::size_t(rowHeadingWidth_), ' ');
+    return text;
+}
+
+ExchangeGrid::Datum ExchangeGrid::value(int row, int column) const {
+    const decimal::Decimal cell = sheet_.cellAt(row, column);
+    if (cell.isBlank() || cell.isError()) return {false, std::string()};
+    const std::string field = decimal::formatValue(cell, EIGHT_PLACES, VALUE_FIELD);
+    const auto first = field.find_first_not_of(" *");
+    if (first == std::string::npos) return {false, std::string()};
+    return {true, field.substr(first, field.find_last_not_of(" *") - first + 1)};
+}
+
+// ----- the text file form -----
+
+std::string ExchangeLine(std::string_view cp437) {
+    std::string line;
+    for (const char c : cp437) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code == 21 || code >= 176)
+            line += ' ';
+        else if (code >= 128)
+            charset::AppendUtf8(line, charset::UnicodeFromCp437(code));
+        else
+            line += c;
+    }
+    return line + "\r\n";
+}
+
+message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text) {
+    std::array<std::uint8_t, shell::RECORD_BYTES> block{};
+    std::uint32_t number = 0;
+    for (std::size_t at = 0; at < text.size(); at += block.size(), ++number) {
+        block.fill(0);
+        std::copy_n(text.begin() + std::ptrdiff_t(at), std::min(block.size(), text.size() - at), block.begin());
+        if (blocks.Write(block.data(), 1, number) != 1) return blocks.state();
+    }
+    return {};
+}
+
+std::string ExchangeStart(shell::Blocks& blocks, std::size_t count) {
+    std::array<std::uint8_t, shell::RECORD_BYTES> block{};
+    blocks.Read(block.data(), 1, 0);
+    return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
+}
+
+message::Code ReadExchangeLines(shell::Blocks& blocks, std::vector<std::string>& lines) {
+    std::string bytes;
+    std::array<std::uint8_t, shell::RECORD_BYTES> block{};
+    for (std::uint32_t number = 0;; ++number) {
+        const int whole = blocks.Read(block.data(), 1, number);
+        const message::FileState state = blocks.state();
+        if (whole == 0 && state != message::FileState::Ok && state != message::FileState::EndOfFile) return state;
+        const auto end = std::find(block.begin(), block.end(), std::uint8_t(0));
+        bytes.append(block.begin(), end);
+        if (whole == 0 || end != block.end()) break;
+    }
+    const bool utf8 = IsValidUtf8(bytes) && std::any_of(bytes.begin(), bytes.end(), [](char c) { return c < 0; });
+    if (utf8) bytes = charset::Cp437FromUtf8(bytes, '?');
+    lines.clear();
+    std::string line;
+    bool inLine = false;
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n') {
+            if (inLine) lines.push_back(line);
+            line.clear();
+            inLine = false;
+            continue;
+        }
+        inLine = true;
+        if (line.size() < EXCHANGE_LINE_LENGTH) line += c;
+    }
+    if (inLine) lines.push_back(line);
+    return {};
+}
+
+// ----- numbers -----
+
+std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::size_t at = 0;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    std::string digits;
+    int pointAfter = -1;  // digits before the point
+    for (; at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'); ++at) {
+        if (text[at] == '.') {
+            if (pointAfter >= 0) return std::nullopt;
+            pointAfter = int(digits.size());
+        } else {
+            digits += text[at];
+        }
+    }
+    if (digits.empty()) return std::nullopt;
+    if (pointAfter < 0) pointAfter = int(digits.size());
+    int exponent = 0;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        const bool down = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        if (at == text.size()) return std::nullopt;
+        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+            exponent = std::min(exponent * 10 + (text[at] - '0'), 999);
+        if (down) exponent = -exponent;
+    }
+    if (at != text.size()) return std::nullopt;
+    // The digits with the point `pointAfter + exponent` places from their start.
+    const auto lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) return decimal::ZeroDecimal();
+    int point = pointAfter + exponent - int(lead);
+    digits.erase(0, lead);
+    if (int(digits.size()) > SIGNIFICANT) {
+        // The nearest 14-digit value: the 15th digit rounds half up.
+        const bool up = digits[std::size_t(SIGNIFICANT)] >= '5';
+        digits.resize(std::size_t(SIGNIFICANT));
+        for (int i = SIGNIFICANT - 1; up && i >= 0; --i) {
+            if (digits[std::size_t(i)] == '9') {
+                digits[std::size_t(i)] = '0';
+                if (i == 0) {
+                    digits.insert(digits.begin(), '1');
+                    digits.pop_back();
+                    ++point;
+                }
+                continue;
+            }
+            ++digits[std::size_t(i)];
+            break;
+        }
+    }
+    if (point > SIGNIFICANT) return decimal::ErrorDecimal();
+    std::string plain = negative ? "-" : "";
+    if (point <= 0)
+        plain += "0." + std::string(std::size_t(std::min(-point, 40)), '0') + digits;
+    else if (point >= int(digits.size()))
+        plain += digits + std::string(std::size_t(point - int(digits.size())), '0');
+    else
+        plain += digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
+    return decimal::parseDecimal(plain);
+}
+
+// ----- placing -----
+
+// Headings are entered as if typed, where an entry holds at most 25 characters.
+bool GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
+    text = text.substr(0, model::MAX_WIDTH);
+    if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn == 1) {
+        const int row = gridRow - EXCHANGE_HEADING_ROWS;
+        return sheet_.growTo(row, 0, model::GrowPlace::RowSide) && sheet_.storeRowHeading(row, text);
+    }
+    if (gridRow <= EXCHANGE_HEADING_ROWS && gridColumn >= 2) {
+        const int column = gridColumn - 1;
+        if (!sheet_.growTo(0, column, model::GrowPlace::ColumnSide)) return false;
+        std::array<std::string, model::MAX_HEADING_LINES> lines;
+        for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
+            lines[std::size_t(l - 1)] =
+                sheet_.memory().text.text(sheet_.columns[std::size_t(column)].lines[std::size_t(l - 1)].text);
+        lines[std::size_t(EXCHANGE_HEADING_ROWS - gridRow)] = std::string(model::Trim(text));
+        return sheet_.storeColumnHeadings(column, lines);
+    }
+    return true;  // a text among the values, or in the corner: nothing
+}
+
+bool GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placeText(gridRow, gridColumn, text);
+    const std::optional<decimal::Decimal> value = ExchangeNumber(text);
+    return !value || placeValue(gridRow, gridColumn, *value);
+}
+
+bool GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1 || value.isBlank()) return true;
+    const int row = gridRow - EXCHANGE_HEADING_ROWS;
+    const int column = gridColumn - 1;
+    if (!sheet_.growTo(row, column, model::GrowPlace::CellArea)) return false;
+    sheet_.storeValue(row, column, value);
+    return true;
+}
+
+}  // namespace files

@@ -1,0 +1,81 @@
+#pragma once
+// What DIF and SYLK files share: the exchange grid (three column-heading lines, then one grid row
+// per row with its heading in the first grid column), the text file form, and placing what a file
+// holds into a new Working Copy.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decimal/Decimal.h"
+#include "model/Worksheet.h"
+#include "shell/Blocks.h"
+
+namespace files {
+
+inline constexpr int EXCHANGE_HEADING_ROWS = 3;
+inline constexpr int EXCHANGE_MAX_ROWS = model::MAX_ROWS + EXCHANGE_HEADING_ROWS;  // 258
+inline constexpr int EXCHANGE_MAX_COLUMNS = model::MAX_COLUMNS + 1;                // 71
+inline constexpr std::size_t EXCHANGE_LINE_LENGTH = 80;
+
+// The Working Copy as the table the exchange files write.
+class ExchangeGrid {
+public:
+    explicit ExchangeGrid(const model::Worksheet& sheet);
+
+    int rows() const { return sheet_.rowCount + EXCHANGE_HEADING_ROWS; }
+    int columns() const { return sheet_.columnCount + 1; }
+    struct Datum {
+        bool number = false;
+        std::string text;  // code page 437; the number in plain notation with eight decimals
+    };
+    Datum at(int gridRow, int gridColumn) const;
+    // Screen widths: the row-heading area, and a column with its separating blank.
+    int rowHeadingWidth() const { return rowHeadingWidth_; }
+    int columnWidth(int column) const { return sheet_.displayedWidth(column) + 1; }
+
+private:
+    std::string headingLine(int column, int line) const;
+    std::string groupShare(int column, model::TextRef group) const;
+    std::string rowHeading(int row) const;
+    Datum value(int row, int column) const;
+
+    const model::Worksheet& sheet_;
+    int rowHeadingWidth_ = 0;
+};
+
+// A line as written: code 21 and the line-drawing codes from 176 on become blanks, the letters of
+// code page 437 beyond ASCII become UTF-8.
+std::string ExchangeLine(std::string_view cp437);
+// Writes the text into whole blocks from block 0, the last one filled out with zero bytes.
+message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text);
+// The lines of a file, up to its first zero byte or its end: any run of line ends separates two
+// lines; a line keeps at most 80 characters and the rest of it is dropped. A file that is valid
+// UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). The state is that of the
+// reading (an error of the file layer, or none).
+message::Code ReadExchangeLines(shell::Blocks& blocks, std::vector<std::string>& lines);
+// The first bytes of a file, to tell its kind.
+std::string ExchangeStart(shell::Blocks& blocks, std::size_t count);
+
+// A number as another program writes it: a sign, digits with one point, an exponent ("1E5",
+// "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.
+std::optional<decimal::Decimal> ExchangeNumber(std::string_view text);
+
+// Puts what a file holds into a new Working Copy, by grid position.
+class GridPlacer {
+public:
+    explicit GridPlacer(model::Worksheet& sheet) : sheet_(sheet) {}
+    // A text (a heading) or a number (a value; in a heading place, its text); false when memory
+    // ran out.
+    bool placeText(int gridRow, int gridColumn, std::string_view text);
+    bool placeNumber(int gridRow, int gridColumn, std::string_view text);
+    bool placeValue(int gridRow, int gridColumn, const decimal::Decimal& value);
+    static bool Within(int gridRow, int gridColumn) {
+        return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
+    }
+
+private:
+    model::Worksheet& sheet_;
+};
+
+}  // namespace files

@@ -1,0 +1,229 @@
+#include "files/ExchangeFiles.h"
+
+#include <string>
+#include <vector>
+
+#include "files/Exchange.h"
+
+namespace files {
+namespace {
+
+using message::FileState;
+using message::Message;
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// A text between quotation marks, a quotation mark inside written twice.
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string Unquoted(std::string_view text) {
+    if (StartsWith(text, "\"")) text.remove_prefix(1);
+    if (!text.empty() && text.back() == '"') text.remove_suffix(1);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') ++i;
+    }
+    return out;
+}
+
+// Reading ends on the file's end marker; without it the file ended early.
+struct ReadOutcome {
+    bool ended = false;
+    bool memory = true;
+};
+
+message::Code Finish(model::Worksheet& sheet, const ReadOutcome& outcome) {
+    sheet.autoRecalc = true;
+    if (!outcome.memory) {
+        sheet.newWorksheet();
+        sheet.memory().flags.allocationOk = true;
+        return Message::NotEnoughMemory;
+    }
+    sheet.unsavedChanges = false;
+    return outcome.ended ? message::Code() : message::Code(FileState::EndOfFile);
+}
+
+void StartReading(model::Worksheet& sheet) {
+    sheet.rebuildDisplayOrder(0);
+    sheet.autoRecalc = false;
+    sheet.headingLineCount = model::MAX_HEADING_LINES;
+}
+
+// ----- SYLK fields -----
+
+// The fields of a record from its third character on; ";;" is a ";" inside a field.
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 2; i < line.size(); ++i) {
+        if (line[i] != ';') {
+            fields.back() += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == ';') {
+            fields.back() += ';';
+            ++i;
+        } else {
+            fields.emplace_back();
+        }
+    }
+    return fields;
+}
+
+int Digits(std::string_view field) {
+    int number = 0;
+    for (const char c : field.substr(1))
+        if (c >= '0' && c <= '9') number = std::min(number * 10 + (c - '0'), 99999);
+    return number;
+}
+
+std::string SylkText(std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == ';' ? std::string(";;") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+bool IsDif(shell::Blocks& blocks) { return ExchangeStart(blocks, 5) == "TABLE"; }
+bool IsSylk(shell::Blocks& blocks) { return ExchangeStart(blocks, 4) == "ID;P"; }
+
+// ----- DIF -----
+
+message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
+    const ExchangeGrid grid(sheet);
+    std::string text;
+    const auto line = [&text](std::string_view l) { text += ExchangeLine(l); };
+    const auto header = [&](const char* topic, const std::string& numbers) {
+        line(topic);
+        line(numbers);
+        line("\"\"");
+    };
+    header("TABLE", "0,1");
+    header("VECTORS", "0," + std::to_string(grid.columns()));
+    header("TUPLES", "0," + std::to_string(grid.rows()));
+    header("DATA", "0,0");
+    for (int g = 1; g <= grid.rows(); ++g) {
+        line("-1,0");
+        line("BOT");
+        for (int k = 1; k <= grid.columns(); ++k) {
+            const ExchangeGrid::Datum datum = grid.at(g, k);
+            line(datum.number ? "0," + datum.text : "1,0");
+            line(datum.number ? "V" : Quoted(datum.text));
+        }
+    }
+    line("-1,0");
+    line("EOD");
+    return WriteExchangeText(blocks, text);
+}
+
+message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
+    std::vector<std::string> lines;
+    if (const message::Code state = ReadExchangeLines(blocks, lines)) return state;
+    StartReading(sheet);
+    GridPlacer placer(sheet);
+    std::size_t i = 0;
+    while (i < lines.size() && !StartsWith(lines[i], "BOT")) ++i;
+    ++i;
+    int g = 1;
+    int k = 0;
+    ReadOutcome outcome;
+    while (i < lines.size() && outcome.memory) {
+        const std::string& type = lines[i++];
+        if (StartsWith(type, "EOD") || i >= lines.size()) {
+            outcome.ended = StartsWith(type, "EOD");
+            break;
+        }
+        const std::string& value = lines[i++];
+        if (StartsWith(value, "BOT")) {
+            k = 0;
+            if (++g <= EXCHANGE_MAX_ROWS) continue;
+            outcome.ended = true;  // the sheet is full: the rest is left
+            break;
+        }
+        if (StartsWith(value, "EOD")) {
+            outcome.ended = true;
+            break;
+        }
+        if (!GridPlacer::Within(g, ++k)) continue;
+        if (StartsWith(type, "1")) {
+            outcome.memory = placer.placeText(g, k, Unquoted(value));
+        } else if (StartsWith(type, "0")) {
+            // Only "V" says a number follows; "NA", "TRUE", "FALSE" leave the cell blank.
+            const std::string indicator(model::Trim(value));
+            if (indicator == "V")
+                outcome.memory = placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string());
+            else if (indicator == "ERROR")
+                outcome.memory = placer.placeValue(g, k, decimal::ErrorDecimal());
+        }
+    }
+    return Finish(sheet, outcome);
+}
+
+// ----- SYLK -----
+
+message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
+    const ExchangeGrid grid(sheet);
+    std::string text;
+    const auto line = [&text](std::string_view l) { text += ExchangeLine(l); };
+    line("ID;PMP");
+    line("B;X" + std::to_string(grid.columns()) + ";Y" + std::to_string(grid.rows()));
+    line("F;W1 1 " + std::to_string(grid.rowHeadingWidth()));
+    for (int x = 2; x <= grid.columns(); ++x)
+        line("F;W" + std::to_string(x) + " " + std::to_string(x) + " " + std::to_string(grid.columnWidth(x - 1)));
+    for (int g = 1; g <= grid.rows(); ++g)
+        for (int k = 1; k <= grid.columns(); ++k) {
+            const ExchangeGrid::Datum datum = grid.at(g, k);
+            if (model::Trim(datum.text).empty()) continue;
+            const std::string content = datum.number ? datum.text : "\"" + SylkText(datum.text) + "\"";
+            line("C;Y" + std::to_string(g) + ";X" + std::to_string(k) + ";K" + content);
+        }
+    line("E");
+    return WriteExchangeText(blocks, text);
+}
+
+// The position fields of a record are taken first, wherever they stand, then its content.
+message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
+    std::vector<std::string> lines;
+    if (const message::Code state = ReadExchangeLines(blocks, lines)) return state;
+    StartReading(sheet);
+    GridPlacer placer(sheet);
+    int g = 1;
+    int k = 1;
+    std::string last;
+    bool lastIsText = false;
+    ReadOutcome outcome;
+    const auto place = [&] {
+        if (!GridPlacer::Within(g, k)) return true;
+        return lastIsText ? placer.placeText(g, k, last) : placer.placeNumber(g, k, last);
+    };
+    for (const std::string& line : lines) {
+        if (StartsWith(line, "E")) {
+            outcome.ended = true;
+            break;
+        }
+        if (!StartsWith(line, "B") && !StartsWith(line, "C")) continue;
+        const std::vector<std::string> fields = Fields(line);
+        for (const std::string& field : fields) {
+            if (StartsWith(field, "X")) k = Digits(field);
+            if (StartsWith(field, "Y")) g = Digits(field);
+        }
+        for (const std::string& field : fields) {
+            if (StartsWith(field, "K")) {
+                // A text runs from after its opening quotation mark to the one that ends the field.
+                lastIsText = StartsWith(field, "K\"");
+                last = field.substr(lastIsText ? 2 : 1);
+                if (lastIsText && !last.empty() && last.back() == '"') last.pop_back();
+                outcome.memory = outcome.memory && place();
+            } else if (StartsWith(field, "S") && !last.empty()) {
+                outcome.memory = outcome.memory && place();
+            }
+        }
+        if (!outcome.memory) break;
+    }
+    return Finish(sheet, outcome);
+}
+
+}  // namespace files

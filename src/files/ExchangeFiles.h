@@ -1,0 +1,22 @@
+#pragma once
+// DIF and SYLK files: the Working Copy's headings and values written as the exchange grid, and a
+// new Working Copy built from such a file.
+#include "model/Worksheet.h"
+#include "shell/Blocks.h"
+
+namespace files {
+
+// Whether block 0 starts as the kind of file says ("TABLE", "ID;P").
+bool IsDif(shell::Blocks& blocks);
+bool IsSylk(shell::Blocks& blocks);
+
+// Write into a created file: none, or the file state that stopped the writing.
+message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet);
+message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet);
+
+// Read into a cleared Working Copy: none, a file state ("End of file" when the end marker is
+// missing; what was read stays) or "Not enough memory available".
+message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet);
+message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet);
+
+}  // namespace files
