@@ -1,10 +1,11 @@
-// Saving and getting a full worksheet of 255 rows by 70 columns.
+// Saving and getting a full worksheet of 255 rows by 70 columns, as a spreadsheet, DIF and SYLK.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "decimal/NumberFormat.h"
+#include "files/ExchangeFiles.h"
 #include "files/SpreadsheetFile.h"
 #include "platform/VirtualTerminal.h"
 #include "app/Program.h"
@@ -62,5 +63,47 @@ void BM_GetFullSheet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetFullSheet)->Unit(benchmark::kMillisecond);
+
+// DIF and SYLK through a file, each saved and then got into a cleared Working Copy; the argument
+// chooses the kind (0 DIF, 1 SYLK).
+void BM_SaveExchangeFile(benchmark::State& state) {
+    FullSheet full;
+    const bool dif = state.range(0) == 0;
+    for (auto _ : state) {
+        shell::FileRecord record;
+        full.program.Files().OpenName(record, full.path);
+        full.program.Files().CreateFile(record);
+        shell::FileBlocks blocks(full.program.Files(), record);
+        const model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
+        benchmark::DoNotOptimize(dif ? files::WriteDif(blocks, sheet) : files::WriteSylk(blocks, sheet));
+        full.program.Files().CloseFile(record);
+    }
+    state.SetLabel(dif ? "DIF" : "SYLK");
+}
+BENCHMARK(BM_SaveExchangeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_GetExchangeFile(benchmark::State& state) {
+    FullSheet full;
+    const bool dif = state.range(0) == 0;
+    model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
+    shell::FileRecord record;
+    full.program.Files().OpenName(record, full.path);
+    full.program.Files().CreateFile(record);
+    shell::FileBlocks blocks(full.program.Files(), record);
+    if (dif)
+        files::WriteDif(blocks, sheet);
+    else
+        files::WriteSylk(blocks, sheet);
+    full.program.Files().CloseFile(record);
+    for (auto _ : state) {
+        full.program.Files().OpenName(record, full.path);
+        full.program.Files().OpenFile(record);
+        sheet.newWorksheet();
+        benchmark::DoNotOptimize(dif ? files::ReadDif(blocks, sheet) : files::ReadSylk(blocks, sheet));
+        full.program.Files().CloseFile(record);
+    }
+    state.SetLabel(dif ? "DIF" : "SYLK");
+}
+BENCHMARK(BM_GetExchangeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

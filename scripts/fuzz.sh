@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzz the spreadsheet reader and the formula compiler with libFuzzer under AddressSanitizer and
+# Fuzz the spreadsheet reader, the DIF and SYLK readers and the formula compiler with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded time (seconds, default 120): scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ fi
 seconds=${1:-120}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABU_SANITIZE=ON -DTABU_BENCHMARKS=OFF -DTABU_FUZZ=ON
-cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz
+cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz exchange_reader_fuzz
 mkdir -p build/fuzz/corpus
 build/fuzz/fuzz/fuzz_seeds build/fuzz/corpus
 build/fuzz/fuzz/spreadsheet_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/corpus
@@ -20,3 +20,11 @@ printf 'Sales - Costs\n@Total\n' > build/fuzz/formula-corpus/budget
 printf '@Start 1 2; @Grow by 5%%\n@Cum Jan\n@NPV of Sales at Rate\n' > build/fuzz/formula-corpus/keywords
 printf 'Sales IN Q1 Jan for Feb, Mar; (East + West) / 2\n@Payment on 1000 over 12 at 1%%\n' > build/fuzz/formula-corpus/clauses
 build/fuzz/fuzz/formula_fuzz -max_total_time="$seconds" -max_len=1024 build/fuzz/formula-corpus
+# The exchange readers, seeded with the files other spreadsheets wrote (a first byte of 0 reads
+# DIF, 1 SYLK).
+mkdir -p build/fuzz/exchange-corpus
+for file in tests/data/exchange/*.dif tests/data/exchange/*.slk; do
+  case "$file" in *.dif) first='\x00' ;; *) first='\x01' ;; esac
+  { printf "$first"; head -c 60000 "$file"; } > "build/fuzz/exchange-corpus/$(basename "$file")"
+done
+build/fuzz/fuzz/exchange_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/exchange-corpus

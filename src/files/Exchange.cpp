@@ -52,6 +52,8 @@ ExchangeGrid::ExchangeGrid(const model::Worksheet& sheet) : sheet_(sheet) {
             rowHeadingWidth_ = std::max(rowHeadingWidth_, row.indent + sheet.memory().text.length(row.heading) + 1);
     }
     rowHeadingWidth_ = std::min(rowHeadingWidth_, model::MAX_WIDTH);
+    cells_.resize(std::size_t(sheet.columnCount) + 1);
+    for (int c = 1; c <= sheet.columnCount; ++c) cells_[std::size_t(c)] = sheet.columnValues(c);
 }
 
 ExchangeGrid::Datum ExchangeGrid::at(int gridRow, int gridColumn) const {
@@ -102,7 +104,7 @@ std::string ExchangeGrid::rowHeading(int row) const {
 }
 
 ExchangeGrid::Datum ExchangeGrid::value(int row, int column) const {
-    const decimal::Decimal cell = sheet_.cellAt(row, column);
+    const decimal::Decimal& cell = cells_[std::size_t(column)][std::size_t(row - 1)];
     if (cell.isBlank() || cell.isError()) return {false, std::string()};
     const std::string field = decimal::formatValue(cell, EIGHT_PLACES, VALUE_FIELD);
     const auto first = field.find_first_not_of(" *");
@@ -112,27 +114,36 @@ ExchangeGrid::Datum ExchangeGrid::value(int row, int column) const {
 
 // ----- the text file form -----
 
-std::string ExchangeLine(std::string_view cp437) {
-    std::string line;
-    for (const char c : cp437) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code == 21 || code >= 176)
-            line += ' ';
-        else if (code >= 128)
-            charset::AppendUtf8(line, charset::UnicodeFromCp437(code));
-        else
-            line += c;
+void AppendExchangeLine(std::string& text, std::string_view cp437) {
+    const bool plain = std::all_of(cp437.begin(), cp437.end(), [](char c) { return c > 0 && c != 21; });
+    if (plain) {
+        text.append(cp437);
+    } else {
+        for (const char c : cp437) {
+            const auto code = static_cast<unsigned char>(c);
+            if (code == 21 || code >= 176)
+                text += ' ';
+            else if (code >= 128)
+                charset::AppendUtf8(text, charset::UnicodeFromCp437(code));
+            else
+                text += c;
+        }
     }
-    return line + "\r\n";
+    text += "\r\n";
 }
 
+// Through a 4096-byte buffer, eight blocks at a time.
 message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text) {
-    std::array<std::uint8_t, shell::RECORD_BYTES> block{};
-    std::uint32_t number = 0;
-    for (std::size_t at = 0; at < text.size(); at += block.size(), ++number) {
-        block.fill(0);
-        std::copy_n(text.begin() + std::ptrdiff_t(at), std::min(block.size(), text.size() - at), block.begin());
-        if (blocks.Write(block.data(), 1, number) != 1) return blocks.state();
+    constexpr std::size_t BUFFER = 8 * shell::RECORD_BYTES;
+    std::array<std::uint8_t, BUFFER> buffer{};
+    std::uint32_t first = 0;
+    for (std::size_t at = 0; at < text.size(); at += BUFFER) {
+        const std::size_t length = std::min(BUFFER, text.size() - at);
+        const int count = int((length + shell::RECORD_BYTES - 1) / shell::RECORD_BYTES);
+        std::fill(buffer.begin(), buffer.end(), std::uint8_t(0));
+        std::copy_n(text.begin() + std::ptrdiff_t(at), length, buffer.begin());
+        if (blocks.Write(buffer.data(), count, first) != count) return blocks.state();
+        first += std::uint32_t(count);
     }
     return {};
 }
@@ -144,41 +155,55 @@ std::string ExchangeStart(shell::Blocks& blocks, std::size_t count) {
 }
 
 message::Code ReadExchangeLines(shell::Blocks& blocks, std::vector<std::string>& lines) {
+    constexpr int BLOCKS = 8;
     std::string bytes;
-    std::array<std::uint8_t, shell::RECORD_BYTES> block{};
-    for (std::uint32_t number = 0;; ++number) {
-        const int whole = blocks.Read(block.data(), 1, number);
+    std::array<std::uint8_t, BLOCKS * shell::RECORD_BYTES> buffer{};
+    for (std::uint32_t first = 0;; first += BLOCKS) {
+        const int whole = blocks.Read(buffer.data(), BLOCKS, first);
         const message::FileState state = blocks.state();
         if (whole == 0 && state != message::FileState::Ok && state != message::FileState::EndOfFile) return state;
-        const auto end = std::find(block.begin(), block.end(), std::uint8_t(0));
-        bytes.append(block.begin(), end);
-        if (whole == 0 || end != block.end()) break;
+        // A short last block comes zero-filled after the whole ones.
+        const auto filled = buffer.begin() + std::ptrdiff_t(std::min(whole + 1, BLOCKS) * shell::RECORD_BYTES);
+        const auto end = std::find(buffer.begin(), filled, std::uint8_t(0));
+        bytes.append(buffer.begin(), end);
+        if (whole < BLOCKS || end != filled) break;
     }
-    const bool utf8 = IsValidUtf8(bytes) && std::any_of(bytes.begin(), bytes.end(), [](char c) { return c < 0; });
+    const bool utf8 = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c < 0; }) && IsValidUtf8(bytes);
     if (utf8) bytes = charset::Cp437FromUtf8(bytes, '?');
     lines.clear();
-    std::string line;
-    bool inLine = false;
-    for (const char c : bytes) {
-        if (c == '\r' || c == '\n') {
-            if (inLine) lines.push_back(line);
-            line.clear();
-            inLine = false;
-            continue;
-        }
-        inLine = true;
-        if (line.size() < EXCHANGE_LINE_LENGTH) line += c;
+    const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    for (auto at = std::find_if_not(bytes.begin(), bytes.end(), lineEnd); at != bytes.end();) {
+        const auto end = std::find_if(at, bytes.end(), lineEnd);
+        lines.emplace_back(at, at + std::min<std::ptrdiff_t>(end - at, EXCHANGE_LINE_LENGTH));
+        at = std::find_if_not(end, bytes.end(), lineEnd);
     }
-    if (inLine) lines.push_back(line);
     return {};
 }
 
 // ----- numbers -----
 
+// Plain notation that the typed-number conversion takes as it is: a sign, at most 14 digits and a
+// point.
+bool IsPlainNumber(std::string_view text) {
+    std::size_t at = text.empty() || text[0] != '-' ? 0 : 1;
+    int digits = 0;
+    int points = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '.')
+            ++points;
+        else if (text[at] >= '0' && text[at] <= '9')
+            ++digits;
+        else
+            return false;
+    }
+    return digits > 0 && digits <= SIGNIFICANT && points <= 1;
+}
+
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return std::nullopt;
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (IsPlainNumber(text)) return decimal::parseDecimal(text);
     std::size_t at = 0;
     const bool negative = at < text.size() && text[at] == '-';
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
@@ -271,7 +296,8 @@ bool GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal&
     if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1 || value.isBlank()) return true;
     const int row = gridRow - EXCHANGE_HEADING_ROWS;
     const int column = gridColumn - 1;
-    if (!sheet_.growTo(row, column, model::GrowPlace::CellArea)) return false;
+    const bool inside = row <= sheet_.rowCount && column <= sheet_.columnCount;
+    if (!inside && !sheet_.growTo(row, column, model::GrowPlace::CellArea)) return false;
     sheet_.storeValue(row, column, value);
     return true;
 }

@@ -42,11 +42,12 @@ private:
 
     const model::Worksheet& sheet_;
     int rowHeadingWidth_ = 0;
+    std::vector<std::vector<decimal::Decimal>> cells_;  // by column, read once
 };
 
-// A line as written: code 21 and the line-drawing codes from 176 on become blanks, the letters of
-// code page 437 beyond ASCII become UTF-8.
-std::string ExchangeLine(std::string_view cp437);
+// A line as written, added to the text with its line end: code 21 and the line-drawing codes from
+// 176 on become blanks, the letters of code page 437 beyond ASCII become UTF-8.
+void AppendExchangeLine(std::string& text, std::string_view cp437);
 // Writes the text into whole blocks from block 0, the last one filled out with zero bytes.
 message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two

@@ -95,7 +95,7 @@ bool IsSylk(shell::Blocks& blocks) { return ExchangeStart(blocks, 4) == "ID;P"; 
 message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
     const ExchangeGrid grid(sheet);
     std::string text;
-    const auto line = [&text](std::string_view l) { text += ExchangeLine(l); };
+    const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
     const auto header = [&](const char* topic, const std::string& numbers) {
         line(topic);
         line(numbers);
@@ -167,7 +167,7 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
 message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
     const ExchangeGrid grid(sheet);
     std::string text;
-    const auto line = [&text](std::string_view l) { text += ExchangeLine(l); };
+    const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
     line("ID;PMP");
     line("B;X" + std::to_string(grid.columns()) + ";Y" + std::to_string(grid.rows()));
     line("F;W1 1 " + std::to_string(grid.rowHeadingWidth()));

@@ -323,6 +323,18 @@ decimal::Decimal Worksheet::cellAt(int row, int column) const {
     return value;
 }
 
+std::vector<decimal::Decimal> Worksheet::columnValues(int column) const {
+    std::vector<decimal::Decimal> values(static_cast<std::size_t>(rowCount));
+    if (column < 1 || column > columnCount) return values;
+    BlockRef block = columns[std::size_t(column)].cells;
+    for (int r = 0; r < rowCount && block != NO_BLOCK; ++r) {
+        if (r > 0 && r % CELLS_PER_BLOCK == 0) block = memory_->blocks.next(block);
+        if (block == NO_BLOCK) break;
+        std::copy_n(memory_->blocks.cells(block) + 8 * (r % CELLS_PER_BLOCK), 8, values[std::size_t(r)].bytes.begin());
+    }
+    return values;
+}
+
 bool Worksheet::setCell(int row, int column, const decimal::Decimal& value) {
     std::uint8_t* bytes = cellBytes(row, column);
     if (bytes == nullptr) return false;

@@ -135,6 +135,8 @@ public:
     // Writes a cell inside the sheet; false when the address is outside it. The column's width
     // is left as it was: see storeValue.
     bool setCell(int row, int column, const decimal::Decimal& value);
+    // Every cell of a column, rows 1 to rowCount, read along its chain once.
+    std::vector<decimal::Decimal> columnValues(int column) const;
     // Writes a cell and keeps its column as wide as its widest value; whether the column's
     // displayed width changed.
     bool storeValue(int row, int column, const decimal::Decimal& value);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks DIF and SYLK files against the spreadsheets people use (Gnumeric and LibreOffice Calc,
+# installed here as Debian packages): a sheet typed into tabupgm and saved as DIF and as SYLK must
+# open in both with the same headings and values, and the files both write (tests/data/exchange)
+# must read as their tables say. Not part of the test command: it installs large packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh
+if ! command -v ssconvert >/dev/null || ! command -v soffice >/dev/null; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends gnumeric libreoffice-calc-nogui
+fi
+cmake -S . -B build/interop -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABU_BENCHMARKS=OFF >/dev/null
+cmake --build build/interop --target keyplay tabu_tests
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Ours, read by them.
+cat > "$work/sheet.keys" <<KEYS
+"1" Enter
+Up "Jan" Tab "Feb" Tab "Mar"
+Ctrl-Home Left "Sales" Down "Costs" Down "Notes; all"
+Ctrl-Home "1234.5" Tab "-2" Tab "0.125"
+Down Home "100000" Tab "-0.00000015"
+Esc
+"3" Enter "2" Tab "$work/ours.dif" Enter
+"3" Enter "3" Tab "$work/ours.slk" Enter
+KEYS
+build/interop/tools/keyplay "$work/sheet.keys" >/dev/null
+for kind in dif slk; do
+  ssconvert "$work/ours.$kind" "$work/gnumeric-$kind.csv" 2>/dev/null
+  mkdir -p "$work/lo"
+  soffice --headless --convert-to csv --outdir "$work/lo" "$work/ours.$kind" >/dev/null 2>&1
+  mv "$work/lo/ours.csv" "$work/libreoffice-$kind.csv"
+done
+python3 - "$work" <<'PY'
+import csv, sys, pathlib
+expected = [["", "Jan", "Feb", "Mar"], ["Sales", 1234.5, -2, 0.125], ["Costs", 100000, -1.5e-7, ""],
+            ["Notes; all", "", "", ""]]
+def field(text):
+    text = text.strip()
+    try:
+        return float(text)
+    except ValueError:
+        return text
+failed = False
+for path in sorted(pathlib.Path(sys.argv[1]).glob("*-*.csv")):
+    rows = [[field(f) for f in row] for row in csv.reader(open(path, newline=""))]
+    rows = [row for row in rows if any(f != "" for f in row)]
+    if rows != expected:
+        failed = True
+        print(f"{path.name}: {rows}")
+    else:
+        print(f"{path.name}: as typed")
+sys.exit(1 if failed else 0)
+PY
+
+# Theirs, read by us.
+build/interop/tests/tabu_tests --gtest_filter='*PeerFile*:*Exchange*'
+echo "interop: both ways agree"
