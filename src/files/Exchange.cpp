@@ -267,39 +267,50 @@ std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
 // ----- placing -----
 
 // Headings are entered as if typed, where an entry holds at most 25 characters.
-bool GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
+void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
     text = text.substr(0, model::MAX_WIDTH);
     if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn == 1) {
         const int row = gridRow - EXCHANGE_HEADING_ROWS;
-        return sheet_.growTo(row, 0, model::GrowPlace::RowSide) && sheet_.storeRowHeading(row, text);
-    }
-    if (gridRow <= EXCHANGE_HEADING_ROWS && gridColumn >= 2) {
+        rowHeadings_[std::size_t(row)] = std::string(text);
+        rowHeadingSet_[std::size_t(row)] = true;
+        rows_ = std::max(rows_, row);
+    } else if (gridRow <= EXCHANGE_HEADING_ROWS && gridColumn >= 2) {
         const int column = gridColumn - 1;
-        if (!sheet_.growTo(0, column, model::GrowPlace::ColumnSide)) return false;
-        std::array<std::string, model::MAX_HEADING_LINES> lines;
-        for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
-            lines[std::size_t(l - 1)] =
-                sheet_.memory().text.text(sheet_.columns[std::size_t(column)].lines[std::size_t(l - 1)].text);
-        lines[std::size_t(EXCHANGE_HEADING_ROWS - gridRow)] = std::string(model::Trim(text));
-        return sheet_.storeColumnHeadings(column, lines);
+        headingLines_[std::size_t(column)][std::size_t(EXCHANGE_HEADING_ROWS - gridRow)] =
+            std::string(model::Trim(text));
+        headingSet_[std::size_t(column)] = true;
+        columns_ = std::max(columns_, column);
     }
-    return true;  // a text among the values, or in the corner: nothing
+    // A text among the values, or in the corner: nothing.
 }
 
-bool GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
+void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
     if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placeText(gridRow, gridColumn, text);
-    const std::optional<decimal::Decimal> value = ExchangeNumber(text);
-    return !value || placeValue(gridRow, gridColumn, *value);
+    if (const std::optional<decimal::Decimal> value = ExchangeNumber(text)) placeValue(gridRow, gridColumn, *value);
 }
 
-bool GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
-    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1 || value.isBlank()) return true;
+void GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1 || value.isBlank()) return;
     const int row = gridRow - EXCHANGE_HEADING_ROWS;
     const int column = gridColumn - 1;
-    const bool inside = row <= sheet_.rowCount && column <= sheet_.columnCount;
-    if (!inside && !sheet_.growTo(row, column, model::GrowPlace::CellArea)) return false;
-    sheet_.storeValue(row, column, value);
-    return true;
+    if (int(values_.size()) <= column) values_.resize(std::size_t(column) + 1);
+    std::vector<decimal::Decimal>& cells = values_[std::size_t(column)];
+    if (int(cells.size()) < row) cells.resize(std::size_t(row));
+    cells[std::size_t(row - 1)] = value;
+    rows_ = std::max(rows_, row);
+    columns_ = std::max(columns_, column);
+}
+
+bool GridPlacer::apply() {
+    if (rows_ > 0 && !sheet_.growTo(rows_, 0, model::GrowPlace::RowSide)) return false;
+    if (columns_ > 0 && !sheet_.growTo(0, columns_, model::GrowPlace::ColumnSide)) return false;
+    for (int r = 1; r <= rows_; ++r)
+        if (rowHeadingSet_[std::size_t(r)] && !sheet_.storeRowHeading(r, rowHeadings_[std::size_t(r)])) return false;
+    for (int c = 1; c <= columns_; ++c)
+        if (headingSet_[std::size_t(c)] && !sheet_.storeColumnHeadings(c, headingLines_[std::size_t(c)])) return false;
+    for (std::size_t c = 1; c < values_.size(); ++c)
+        if (!values_[c].empty()) sheet_.storeColumnValues(int(c), values_[c]);
+    return sheet_.memory().flags.allocationOk;
 }
 
 }  // namespace files

@@ -2,6 +2,7 @@
 // What DIF and SYLK files share: the exchange grid (three column-heading lines, then one grid row
 // per row with its heading in the first grid column), the text file form, and placing what a file
 // holds into a new Working Copy.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,21 +63,32 @@ std::string ExchangeStart(shell::Blocks& blocks, std::size_t count);
 // "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text);
 
-// Puts what a file holds into a new Working Copy, by grid position.
+// Puts what a file holds into a new Working Copy, by grid position. What is placed is gathered
+// first and stored in one go by `apply`: the sheet grows once, and each column's values are
+// written along its chain in one pass.
 class GridPlacer {
 public:
     explicit GridPlacer(model::Worksheet& sheet) : sheet_(sheet) {}
-    // A text (a heading) or a number (a value; in a heading place, its text); false when memory
-    // ran out.
-    bool placeText(int gridRow, int gridColumn, std::string_view text);
-    bool placeNumber(int gridRow, int gridColumn, std::string_view text);
-    bool placeValue(int gridRow, int gridColumn, const decimal::Decimal& value);
+    // A text (a heading) or a number (a value; in a heading place, its text). A later datum at
+    // the same place replaces an earlier one.
+    void placeText(int gridRow, int gridColumn, std::string_view text);
+    void placeNumber(int gridRow, int gridColumn, std::string_view text);
+    void placeValue(int gridRow, int gridColumn, const decimal::Decimal& value);
+    // Stores everything placed; false when memory ran out.
+    bool apply();
     static bool Within(int gridRow, int gridColumn) {
         return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
     }
 
 private:
     model::Worksheet& sheet_;
+    int rows_ = 0;
+    int columns_ = 0;
+    std::array<std::string, model::MAX_ROWS + 1> rowHeadings_{};
+    std::array<bool, model::MAX_ROWS + 1> rowHeadingSet_{};
+    std::array<std::array<std::string, model::MAX_HEADING_LINES>, model::MAX_COLUMNS + 1> headingLines_{};
+    std::array<bool, model::MAX_COLUMNS + 1> headingSet_{};
+    std::vector<std::vector<decimal::Decimal>> values_;  // by column, then row
 };
 
 }  // namespace files

@@ -149,16 +149,17 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
         }
         if (!GridPlacer::Within(g, ++k)) continue;
         if (StartsWith(type, "1")) {
-            outcome.memory = placer.placeText(g, k, Unquoted(value));
+            placer.placeText(g, k, Unquoted(value));
         } else if (StartsWith(type, "0")) {
             // Only "V" says a number follows; "NA", "TRUE", "FALSE" leave the cell blank.
             const std::string indicator(model::Trim(value));
             if (indicator == "V")
-                outcome.memory = placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string());
+                placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string());
             else if (indicator == "ERROR")
-                outcome.memory = placer.placeValue(g, k, decimal::ErrorDecimal());
+                placer.placeValue(g, k, decimal::ErrorDecimal());
         }
     }
+    outcome.memory = placer.apply();
     return Finish(sheet, outcome);
 }
 
@@ -196,8 +197,11 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
     bool lastIsText = false;
     ReadOutcome outcome;
     const auto place = [&] {
-        if (!GridPlacer::Within(g, k)) return true;
-        return lastIsText ? placer.placeText(g, k, last) : placer.placeNumber(g, k, last);
+        if (!GridPlacer::Within(g, k)) return;
+        if (lastIsText)
+            placer.placeText(g, k, last);
+        else
+            placer.placeNumber(g, k, last);
     };
     for (const std::string& line : lines) {
         if (StartsWith(line, "E")) {
@@ -216,13 +220,13 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
                 lastIsText = StartsWith(field, "K\"");
                 last = field.substr(lastIsText ? 2 : 1);
                 if (lastIsText && !last.empty() && last.back() == '"') last.pop_back();
-                outcome.memory = outcome.memory && place();
+                place();
             } else if (StartsWith(field, "S") && !last.empty()) {
-                outcome.memory = outcome.memory && place();
+                place();
             }
         }
-        if (!outcome.memory) break;
     }
+    outcome.memory = placer.apply();
     return Finish(sheet, outcome);
 }
 

@@ -335,6 +335,18 @@ std::vector<decimal::Decimal> Worksheet::columnValues(int column) const {
     return values;
 }
 
+void Worksheet::storeColumnValues(int column, const std::vector<decimal::Decimal>& values) {
+    if (column < 1 || column > columnCount) return;
+    BlockRef block = columns[std::size_t(column)].cells;
+    const int rows = std::min(rowCount, int(values.size()));
+    for (int r = 0; r < rows && block != NO_BLOCK; ++r) {
+        if (r > 0 && r % CELLS_PER_BLOCK == 0) block = memory_->blocks.next(block);
+        if (block == NO_BLOCK) break;
+        std::copy_n(values[std::size_t(r)].bytes.begin(), 8, memory_->blocks.cells(block) + 8 * (r % CELLS_PER_BLOCK));
+    }
+    recomputeValueWidth(column);
+}
+
 bool Worksheet::setCell(int row, int column, const decimal::Decimal& value) {
     std::uint8_t* bytes = cellBytes(row, column);
     if (bytes == nullptr) return false;

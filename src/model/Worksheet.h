@@ -137,6 +137,9 @@ public:
     bool setCell(int row, int column, const decimal::Decimal& value);
     // Every cell of a column, rows 1 to rowCount, read along its chain once.
     std::vector<decimal::Decimal> columnValues(int column) const;
+    // Writes the cells of a column from row 1 on in one pass along its chain, and finds its
+    // widest value again.
+    void storeColumnValues(int column, const std::vector<decimal::Decimal>& values);
     // Writes a cell and keeps its column as wide as its widest value; whether the column's
     // displayed width changed.
     bool storeValue(int row, int column, const decimal::Decimal& value);
