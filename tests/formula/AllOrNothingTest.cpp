@@ -3,6 +3,7 @@
 #include <functional>
 #include <sstream>
 
+#include "files/SpreadsheetFile.h"
 #include "model/ReuseBuffer.h"
 #include "support/FormulaSheet.h"
 
@@ -217,6 +218,46 @@ TEST_F(SheetState, EachStructureCommandHappensWholeOrNotAtAll) {
         EXPECT_EQ(sheet.rows[std::size_t(r)].formula == model::EMPTY_TEXT,
                   sheet.rows[std::size_t(r)].formulaSource == model::EMPTY_TEXT)
             << r;
+}
+
+// With pools small enough to fill, a copied row is pasted again and again until memory runs out:
+// the sheet saved after the failed paste is the sheet saved before it, byte for byte.
+TEST(StructureShortage, LeavesTheSavedSheetByteForByteAsItWas) {
+    struct Small : testsupport::FormulaSheet {
+        Small() : FormulaSheet(model::PoolSizes{2500, 64}) {}
+        void TestBody() override {}
+    } small;
+    small.RowHeadings({"Sales", "Costs", "Profit"});
+    small.ColumnHeadings({"Jan", "Feb", "Mar", "Total"});
+    small.Values(1, {"100", "110", "120"});
+    small.Values(2, {"30", "35", "40"});
+    ASSERT_EQ(small.RowFormula(3, "Sales - Costs").message, "");
+    ASSERT_EQ(small.ColumnFormula(4, "@Total").message, "");
+    print::PrintOptions options;
+    print::resetPrintOptions(options);
+    const auto saved = [&] {
+        shell::MemoryBlocks blocks;
+        EXPECT_EQ(files::WriteSpreadsheet(blocks, {small.sheet, options}), message::Code());
+        return blocks.bytes();
+    };
+    const model::RowItem row = small.sheet.copyRow(3);
+    int pasted = 0;
+    for (; pasted < model::MAX_ROWS; ++pasted) {
+        const std::vector<std::uint8_t> before = saved();
+        const bool changed = small.formulas
+                                 .changeStructure([&] {
+                                     small.sheet.pasteRow(1, row);
+                                     return std::string();
+                                 })
+                                 .changed;
+        small.model.memory.flags.allocationOk = true;
+        if (!changed) {
+            EXPECT_TRUE(saved() == before);
+            break;
+        }
+    }
+    EXPECT_GT(pasted, 2);
+    EXPECT_LT(pasted, model::MAX_ROWS);  // memory ran out before the rows did
 }
 
 }  // namespace
