@@ -1,6 +1,7 @@
 #include "decimal/NumberFormat.h"
 
 #include <algorithm>
+#include <array>
 
 namespace decimal {
 namespace {
@@ -13,6 +14,11 @@ constexpr u64 PowerOfTen(int n) {
     return power;
 }
 constexpr u64 LIMB = PowerOfTen(DIGITS);
+constexpr std::array<u64, DIGITS + 1> POWERS_OF_TEN = [] {
+    std::array<u64, DIGITS + 1> powers{};
+    for (int n = 0; n <= DIGITS; ++n) powers[std::size_t(n)] = PowerOfTen(n);
+    return powers;
+}();
 
 constexpr char POINT = '.';
 constexpr char SEPARATOR = ',';
@@ -134,12 +140,12 @@ Decimal parseDecimal(std::string_view text) {
             if (++integerDigits > DIGITS) return ErrorDecimal();
             integer = integer * 10 + u64(c - '0');
         } else if (fractionDigits < DIGITS) {
-            fraction += u64(c - '0') * PowerOfTen(DIGITS - 1 - fractionDigits);
+            fraction = fraction * 10 + u64(c - '0');
             ++fractionDigits;
         }
     }
     if (!anyDigit) return BlankDecimal();
-    return Pack(MakeRegister(integer, fraction, negative));
+    return Pack(MakeRegister(integer, fraction * POWERS_OF_TEN[std::size_t(DIGITS - fractionDigits)], negative));
 }
 
 std::string formatText(FormatCode format, int width) {

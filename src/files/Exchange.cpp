@@ -11,8 +11,6 @@ namespace files {
 namespace {
 
 constexpr int HEADINGS_LABEL_WIDTH = 9;  // "Headings" and a blank
-constexpr decimal::FormatCode EIGHT_PLACES = 8;
-constexpr int VALUE_FIELD = 25;
 constexpr int SIGNIFICANT = decimal::DIGITS;
 
 std::string Centred(const std::string& text, int width) {
@@ -104,12 +102,34 @@ std::string ExchangeGrid::rowHeading(int row) const {
 }
 
 ExchangeGrid::Datum ExchangeGrid::value(int row, int column) const {
-    const decimal::Decimal& cell = cells_[std::size_t(column)][std::size_t(row - 1)];
-    if (cell.isBlank() || cell.isError()) return {false, std::string()};
-    const std::string field = decimal::formatValue(cell, EIGHT_PLACES, VALUE_FIELD);
-    const auto first = field.find_first_not_of(" *");
-    if (first == std::string::npos) return {false, std::string()};
-    return {true, field.substr(first, field.find_last_not_of(" *") - first + 1)};
+    std::string text = EightPlaces(cells_[std::size_t(column)][std::size_t(row - 1)]);
+    const bool number = !text.empty();
+    return {number, std::move(text)};
+}
+
+// Rounded half up on the ninth decimal digit, as the formatter rounds; a carry past 14 integer
+// digits is the error field, which has no number to write.
+std::string EightPlaces(const decimal::Decimal& value) {
+    if (value.isBlank() || value.isError()) return {};
+    constexpr std::uint64_t KEPT = 100'000'000;                   // 10^8
+    constexpr std::uint64_t DROPPED = 1'000'000;                  // 10^14 / 10^8
+    constexpr std::uint64_t INTEGER_LIMIT = 100'000'000'000'000;  // 10^14
+    const decimal::DecimalRegister r = decimal::Unpack(value);
+    std::uint64_t integer = decimal::IntegerPart(r);
+    const std::uint64_t fraction = decimal::FractionPart(r);
+    std::uint64_t decimals = fraction / DROPPED;
+    if (fraction / (DROPPED / 10) % 10 >= 5 && ++decimals == KEPT) {
+        decimals = 0;
+        ++integer;
+    }
+    if (integer >= INTEGER_LIMIT) return {};
+    std::string digits = std::to_string(decimals);
+    std::string text = value.isNegative() && !value.isZero() ? "-" : "";
+    text += std::to_string(integer);
+    text += '.';
+    text.append(8 - digits.size(), '0');
+    text += digits;
+    return text;
 }
 
 // ----- the text file form -----
@@ -154,9 +174,9 @@ std::string ExchangeStart(shell::Blocks& blocks, std::size_t count) {
     return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
 }
 
-message::Code ReadExchangeLines(shell::Blocks& blocks, std::vector<std::string>& lines) {
+message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& bytes, std::vector<std::string_view>& lines) {
     constexpr int BLOCKS = 8;
-    std::string bytes;
+    bytes.clear();
     std::array<std::uint8_t, BLOCKS * shell::RECORD_BYTES> buffer{};
     for (std::uint32_t first = 0;; first += BLOCKS) {
         const int whole = blocks.Read(buffer.data(), BLOCKS, first);
@@ -174,7 +194,7 @@ message::Code ReadExchangeLines(shell::Blocks& blocks, std::vector<std::string>&
     const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
     for (auto at = std::find_if_not(bytes.begin(), bytes.end(), lineEnd); at != bytes.end();) {
         const auto end = std::find_if(at, bytes.end(), lineEnd);
-        lines.emplace_back(at, at + std::min<std::ptrdiff_t>(end - at, EXCHANGE_LINE_LENGTH));
+        lines.emplace_back(&*at, std::size_t(std::min<std::ptrdiff_t>(end - at, EXCHANGE_LINE_LENGTH)));
         at = std::find_if_not(end, bytes.end(), lineEnd);
     }
     return {};

@@ -54,10 +54,15 @@ message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two
 // lines; a line keeps at most 80 characters and the rest of it is dropped. A file that is valid
 // UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). The state is that of the
-// reading (an error of the file layer, or none).
-message::Code ReadExchangeLines(shell::Blocks& blocks, std::vector<std::string>& lines);
+// reading (an error of the file layer, or none). The lines are views into `text`.
+message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& text, std::vector<std::string_view>& lines);
 // The first bytes of a file, to tell its kind.
 std::string ExchangeStart(shell::Blocks& blocks, std::size_t count);
+
+// A value as the exchange files write it: formatValue with eight decimal places in a field of 25,
+// without blanks or asterisks ("" for blank and error values), done without the general
+// formatter because a full sheet holds thousands of them.
+std::string EightPlaces(const decimal::Decimal& value);
 
 // A number as another program writes it: a sign, digits with one point, an exponent ("1E5",
 // "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.

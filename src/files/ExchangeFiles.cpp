@@ -56,20 +56,26 @@ void StartReading(model::Worksheet& sheet) {
 
 // ----- SYLK fields -----
 
-// The fields of a record from its third character on; ";;" is a ";" inside a field.
-std::vector<std::string> Fields(std::string_view line) {
-    std::vector<std::string> fields(1);
+// The fields of a record from its third character on; ";;" is a ";" inside a field. The strings
+// of `fields` are reused from record to record.
+void Fields(std::string_view line, std::vector<std::string>& fields, std::size_t& count) {
+    count = 1;
+    const auto next = [&] {
+        if (fields.size() < count) fields.resize(count);
+        fields[count - 1].clear();
+    };
+    next();
     for (std::size_t i = 2; i < line.size(); ++i) {
         if (line[i] != ';') {
-            fields.back() += line[i];
+            fields[count - 1] += line[i];
         } else if (i + 1 < line.size() && line[i + 1] == ';') {
-            fields.back() += ';';
+            fields[count - 1] += ';';
             ++i;
         } else {
-            fields.emplace_back();
+            ++count;
+            next();
         }
     }
-    return fields;
 }
 
 int Digits(std::string_view field) {
@@ -120,8 +126,9 @@ message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
 }
 
 message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
-    std::vector<std::string> lines;
-    if (const message::Code state = ReadExchangeLines(blocks, lines)) return state;
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (const message::Code state = ReadExchangeLines(blocks, text, lines)) return state;
     StartReading(sheet);
     GridPlacer placer(sheet);
     std::size_t i = 0;
@@ -131,12 +138,12 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
     int k = 0;
     ReadOutcome outcome;
     while (i < lines.size() && outcome.memory) {
-        const std::string& type = lines[i++];
+        const std::string_view type = lines[i++];
         if (StartsWith(type, "EOD") || i >= lines.size()) {
             outcome.ended = StartsWith(type, "EOD");
             break;
         }
-        const std::string& value = lines[i++];
+        const std::string_view value = lines[i++];
         if (StartsWith(value, "BOT")) {
             k = 0;
             if (++g <= EXCHANGE_MAX_ROWS) continue;
@@ -154,7 +161,7 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
             // Only "V" says a number follows; "NA", "TRUE", "FALSE" leave the cell blank.
             const std::string indicator(model::Trim(value));
             if (indicator == "V")
-                placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string());
+                placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string_view());
             else if (indicator == "ERROR")
                 placer.placeValue(g, k, decimal::ErrorDecimal());
         }
@@ -187,14 +194,17 @@ message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
 
 // The position fields of a record are taken first, wherever they stand, then its content.
 message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
-    std::vector<std::string> lines;
-    if (const message::Code state = ReadExchangeLines(blocks, lines)) return state;
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (const message::Code state = ReadExchangeLines(blocks, text, lines)) return state;
     StartReading(sheet);
     GridPlacer placer(sheet);
     int g = 1;
     int k = 1;
     std::string last;
     bool lastIsText = false;
+    std::vector<std::string> fields;
+    std::size_t count = 0;
     ReadOutcome outcome;
     const auto place = [&] {
         if (!GridPlacer::Within(g, k)) return;
@@ -203,18 +213,19 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
         else
             placer.placeNumber(g, k, last);
     };
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         if (StartsWith(line, "E")) {
             outcome.ended = true;
             break;
         }
         if (!StartsWith(line, "B") && !StartsWith(line, "C")) continue;
-        const std::vector<std::string> fields = Fields(line);
-        for (const std::string& field : fields) {
-            if (StartsWith(field, "X")) k = Digits(field);
-            if (StartsWith(field, "Y")) g = Digits(field);
+        Fields(line, fields, count);
+        for (std::size_t f = 0; f < count; ++f) {
+            if (StartsWith(fields[f], "X")) k = Digits(fields[f]);
+            if (StartsWith(fields[f], "Y")) g = Digits(fields[f]);
         }
-        for (const std::string& field : fields) {
+        for (std::size_t f = 0; f < count; ++f) {
+            const std::string& field = fields[f];
             if (StartsWith(field, "K")) {
                 // A text runs from after its opening quotation mark to the one that ends the field.
                 lastIsText = StartsWith(field, "K\"");

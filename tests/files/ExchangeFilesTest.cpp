@@ -154,6 +154,36 @@ TEST_F(Exchange, TextsOnlyBecomeHeadingsAndNumbersOnlyValues) {
     EXPECT_EQ(Cell(1, 5), "error");
 }
 
+// The fast writer of values agrees with the general formatter, rounding and signs included.
+TEST(ExchangeNumbers, AreWrittenAsTheFormatterWritesThemWithEightPlaces) {
+    std::vector<decimal::Decimal> values;
+    for (const char* text : {"0", "1234.5", "-2", "0.000000005", "0.0000000049", "-0.000000004", "99999999.999999999",
+                             "99999999999999.99", "12345678901234", "-0.00000000999", "0.12345678901234"})
+        values.push_back(parseDecimal(text));
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int digits = int(seed % 14) + 1;
+        const int point = int((seed >> 8) % 29) - 14;
+        std::string text = (seed >> 20) % 2 ? "-" : "";
+        std::string number = std::to_string((seed >> 24) % 100000000000000ULL).substr(0, std::size_t(digits));
+        if (point <= 0)
+            text += "0." + std::string(std::size_t(-point), '0') + number;
+        else
+            text += number.substr(0, std::min<std::size_t>(std::size_t(point), number.size())) + "." +
+                    (std::size_t(point) < number.size() ? number.substr(std::size_t(point)) : "0");
+        values.push_back(parseDecimal(text));
+    }
+    for (const decimal::Decimal& value : values) {
+        std::string field = decimal::formatValue(value, 8, 25);
+        const auto first = field.find_first_not_of(" *");
+        field = first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(" *") - first + 1);
+        EXPECT_EQ(files::EightPlaces(value), field) << decimal::plainText(value);
+    }
+    EXPECT_EQ(files::EightPlaces(decimal::BlankDecimal()), "");
+    EXPECT_EQ(files::EightPlaces(decimal::ErrorDecimal()), "");
+}
+
 TEST(ExchangeNumbers, AreReadAsOtherProgramsWriteThem) {
     const std::pair<const char*, const char*> cases[] = {
         {"1.5E3", "1500"},
