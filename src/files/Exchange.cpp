@@ -219,69 +219,92 @@ bool IsPlainNumber(std::string_view text) {
     return digits > 0 && digits <= SIGNIFICANT && points <= 1;
 }
 
-std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    if (IsPlainNumber(text)) return decimal::parseDecimal(text);
-    std::size_t at = 0;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+namespace {
+
+// A number's digits without their point, where the point stands (counted from the first digit,
+// the exponent applied) and its sign.
+struct ScannedNumber {
+    bool negative = false;
     std::string digits;
+    int point = 0;
+};
+
+std::optional<ScannedNumber> Scan(std::string_view text) {
+    ScannedNumber number;
+    std::size_t at = 0;
+    number.negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++at;
     int pointAfter = -1;  // digits before the point
     for (; at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'); ++at) {
-        if (text[at] == '.') {
-            if (pointAfter >= 0) return std::nullopt;
-            pointAfter = int(digits.size());
-        } else {
-            digits += text[at];
-        }
+        if (text[at] != '.')
+            number.digits += text[at];
+        else if (pointAfter >= 0)
+            return std::nullopt;
+        else
+            pointAfter = int(number.digits.size());
     }
-    if (digits.empty()) return std::nullopt;
-    if (pointAfter < 0) pointAfter = int(digits.size());
-    int exponent = 0;
+    if (number.digits.empty()) return std::nullopt;
+    number.point = pointAfter < 0 ? int(number.digits.size()) : pointAfter;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        const bool down = at < text.size() && text[at] == '-';
-        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        const bool down = at + 1 < text.size() && text[at + 1] == '-';
+        at += at + 1 < text.size() && (text[at + 1] == '-' || text[at + 1] == '+') ? 2 : 1;
         if (at == text.size()) return std::nullopt;
+        int exponent = 0;
         for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
             exponent = std::min(exponent * 10 + (text[at] - '0'), 999);
-        if (down) exponent = -exponent;
+        number.point += down ? -exponent : exponent;
     }
     if (at != text.size()) return std::nullopt;
-    // The digits with the point `pointAfter + exponent` places from their start.
+    return number;
+}
+
+// Leading zeros dropped, and more than 14 digits rounded to the nearest 14 (the 15th rounds half up).
+void KeepSignificant(ScannedNumber& number) {
+    std::string& digits = number.digits;
     const auto lead = digits.find_first_not_of('0');
-    if (lead == std::string::npos) return decimal::ZeroDecimal();
-    int point = pointAfter + exponent - int(lead);
+    number.point -= int(lead);
     digits.erase(0, lead);
-    if (int(digits.size()) > SIGNIFICANT) {
-        // The nearest 14-digit value: the 15th digit rounds half up.
-        const bool up = digits[std::size_t(SIGNIFICANT)] >= '5';
-        digits.resize(std::size_t(SIGNIFICANT));
-        for (int i = SIGNIFICANT - 1; up && i >= 0; --i) {
-            if (digits[std::size_t(i)] == '9') {
-                digits[std::size_t(i)] = '0';
-                if (i == 0) {
-                    digits.insert(digits.begin(), '1');
-                    digits.pop_back();
-                    ++point;
-                }
-                continue;
-            }
-            ++digits[std::size_t(i)];
-            break;
-        }
+    if (int(digits.size()) <= SIGNIFICANT) return;
+    const bool up = digits[std::size_t(SIGNIFICANT)] >= '5';
+    digits.resize(std::size_t(SIGNIFICANT));
+    int i = SIGNIFICANT - 1;
+    for (; up && i >= 0 && digits[std::size_t(i)] == '9'; --i) digits[std::size_t(i)] = '0';
+    if (!up) return;
+    if (i >= 0) {
+        ++digits[std::size_t(i)];
+    } else {  // every digit carried: one more integer digit
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++number.point;
     }
-    if (point > SIGNIFICANT) return decimal::ErrorDecimal();
-    std::string plain = negative ? "-" : "";
+}
+
+std::string PlainNotation(const ScannedNumber& number) {
+    const std::string& digits = number.digits;
+    const int point = number.point;
+    std::string plain = number.negative ? "-" : "";
     if (point <= 0)
         plain += "0." + std::string(std::size_t(std::min(-point, 40)), '0') + digits;
     else if (point >= int(digits.size()))
         plain += digits + std::string(std::size_t(point - int(digits.size())), '0');
     else
         plain += digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
-    return decimal::parseDecimal(plain);
+    return plain;
+}
+
+}  // namespace
+
+std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (IsPlainNumber(text)) return decimal::parseDecimal(text);
+    std::optional<ScannedNumber> number = Scan(text);
+    if (!number) return std::nullopt;
+    if (number->digits.find_first_not_of('0') == std::string::npos) return decimal::ZeroDecimal();
+    KeepSignificant(*number);
+    if (number->point > SIGNIFICANT) return decimal::ErrorDecimal();
+    return decimal::parseDecimal(PlainNotation(*number));
 }
 
 // ----- placing -----

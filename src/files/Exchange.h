@@ -54,8 +54,8 @@ message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two
 // lines; a line keeps at most 80 characters and the rest of it is dropped. A file that is valid
 // UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). The state is that of the
-// reading (an error of the file layer, or none). The lines are views into `text`.
-message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& text, std::vector<std::string_view>& lines);
+// reading (an error of the file layer, or none). The lines are views into `bytes`.
+message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& bytes, std::vector<std::string_view>& lines);
 // The first bytes of a file, to tell its kind.
 std::string ExchangeStart(shell::Blocks& blocks, std::size_t count);
 
