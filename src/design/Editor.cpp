@@ -97,23 +97,38 @@ void Editor::ClearMessageLine() {
     lastMessage_.clear();
 }
 
+// Esc closes the topmost layer: target mode, the variables, another screen; then Design/Edit.
+bool Editor::PressEsc() {
+    if (targetState_ != 0) {
+        CancelTarget();
+    } else if (grid_.VariablesShown()) {
+        ToggleVariables();
+    } else if (screen_ != Screen::Normal) {
+        SwitchScreen(Screen::Normal);
+    } else {
+        StoreEntry();
+        return false;
+    }
+    return true;
+}
+
+// F10 moves target mode on, or closes the variables or another screen, storing the entry first.
+void Editor::PressF10() {
+    if (targetState_ != 0) {
+        const int state = targetState_;
+        if (StoreEntry() && targetState_ == state) state == 1 ? TakeTarget() : SolveTarget();
+    } else if (grid_.VariablesShown()) {
+        ToggleVariables();
+    } else if (screen_ != Screen::Normal) {
+        SwitchScreen(Screen::Normal);
+    } else {
+        StoreEntry();
+    }
+}
+
 bool Editor::Dispatch(std::uint8_t key) {
     switch (key) {
-        case key::ESC:
-            if (targetState_ != 0) {
-                CancelTarget();
-                return true;
-            }
-            if (grid_.VariablesShown()) {  // Esc with the variables shown acts as F10
-                ToggleVariables();
-                return true;
-            }
-            if (screen_ != Screen::Normal) {  // Esc on another screen acts as F10
-                SwitchScreen(Screen::Normal);
-                return true;
-            }
-            StoreEntry();
-            return false;
+        case key::ESC: return PressEsc();
         case key::UP: MoveVertically(-1); return true;
         case key::DOWN: MoveVertically(1); return true;
         case key::ENTER: PressEnter(); return true;
@@ -155,19 +170,7 @@ bool Editor::Dispatch(std::uint8_t key) {
             entryChanged_ = true;
             return true;
         case key::F5: ForcedRecalculation(); return true;
-        case key::F10:
-            if (targetState_ != 0) {
-                const int state = targetState_;
-                if (StoreEntry() && targetState_ == state) state == 1 ? TakeTarget() : SolveTarget();
-                return true;
-            }
-            if (grid_.VariablesShown())
-                ToggleVariables();
-            else if (screen_ != Screen::Normal)
-                SwitchScreen(Screen::Normal);
-            else
-                StoreEntry();
-            return true;
+        case key::F10: PressF10(); return true;
         case key::SHIFT_F2: SwitchScreen(screen_ == Screen::Formats ? Screen::Normal : Screen::Formats); return true;
         case key::F9: SwitchScreen(screen_ == Screen::Formulas ? Screen::Normal : Screen::Formulas); return true;
         case key::SHIFT_F9: ToggleVariables(); return true;

@@ -90,6 +90,8 @@ public:
 
 private:
     bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
+    bool PressEsc();                  // false when Design/Edit is left
+    void PressF10();
     void Type(std::uint8_t character);
     void LoadEntry();
     bool StoreEntry();  // false when an error was shown
