@@ -59,22 +59,24 @@ void StartReading(model::Worksheet& sheet) {
 // The fields of a record from its third character on; ";;" is a ";" inside a field. The strings
 // of `fields` are reused from record to record.
 void Fields(std::string_view line, std::vector<std::string>& fields, std::size_t& count) {
-    count = 1;
-    const auto next = [&] {
-        if (fields.size() < count) fields.resize(count);
-        fields[count - 1].clear();
-    };
-    next();
-    for (std::size_t i = 2; i < line.size(); ++i) {
-        if (line[i] != ';') {
-            fields[count - 1] += line[i];
-        } else if (i + 1 < line.size() && line[i + 1] == ';') {
-            fields[count - 1] += ';';
-            ++i;
-        } else {
-            ++count;
-            next();
+    count = 0;
+    for (std::size_t at = 2; at <= line.size();) {
+        if (fields.size() <= count) fields.resize(count + 1);
+        std::string& field = fields[count++];
+        field.clear();
+        while (true) {
+            const std::size_t end = std::min(line.find(';', at), line.size());
+            field.append(line.substr(at, end - at));
+            at = end + 1;
+            if (end + 1 >= line.size() || line[end + 1] != ';') break;
+            field += ';';  // ";;" is one ";" of the field
+            ++at;
         }
+    }
+    if (count == 0) {
+        if (fields.empty()) fields.resize(1);
+        fields[0].clear();
+        count = 1;
     }
 }
 
@@ -181,12 +183,17 @@ message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
     line("F;W1 1 " + std::to_string(grid.rowHeadingWidth()));
     for (int x = 2; x <= grid.columns(); ++x)
         line("F;W" + std::to_string(x) + " " + std::to_string(x) + " " + std::to_string(grid.columnWidth(x - 1)));
+    std::string record;  // one string for every cell record
     for (int g = 1; g <= grid.rows(); ++g)
         for (int k = 1; k <= grid.columns(); ++k) {
             const ExchangeGrid::Datum datum = grid.at(g, k);
             if (model::Trim(datum.text).empty()) continue;
-            const std::string content = datum.number ? datum.text : "\"" + SylkText(datum.text) + "\"";
-            line("C;Y" + std::to_string(g) + ";X" + std::to_string(k) + ";K" + content);
+            record.assign("C;Y").append(std::to_string(g)).append(";X").append(std::to_string(k)).append(";K");
+            if (datum.number)
+                record += datum.text;
+            else
+                record.append("\"").append(SylkText(datum.text)).append("\"");
+            line(record);
         }
     line("E");
     return WriteExchangeText(blocks, text);
