@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "charset/CodePage437.h"
 #include "decimal/NumberFormat.h"
@@ -191,11 +192,21 @@ message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& bytes, std::
     const bool utf8 = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c < 0; }) && IsValidUtf8(bytes);
     if (utf8) bytes = charset::Cp437FromUtf8(bytes, '?');
     lines.clear();
-    const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
-    for (auto at = std::find_if_not(bytes.begin(), bytes.end(), lineEnd); at != bytes.end();) {
-        const auto end = std::find_if(at, bytes.end(), lineEnd);
-        lines.emplace_back(&*at, std::size_t(std::min<std::ptrdiff_t>(end - at, EXCHANGE_LINE_LENGTH)));
-        at = std::find_if_not(end, bytes.end(), lineEnd);
+    // Line feeds split the text, and carriage returns split what lies between them: any run of
+    // the two separates lines, and none is empty.
+    const auto next = [](const char* from, const char* to, char c) {
+        const void* found = std::memchr(from, c, std::size_t(to - from));
+        return found != nullptr ? static_cast<const char*>(found) : to;
+    };
+    const char* const stop = bytes.data() + bytes.size();
+    for (const char* at = bytes.data(); at < stop;) {
+        const char* const end = next(at, stop, '\n');
+        for (const char* piece = at; piece < end;) {
+            const char* const cr = next(piece, end, '\r');
+            if (cr > piece) lines.emplace_back(piece, std::min(std::size_t(cr - piece), EXCHANGE_LINE_LENGTH));
+            piece = cr + 1;
+        }
+        at = end + 1;
     }
     return {};
 }

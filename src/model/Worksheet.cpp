@@ -398,8 +398,9 @@ void Worksheet::recomputeValueWidth(int column) {
     ColumnEntry& c = columns[std::size_t(column)];
     c.valueWidth = 0;
     c.widestRow = 0;
+    const std::vector<decimal::Decimal> values = columnValues(column);  // along the chain once
     for (int r = 1; r <= rowCount; ++r) {
-        const int w = valueWidthAt(r, column);
+        const int w = widthOf(values[std::size_t(r - 1)], effectiveFormat(r, column));
         if (w > c.valueWidth) {
             c.valueWidth = std::uint8_t(w);
             c.widestRow = std::uint8_t(r);
