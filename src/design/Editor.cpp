@@ -97,31 +97,34 @@ void Editor::ClearMessageLine() {
     lastMessage_.clear();
 }
 
-// Esc closes the topmost layer: target mode, the variables, another screen; then Design/Edit.
-bool Editor::PressEsc() {
-    if (targetState_ != 0) {
-        CancelTarget();
-    } else if (grid_.VariablesShown()) {
+// Esc and F10 close the topmost layer: the variables, then another screen; false when none is open.
+bool Editor::CloseLayer() {
+    if (grid_.VariablesShown())
         ToggleVariables();
-    } else if (screen_ != Screen::Normal) {
+    else if (screen_ != Screen::Normal)
         SwitchScreen(Screen::Normal);
-    } else {
-        StoreEntry();
+    else
         return false;
-    }
     return true;
 }
 
-// F10 moves target mode on, or closes the variables or another screen, storing the entry first.
+// Esc cancels target mode or closes a layer; with none open it leaves Design/Edit.
+bool Editor::PressEsc() {
+    if (targetState_ != 0) {
+        CancelTarget();
+        return true;
+    }
+    if (CloseLayer()) return true;
+    StoreEntry();
+    return false;
+}
+
+// F10 moves target mode on, or closes a layer, storing the entry first.
 void Editor::PressF10() {
     if (targetState_ != 0) {
         const int state = targetState_;
         if (StoreEntry() && targetState_ == state) state == 1 ? TakeTarget() : SolveTarget();
-    } else if (grid_.VariablesShown()) {
-        ToggleVariables();
-    } else if (screen_ != Screen::Normal) {
-        SwitchScreen(Screen::Normal);
-    } else {
+    } else if (!CloseLayer()) {
         StoreEntry();
     }
 }

@@ -91,6 +91,7 @@ public:
 private:
     bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
     bool PressEsc();                  // false when Design/Edit is left
+    bool CloseLayer();
     void PressF10();
     void Type(std::uint8_t character);
     void LoadEntry();

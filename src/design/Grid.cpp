@@ -10,13 +10,7 @@ namespace {
 
 using shell::Region;
 
-std::string Centred(const std::string& text, int width) {
-    if (width <= 0) return {};
-    const std::string cut = text.substr(0, std::size_t(width));
-    std::string field(std::size_t(width), ' ');
-    field.replace(std::size_t((width - int(cut.size())) / 2), cut.size(), cut);
-    return field;
-}
+using model::Centred;
 
 }  // namespace
 
@@ -51,15 +45,8 @@ void ScrollRectangle(console::ScreenImage& image, ScrollDirection direction, int
 }
 
 int Grid::rowHeadingsWidth() const {
-    int width = HEADINGS_LABEL_WIDTH;
-    const int widest = sheet_.widestRowHeading;
-    if (widest >= 1 && widest <= model::MAX_ROWS) {
-        const model::RowEntry& row = sheet_.rows[std::size_t(widest)];
-        if (row.heading != model::EMPTY_TEXT)
-            width = std::max(width, row.indent + sheet_.memory().text.length(row.heading) + 1);
-    }
-    if (typingColumn_ == 0) width = std::max(width, typingWidth_);
-    return std::min(width, model::MAX_WIDTH);
+    const int width = sheet_.rowHeadingsWidth();
+    return typingColumn_ == 0 ? std::min(std::max(width, typingWidth_), model::MAX_WIDTH) : width;
 }
 
 int Grid::rowHeight(int position) const {
@@ -202,11 +189,8 @@ void Grid::DrawColumnHeadings() {
                            .group == heading.group)
                 ++last;
             const int span = slotColumn(last) + slotWidth(last) - 1 - slotColumn(p);
-            std::string text = sheet_.groupText(heading.group);
-            text = " " + text.substr(0, std::size_t(std::max(span - 3, 0))) + " ";
-            std::string dashes(std::size_t(span), '-');
-            if (int(text.size()) <= span) dashes.replace(std::size_t((span - int(text.size())) / 2), text.size(), text);
-            Put(screenLine, slotColumn(p), dashes, headings.shown);
+            Put(screenLine, slotColumn(p), model::GroupHeadingRun(sheet_.groupText(heading.group), span),
+                headings.shown);
             Put(screenLine, slotColumn(p) + span, std::string(1, char(BAR)), headings.separator);
             p = last;
         }

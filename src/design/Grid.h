@@ -14,8 +14,8 @@
 namespace design {
 
 inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;  // line 22: the message line follows
-inline constexpr int HEADINGS_LABEL_WIDTH = 9;                   // "Headings" and one more
-inline constexpr std::uint8_t BAR = 0xB0;                        // the program's vertical line
+using model::HEADINGS_LABEL_WIDTH;
+inline constexpr std::uint8_t BAR = 0xB0;  // the program's vertical line
 
 // The layers of Design/Edit: the normal screen and the Formats screen with its strips.
 enum class Screen { Normal, Formats, Formulas };

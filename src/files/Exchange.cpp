@@ -11,17 +11,7 @@
 namespace files {
 namespace {
 
-constexpr int HEADINGS_LABEL_WIDTH = 9;  // "Headings" and a blank
 constexpr int SIGNIFICANT = decimal::DIGITS;
-
-std::string Centred(const std::string& text, int width) {
-    if (int(text.size()) >= width) return text.substr(0, std::size_t(std::max(width, 0)));
-    const int left = (width - int(text.size())) / 2;
-    std::string out(std::size_t(left), ' ');
-    out += text;
-    out.resize(std::size_t(width), ' ');
-    return out;
-}
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -43,14 +33,7 @@ bool IsValidUtf8(std::string_view bytes) {
 
 // ----- the grid -----
 
-ExchangeGrid::ExchangeGrid(const model::Worksheet& sheet) : sheet_(sheet) {
-    rowHeadingWidth_ = HEADINGS_LABEL_WIDTH;
-    for (int r = 1; r <= sheet.rowCount; ++r) {
-        const model::RowEntry& row = sheet.rows[std::size_t(r)];
-        if (row.heading != model::EMPTY_TEXT)
-            rowHeadingWidth_ = std::max(rowHeadingWidth_, row.indent + sheet.memory().text.length(row.heading) + 1);
-    }
-    rowHeadingWidth_ = std::min(rowHeadingWidth_, model::MAX_WIDTH);
+ExchangeGrid::ExchangeGrid(const model::Worksheet& sheet) : sheet_(sheet), rowHeadingWidth_(sheet.rowHeadingsWidth()) {
     cells_.resize(std::size_t(sheet.columnCount) + 1);
     for (int c = 1; c <= sheet.columnCount; ++c) cells_[std::size_t(c)] = sheet.columnValues(c);
 }
@@ -69,7 +52,8 @@ ExchangeGrid::Datum ExchangeGrid::at(int gridRow, int gridColumn) const {
 
 std::string ExchangeGrid::headingLine(int column, int line) const {
     const model::HeadingLine& heading = sheet_.columns[std::size_t(column)].lines[std::size_t(line - 1)];
-    if (heading.text != model::EMPTY_TEXT) return Centred(sheet_.memory().text.text(heading.text), columnWidth(column));
+    if (heading.text != model::EMPTY_TEXT)
+        return model::Centred(sheet_.memory().text.text(heading.text), columnWidth(column));
     if (heading.group != model::EMPTY_TEXT) return groupShare(column, heading.group);
     return {};
 }
@@ -85,9 +69,7 @@ std::string ExchangeGrid::groupShare(int column, model::TextRef group) const {
         if (c == column) start = span + (c == first ? 1 : 0);
         span += columnWidth(c);
     }
-    std::string run(std::size_t(std::max(span, 0)), '-');
-    const std::string title = " " + sheet_.groupText(group).substr(0, std::size_t(std::max(span - 3, 0))) + " ";
-    if (int(title.size()) <= span) run.replace(std::size_t((span - int(title.size())) / 2), title.size(), title);
+    const std::string run = model::GroupHeadingRun(sheet_.groupText(group), span);
     const int length = columnWidth(column) - (column == first ? 1 : 0);
     if (start < 0 || start >= int(run.size())) return {};
     return run.substr(std::size_t(start), std::size_t(length));

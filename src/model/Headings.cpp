@@ -19,6 +19,28 @@ std::string_view Trim(std::string_view text, std::string_view characters) {
     return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
+std::string Centred(std::string_view text, int width) {
+    if (width <= 0) return {};
+    const std::string_view cut = text.substr(0, std::size_t(width));
+    std::string field(std::size_t(width), ' ');
+    field.replace(std::size_t((width - int(cut.size())) / 2), cut.size(), cut);
+    return field;
+}
+
+std::string GroupHeadingRun(std::string_view title, int span) {
+    std::string run(std::size_t(std::max(span, 0)), '-');
+    const std::string text = " " + std::string(title.substr(0, std::size_t(std::max(span - 3, 0)))) + " ";
+    if (int(text.size()) <= span) run.replace(std::size_t((span - int(text.size())) / 2), text.size(), text);
+    return run;
+}
+
+int Worksheet::rowHeadingsWidth() const {
+    int width = HEADINGS_LABEL_WIDTH;
+    if (widestRowHeading >= 1 && widestRowHeading <= MAX_ROWS)
+        width = std::max(width, headingWidthOfRow(widestRowHeading));
+    return std::min(width, MAX_WIDTH);
+}
+
 // ----- matching -----
 
 namespace {

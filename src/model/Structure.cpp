@@ -36,6 +36,11 @@ int FollowDelete(int remembered, int deleted) {
 
 }  // namespace
 
+void Worksheet::renumberComments(int field, int (*follow)(int remembered, int place), int place) {
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
+        memory_->text.setByte(c, field, std::uint8_t(follow(memory_->text.byte(c, field), place)));
+}
+
 void Worksheet::moveCell(int fromRow, int fromColumn, int toRow, int toColumn) {
     setCell(toRow, toColumn, cellAt(fromRow, fromColumn));
 }
@@ -73,8 +78,7 @@ bool Worksheet::insertRow(int row) {
         for (int c = 1; c <= columnCount; ++c) setCell(row, c, decimal::BlankDecimal());
     }
     ShiftMarks(views, ROW_MARKS, row, MAX_ROWS, 1);
-    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
-        memory_->text.setByte(c, 1, std::uint8_t(FollowInsert(commentRow(c), row)));
+    renumberComments(1, FollowInsert, row);
     widestFormulaRow = FollowInsert(widestFormulaRow, row);
     tallestFormulaRow = FollowInsert(tallestFormulaRow, row);
     rebuildDisplayOrder(0);
@@ -109,8 +113,7 @@ RowItem Worksheet::deleteRow(int row) {
     clearRow(rowCount);
     for (int c = 1; c <= columnCount; ++c) setCell(rowCount, c, decimal::BlankDecimal());
     ShiftMarks(views, ROW_MARKS, row, MAX_ROWS, -1);
-    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
-        memory_->text.setByte(c, 1, std::uint8_t(FollowDelete(commentRow(c), row)));
+    renumberComments(1, FollowDelete, row);
     widestFormulaRow = FollowDelete(widestFormulaRow, row);
     tallestFormulaRow = FollowDelete(tallestFormulaRow, row);
     rebuildDisplayOrder(0);
@@ -141,8 +144,7 @@ bool Worksheet::insertColumn(int column) {
     if (column > columnCount) {
         if (!growTo(rowCount, column, GrowPlace::ColumnSide)) return false;
         ShiftMarks(views, COLUMN_MARKS, column, MAX_COLUMNS, 1);
-        for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
-            memory_->text.setByte(c, 2, std::uint8_t(FollowInsert(commentColumn(c), column)));
+        renumberComments(2, FollowInsert, column);
         rebuildDisplayOrder(0);
         return true;
     }
@@ -164,8 +166,7 @@ bool Worksheet::insertColumn(int column) {
     for (int l = 0; l < MAX_HEADING_LINES; ++l)
         columns[std::size_t(column)].lines[std::size_t(l)].group = joined[std::size_t(l)];
     ShiftMarks(views, COLUMN_MARKS, column, MAX_COLUMNS, 1);
-    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
-        memory_->text.setByte(c, 2, std::uint8_t(FollowInsert(commentColumn(c), column)));
+    renumberComments(2, FollowInsert, column);
     for (const TextRef group : groups) releaseGroupIfUnused(group);  // spans follow their columns
     rebuildDisplayOrder(0);
     return true;
@@ -216,8 +217,7 @@ ColumnItem Worksheet::deleteColumn(int column) {
     columns[std::size_t(columnCount)] = ColumnEntry{};
     columns[std::size_t(columnCount)].cells = chain;
     ShiftMarks(views, COLUMN_MARKS, column, MAX_COLUMNS, -1);
-    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
-        memory_->text.setByte(c, 2, std::uint8_t(FollowDelete(commentColumn(c), column)));
+    renumberComments(2, FollowDelete, column);
     for (const TextRef group : groups) releaseGroupIfUnused(group);
     rebuildDisplayOrder(0);
     return item;

@@ -323,27 +323,28 @@ decimal::Decimal Worksheet::cellAt(int row, int column) const {
     return value;
 }
 
-std::vector<decimal::Decimal> Worksheet::columnValues(int column) const {
-    std::vector<decimal::Decimal> values(static_cast<std::size_t>(rowCount));
-    if (column < 1 || column > columnCount) return values;
+template <typename Visit>
+void Worksheet::walkColumn(int column, int rows, Visit visit) const {
+    if (column < 1 || column > columnCount) return;
     BlockRef block = columns[std::size_t(column)].cells;
-    for (int r = 0; r < rowCount && block != NO_BLOCK; ++r) {
+    for (int r = 0; r < std::min(rows, rowCount) && block != NO_BLOCK; ++r) {
         if (r > 0 && r % CELLS_PER_BLOCK == 0) block = memory_->blocks.next(block);
         if (block == NO_BLOCK) break;
-        std::copy_n(memory_->blocks.cells(block) + 8 * (r % CELLS_PER_BLOCK), 8, values[std::size_t(r)].bytes.begin());
+        visit(r, memory_->blocks.cells(block) + 8 * (r % CELLS_PER_BLOCK));
     }
+}
+
+std::vector<decimal::Decimal> Worksheet::columnValues(int column) const {
+    std::vector<decimal::Decimal> values(static_cast<std::size_t>(rowCount));
+    walkColumn(column, rowCount,
+               [&](int r, const std::uint8_t* bytes) { std::copy_n(bytes, 8, values[std::size_t(r)].bytes.begin()); });
     return values;
 }
 
 void Worksheet::storeColumnValues(int column, const std::vector<decimal::Decimal>& values) {
     if (column < 1 || column > columnCount) return;
-    BlockRef block = columns[std::size_t(column)].cells;
-    const int rows = std::min(rowCount, int(values.size()));
-    for (int r = 0; r < rows && block != NO_BLOCK; ++r) {
-        if (r > 0 && r % CELLS_PER_BLOCK == 0) block = memory_->blocks.next(block);
-        if (block == NO_BLOCK) break;
-        std::copy_n(values[std::size_t(r)].bytes.begin(), 8, memory_->blocks.cells(block) + 8 * (r % CELLS_PER_BLOCK));
-    }
+    walkColumn(column, int(values.size()),
+               [&](int r, std::uint8_t* bytes) { std::copy_n(values[std::size_t(r)].bytes.begin(), 8, bytes); });
     recomputeValueWidth(column);
 }
 

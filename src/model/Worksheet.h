@@ -113,6 +113,14 @@ enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
 
 // The text without the characters at either end (blanks unless told).
 std::string_view Trim(std::string_view text, std::string_view characters = " ");
+// The text centred in a field of blanks (cut to the field when longer), as headings are shown.
+std::string Centred(std::string_view text, int width);
+// A group heading as shown across its columns: its title, between blanks, centred in a run of
+// dashes `span` long.
+std::string GroupHeadingRun(std::string_view title, int span);
+
+// The row headings area is at least as wide as the word "Headings" and a blank.
+inline constexpr int HEADINGS_LABEL_WIDTH = 9;
 
 // Headings compare through the case folding of the character set.
 inline std::uint8_t Fold(std::uint8_t character) { return charset::FoldCharacter(character); }
@@ -187,6 +195,8 @@ public:
     bool storeGroupHeading(int line, int first, int last, std::string_view typed,
                            const std::function<bool(int first, int last, int textLength)>& fits);
     std::string lineText(int column, int line) const;
+    // The width of the row headings area: its label, or the widest heading with its indent.
+    int rowHeadingsWidth() const;
     std::string groupText(TextRef group) const;
     int groupFirst(TextRef group) const { return memory_->text.byte(group, 1); }
     int groupLast(TextRef group) const { return memory_->text.byte(group, 2); }
@@ -310,6 +320,11 @@ private:
     std::vector<TextRef> groupsInUse() const;
     TextRef newGroup(int first, int last, std::string_view text);
     void moveCell(int fromRow, int fromColumn, int toRow, int toColumn);
+    // Every comment's row (field 1) or first column (field 2) renumbered by `follow`.
+    void renumberComments(int field, int (*follow)(int remembered, int place), int place);
+    // Visits the 8 bytes of cells 1..rows of a column, walking its chain once.
+    template <typename Visit>
+    void walkColumn(int column, int rows, Visit visit) const;
     void deleteComment(TextRef comment);
     // A record with two small numbers in bytes 1-2 and its text referred to from bytes 4-5, or
     // EMPTY_TEXT (nothing kept) when memory ran out.
