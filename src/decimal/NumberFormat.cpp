@@ -145,6 +145,10 @@ Decimal parseDecimal(std::string_view text) {
         }
     }
     if (!anyDigit) return BlankDecimal();
+    return DecimalFromDigits(integer, fraction, fractionDigits, negative);
+}
+
+Decimal DecimalFromDigits(std::uint64_t integer, std::uint64_t fraction, int fractionDigits, bool negative) {
     return Pack(MakeRegister(integer, fraction * POWERS_OF_TEN[std::size_t(DIGITS - fractionDigits)], negative));
 }
 

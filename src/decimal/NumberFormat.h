@@ -30,6 +30,9 @@ std::string formatValue(const Decimal& value, FormatCode format, int width);
 // The digits of a value as written, without the zeros a fraction does not need ("12.5", "-3").
 std::string plainText(const Decimal& value);
 Decimal parseDecimal(std::string_view text);
+// The number whose integer digits are `integer` and whose `fractionDigits` decimals (at most 14)
+// are `fraction`.
+Decimal DecimalFromDigits(std::uint64_t integer, std::uint64_t fraction, int fractionDigits, bool negative);
 // The format's short text ("2,$"), centred in `width` characters.
 std::string formatText(FormatCode format, int width);
 

@@ -29,6 +29,37 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+// Whether any byte passes `byteTest`, looked at eight bytes at a time through `wordTest` (which
+// says whether any of a word's bytes would pass): exchange files are large and mostly plain ASCII.
+template <typename WordTest, typename ByteTest>
+bool AnyByte(std::string_view bytes, WordTest wordTest, ByteTest byteTest) {
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (wordTest(word)) return true;
+    }
+    return std::any_of(bytes.begin() + std::ptrdiff_t(at), bytes.end(), byteTest);
+}
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101'0101'0101'0101;
+constexpr std::uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
+
+bool HighByteIn(std::uint64_t word) { return (word & HIGH_BITS) != 0; }
+bool ZeroByteIn(std::uint64_t word) { return ((word - EVERY_BYTE) & ~word & HIGH_BITS) != 0; }
+
+bool HasHighBytes(std::string_view bytes) {
+    return AnyByte(bytes, HighByteIn, [](char c) { return c < 0; });
+}
+
+// Zero, code 21 and codes from 128 on are the bytes a line cannot be written with as it stands.
+bool NeedsTranslation(std::string_view line) {
+    constexpr std::uint64_t CODE_21 = EVERY_BYTE * 21;
+    return AnyByte(
+        line, [](std::uint64_t word) { return HighByteIn(word) || ZeroByteIn(word) || ZeroByteIn(word ^ CODE_21); },
+        [](char c) { return c <= 0 || c == 21; });
+}
+
 }  // namespace
 
 // ----- the grid -----
@@ -106,20 +137,23 @@ std::string EightPlaces(const decimal::Decimal& value) {
         ++integer;
     }
     if (integer >= INTEGER_LIMIT) return {};
-    std::string digits = std::to_string(decimals);
-    std::string text = value.isNegative() && !value.isZero() ? "-" : "";
-    text += std::to_string(integer);
-    text += '.';
-    text.append(8 - digits.size(), '0');
-    text += digits;
-    return text;
+    // Written backwards into a buffer: a full sheet writes thousands of these.
+    std::array<char, 32> buffer{};
+    char* at = buffer.end();
+    for (int place = 0; place < 8; ++place, decimals /= 10) *--at = char('0' + decimals % 10);
+    *--at = '.';
+    do {
+        *--at = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    if (value.isNegative() && !value.isZero()) *--at = '-';
+    return {at, buffer.end()};
 }
 
 // ----- the text file form -----
 
 void AppendExchangeLine(std::string& text, std::string_view cp437) {
-    const bool plain = std::all_of(cp437.begin(), cp437.end(), [](char c) { return c > 0 && c != 21; });
-    if (plain) {
+    if (!NeedsTranslation(cp437)) {
         text.append(cp437);
     } else {
         for (const char c : cp437) {
@@ -157,62 +191,74 @@ std::string ExchangeStart(shell::Blocks& blocks, std::size_t count) {
     return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
 }
 
-message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& bytes, std::vector<std::string_view>& lines) {
+message::Code ExchangeLines::read(shell::Blocks& blocks) {
     constexpr int BLOCKS = 8;
-    bytes.clear();
+    bytes_.clear();
+    at_ = 0;
     std::array<std::uint8_t, BLOCKS * shell::RECORD_BYTES> buffer{};
     for (std::uint32_t first = 0;; first += BLOCKS) {
         const int whole = blocks.Read(buffer.data(), BLOCKS, first);
         const message::FileState state = blocks.state();
         if (whole == 0 && state != message::FileState::Ok && state != message::FileState::EndOfFile) return state;
         // A short last block comes zero-filled after the whole ones.
-        const auto filled = buffer.begin() + std::ptrdiff_t(std::min(whole + 1, BLOCKS) * shell::RECORD_BYTES);
-        const auto end = std::find(buffer.begin(), filled, std::uint8_t(0));
-        bytes.append(buffer.begin(), end);
-        if (whole < BLOCKS || end != filled) break;
+        const std::size_t filled = std::size_t(std::min(whole + 1, BLOCKS)) * shell::RECORD_BYTES;
+        const void* zero = std::memchr(buffer.data(), 0, filled);
+        const std::size_t kept =
+            zero != nullptr ? std::size_t(static_cast<const std::uint8_t*>(zero) - buffer.data()) : filled;
+        bytes_.append(buffer.begin(), buffer.begin() + std::ptrdiff_t(kept));
+        if (whole < BLOCKS || kept != filled) break;
     }
-    const bool utf8 = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c < 0; }) && IsValidUtf8(bytes);
-    if (utf8) bytes = charset::Cp437FromUtf8(bytes, '?');
-    lines.clear();
-    // Line feeds split the text, and carriage returns split what lies between them: any run of
-    // the two separates lines, and none is empty.
-    const auto next = [](const char* from, const char* to, char c) {
-        const void* found = std::memchr(from, c, std::size_t(to - from));
-        return found != nullptr ? static_cast<const char*>(found) : to;
-    };
-    const char* const stop = bytes.data() + bytes.size();
-    for (const char* at = bytes.data(); at < stop;) {
-        const char* const end = next(at, stop, '\n');
-        for (const char* piece = at; piece < end;) {
-            const char* const cr = next(piece, end, '\r');
-            if (cr > piece) lines.emplace_back(piece, std::min(std::size_t(cr - piece), EXCHANGE_LINE_LENGTH));
-            piece = cr + 1;
-        }
-        at = end + 1;
-    }
+    if (HasHighBytes(bytes_) && IsValidUtf8(bytes_)) bytes_ = charset::Cp437FromUtf8(bytes_, '?');
     return {};
+}
+
+// Any run of line feeds and carriage returns separates two lines, and no line is empty. The text
+// holds no zero byte (reading stopped at the first), so the string's closing zero stops the scan.
+bool ExchangeLines::next(std::string_view& line) {
+    constexpr auto STOPS = [] {
+        std::array<bool, 256> stops{};
+        stops['\0'] = stops['\n'] = stops['\r'] = true;
+        return stops;
+    }();
+    const char* const text = bytes_.c_str();
+    const auto stopsAt = [&STOPS](const char* c) { return STOPS[static_cast<unsigned char>(*c)]; };
+    while (at_ < bytes_.size() && stopsAt(text + at_)) ++at_;
+    if (at_ >= bytes_.size()) return false;
+    const char* end = text + at_;
+    while (!stopsAt(end)) ++end;
+    line = std::string_view(text + at_, std::min(std::size_t(end - (text + at_)), EXCHANGE_LINE_LENGTH));
+    at_ = std::size_t(end - text);
+    return true;
 }
 
 // ----- numbers -----
 
-// Plain notation that the typed-number conversion takes as it is: a sign, at most 14 digits and a
-// point.
-bool IsPlainNumber(std::string_view text) {
-    std::size_t at = text.empty() || text[0] != '-' ? 0 : 1;
-    int digits = 0;
-    int points = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] == '.')
-            ++points;
-        else if (text[at] >= '0' && text[at] <= '9')
-            ++digits;
-        else
-            return false;
-    }
-    return digits > 0 && digits <= SIGNIFICANT && points <= 1;
-}
-
 namespace {
+
+// Plain notation: a sign, at most 14 digits and a point. It is what the exchange files mostly
+// hold, so it is read in one pass.
+std::optional<decimal::Decimal> PlainNumber(std::string_view text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t at = negative ? 1 : 0;
+    // Digits beyond the 14th are let wrap around: such a text is refused below.
+    const auto run = [&text, &at](std::uint64_t& part) {
+        const std::size_t start = at;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            part = part * 10 + std::uint64_t(text[at] - '0');
+        return int(at - start);
+    };
+    std::uint64_t integer = 0;
+    std::uint64_t fraction = 0;
+    const int integerDigits = run(integer);
+    int fractionDigits = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        fractionDigits = run(fraction);
+    }
+    const int digits = integerDigits + fractionDigits;
+    if (at != text.size() || digits == 0 || digits > SIGNIFICANT) return std::nullopt;
+    return decimal::DecimalFromDigits(integer, fraction, fractionDigits, negative);
+}
 
 // A number's digits without their point, where the point stands (counted from the first digit,
 // the exponent applied) and its sign.
@@ -288,10 +334,9 @@ std::string PlainNotation(const ScannedNumber& number) {
 }  // namespace
 
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    if (IsPlainNumber(text)) return decimal::parseDecimal(text);
+    text = model::Trim(text);
+    if (text.empty()) return std::nullopt;
+    if (std::optional<decimal::Decimal> plain = PlainNumber(text)) return plain;
     std::optional<ScannedNumber> number = Scan(text);
     if (!number) return std::nullopt;
     if (number->digits.find_first_not_of('0') == std::string::npos) return decimal::ZeroDecimal();

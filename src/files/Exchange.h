@@ -53,9 +53,19 @@ void AppendExchangeLine(std::string& text, std::string_view cp437);
 message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two
 // lines; a line keeps at most 80 characters and the rest of it is dropped. A file that is valid
-// UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). The state is that of the
-// reading (an error of the file layer, or none). The lines are views into `bytes`.
-message::Code ReadExchangeLines(shell::Blocks& blocks, std::string& bytes, std::vector<std::string_view>& lines);
+// UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). Lines are handed out one at
+// a time as views into the text, which is kept here.
+class ExchangeLines {
+public:
+    // The whole file; the state is that of the reading (an error of the file layer, or none).
+    message::Code read(shell::Blocks& blocks);
+    // The next line; false after the last.
+    bool next(std::string_view& line);
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
 // The first bytes of a file, to tell its kind.
 std::string ExchangeStart(shell::Blocks& blocks, std::size_t count);
 

@@ -11,13 +11,33 @@ namespace {
 using message::FileState;
 using message::Message;
 
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool StartsWith(std::string_view text, std::string_view start) { return text.starts_with(start); }
+
+// Each `special` character written twice, as DIF does with quotation marks and SYLK with
+// semicolons.
+void AppendDoubling(std::string& out, std::string_view text, char special) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(special, at), text.size());
+        out.append(text.substr(at, end - at));
+        if (end < text.size()) out.append(2, special);
+        at = end + 1;
+    }
+}
 
 // A text between quotation marks, a quotation mark inside written twice.
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    AppendDoubling(out, text, '"');
     return out + "\"";
+}
+
+// A full sheet's file is about this size per cell; reserving it spares the text's regrowth.
+constexpr std::size_t BYTES_PER_CELL = 24;
+
+std::string ReservedText(const ExchangeGrid& grid) {
+    std::string text;
+    text.reserve(std::size_t(grid.rows()) * std::size_t(grid.columns()) * BYTES_PER_CELL);
+    return text;
 }
 
 std::string Unquoted(std::string_view text) {
@@ -56,28 +76,32 @@ void StartReading(model::Worksheet& sheet) {
 
 // ----- SYLK fields -----
 
-// The fields of a record from its third character on; ";;" is a ";" inside a field. The strings
-// of `fields` are reused from record to record.
-void Fields(std::string_view line, std::vector<std::string>& fields, std::size_t& count) {
-    count = 0;
+// The fields of a record from its third character on, as views into the line; a field that
+// holds ";;" (a ";" of the field) is written out into `unescaped`, which is reused from record to
+// record and never regrows while its views are in use.
+void Fields(std::string_view line, std::string& unescaped, std::vector<std::string_view>& fields) {
+    fields.clear();
+    unescaped.clear();
+    unescaped.reserve(line.size());
+    const auto doubled = [line](std::size_t end) { return end + 1 < line.size() && line[end + 1] == ';'; };
     for (std::size_t at = 2; at <= line.size();) {
-        if (fields.size() <= count) fields.resize(count + 1);
-        std::string& field = fields[count++];
-        field.clear();
-        while (true) {
-            const std::size_t end = std::min(line.find(';', at), line.size());
-            field.append(line.substr(at, end - at));
+        std::size_t end = std::min(line.find(';', at), line.size());
+        if (!doubled(end)) {
+            fields.push_back(line.substr(at, end - at));
             at = end + 1;
-            if (end + 1 >= line.size() || line[end + 1] != ';') break;
-            field += ';';  // ";;" is one ";" of the field
+            continue;
+        }
+        const std::size_t start = unescaped.size();
+        for (;; end = std::min(line.find(';', at), line.size())) {
+            unescaped.append(line.substr(at, end - at));
+            at = end + 1;
+            if (!doubled(end)) break;
+            unescaped += ';';
             ++at;
         }
+        fields.emplace_back(unescaped.data() + start, unescaped.size() - start);
     }
-    if (count == 0) {
-        if (fields.empty()) fields.resize(1);
-        fields[0].clear();
-        count = 1;
-    }
+    if (fields.empty()) fields.emplace_back();
 }
 
 int Digits(std::string_view field) {
@@ -85,12 +109,6 @@ int Digits(std::string_view field) {
     for (const char c : field.substr(1))
         if (c >= '0' && c <= '9') number = std::min(number * 10 + (c - '0'), 99999);
     return number;
-}
-
-std::string SylkText(std::string_view text) {
-    std::string out;
-    for (const char c : text) out += c == ';' ? std::string(";;") : std::string(1, c);
-    return out;
 }
 
 }  // namespace
@@ -102,7 +120,7 @@ bool IsSylk(shell::Blocks& blocks) { return ExchangeStart(blocks, 4) == "ID;P"; 
 
 message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
     const ExchangeGrid grid(sheet);
-    std::string text;
+    std::string text = ReservedText(grid);
     const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
     const auto header = [&](const char* topic, const std::string& numbers) {
         line(topic);
@@ -118,8 +136,14 @@ message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
         line("BOT");
         for (int k = 1; k <= grid.columns(); ++k) {
             const ExchangeGrid::Datum datum = grid.at(g, k);
-            line(datum.number ? "0," + datum.text : "1,0");
-            line(datum.number ? "V" : Quoted(datum.text));
+            if (datum.number) {
+                text += "0,";  // plain ASCII, as the number after it
+                line(datum.text);
+                line("V");
+            } else {
+                line("1,0");
+                line(Quoted(datum.text));
+            }
         }
     }
     line("-1,0");
@@ -128,24 +152,22 @@ message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
 }
 
 message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
-    std::string text;
-    std::vector<std::string_view> lines;
-    if (const message::Code state = ReadExchangeLines(blocks, text, lines)) return state;
+    ExchangeLines lines;
+    if (const message::Code state = lines.read(blocks)) return state;
     StartReading(sheet);
     GridPlacer placer(sheet);
-    std::size_t i = 0;
-    while (i < lines.size() && !StartsWith(lines[i], "BOT")) ++i;
-    ++i;
+    std::string_view type;
+    std::string_view value;
+    while (lines.next(type) && !StartsWith(type, "BOT")) {}
     int g = 1;
     int k = 0;
     ReadOutcome outcome;
-    while (i < lines.size() && outcome.memory) {
-        const std::string_view type = lines[i++];
-        if (StartsWith(type, "EOD") || i >= lines.size()) {
-            outcome.ended = StartsWith(type, "EOD");
+    while (lines.next(type)) {
+        if (StartsWith(type, "EOD")) {
+            outcome.ended = true;
             break;
         }
-        const std::string_view value = lines[i++];
+        if (!lines.next(value)) break;
         if (StartsWith(value, "BOT")) {
             k = 0;
             if (++g <= EXCHANGE_MAX_ROWS) continue;
@@ -161,7 +183,7 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
             placer.placeText(g, k, Unquoted(value));
         } else if (StartsWith(type, "0")) {
             // Only "V" says a number follows; "NA", "TRUE", "FALSE" leave the cell blank.
-            const std::string indicator(model::Trim(value));
+            const std::string_view indicator = value == "V" ? value : model::Trim(value);
             if (indicator == "V")
                 placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string_view());
             else if (indicator == "ERROR")
@@ -176,42 +198,50 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
 
 message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
     const ExchangeGrid grid(sheet);
-    std::string text;
+    std::string text = ReservedText(grid);
     const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
     line("ID;PMP");
     line("B;X" + std::to_string(grid.columns()) + ";Y" + std::to_string(grid.rows()));
     line("F;W1 1 " + std::to_string(grid.rowHeadingWidth()));
     for (int x = 2; x <= grid.columns(); ++x)
         line("F;W" + std::to_string(x) + " " + std::to_string(x) + " " + std::to_string(grid.columnWidth(x - 1)));
+    // A cell record's position fields, made once for each row and column.
+    std::vector<std::string> columnFields(std::size_t(grid.columns()) + 1);
+    for (int k = 1; k <= grid.columns(); ++k) columnFields[std::size_t(k)] = ";X" + std::to_string(k) + ";K";
+    std::string rowField;
     std::string record;  // one string for every cell record
-    for (int g = 1; g <= grid.rows(); ++g)
+    for (int g = 1; g <= grid.rows(); ++g) {
+        rowField = "C;Y" + std::to_string(g);
         for (int k = 1; k <= grid.columns(); ++k) {
             const ExchangeGrid::Datum datum = grid.at(g, k);
-            if (model::Trim(datum.text).empty()) continue;
-            record.assign("C;Y").append(std::to_string(g)).append(";X").append(std::to_string(k)).append(";K");
-            if (datum.number)
+            if (!datum.number && model::Trim(datum.text).empty()) continue;
+            record.assign(rowField).append(columnFields[std::size_t(k)]);
+            if (datum.number) {
                 record += datum.text;
-            else
-                record.append("\"").append(SylkText(datum.text)).append("\"");
+            } else {
+                record += '"';
+                AppendDoubling(record, datum.text, ';');
+                record += '"';
+            }
             line(record);
         }
+    }
     line("E");
     return WriteExchangeText(blocks, text);
 }
 
 // The position fields of a record are taken first, wherever they stand, then its content.
 message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
-    std::string text;
-    std::vector<std::string_view> lines;
-    if (const message::Code state = ReadExchangeLines(blocks, text, lines)) return state;
+    ExchangeLines lines;
+    if (const message::Code state = lines.read(blocks)) return state;
     StartReading(sheet);
     GridPlacer placer(sheet);
     int g = 1;
     int k = 1;
     std::string last;
     bool lastIsText = false;
-    std::vector<std::string> fields;
-    std::size_t count = 0;
+    std::vector<std::string_view> fields;
+    std::string unescaped;
     ReadOutcome outcome;
     const auto place = [&] {
         if (!GridPlacer::Within(g, k)) return;
@@ -220,23 +250,22 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
         else
             placer.placeNumber(g, k, last);
     };
-    for (const std::string_view line : lines) {
+    for (std::string_view line; lines.next(line);) {
         if (StartsWith(line, "E")) {
             outcome.ended = true;
             break;
         }
         if (!StartsWith(line, "B") && !StartsWith(line, "C")) continue;
-        Fields(line, fields, count);
-        for (std::size_t f = 0; f < count; ++f) {
-            if (StartsWith(fields[f], "X")) k = Digits(fields[f]);
-            if (StartsWith(fields[f], "Y")) g = Digits(fields[f]);
+        Fields(line, unescaped, fields);
+        for (const std::string_view field : fields) {
+            if (StartsWith(field, "X")) k = Digits(field);
+            if (StartsWith(field, "Y")) g = Digits(field);
         }
-        for (std::size_t f = 0; f < count; ++f) {
-            const std::string& field = fields[f];
+        for (const std::string_view field : fields) {
             if (StartsWith(field, "K")) {
                 // A text runs from after its opening quotation mark to the one that ends the field.
                 lastIsText = StartsWith(field, "K\"");
-                last = field.substr(lastIsText ? 2 : 1);
+                last.assign(field.substr(lastIsText ? 2 : 1));
                 if (lastIsText && !last.empty() && last.back() == '"') last.pop_back();
                 place();
             } else if (StartsWith(field, "S") && !last.empty()) {

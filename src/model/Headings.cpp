@@ -14,6 +14,9 @@ bool IsFillCharacter(char c) { return c == '-' || c == '=' || c == '_'; }
 }  // namespace
 
 std::string_view Trim(std::string_view text, std::string_view characters) {
+    // Most texts have nothing to trim; saying so from their two ends is quicker than searching.
+    const auto keeps = [characters](char c) { return characters.find(c) == std::string_view::npos; };
+    if (text.empty() || (keeps(text.front()) && keeps(text.back()))) return text;
     const auto first = text.find_first_not_of(characters);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(characters) - first + 1);

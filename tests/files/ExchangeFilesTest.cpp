@@ -200,13 +200,20 @@ TEST(ExchangeNumbers, AreReadAsOtherProgramsWriteThem) {
         {"+7", "7"},
         {"0", "0"},
         {"1e99", "error"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"-0.25", "-0.25"},
+        {"12345678901234", "12345678901234"},
+        {"0.00000000000001", "0.00000000000001"},
+        {"1234567890123.45", "1234567890123.5"},
     };
     for (const auto& [text, expected] : cases) {
         const std::optional<decimal::Decimal> value = files::ExchangeNumber(text);
         ASSERT_TRUE(value.has_value()) << text;
         EXPECT_EQ(value->isError() ? "error" : decimal::plainText(*value), expected) << text;
     }
-    for (const char* text : {"", "abc", "1.2.3", "1e", "12x", "--1"}) EXPECT_FALSE(files::ExchangeNumber(text)) << text;
+    for (const char* text : {"", "abc", "1.2.3", "1e", "12x", "--1", "-", ".", "1-"})
+        EXPECT_FALSE(files::ExchangeNumber(text)) << text;
 }
 
 TEST_F(Exchange, ADifFileOfThreeHundredTuplesKeepsTheFirstRows) {
@@ -235,6 +242,19 @@ TEST_F(Exchange, ALongLineIsCutAndItsRestDropped) {
               message::Code());
     EXPECT_EQ(Heading(1).size(), 25u);  // as a typed heading keeps
     EXPECT_EQ(Cell(1, 1), "3");         // not shifted by the rest of the long line
+}
+
+TEST_F(Exchange, AnyLineEndSeparatesLines) {
+    const std::string crlf =
+        Dif({{"1,0", "\"\""}, {"1,0", "\"\""}, {"1,0", "\"\""}, {"1,0", "\"Sales\"", "0,7.5", "V"}});
+    for (const char* end : {"\n", "\r", "\n\r", "\r\n\r\n"}) {
+        std::string text;
+        for (std::size_t at = 0, next; (next = crlf.find("\r\n", at)) != std::string::npos; at = next + 2)
+            text += crlf.substr(at, next - at) + end;
+        ASSERT_EQ(Read(true, text), message::Code()) << end;
+        EXPECT_EQ(Heading(1), "Sales");
+        EXPECT_EQ(Cell(1, 1), "7.5");
+    }
 }
 
 TEST_F(Exchange, Utf8FilesAreReadAsUtf8) {
