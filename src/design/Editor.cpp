@@ -79,6 +79,7 @@ message::Code Editor::Run() {
         if (messageShown_ && !standingShown_) {
             ClearMessageLine();
             if (targetState_ != 0) CancelTarget();
+            EndQuickEntry();
         }
         errorThisKey_ = false;
         pleaseWaitShown_ = false;
@@ -108,28 +109,84 @@ bool Editor::CloseLayer() {
     return true;
 }
 
-// Esc cancels target mode or closes a layer; with none open it leaves Design/Edit.
+// Esc ends the topmost mode or layer: quick entry, target mode, the calculator, the variables or
+// another screen, a shown view; with none open it leaves Design/Edit.
 bool Editor::PressEsc() {
+    if (quickEntry_.active) {
+        EndQuickEntry();
+        StoreEntry();
+        return true;
+    }
     if (targetState_ != 0) {
         CancelTarget();
         return true;
     }
-    if (CloseLayer()) return true;
+    if (place_ == Place::Calculator) {
+        LeaveCalculator();
+        return true;
+    }
+    DropViewNameField();  // Esc does not act on a view name
+    if (grid_.VariablesShown() || screen_ != Screen::Normal) {
+        // As F10; but with the terminal gone nobody is left to mend a view that may not be left.
+        const bool passes = CheckViewDefinition();
+        if (!passes && console_.InputEnded()) viewDefining_ = 0;
+        if (passes || console_.InputEnded()) CloseLayer();
+        return true;
+    }
+    if (ViewShown()) {
+        StopShowingView();
+        return true;
+    }
     StoreEntry();
     return false;
 }
 
 // F10 moves target mode on, or closes a layer, storing the entry first.
 void Editor::PressF10() {
-    if (targetState_ != 0) {
+    if (place_ == Place::ViewName) {
+        StoreViewName(true);
+    } else if (place_ == Place::Calculator) {
+        Calculate();
+    } else if (targetState_ != 0) {
         const int state = targetState_;
         if (StoreEntry() && targetState_ == state) state == 1 ? TakeTarget() : SolveTarget();
-    } else if (!CloseLayer()) {
-        StoreEntry();
+    } else if (CheckViewDefinition()) {
+        CloseLayer();
     }
 }
 
+// On the calculator line only the keys that edit or leave it work.
+bool Editor::CalculatorTakes(std::uint8_t key) {
+    switch (key) {
+        case key::ESC:
+        case key::ENTER:
+        case key::LEFT:
+        case key::RIGHT:
+        case key::HOME:
+        case key::END:
+        case key::INS:
+        case key::DEL:
+        case key::BACKSPACE:
+        case key::F1:
+        case key::F4:
+        case key::F6:
+        case key::F10:
+        case key::SHIFT_F3:
+        case key::NONE: return true;
+        default: return key::IsCharacter(key);
+    }
+}
+
+void Editor::ToggleScreen(Screen screen) {
+    DropViewNameField();
+    if (CheckViewDefinition()) SwitchScreen(screen_ == screen ? Screen::Normal : screen);
+}
+
 bool Editor::Dispatch(std::uint8_t key) {
+    if (place_ == Place::Calculator && !CalculatorTakes(key)) {
+        Error("Selected function does not work here");
+        return true;
+    }
     switch (key) {
         case key::ESC: return PressEsc();
         case key::UP: MoveVertically(-1); return true;
@@ -140,10 +197,16 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::TAB: NextColumn(1); return true;
         case key::SHIFT_TAB: NextColumn(-1); return true;
         case key::HOME:
-            if (place_ != Place::RowHeading) MoveTo(place_, row_, 1, line_);
+            if (place_ == Place::Calculator)
+                textPosition_ = 0;
+            else if (place_ != Place::RowHeading)
+                MoveTo(place_, row_, 1, line_);
             return true;
         case key::END:
-            MoveTo(place_ == Place::RowHeading ? Place::Cell : place_, row_, std::max(LastColumnInUse(), 1), line_);
+            if (place_ == Place::Calculator)
+                textPosition_ = int(text_.size());
+            else
+                MoveTo(place_ == Place::RowHeading ? Place::Cell : place_, row_, std::max(LastColumnInUse(), 1), line_);
             return true;
         case key::PGUP: PageUp(); return true;
         case key::PGDN: PageDown(); return true;
@@ -155,12 +218,14 @@ bool Editor::Dispatch(std::uint8_t key) {
             return true;
         case key::INS: inserting_ = !inserting_; return true;
         case key::DEL:
+            if (EditRefused(true)) return true;
             if (textPosition_ < int(text_.size())) {
                 text_.erase(std::size_t(textPosition_), 1);
                 entryChanged_ = true;
             }
             return true;
         case key::BACKSPACE:
+            if (EditRefused(true)) return true;
             if (textPosition_ > 0) {
                 --textPosition_;
                 if (textPosition_ < int(text_.size())) text_.erase(std::size_t(textPosition_), 1);
@@ -168,20 +233,27 @@ bool Editor::Dispatch(std::uint8_t key) {
             }
             return true;
         case key::F6:
+            if (EditRefused(true)) return true;
             text_.clear();
             textPosition_ = 0;
             entryChanged_ = true;
             return true;
         case key::F5: ForcedRecalculation(); return true;
         case key::F10: PressF10(); return true;
-        case key::SHIFT_F2: SwitchScreen(screen_ == Screen::Formats ? Screen::Normal : Screen::Formats); return true;
-        case key::F9: SwitchScreen(screen_ == Screen::Formulas ? Screen::Normal : Screen::Formulas); return true;
-        case key::SHIFT_F9: ToggleVariables(); return true;
+        case key::SHIFT_F2: ToggleScreen(Screen::Formats); return true;
+        case key::F9: ToggleScreen(Screen::Formulas); return true;
+        case key::SHIFT_F9:
+            DropViewNameField();
+            if (CheckViewDefinition()) ToggleVariables();
+            return true;
         case key::F1:
-            help_.ShowHelp(targetState_ != 0             ? HELP_CONTEXT_TARGET
+            help_.ShowHelp(quickEntry_.active            ? HELP_CONTEXT_QUICK_ENTRY
+                           : targetState_ != 0           ? HELP_CONTEXT_TARGET
+                           : place_ == Place::Calculator ? HELP_CONTEXT_CALCULATOR
                            : grid_.VariablesShown()      ? HELP_CONTEXT_VARIABLES
                            : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
                            : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
+                           : screen_ == Screen::View     ? HELP_CONTEXT_VIEW
                                                          : HELP_CONTEXT_NORMAL);
             return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
@@ -190,10 +262,13 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::SHIFT_F8: StructureCommand(Structure::Reuse); return true;
         case key::SHIFT_F7: StructureCommand(Structure::Delete); return true;
         case key::F8: StructureCommand(Structure::Copy); return true;
-        case key::F2:
-        case key::F3:
-        case key::F4: Error("Selected function does not work here"); return true;
-        case key::SHIFT_F4: StartOrCancelTarget(); return true;
+        case key::F2: QuickEntryKey(); return true;
+        case key::F3: ViewCommand(); return true;
+        case key::F4: CalculatorKey(); return true;
+        case key::SHIFT_F4:
+            EndQuickEntry();
+            StartOrCancelTarget();
+            return true;
         default:
             if (key::IsCharacter(key)) Type(key);
             return true;
@@ -203,7 +278,7 @@ bool Editor::Dispatch(std::uint8_t key) {
 // ----- entries -----
 
 bool Editor::OnFillRow() const {
-    return row_ >= 1 && row_ <= sheet_.rowCount && sheet_.rows[std::size_t(row_)].isFill();
+    return RowNumber() >= 1 && RowNumber() <= sheet_.rowCount && sheet_.rows[std::size_t(RowNumber())].isFill();
 }
 
 int Editor::GroupFirst() const {
@@ -238,6 +313,8 @@ int Editor::EntryWidth() const {
         case Place::VariableName:
         case Place::VariableValue: return std::min(grid_.variableWidth(variable_) - 1, MAX_ENTRY);
         case Place::GlobalFormat: return 4;
+        case Place::ViewName: return model::VIEW_NAME_LENGTH;
+        case Place::Calculator: return console::SCREEN_COLUMNS;
         default: break;
     }
     // A comment runs on over the following slots up to the screen's edge, a group heading over
@@ -255,17 +332,24 @@ void Editor::LoadEntry() {
     text_.clear();
     model::TextHeap& heap = model_.memory.text;
     const auto formatOf = [](decimal::FormatCode format) { return Trim(decimal::formatText(format, 5)); };
+    if (screen_ == Screen::View && (place_ == Place::RowStrip || place_ == Place::ColumnStrip)) return LoadViewMark();
     switch (place_) {
+        case Place::ViewName:
+            kind_ = EntryKind::ViewName;
+            if (sheet_.lastView >= 1 && sheet_.lastView <= sheet_.viewCount)
+                text_ = sheet_.views[std::size_t(sheet_.lastView)].name();
+            return;
+        case Place::Calculator: kind_ = EntryKind::Calculation; return;
         case Place::RowStrip:
         case Place::ColumnStrip: {
             // The strips hold formulas on the Formulas screen and formats on the Formats screen.
             kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
             const bool row = place_ == Place::RowStrip;
-            if (row ? row_ > sheet_.rowCount : column_ > sheet_.columnCount) return;
-            const model::TextRef formula =
-                row ? sheet_.rows[std::size_t(row_)].formulaSource : sheet_.columns[std::size_t(column_)].formulaSource;
+            if (row ? RowNumber() > sheet_.rowCount : ColumnNumber() > sheet_.columnCount) return;
+            const model::TextRef formula = row ? sheet_.rows[std::size_t(RowNumber())].formulaSource
+                                               : sheet_.columns[std::size_t(ColumnNumber())].formulaSource;
             const decimal::FormatCode format =
-                row ? sheet_.rows[std::size_t(row_)].format : sheet_.columns[std::size_t(column_)].format;
+                row ? sheet_.rows[std::size_t(RowNumber())].format : sheet_.columns[std::size_t(ColumnNumber())].format;
             text_ = kind_ == EntryKind::Formula ? heap.text(formula) : formatOf(format);
             return;
         }
@@ -300,28 +384,38 @@ void Editor::LoadEntry() {
         return;
     }
     if (place_ == Place::ColumnHeading) {
-        const model::HeadingLine& line = sheet_.columns[std::size_t(column_)].lines[std::size_t(line_ - 1)];
-        const bool exists = column_ <= sheet_.columnCount;
-        kind_ = exists && line.group != model::EMPTY_TEXT ? EntryKind::GroupHeading : EntryKind::ColumnLine;
-        if (exists) text_ = sheet_.lineText(column_, line_);
+        const model::HeadingLine& line = sheet_.columns[std::size_t(ColumnNumber())].lines[std::size_t(line_ - 1)];
+        const bool exists = ColumnNumber() <= sheet_.columnCount;
+        // A shown view leaves no group heading to type over: it is shown as a plain line.
+        kind_ =
+            exists && line.group != model::EMPTY_TEXT && !ViewShown() ? EntryKind::GroupHeading : EntryKind::ColumnLine;
+        if (exists) text_ = sheet_.lineText(ColumnNumber(), line_);
         return;
     }
     kind_ = EntryKind::Value;
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
-        if (sheet_.commentRow(c) == row_ && sheet_.commentColumn(c) == column_) {
+        if (sheet_.commentRow(c) == RowNumber() && sheet_.commentColumn(c) == ColumnNumber()) {
             kind_ = EntryKind::Comment;
             text_ = sheet_.commentText(c);
             return;
         }
-    const decimal::Decimal value = sheet_.cellAt(row_, column_);
+    const decimal::Decimal value = sheet_.cellAt(RowNumber(), ColumnNumber());
     if (!value.isBlank())
-        text_ =
-            Trim(decimal::formatValue(value, sheet_.effectiveFormat(row_, column_), sheet_.displayedWidth(column_)));
+        text_ = Trim(decimal::formatValue(value, sheet_.effectiveFormat(RowNumber(), ColumnNumber()),
+                                          sheet_.displayedWidth(ColumnNumber())));
+}
+
+void Editor::LoadViewMark() {
+    kind_ = EntryKind::ViewMark;
+    if (viewDefining_ < 1 || viewDefining_ > model::MAX_VIEWS) return;
+    const model::ViewRecord& view = sheet_.views[std::size_t(viewDefining_)];
+    const std::uint8_t mark = place_ == Place::RowStrip ? view.rowMark(row_) : view.columnMark(column_);
+    text_ = mark == model::MARK_INCLUDED ? "+" : mark == model::MARK_EXCLUDED ? "-" : "";
 }
 
 std::string Editor::LoadedRowHeading() const {
-    if (row_ > sheet_.rowCount) return {};
-    const model::RowEntry& row = sheet_.rows[std::size_t(row_)];
+    if (RowNumber() > sheet_.rowCount) return {};
+    const model::RowEntry& row = sheet_.rows[std::size_t(RowNumber())];
     if (row.heading != model::EMPTY_TEXT) return std::string(row.indent, ' ') + model_.memory.text.text(row.heading);
     if (row.isFill()) return std::string(8, char(row.lineKind));
     return {};
@@ -335,10 +429,9 @@ int Editor::CommentLimit() const {
 }
 
 void Editor::Type(std::uint8_t c) {
-    // A fill row is changed only through its heading: its cells and strips refuse typing.
-    if (OnFillRow() && (place_ == Place::Cell || place_ == Place::RowStrip))
-        return Error("Change dashes in row headings region");
     const bool numberCharacter = NUMBER_CHARACTERS.find(char(c)) != std::string_view::npos;
+    if (EditRefused(numberCharacter)) return;
+    if (place_ == Place::Calculator && TypeOnCalculator(c)) return;
     if (place_ == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
     if (kind_ == EntryKind::VariableValue && !numberCharacter) return Error("Cannot type comments here");
     if (place_ == Place::ColumnHeading && c == '-' && kind_ == EntryKind::ColumnLine) {
@@ -358,10 +451,12 @@ void Editor::Type(std::uint8_t c) {
         edited.insert(std::size_t(textPosition_), 1, char(c));
     else
         edited[std::size_t(textPosition_)] = char(c);
-    const int limit = kind_ == EntryKind::Comment                                 ? CommentLimit()
-                      : kind_ == EntryKind::Formula                               ? MAX_FORMULA
-                      : kind_ == EntryKind::Format || kind_ == EntryKind::Setting ? EntryWidth()
-                                                                                  : MAX_ENTRY;
+    const bool fieldWide = kind_ == EntryKind::Format || kind_ == EntryKind::Setting || kind_ == EntryKind::ViewMark ||
+                           kind_ == EntryKind::ViewName || kind_ == EntryKind::Calculation;
+    const int limit = kind_ == EntryKind::Comment   ? CommentLimit()
+                      : kind_ == EntryKind::Formula ? MAX_FORMULA
+                      : fieldWide                   ? EntryWidth()
+                                                    : MAX_ENTRY;
     if (int(edited.size()) > limit) return Error("This is maximum length");
     text_ = edited;
     ++textPosition_;
@@ -369,7 +464,8 @@ void Editor::Type(std::uint8_t c) {
 }
 
 bool Editor::StoreEntry() {
-    if (!entryChanged_) return true;
+    if (place_ == Place::ViewName) return StoreViewName(false);
+    if (!entryChanged_ || kind_ == EntryKind::Calculation) return true;
     entryChanged_ = false;
     switch (kind_) {
         case EntryKind::Value: StoreValue(); break;
@@ -379,6 +475,7 @@ bool Editor::StoreEntry() {
         case EntryKind::Setting: StoreSetting(); break;
         case EntryKind::VariableName:
         case EntryKind::VariableValue: StoreVariable(); break;
+        case EntryKind::ViewMark: StoreViewMark(); break;
         default: StoreHeading(); break;
     }
     sheet_.trimEmpty();
@@ -392,6 +489,7 @@ bool Editor::StoreEntry() {
         formulaErrorShown_ = false;
         return false;
     }
+    if (quickEntry_.active) LearnQuickEntry();
     // Warnings of the recalculation that follows do not hold the cursor back.
     const bool stored = !errorThisKey_;
     if (sheet_.autoRecalc) Recalculate(false);
@@ -401,8 +499,8 @@ bool Editor::StoreEntry() {
 formula::CursorPlace Editor::CurrentPlace() const {
     using Side = formula::CursorPlace::Side;
     formula::CursorPlace place;
-    place.row = row_;
-    place.column = column_;
+    place.row = RowNumber();
+    place.column = ColumnNumber();
     place.variable = variable_;
     switch (place_) {
         case Place::Cell: place.side = Side::Cells; break;
@@ -488,8 +586,8 @@ void Editor::PleaseWait() {
 }
 
 void Editor::StoreValue() {
-    if (!sheet_.growTo(row_, column_, model::GrowPlace::CellArea)) return;
-    formulas_.storeValue(CurrentPlace(), row_, column_, decimal::parseDecimal(text_));
+    if (!sheet_.growTo(RowNumber(), ColumnNumber(), model::GrowPlace::CellArea)) return;
+    formulas_.storeValue(CurrentPlace(), RowNumber(), ColumnNumber(), decimal::parseDecimal(text_));
 }
 
 void Editor::StoreComment() {
@@ -538,18 +636,18 @@ void Editor::StoreFormat() {
         return ((old ^ parsed.format) & decimal::FORMAT_PERCENT) != 0;
     };
     if (place_ == Place::RowStrip) {
-        if (!sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) return;
-        decimal::FormatCode& format = sheet_.rows[std::size_t(row_)].format;
+        if (!sheet_.growTo(RowNumber(), 0, model::GrowPlace::RowSide)) return;
+        decimal::FormatCode& format = sheet_.rows[std::size_t(RowNumber())].format;
         if (percentChanged(format)) sheet_.recalcNeeded = true;
         format = parsed.format;
         for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
         return;
     }
-    if (!sheet_.growTo(0, column_, model::GrowPlace::ColumnSide)) return;
-    decimal::FormatCode& format = sheet_.columns[std::size_t(column_)].format;
+    if (!sheet_.growTo(0, ColumnNumber(), model::GrowPlace::ColumnSide)) return;
+    decimal::FormatCode& format = sheet_.columns[std::size_t(ColumnNumber())].format;
     if (percentChanged(format)) sheet_.recalcNeeded = true;
     format = parsed.format;
-    sheet_.recomputeValueWidth(column_);
+    sheet_.recomputeValueWidth(ColumnNumber());
 }
 
 void Editor::StoreFormula() {
@@ -667,8 +765,8 @@ void Editor::ToggleVariables() {
 
 // Headings, strips and the variables must leave room for a row above the message line.
 bool Editor::RoomFor(Screen screen, bool variables) const {
-    const int strip = screen == Screen::Normal ? 0 : sheet_.stripHeights[screen == Screen::Formulas ? 0 : 1];
-    const int settings = screen == Screen::Normal ? 0 : SETTINGS_LINES;
+    const int strip = screen == Screen::Normal ? 0 : sheet_.stripHeights[std::size_t(Grid::StripIndexOf(screen))];
+    const int settings = Grid::SettingsLinesOf(screen);
     const int needed =
         settings + (variables ? VARIABLES_LINES : 0) + strip + sheet_.headingLineCount + sheet_.columnGap;
     return needed <= LAST_GRID_LINE - 1;
@@ -677,6 +775,11 @@ bool Editor::RoomFor(Screen screen, bool variables) const {
 void Editor::SwitchScreen(Screen screen) {
     if (!StoreEntry()) return;
     if (!RoomFor(screen, grid_.VariablesShown())) return Error("Your screen is full");
+    if (screen_ == Screen::View && screen != Screen::View) {
+        viewDefining_ = 0;
+        grid_.SetViewScreen(viewChoice_, 0);
+        if (standingShown_) ClearMessageLine();
+    }
     screen_ = screen;
     grid_.SetScreen(screen);
     // Leaving the Formats screen, a cursor on its strips or fields goes back to the grid.
@@ -699,18 +802,25 @@ int Editor::LineWidth() const {
 // ----- movement -----
 
 void Editor::MoveTo(Place place, int row, int column, int line) {
-    if (!StoreEntry()) return;  // an error while storing keeps the cursor where it is
+    if (place_ == Place::Calculator) return;  // the calculator line is left only by F4 or Esc
+    if (!StoreEntry()) return;                // an error while storing keeps the cursor where it is
     place_ = place;
-    row_ = std::clamp(row, 1, model::MAX_ROWS);
-    column_ = std::clamp(column, 1, model::MAX_COLUMNS);
+    row_ = std::clamp(row, 1, LastRowPosition());
+    column_ = std::clamp(column, 1, LastColumnPosition());
     line_ = std::clamp(line, 1, sheet_.headingLineCount);
     LoadEntry();
+    FillQuickEntry();
 }
 
 // Enter goes to the start of the next line of an entry of several lines. From its last line it
 // stores the entry: a variable's value and the settings fields keep the cursor, elsewhere it
 // moves down.
 void Editor::PressEnter() {
+    if (place_ == Place::ViewName) {
+        StoreViewName(true);
+        return;
+    }
+    if (place_ == Place::Calculator) return Calculate();
     if (const int width = LineWidth(); width > 0) {
         const int nextLine = textPosition_ / width + 1;
         if (nextLine <= int(text_.size()) / width) {
@@ -740,7 +850,7 @@ void Editor::MoveVertically(int step) {
         if (place_ != Place::Cell && grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
         return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
     }
-    if (step > 0 && row_ == model::MAX_ROWS) return Error("This is last row");
+    if (step > 0 && row_ == LastRowPosition()) return Error("This is last row");
     MoveTo(place_, row_ + step, column_);
 }
 
@@ -751,6 +861,7 @@ bool Editor::MoveVerticallyAboveTheGrid(int step) {
         case Place::MinimumWidth:
         case Place::GlobalFormat:
         case Place::Recalculation:
+        case Place::ViewName:
             if (step < 0) return true;
             if (grid_.VariablesShown())
                 MoveTo(Place::VariableName, row_, column_);
@@ -797,6 +908,7 @@ void Editor::MoveToSettingsAbove(int screenColumn) {
     if (screen_ == Screen::Formats)
         MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
     if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
+    if (screen_ == Screen::View) MoveTo(Place::ViewName, row_, column_);
 }
 
 // Down from a variable's value: the grid under it, a strip or the top heading line.
@@ -813,8 +925,7 @@ void Editor::MoveFromVariableValue() {
 
 void Editor::MoveVariable(int step) {
     if (step < 0 && variable_ == 1) {
-        if (place_ == Place::VariableName && screen_ != Screen::Normal)
-            MoveTo(screen_ == Screen::Formulas ? Place::Recalculation : Place::GlobalFormat, row_, column_);
+        if (place_ == Place::VariableName && screen_ != Screen::Normal) MoveTo(SettingsFieldAtLeft(), row_, column_);
         return;
     }
     if (step > 0 && variable_ == model::MAX_VARIABLES) return Error("This is last variable");
@@ -827,6 +938,7 @@ void Editor::MoveVariable(int step) {
 void Editor::MoveFromSettings() {
     const int screenColumn = place_ == Place::MinimumWidth    ? MIN_WIDTH_FIELD_COLUMN
                              : place_ == Place::Recalculation ? RECALCULATION_FIELD_COLUMN
+                             : place_ == Place::ViewName      ? VIEW_NAME_FIELD_COLUMN
                                                               : GLOBAL_FORMAT_FIELD_COLUMN;
     if (screenColumn < grid_.slotColumn(grid_.firstShownColumn()))
         return MoveTo(Place::RowStrip, grid_.firstShownRow(), column_);
@@ -863,6 +975,7 @@ void Editor::NextColumn(int step) {
             return;
         case Place::GlobalFormat:
         case Place::Recalculation:
+        case Place::ViewName:
             if (step < 0) {
                 if (place_ == Place::GlobalFormat) MoveTo(Place::MinimumWidth, row_, column_);
             } else if (grid_.VariablesShown()) {
@@ -877,11 +990,10 @@ void Editor::NextColumn(int step) {
     }
     if (step < 0 && column_ == 1) {
         if (place_ == Place::Cell) MoveTo(Place::RowHeading, row_, column_);
-        if (place_ == Place::ColumnStrip && !grid_.VariablesShown())
-            MoveTo(screen_ == Screen::Formulas ? Place::Recalculation : Place::GlobalFormat, row_, column_);
+        if (place_ == Place::ColumnStrip && !grid_.VariablesShown()) MoveTo(SettingsFieldAtLeft(), row_, column_);
         return;
     }
-    if (step > 0 && column_ == model::MAX_COLUMNS) return Error("This is last column");
+    if (step > 0 && column_ == LastColumnPosition()) return Error("This is last column");
     MoveTo(place_, row_, column_ + step, line_);
 }
 
@@ -896,7 +1008,7 @@ void Editor::PageUp() {
 // A screenful down: the former last row shown becomes the first, and the cursor keeps its
 // distance from the first row as far as the rows still fit.
 void Editor::PageDown() {
-    if (grid_.lastShownRow() >= model::MAX_ROWS) return;
+    if (grid_.lastShownRow() >= LastRowPosition()) return;
     const int oldFirst = grid_.firstShownRow();
     const int first = grid_.lastShownRow() == oldFirst ? oldFirst + 1 : grid_.lastShownRow();
     grid_.SetFirstShownRow(first);
@@ -907,8 +1019,15 @@ void Editor::PageDown() {
     MoveTo(onRow ? place_ : Place::Cell, row, column_);
 }
 
-int Editor::LastRowInUse() const { return sheet_.rowCount; }
-int Editor::LastColumnInUse() const { return sheet_.columnCount; }
+int Editor::LastRowInUse() const { return ViewShown() ? sheet_.order.shownRows : sheet_.rowCount; }
+int Editor::LastColumnInUse() const { return ViewShown() ? sheet_.order.shownColumns : sheet_.columnCount; }
+
+// The settings field the cursor reaches going left or up from the strips and variables.
+Place Editor::SettingsFieldAtLeft() const {
+    return screen_ == Screen::Formulas ? Place::Recalculation
+           : screen_ == Screen::View   ? Place::ViewName
+                                       : Place::GlobalFormat;
+}
 
 // ----- the screen -----
 
@@ -925,6 +1044,8 @@ int Editor::EntryScreenLine() const {
         case Place::MinimumWidth:
         case Place::GlobalFormat:
         case Place::Recalculation: return 0;
+        case Place::ViewName: return VIEW_NAME_LINE;
+        case Place::Calculator: return STATUS_LINE;
         case Place::VariableName: return grid_.settingsLines() + 1;
         case Place::VariableValue: return grid_.settingsLines() + 2;
         default: return grid_.rowLine(row_);
@@ -939,6 +1060,8 @@ int Editor::EntryScreenColumn() const {
         case Place::MinimumWidth: return MIN_WIDTH_FIELD_COLUMN + 1;
         case Place::GlobalFormat: return GLOBAL_FORMAT_FIELD_COLUMN + 1;
         case Place::Recalculation: return RECALCULATION_FIELD_COLUMN + 1;
+        case Place::ViewName: return VIEW_NAME_FIELD_COLUMN;
+        case Place::Calculator: return 0;
         case Place::VariableName:
         case Place::VariableValue: return grid_.variableColumn(variable_);
         default: return grid_.slotColumn(kind_ == EntryKind::GroupHeading ? GroupFirst() : column_);
@@ -947,11 +1070,13 @@ int Editor::EntryScreenColumn() const {
 
 namespace {
 
-shell::Region RegionOf(Place place) {
+shell::Region RegionOf(Place place, Screen screen) {
     switch (place) {
         case Place::Cell: return shell::Region::Cells;
         case Place::RowStrip:
-        case Place::ColumnStrip: return shell::Region::Formats;
+        case Place::ColumnStrip: return screen == Screen::View ? shell::Region::ViewMarks : shell::Region::Formats;
+        case Place::ViewName: return shell::Region::ViewName;
+        case Place::Calculator: return shell::Region::Calculator;
         case Place::Recalculation: return shell::Region::Recalculation;
         case Place::MinimumWidth: return shell::Region::MinimumWidth;
         case Place::GlobalFormat: return shell::Region::GlobalFormat;
@@ -964,7 +1089,7 @@ shell::Region RegionOf(Place place) {
 }  // namespace
 
 void Editor::DrawEntry() {
-    const shell::Region regionCode = kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_);
+    const shell::Region regionCode = kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_, screen_);
     const auto& region = tables_.attributesOf(regionCode);
     if (LineWidth() > 0) return DrawLinesEntry(region);
     const int line = EntryScreenLine();
@@ -973,7 +1098,8 @@ void Editor::DrawEntry() {
     auto& image = console_.Image();
     for (int i = 0; i < width && column + i < console::SCREEN_COLUMNS; ++i) {
         const int at = console::ScreenImage::at(line, column + i);
-        if (entryChanged_)
+        // The name field's text is the editor's own: the grid draws the field blank.
+        if (entryChanged_ || place_ == Place::ViewName)
             image.characters[std::size_t(at)] =
                 i < int(text_.size()) ? std::uint8_t(text_[std::size_t(i)]) : std::uint8_t(' ');
         image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
@@ -1020,6 +1146,10 @@ void Editor::DrawStatusLine() {
     put(1, console::KeyName(key::F1) + "-Help");
     const std::string name = shell_.WorkingCopyName;
     put(12, name.substr(name.find_last_of('/') + 1).substr(0, 14));
+    if (ViewShown()) {
+        put(27, "View: ");
+        put(33, sheet_.views[std::size_t(sheet_.currentView)].name());
+    }
     put(49, inserting_ ? "Inserting" : "Replacing");
     const std::string full = std::to_string(model_.memory.percentFull()) + "% Full";
     put(69 - int(full.size()), full);
@@ -1051,8 +1181,17 @@ void Editor::Draw() {
     else
         grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
     if (OnVariables()) grid_.KeepVariableVisible(variable_);
+    if (place_ == Place::Calculator) {
+        const bool onCell = calculatorFrom_.place == Place::Cell;
+        if (!onCell) grid_.KeepVariableVisible(calculatorFrom_.variable);
+        grid_.FullRedraw(onCell ? calculatorFrom_.row : std::max(grid_.firstShownRow(), 1),
+                         onCell ? calculatorFrom_.column : std::max(grid_.firstShownColumn(), 1));
+        return DrawCalculator();
+    }
     grid_.FullRedraw(OnRow() ? row_ : std::max(grid_.firstShownRow(), 1),
                      OnColumn() ? column_ : std::max(grid_.firstShownColumn(), 1));
+    if (ViewShown() && !messageShown_)
+        forms_.CentreLine(console::attr::FIELD, prompts_[shell::PromptText::ShowEntireSheet], MESSAGE_LINE);
     DrawStatusLine();
     DrawEntry();
 }

@@ -7,6 +7,7 @@
 
 #include "console/Console.h"
 #include "design/Grid.h"
+#include "design/QuickEntry.h"
 #include "formula/Formulas.h"
 #include "formula/Target.h"
 #include "model/Model.h"
@@ -30,6 +31,8 @@ enum class Place {
     Recalculation,
     VariableName,
     VariableValue,
+    ViewName,
+    Calculator,
 };
 enum class EntryKind {
     Value,
@@ -41,7 +44,10 @@ enum class EntryKind {
     Formula,
     Setting,
     VariableName,
-    VariableValue
+    VariableValue,
+    ViewMark,
+    ViewName,
+    Calculation
 };
 
 inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
@@ -56,6 +62,10 @@ inline constexpr int HELP_CONTEXT_INSERT = 21;
 inline constexpr int HELP_CONTEXT_DELETE = 22;
 inline constexpr int HELP_CONTEXT_COPY = 30;
 inline constexpr int HELP_CONTEXT_TARGET = 25;
+inline constexpr int HELP_CONTEXT_VIEW = 4;
+inline constexpr int HELP_CONTEXT_VIEW_QUESTION = 24;
+inline constexpr int HELP_CONTEXT_CALCULATOR = 28;
+inline constexpr int HELP_CONTEXT_QUICK_ENTRY = 29;
 
 // The structure commands, numbered as the keys call them.
 enum class Structure { Insert = 1, Reuse = 2, Delete = 3, Copy = 4 };
@@ -87,6 +97,7 @@ public:
     const model::ReuseBuffer& reuseBuffer() const { return reuse_; }
     // 0 off, 1 waiting for the target value, 2 waiting for the value to solve for.
     int targetState() const { return targetState_; }
+    bool quickEntryActive() const { return quickEntry_.active; }
 
 private:
     bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
@@ -104,6 +115,11 @@ private:
     void UpdateFormulaStrips();
     void StoreSetting();
     void SwitchScreen(Screen screen);
+    // F9 and Shift-F2: that screen, or back to the normal one when it is shown.
+    void ToggleScreen(Screen screen);
+    static bool CalculatorTakes(std::uint8_t key);
+    void LoadViewMark();
+    Place SettingsFieldAtLeft() const;
     bool RoomFor(Screen screen, bool variables) const;
     void ToggleVariables();
     void StoreVariable();
@@ -120,7 +136,8 @@ private:
     bool OnVariables() const { return place_ == Place::VariableName || place_ == Place::VariableValue; }
     void MoveFromSettings();
     bool Settings() const {
-        return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat || place_ == Place::Recalculation;
+        return place_ == Place::MinimumWidth || place_ == Place::GlobalFormat || place_ == Place::Recalculation ||
+               place_ == Place::ViewName;
     }
     int EntryWidth() const;
     int CommentLimit() const;
@@ -167,6 +184,44 @@ private:
     std::string TargetInputHere(formula::TargetInput& input) const;
     // A prompt that stays on the message line, shown again after every key, until its mode ends.
     void ShowStanding(const std::string& text);
+
+    // ----- views -----
+    bool ViewShown() const { return sheet_.currentView != 0; }
+    // The row and column the cursor's positions stand for: a shown view leaves some out.
+    int RowNumber() const { return RowNumberAt(row_); }
+    int ColumnNumber() const { return ColumnNumberAt(column_); }
+    int RowNumberAt(int position) const;
+    int ColumnNumberAt(int position) const;
+    int LastRowPosition() const;
+    int LastColumnPosition() const;
+    void ViewCommand();
+    bool CheckViewDefinition();  // false when the view being defined may not be left
+    void ShowView(int view);
+    void StopShowingView();
+    void RemoveView(int view);
+    // The name field acts on Enter and F10 (`enterOrF10`) and on a move out of it; the view
+    // command then places the cursor itself, so the answer is always false: do not move on.
+    bool StoreViewName(bool enterOrF10);
+    void StoreViewMark();
+    void LeaveViewScreen();
+    // Leaving the View screen other than through its name field does not act on the name.
+    void DropViewNameField();
+    // Typing that a shown view or the place forbids: the message shown, true.
+    bool EditRefused(bool numberCharacter);
+
+    // ----- quick entry -----
+    void QuickEntryKey();
+    void EndQuickEntry();
+    void LearnQuickEntry();
+    void FillQuickEntry();
+
+    // ----- the calculator -----
+    void CalculatorKey();
+    bool CalculatorWorksHere() const;
+    void Calculate();
+    void LeaveCalculator();
+    bool TypeOnCalculator(std::uint8_t c);  // true when the character was refused
+    void DrawCalculator();
 
     void Error(const std::string& message);
     // A message on the message line that the next key clears.
@@ -225,7 +280,18 @@ private:
     int targetColumn_ = 0;
     decimal::Decimal targetValue_{};
     bool standingShown_ = false;
-    std::string lastMessage_;  // what the message line showed before "Recalculating"
+    char viewChoice_ = 'D';  // the answer to the view question
+    int viewDefining_ = 0;   // the view whose marks the strips show and take
+    QuickEntry quickEntry_;
+    struct CalculatorOrigin {
+        Place place = Place::Cell;
+        int row = 1;
+        int column = 1;
+        int variable = 1;
+        decimal::FormatCode format = 0;
+    } calculatorFrom_;
+    std::string calculatorResult_;  // for the value the calculator was opened on; "" none yet
+    std::string lastMessage_;       // what the message line showed before "Recalculating"
     bool lastMessageError_ = false;
 };
 

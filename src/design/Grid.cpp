@@ -349,6 +349,49 @@ void Grid::DrawFormulasScreen() {
     }
 }
 
+std::string ViewNamePrompt(char choice) {
+    return choice == 'S' ? "View to show:" : choice == 'R' ? "View to remove:" : "View to define/edit:";
+}
+
+// The View screen: the views defined, the name field with its prompt, and the marks of the view
+// being defined beside each row and column heading.
+void Grid::DrawViewScreen() {
+    const auto& name = tables_.attributesOf(Region::ViewName);
+    const auto& marks = tables_.attributesOf(Region::ViewMarks);
+    Put(0, 0, "Currently defined views:", name.highlight);
+    if (sheet_.viewCount == 0) Put(0, VIEW_NAME_FIELD_COLUMN, "(None)", name.shown);
+    for (int v = 1; v <= sheet_.viewCount; ++v) {
+        std::string text = sheet_.views[std::size_t(v)].name();
+        text.resize(std::size_t(model::VIEW_NAME_LENGTH), ' ');
+        Put(1, (v - 1) * 20, text, name.shown);
+    }
+    const std::string prompt = ViewNamePrompt(viewChoice_);
+    Put(VIEW_NAME_LINE, VIEW_NAME_FIELD_COLUMN - 1 - int(prompt.size()), prompt, name.highlight);
+    DrawStripTitle("View", marks.highlight);
+    std::string field(std::size_t(model::VIEW_NAME_LENGTH), ' ');
+    const bool marking = markedView_ >= 1 && markedView_ <= model::MAX_VIEWS;
+    if (marking) field.replace(0, std::string::npos, sheet_.views[std::size_t(markedView_)].name());
+    field.resize(std::size_t(model::VIEW_NAME_LENGTH), ' ');
+    Put(VIEW_NAME_LINE, VIEW_NAME_FIELD_COLUMN, field, name.shown);
+    if (!marking) return;
+    const model::ViewRecord& view = sheet_.views[std::size_t(markedView_)];
+    const auto sign = [](std::uint8_t mark) {
+        return mark == model::MARK_INCLUDED ? "+" : mark == model::MARK_EXCLUDED ? "-" : "";
+    };
+    for (int p = firstColumn_; p <= lastColumn_; ++p) {
+        const int column = sheet_.order.columnAt[std::size_t(p)];
+        if (column > sheet_.columnCount) break;
+        const int width = slotWidth(p) - 1;
+        Put(columnStripLine(), slotColumn(p), Centred(sign(view.columnMark(column)), width), marks.shown);
+        Put(columnStripLine(), slotColumn(p) + width, std::string(1, char(BAR)), marks.separator);
+    }
+    for (int p = firstRow_; p <= lastRow_ && p <= sheet_.order.shownRows; ++p) {
+        std::string mark = sign(view.rowMark(sheet_.order.rowAt[std::size_t(p)]));
+        mark.resize(std::size_t(stripWidth()), ' ');
+        Put(rowLine(p), 0, mark, marks.shown);
+    }
+}
+
 void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     const auto& cells = tables_.attributesOf(Region::Cells);
     auto& image = console_.Image();
@@ -362,6 +405,7 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     DrawComments();
     if (screen_ == Screen::Formats) DrawFormatsScreen();
     if (screen_ == Screen::Formulas) DrawFormulasScreen();
+    if (screen_ == Screen::View) DrawViewScreen();
     if (variablesShown_) DrawVariables();
     console_.RefreshRows(0, LAST_GRID_LINE);
 }

@@ -17,10 +17,13 @@ inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;  // line 22: the
 using model::HEADINGS_LABEL_WIDTH;
 inline constexpr std::uint8_t BAR = 0xB0;  // the program's vertical line
 
-// The layers of Design/Edit: the normal screen and the Formats screen with its strips.
-enum class Screen { Normal, Formats, Formulas };
+// The layers of Design/Edit: the normal screen and the screens with strips beside the headings.
+enum class Screen { Normal, Formats, Formulas, View };
 
 inline constexpr int SETTINGS_LINES = 2;
+inline constexpr int VIEW_SETTINGS_LINES = 4;
+inline constexpr int VIEW_NAME_FIELD_COLUMN = 40;
+inline constexpr int VIEW_NAME_LINE = 2;
 inline constexpr int VARIABLES_LINES = 3;
 inline constexpr int VARIABLE_LABEL_WIDTH = 7;  // "Value:" and one more
 inline constexpr int MIN_WIDTH_FIELD_COLUMN = 32;
@@ -64,7 +67,13 @@ public:
     int firstCellLine() const { return firstHeadingLine() + sheet_.headingLineCount + sheet_.columnGap; }
     // Screen line of heading line k (1 is next to the values).
     int headingLine(int line) const { return firstHeadingLine() + sheet_.headingLineCount - line; }
-    int settingsLines() const { return screen_ != Screen::Normal ? SETTINGS_LINES : 0; }
+    int settingsLines() const { return SettingsLinesOf(screen_); }
+    static int SettingsLinesOf(Screen screen) {
+        return screen == Screen::Normal ? 0 : screen == Screen::View ? VIEW_SETTINGS_LINES : SETTINGS_LINES;
+    }
+    static int StripIndexOf(Screen screen) {
+        return screen == Screen::Formulas ? 0 : screen == Screen::Formats ? 1 : 2;
+    }
     int variablesLines() const { return variablesShown_ ? VARIABLES_LINES : 0; }
     int columnStripLine() const { return settingsLines() + variablesLines(); }
     int firstHeadingLine() const { return columnStripLine() + stripHeight(); }
@@ -73,6 +82,11 @@ public:
     int rowHeadingsColumn() const { return stripWidth(); }
     void SetScreen(Screen screen) { screen_ = screen; }
     void ShowVariables(bool shown) { variablesShown_ = shown; }
+    // The View screen: the question answered (D, S or R) and the view whose marks the strips show.
+    void SetViewScreen(char choice, int view) {
+        viewChoice_ = choice;
+        markedView_ = view;
+    }
     bool VariablesShown() const { return variablesShown_; }
     // The variables area: the slot of a variable and the shown range.
     int variableColumn(int variable) const;
@@ -100,8 +114,9 @@ private:
     int firstSlotColumn() const { return stripWidth() + rowHeadingsWidth() + sheet_.columnGap; }
     void DrawFormatsScreen();
     void DrawFormulasScreen();
+    void DrawViewScreen();
     void DrawStripTitle(const std::string& name, int attribute);
-    int StripIndex() const { return screen_ == Screen::Formulas ? 0 : 1; }
+    int StripIndex() const { return StripIndexOf(screen_); }
     void DrawVariables();
     void ComputeLastVariable();
     void Put(int row, int column, std::string_view text, int attribute);
@@ -125,6 +140,11 @@ private:
     int typingRow_ = 0;
     int typingLines_ = 0;
     int typingWidth_ = 0;
+    char viewChoice_ = 'D';
+    int markedView_ = 0;
 };
+
+// The prompt of the View screen's name field for the question's answer.
+std::string ViewNamePrompt(char choice);
 
 }  // namespace design

@@ -29,25 +29,25 @@ void Editor::CancelTarget() {
 // The value typed into a cell that a formula computes is the target.
 void Editor::TakeTarget() {
     if (place_ != Place::Cell) return;
-    const decimal::Decimal value = sheet_.cellAt(row_, column_);
+    const decimal::Decimal value = sheet_.cellAt(RowNumber(), ColumnNumber());
     if (value.isBlank()) return;
-    if (!formulas_.evaluator().choose(row_, column_, formula::Evaluator::Which::Both).exists()) {
+    if (!formulas_.evaluator().choose(RowNumber(), ColumnNumber(), formula::Evaluator::Which::Both).exists()) {
         CancelTarget();
         return Error("Target does not work on this value");
     }
     targetValue_ = value;
-    targetRow_ = row_;
-    targetColumn_ = column_;
+    targetRow_ = RowNumber();
+    targetColumn_ = ColumnNumber();
     ShowStanding(prompts_[PromptText::MoveToSolveFor]);
     targetState_ = 2;
 }
 
 std::string Editor::TargetInputHere(formula::TargetInput& input) const {
     if (place_ == Place::Cell) {
-        if (row_ > sheet_.rowCount || column_ > sheet_.columnCount) return "Not related to target cell";
-        if (formulas_.evaluator().choose(row_, column_, formula::Evaluator::Which::Both).exists())
+        if (RowNumber() > sheet_.rowCount || ColumnNumber() > sheet_.columnCount) return "Not related to target cell";
+        if (formulas_.evaluator().choose(RowNumber(), ColumnNumber(), formula::Evaluator::Which::Both).exists())
             return "Target cannot solve for this value";
-        input = {row_, column_, 0};
+        input = {RowNumber(), ColumnNumber(), 0};
         return "";
     }
     if (place_ == Place::VariableValue) {

@@ -187,6 +187,30 @@ bool Evaluator::evaluateCell(int row, int column) {
     return true;
 }
 
+Decimal Evaluator::evaluateScratch(int column, bool percentResult) {
+    const Choice choice = chooseOn(Axis::Row, 0, column);
+    if (!choice.exists()) return decimal::BlankDecimal();
+    if (heap_.byte(choice.record, layout::STATE) >= state::ERROR) return decimal::ErrorDecimal();
+    Context context;
+    context.choice = choice;
+    context.column = column;
+    context.position = column;
+    record_ = choice.record;
+    DecimalStack stack;
+    calculating_ = true;
+    int at = choice.part + layout::PART_EXPRESSION;
+    const Outcome outcome = evaluateSequence(context, at, stack);
+    calculating_ = false;
+    Decimal result = decimal::BlankDecimal();
+    if (outcome != Outcome::Value || stack.size() == 0) return result;
+    if (percentResult) {
+        stack.pushDecimal(Constant(100), CONSTANT);
+        stack.multiplyTop();
+    }
+    stack.storeAndPop(result);
+    return result;
+}
+
 // ----- lines and positions -----
 
 Decimal Evaluator::cellOf(Axis axis, int line, int position) const {
@@ -198,6 +222,7 @@ FormatCode Evaluator::formatOf(Axis axis, int line, int position) const {
 }
 
 bool Evaluator::crossIsBare(const Context& context, int position) {
+    if (calculating_) return false;
     return context.choice.axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
 }
 

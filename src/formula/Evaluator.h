@@ -35,6 +35,9 @@ public:
     Choice choose(int row, int column, Which which);
     // Computes a cell and stores the result; false when no formula computes it.
     bool evaluateCell(int row, int column);
+    // The scratch row's formula (the calculator line) at a column, without storing it: blank for
+    // no value, error for a formula in error; multiplied by 100 for a result shown as a percent.
+    decimal::Decimal evaluateScratch(int column, bool percentResult);
     // Whether an unknown reference was met since the flag was last cleared.
     bool unknownMet() const { return unknownMet_; }
     void clearUnknownMet() { unknownMet_ = false; }
@@ -92,6 +95,7 @@ private:
     model::TextHeap& heap_;
     model::TextRef record_ = model::EMPTY_TEXT;  // the record being evaluated
     bool unknownMet_ = false;
+    bool calculating_ = false;  // the calculator line: numbers count whatever the cross line holds
     long cellsComputed_ = 0;
 
     bool inRun_ = false;

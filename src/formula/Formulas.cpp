@@ -352,4 +352,28 @@ bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::st
     return true;
 }
 
+Formulas::Calculation Formulas::calculate(std::string_view line, int column, bool percentResult) {
+    Calculation calculation;
+    model::RowEntry& scratch = sheet_.rows[0];
+    const std::uint8_t lineKind = scratch.lineKind;
+    model::TextHeap& heap = model_.memory.text;
+    scratch.formulaSource = heap.store(line);
+    if (scratch.formulaSource != model::EMPTY_TEXT) compiler_.compile(CompileMode::Typed, Axis::Row, 0);
+    if (scratch.formulaSource == model::EMPTY_TEXT || !model_.memory.flags.allocationOk) {
+        calculation.memory = false;
+    } else if (!compiler_.error().message.empty()) {
+        calculation.message = compiler_.error().message;
+        calculation.position = compiler_.error().position;
+    } else {
+        calculation.value = evaluator_.evaluateScratch(column, percentResult);
+    }
+    compiler_.compile(CompileMode::RemovePairs, Axis::Row, 0);
+    compiler_.release(scratch.formula);
+    scratch.formula = model::EMPTY_TEXT;
+    heap.release(scratch.formulaSource);
+    scratch.formulaSource = model::EMPTY_TEXT;
+    scratch.lineKind = lineKind;
+    return calculation;
+}
+
 }  // namespace formula

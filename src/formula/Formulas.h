@@ -81,6 +81,16 @@ public:
         levels_.setHooks(std::move(pleaseWait), std::move(ticks));
     }
 
+    // The calculator line, compiled as the scratch row's formula and evaluated at a column; the
+    // scratch formula is released whatever happened. `percentResult` scales the result for a
+    // place shown as a percent.
+    struct Calculation {
+        decimal::Decimal value{};
+        std::string message;  // a compile error; the value is then of no use
+        int position = 0;     // where in the line the error was found
+        bool memory = true;   // false: the line did not fit, and nothing was kept
+    };
+    Calculation calculate(std::string_view line, int column, bool percentResult);
     // Recalculates when it is pending (or always when forced).
     void recalculate(bool forced, bool mayAnnounce);
 

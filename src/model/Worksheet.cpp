@@ -5,6 +5,18 @@
 namespace model {
 namespace {
 
+// When anything is marked "+", a view shows only the "+" lines, else all but the "-" ones.
+template <typename MarkOf>
+bool AnyIncluded(int last, MarkOf markOf) {
+    for (int n = 1; n <= last; ++n)
+        if (markOf(n) == MARK_INCLUDED) return true;
+    return false;
+}
+
+bool ShownByMark(std::uint8_t mark, bool anyIncluded) {
+    return anyIncluded ? mark == MARK_INCLUDED : mark != MARK_EXCLUDED;
+}
+
 constexpr std::uint8_t BLANK_BYTE = 0x40;
 constexpr int COMMENT_RECORD_LENGTH = 9;
 
@@ -252,13 +264,10 @@ void Worksheet::rebuildDisplayOrder(int view) {
         lastRow = std::max(lastRow, commentRow(c));
         lastColumn = std::min(MAX_COLUMNS, std::max(lastColumn, commentColumn(c) + coveredColumns(c) - 1));
     }
-    // When anything is marked "+", only the "+" lines are shown, else all but the "-" ones.
     const auto select = [](int last, auto markOf, auto& at, auto& position, int& shown) {
-        bool anyIncluded = false;
-        for (int n = 1; n <= last; ++n) anyIncluded = anyIncluded || markOf(n) == MARK_INCLUDED;
+        const bool anyIncluded = AnyIncluded(last, markOf);
         for (int n = 1; n <= last; ++n) {
-            const std::uint8_t mark = markOf(n);
-            if (anyIncluded ? mark != MARK_INCLUDED : mark == MARK_EXCLUDED) continue;
+            if (!ShownByMark(markOf(n), anyIncluded)) continue;
             ++shown;
             at[std::size_t(shown)] = std::uint8_t(n);
             position[std::size_t(n)] = std::uint8_t(shown);
@@ -271,6 +280,17 @@ void Worksheet::rebuildDisplayOrder(int view) {
         order.shownColumns);
     currentView = view;
     blankCoveredCells();
+}
+
+bool Worksheet::viewKeepsRowAndColumn(const ViewRecord& view) const {
+    const auto keepsOne = [](int last, auto markOf) {
+        const bool anyIncluded = AnyIncluded(last, markOf);
+        for (int n = 1; n <= last; ++n)
+            if (ShownByMark(markOf(n), anyIncluded)) return true;
+        return false;
+    };
+    return keepsOne(rowCount, [&](int r) { return view.rowMark(r); }) &&
+           keepsOne(columnCount, [&](int c) { return view.columnMark(c); });
 }
 
 // A comment hides the values it overlays: the cells of the shown columns it covers are blank.

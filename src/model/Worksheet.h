@@ -135,6 +135,8 @@ public:
     bool growTo(int row, int column, GrowPlace place, bool groupHeadingEntry = false);
     void trimEmpty();
     void rebuildDisplayOrder(int view);
+    // Whether a view would show at least one of the rows and one of the columns in use.
+    bool viewKeepsRowAndColumn(const ViewRecord& view) const;
     int headingIndent(int row, bool searchDown) const;
 
     // ----- cells -----

@@ -142,9 +142,9 @@ TEST_F(DesignEdit, PageUpShowsTheScreenfulAboveTheFirstRow) {
     EXPECT_EQ(run.Screen().cursorRow, 1);
 }
 
-TEST_F(DesignEdit, UnbuiltFunctionsSaySo) {
-    Play("F3");
-    EXPECT_NE(run.Text(23).find("Selected function does not work here"), std::string::npos);
+TEST_F(DesignEdit, ViewsNeedASpreadsheet) {
+    Play("F3 \"d\"");
+    EXPECT_NE(run.Text(23).find("Create a spreadsheet first"), std::string::npos);
 }
 
 TEST_F(DesignEdit, LeavingWithChangesMakesTheSheetExistAndExitWarns) {
