@@ -4,12 +4,6 @@
 #include "design/Editor.h"
 
 namespace design {
-namespace {
-
-constexpr int VALUE_FIELD = 40;
-
-}  // namespace
-
 void Editor::QuickEntryKey() {
     if (quickEntry_.active) {
         EndQuickEntry();
@@ -61,9 +55,10 @@ void Editor::FillQuickEntry() {
     if (quickEntry_.learned == QuickEntry::Learned::Heading && heading && !ViewShown()) {
         text_ = NextHeading(quickEntry_.series, tables_.months).substr(0, MAX_ENTRY);
     } else if (quickEntry_.learned == QuickEntry::Learned::Value && place_ == Place::Cell) {
-        if (quickEntry_.value.isBlank()) return;
-        const decimal::FormatCode format = sheet_.effectiveFormat(RowNumber(), ColumnNumber());
-        text_ = std::string(model::Trim(decimal::formatValue(quickEntry_.value, format, VALUE_FIELD)));
+        // Every digit, not the text the cell's format shows: a format with fewer places would
+        // otherwise store the value rounded.
+        if (quickEntry_.value.isBlank() || quickEntry_.value.isError()) return;
+        text_ = decimal::plainText(quickEntry_.value);
     } else {
         return;
     }

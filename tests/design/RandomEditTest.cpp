@@ -32,17 +32,32 @@ std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
                                             "@Prev ",  "@Cum ",        "@NPV of ",     "  ",     "----"};
     const platform::KeyStroke structure[] = {bios::F(7), bios::ShiftF(7), bios::F(8), bios::ShiftF(8)};
     const std::string answers = "rcyn";
+    // Views, quick entry and the calculator: F3 with an answer and a name, "+" and "-" marks.
+    const platform::KeyStroke modes[] = {bios::F(2), bios::F(3), bios::F(4)};
+    const std::string viewAnswers = "dsrx";
+    const std::vector<std::string> viewNames = {"Top", "top ", "Sums", "Q"};
     std::vector<platform::KeyStroke> keys;
+    const auto type = [&keys](const std::string& text) {
+        for (const char c : text) keys.push_back(bios::Typed(std::uint8_t(c)));
+    };
     while (int(keys.size()) < count) {
-        const auto pick = random() % 12;
-        if (pick >= 10) {
+        const auto pick = random() % 14;
+        if (pick == 12) {
+            keys.push_back(modes[random() % std::size(modes)]);
+        } else if (pick == 13) {
+            keys.push_back(bios::F(3));
+            keys.push_back(bios::Typed(std::uint8_t(viewAnswers[random() % viewAnswers.size()])));
+            type(viewNames[random() % viewNames.size()]);
+            keys.push_back(random() % 2 ? bios::ENTER : bios::F(10));
+            type(random() % 2 ? "+" : "-");
+        } else if (pick >= 10) {
             keys.push_back(structure[random() % std::size(structure)]);
             for (int answer = 0; answer < 2; ++answer)
                 keys.push_back(bios::Typed(std::uint8_t(answers[random() % answers.size()])));
         } else if (pick < 4) {
             keys.push_back(moves[random() % std::size(moves)]);
         } else if (pick < 5) {
-            for (const char c : words[random() % words.size()]) keys.push_back(bios::Typed(std::uint8_t(c)));
+            type(words[random() % words.size()]);
         } else {
             keys.push_back(bios::Typed(std::uint8_t(typed[random() % typed.size()])));
         }
