@@ -177,6 +177,55 @@ bool Editor::CalculatorTakes(std::uint8_t key) {
     }
 }
 
+// The calculator line's own Home and End go to its ends.
+void Editor::PressHome() {
+    if (place_ == Place::Calculator)
+        textPosition_ = 0;
+    else if (place_ != Place::RowHeading)
+        MoveTo(place_, row_, 1, line_);
+}
+
+void Editor::PressEnd() {
+    if (place_ == Place::Calculator)
+        textPosition_ = int(text_.size());
+    else
+        MoveTo(place_ == Place::RowHeading ? Place::Cell : place_, row_, std::max(LastColumnInUse(), 1), line_);
+}
+
+// Del, Backspace and F6 (the whole entry).
+void Editor::Erase(std::uint8_t key) {
+    if (EditRefused(true)) return;
+    if (key == key::F6) {
+        text_.clear();
+        textPosition_ = 0;
+        entryChanged_ = true;
+        return;
+    }
+    if (key == key::BACKSPACE) {
+        if (textPosition_ == 0) return;
+        --textPosition_;
+        entryChanged_ = true;  // even past the text's end, where nothing is left to delete
+    } else if (textPosition_ >= int(text_.size())) {
+        return;
+    }
+    if (textPosition_ < int(text_.size())) {
+        text_.erase(std::size_t(textPosition_), 1);
+        entryChanged_ = true;
+    }
+}
+
+// The help topic: quick entry, target mode, the calculator, the variables or the screen decide.
+int Editor::HelpContext() const {
+    return quickEntry_.active            ? HELP_CONTEXT_QUICK_ENTRY
+           : targetState_ != 0           ? HELP_CONTEXT_TARGET
+           : place_ == Place::Calculator ? HELP_CONTEXT_CALCULATOR
+           : grid_.VariablesShown()      ? HELP_CONTEXT_VARIABLES
+           : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
+           : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
+           : screen_ == Screen::View     ? HELP_CONTEXT_VIEW
+                                         : HELP_CONTEXT_NORMAL;
+}
+
 void Editor::ToggleScreen(Screen screen) {
     DropViewNameField();
     if (CheckViewDefinition()) SwitchScreen(screen_ == screen ? Screen::Normal : screen);
@@ -196,18 +245,8 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::RIGHT: MoveHorizontally(1); return true;
         case key::TAB: NextColumn(1); return true;
         case key::SHIFT_TAB: NextColumn(-1); return true;
-        case key::HOME:
-            if (place_ == Place::Calculator)
-                textPosition_ = 0;
-            else if (place_ != Place::RowHeading)
-                MoveTo(place_, row_, 1, line_);
-            return true;
-        case key::END:
-            if (place_ == Place::Calculator)
-                textPosition_ = int(text_.size());
-            else
-                MoveTo(place_ == Place::RowHeading ? Place::Cell : place_, row_, std::max(LastColumnInUse(), 1), line_);
-            return true;
+        case key::HOME: PressHome(); return true;
+        case key::END: PressEnd(); return true;
         case key::PGUP: PageUp(); return true;
         case key::PGDN: PageDown(); return true;
         case key::CTRL_HOME: MoveTo(Place::Cell, 1, 1); return true;
@@ -218,26 +257,8 @@ bool Editor::Dispatch(std::uint8_t key) {
             return true;
         case key::INS: inserting_ = !inserting_; return true;
         case key::DEL:
-            if (EditRefused(true)) return true;
-            if (textPosition_ < int(text_.size())) {
-                text_.erase(std::size_t(textPosition_), 1);
-                entryChanged_ = true;
-            }
-            return true;
         case key::BACKSPACE:
-            if (EditRefused(true)) return true;
-            if (textPosition_ > 0) {
-                --textPosition_;
-                if (textPosition_ < int(text_.size())) text_.erase(std::size_t(textPosition_), 1);
-                entryChanged_ = true;
-            }
-            return true;
-        case key::F6:
-            if (EditRefused(true)) return true;
-            text_.clear();
-            textPosition_ = 0;
-            entryChanged_ = true;
-            return true;
+        case key::F6: Erase(key); return true;
         case key::F5: ForcedRecalculation(); return true;
         case key::F10: PressF10(); return true;
         case key::SHIFT_F2: ToggleScreen(Screen::Formats); return true;
@@ -246,16 +267,7 @@ bool Editor::Dispatch(std::uint8_t key) {
             DropViewNameField();
             if (CheckViewDefinition()) ToggleVariables();
             return true;
-        case key::F1:
-            help_.ShowHelp(quickEntry_.active            ? HELP_CONTEXT_QUICK_ENTRY
-                           : targetState_ != 0           ? HELP_CONTEXT_TARGET
-                           : place_ == Place::Calculator ? HELP_CONTEXT_CALCULATOR
-                           : grid_.VariablesShown()      ? HELP_CONTEXT_VARIABLES
-                           : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
-                           : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
-                           : screen_ == Screen::View     ? HELP_CONTEXT_VIEW
-                                                         : HELP_CONTEXT_NORMAL);
-            return true;
+        case key::F1: help_.ShowHelp(HelpContext()); return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
         case key::F7: StructureCommand(Structure::Insert); return true;

@@ -117,6 +117,10 @@ private:
     void SwitchScreen(Screen screen);
     // F9 and Shift-F2: that screen, or back to the normal one when it is shown.
     void ToggleScreen(Screen screen);
+    void PressHome();
+    void PressEnd();
+    void Erase(std::uint8_t key);
+    int HelpContext() const;
     static bool CalculatorTakes(std::uint8_t key);
     void LoadViewMark();
     Place SettingsFieldAtLeft() const;
