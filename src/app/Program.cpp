@@ -112,7 +112,10 @@ void Program::MainMenuLoop() {
             case MenuChoice::Exit:
                 if (ConfirmExit()) return;
                 break;
-            default: break;  // Print joins the loop here
+            case MenuChoice::Print:
+                print::Printing(forms_, screens_, files_, shell_, model_->sheet, printOptions_).Run();
+                break;
+            default: break;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/Devices.h"
 #include "platform/Terminal.h"
 #include "print/PrintOptions.h"
+#include "print/Printing.h"
 #include "shell/FixedTables.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"

@@ -115,11 +115,11 @@ TEST(MainMenu, ShiftF3ChangesNothingWithoutColour) {
     EXPECT_EQ(run.Screen().cell(5, 40).attribute, 0x07);
 }
 
-TEST(MainMenu, ChoicesNotYetAvailableComeBackToTheMenu) {
+TEST(MainMenu, PrintShowsThePrintOptionsMenu) {
     ScriptedRun run;
     run.Play("\"5\" Enter");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
-    EXPECT_EQ(run.Text(23), "");
+    EXPECT_EQ(run.Row(1), Centred("Print Options Menu"));
+    EXPECT_NE(run.Row(14).find("PRINTER"), std::string::npos);
 }
 
 // Exit with unsaved changes: the state is set between start-up and the main loop, the way the

@@ -1,0 +1,45 @@
+#pragma once
+// Main menu choice 5: the Print Options Menu, then the Working Copy (or one of its views) printed
+// page by page to a printer, a serial device or a text file.
+#include <string>
+
+#include "model/Worksheet.h"
+#include "print/PageLayout.h"
+#include "print/PrintOptions.h"
+#include "shell/FileIo.h"
+#include "shell/Forms.h"
+#include "shell/Screens.h"
+#include "shell/ShellState.h"
+
+namespace print {
+
+class Printing {
+public:
+    Printing(shell::Forms& forms, shell::Screens& screens, shell::FileIo& files, shell::ShellState& shell,
+             model::Worksheet& sheet, PrintOptions& options)
+        : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell), sheet_(sheet),
+          options_(options) {}
+
+    void Run();
+
+private:
+    void ShowOptions();
+    void TakeFields();
+    // Checks the options against the sheet and opens the output; the refusal of a field, or none.
+    PageLayout::Refusal Prepare(PageSettings& settings, shell::FileRecord& record);
+    void Print(const PageSettings& settings, shell::FileRecord& record);
+    // False when the user halted the printing (or the output failed).
+    bool PrintPage(const Page& page, shell::FileRecord& record, bool& halted);
+    bool Continue();  // after the space bar: true to go on printing
+    bool Overwrite(const shell::FileRecord& record);
+
+    shell::Forms& forms_;
+    console::Console& console_;
+    shell::Screens& screens_;
+    shell::FileIo& files_;
+    shell::ShellState& shell_;
+    model::Worksheet& sheet_;
+    PrintOptions& options_;
+};
+
+}  // namespace print

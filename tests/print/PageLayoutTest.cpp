@@ -1,0 +1,152 @@
+#include "print/PageLayout.h"
+
+#include <gtest/gtest.h>
+
+#include "support/EditedSheet.h"
+
+namespace {
+
+using testing_support::EditedSheet;
+
+struct LayoutSheet : EditedSheet {
+    // `rows` rows of two values under the columns Jan and Feb.
+    void Build(int rows, int columns = 2) {
+        std::vector<std::string> headings;
+        for (int r = 1; r <= rows; ++r) headings.push_back("Row " + std::to_string(r));
+        Rows(headings);
+        std::vector<std::string> names;
+        for (int c = 1; c <= columns; ++c) names.push_back("C" + std::to_string(c));
+        Columns(names);
+        for (int r = 1; r <= rows; ++r) Values(r, std::vector<std::string>(std::size_t(columns), std::to_string(r)));
+    }
+    std::vector<print::Page> Pages(const print::PageSettings& settings) {
+        return print::PageLayout(Sheet(), settings).Pages();
+    }
+    static print::PageSettings Settings(int lines, int width = 80) {
+        print::PageSettings settings;
+        settings.linesPerPage = lines;
+        settings.pageWidth = width;
+        return settings;
+    }
+    static std::string Trim(const std::string& line) { return std::string(model::Trim(line)); }
+};
+
+struct Layout : testing::Test, LayoutSheet {};
+
+TEST(ControlCodes, EveryNumberFromOneTo255IsAByte) {
+    EXPECT_EQ(print::ControlCodeBytes("27,69"), "\x1b\x45");
+    EXPECT_EQ(print::ControlCodeBytes("0,300,7"), "\x07");
+    EXPECT_EQ(print::ControlCodeBytes("27 15;x12"), "\x1b\x0f\x0c");
+    EXPECT_EQ(print::ControlCodeBytes(""), "");
+}
+
+TEST_F(Layout, NoPageLengthPrintsOneContinuousPageFramedOnce) {
+    Build(3);
+    print::PageSettings settings = Settings(0);
+    settings.headings = {"Budget"};
+    const std::vector<print::Page> pages = Pages(settings);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<std::string>& lines = pages[0].lines;
+    // 3 blanks, the heading, 2 blanks, the column heading, the rule, 3 rows, 2 blanks, the number, 3 blanks.
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(Trim(lines[3]), "Budget");
+    EXPECT_EQ(lines[3].find("Budget"), std::size_t((80 - 6) / 2));
+    EXPECT_NE(lines[6].find("C1"), std::string::npos);
+    EXPECT_NE(lines[7].find("---"), std::string::npos);
+    EXPECT_EQ(Trim(lines[8]).substr(0, 5), "Row 1");
+    EXPECT_EQ(Trim(lines[10]).substr(0, 5), "Row 3");
+    EXPECT_EQ(Trim(lines[13]), "Page 1");
+    for (const int blank : {0, 1, 2, 4, 5, 11, 12, 14, 15, 16}) EXPECT_EQ(lines[std::size_t(blank)], "") << blank;
+}
+
+TEST_F(Layout, EveryPageHasTheLinesPerPage) {
+    Build(120);
+    const std::vector<print::Page> pages = Pages(Settings(66));
+    ASSERT_GE(pages.size(), 2u);
+    for (const print::Page& page : pages) EXPECT_EQ(page.lines.size(), 66u);
+    int rows = 0;
+    for (const print::Page& page : pages)
+        for (const std::string& line : page.lines) rows += Trim(line).starts_with("Row ");
+    EXPECT_EQ(rows, 120);
+}
+
+// A page takes 66 - 13 fixed lines = 53 rows; 56 rows print on one page with smaller margins.
+TEST_F(Layout, ThreeRowsOverAPageShareItsMargins) {
+    Build(56);
+    const std::vector<print::Page> pages = Pages(Settings(66));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].lines.size(), 66u);
+    EXPECT_EQ(Trim(pages[0].lines[2 + 1]).substr(0, 2), "C1");  // 2 top blanks, 1 after the headings
+    LayoutSheet more;
+    more.Build(57);
+    EXPECT_EQ(more.Pages(Settings(66)).size(), 2u);
+}
+
+TEST_F(Layout, PagesGoAcrossFirstAndAreNumberedByBlock) {
+    Build(60, 12);
+    const std::vector<print::Page> pages = Pages(Settings(66, 60));
+    ASSERT_GE(pages.size(), 4u);
+    const auto numberOf = [](const print::Page& page) {
+        for (const std::string& line : page.lines)
+            if (Trim(line).starts_with("Page ")) return Trim(line);
+        return std::string();
+    };
+    EXPECT_EQ(numberOf(pages[0]), "Page 1-1");
+    EXPECT_EQ(numberOf(pages[1]), "Page 1-2");
+    const int blocks = pages.back().columnBlock;
+    EXPECT_EQ(numberOf(pages[std::size_t(blocks)]), "Page 2-1");
+    for (const print::Page& page : pages)
+        for (const std::string& line : page.lines) EXPECT_LE(line.size(), 60u);
+}
+
+TEST_F(Layout, RefusesPagesTooNarrowOrTooShort) {
+    Build(3);
+    const std::pair<print::PageSettings, message::Code> cases[] = {
+        {Settings(66, 241), message::Message::MaximumPageWidth},
+        {Settings(66, 240), message::Code()},
+        {Settings(66, 20), message::Message::PageWidthTooNarrow},
+        {Settings(10), message::Message::PageTooShort},
+        {Settings(0), message::Code()},
+    };
+    for (const auto& [settings, expected] : cases)
+        EXPECT_EQ(print::PageLayout(Sheet(), settings).Check().message, expected)
+            << settings.linesPerPage << "x" << settings.pageWidth;
+}
+
+TEST_F(Layout, TwelveVariablesTakeFiveLinesOfThreeColumnsWhenTheyFit) {
+    Build(2);
+    Sheet().variableCount = 12;
+    for (int v = 1; v <= 12; ++v) {
+        Sheet().variables[std::size_t(v)].name = Text().store("Rate" + std::to_string(v));
+        Sheet().variables[std::size_t(v)].value = decimal::parseDecimal(std::to_string(v));
+    }
+    print::PageSettings settings = Settings(0);
+    settings.variables = true;
+    const std::vector<std::string> wide = Pages(settings)[0].lines;
+    EXPECT_NE(wide[5].find("Rate1 "), std::string::npos);
+    EXPECT_NE(wide[5].find("Rate6"), std::string::npos);
+    EXPECT_NE(wide[5].find("Rate11"), std::string::npos);
+    EXPECT_NE(wide[9].find("Rate5"), std::string::npos);
+    EXPECT_EQ(wide[10], "");
+    settings.pageWidth = 40;
+    const std::vector<std::string> narrow = Pages(settings)[0].lines;
+    EXPECT_NE(narrow[5].find("Rate7"), std::string::npos);  // two columns of six
+    EXPECT_EQ(narrow[5].find("Rate11"), std::string::npos);
+}
+
+TEST_F(Layout, FormulasPrintInTheirStrips) {
+    Build(2);
+    RowFormula(2, "Row 1 * 2");
+    Sheet().stripWidths[0] = 11;
+    print::PageSettings settings = Settings(0);
+    settings.formulas = true;
+    const std::vector<std::string> lines = Pages(settings)[0].lines;
+    EXPECT_NE(lines[5].find("-Formulas-"), std::string::npos);
+    EXPECT_NE(lines[5].find(">"), std::string::npos);
+    bool found = false;
+    for (const std::string& line : lines)
+        found = found || (line.find("Row 1 * 2") != std::string::npos && line.find("Row 2") != std::string::npos);
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
