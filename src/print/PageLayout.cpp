@@ -123,7 +123,9 @@ PageLayout::Refusal PageLayout::Check() const {
     if (variables.width > settings_.pageWidth) return {message::Message::PageWidthTooNarrow, 10};
     int tallest = 1;
     for (int p = 1; p <= sheet_.order.shownRows; ++p) tallest = std::max(tallest, RowHeight(p));
-    const int needed = variables.lines + tallest + int(settings_.headings.size()) + sheet_.headingLineCount + 12;
+    // The frame's fixed lines and the tallest row; with the formulas strip and the blank line
+    // under the variables counted too, so that no page comes out longer than its length.
+    const int needed = FixedLines() + tallest;
     if (settings_.linesPerPage > 0 && settings_.linesPerPage < needed) return {message::Message::PageTooShort, 9};
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/EditedSheet.h"
 
 namespace {
@@ -147,6 +149,53 @@ TEST_F(Layout, FormulasPrintInTheirStrips) {
     for (const std::string& line : lines)
         found = found || (line.find("Row 1 * 2") != std::string::npos && line.find("Row 2") != std::string::npos);
     EXPECT_TRUE(found);
+}
+
+// Random sheets and options: whatever prints keeps to the page's width and length.
+TEST(PageLayoutProperty, EveryLineFitsThePageAndEveryPageItsLength) {
+    std::mt19937 random(20261216);
+    int printed = 0;  // trials whose options could print at all
+    for (int trial = 0; trial < 150; ++trial) {
+        LayoutSheet sheet;
+        const int rows = int(random() % 70) + 1;
+        const int columns = int(random() % 14) + 1;
+        sheet.Build(rows, columns);
+        model::Worksheet& ws = sheet.Sheet();
+        for (int r = 1; r <= rows; r += int(random() % 7) + 1) {
+            if (random() % 4 == 0) ws.storeRowHeading(r, "----");
+            if (random() % 3 == 0) sheet.RowFormula(r, std::string(random() % 60, 'x'));
+        }
+        for (int c = 1; c <= columns; ++c)
+            if (random() % 3 == 0) ws.storeValue(1, c, decimal::parseDecimal(std::string(random() % 12 + 1, '9')));
+        if (random() % 3 == 0) ws.addComment(int(random() % rows) + 1, 1, std::string(random() % 90 + 1, 'c'));
+        ws.variableCount = int(random() % 8);
+        for (int v = 1; v <= ws.variableCount; ++v) {
+            ws.variables[std::size_t(v)].name = sheet.Text().store(std::string(random() % 12, 'v'));
+            ws.variables[std::size_t(v)].value = decimal::parseDecimal(std::to_string(random() % 100000));
+        }
+        print::PageSettings settings;
+        settings.pageWidth = int(random() % 200) + 40;
+        settings.linesPerPage = random() % 4 == 0 ? 0 : int(random() % 100) + 20;
+        settings.formulas = random() % 2 == 0;
+        settings.variables = random() % 2 == 0;
+        settings.pageNumbers = random() % 2 == 0;
+        if (random() % 2 == 0) settings.headings = {std::string(random() % 100, 'h')};
+        const print::PageLayout layout(ws, settings);
+        if (layout.Check().message) continue;
+        ++printed;
+        int printedRows = 0;
+        for (const print::Page& page : layout.Pages()) {
+            if (settings.linesPerPage > 0) {
+                EXPECT_EQ(int(page.lines.size()), settings.linesPerPage) << trial;
+            }
+            for (const std::string& line : page.lines) {
+                EXPECT_LE(int(line.size()), settings.pageWidth) << trial << ": " << line;
+                printedRows += page.columnBlock == 1 && line.find("Row ") != std::string::npos;
+            }
+        }
+        EXPECT_GE(printedRows, 1) << trial;
+    }
+    EXPECT_GT(printed, 50);
 }
 
 }  // namespace

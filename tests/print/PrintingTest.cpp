@@ -67,6 +67,13 @@ TEST_F(Printing, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_NE(run.Text(10).find("about to be overwritten"), std::string::npos);
 }
 
+TEST_F(Printing, EscWhilePrintingHaltsAndLeavesNoFile) {
+    run.terminal->setTypedAhead(true);  // the Esc is waiting while the first line goes out
+    Print(PrintTo("halt.txt") + "F10 Esc");
+    EXPECT_FALSE(std::filesystem::exists(Path("halt.txt")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nor the copy written beside it
+}
+
 TEST_F(Printing, FieldsAreCheckedWithTheirMessages) {
     const std::pair<std::string, std::string> cases[] = {
         {"Tab Tab \"Nothing\" F10", "View is not defined"},
