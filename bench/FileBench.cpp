@@ -7,6 +7,7 @@
 #include "decimal/NumberFormat.h"
 #include "files/ExchangeFiles.h"
 #include "files/SpreadsheetFile.h"
+#include "print/PageLayout.h"
 #include "platform/VirtualTerminal.h"
 #include "app/Program.h"
 
@@ -105,5 +106,28 @@ void BM_GetExchangeFile(benchmark::State& state) {
     state.SetLabel(dif ? "DIF" : "SYLK");
 }
 BENCHMARK(BM_GetExchangeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Printing the full sheet to a text file: its pages laid out and written a page at a time through
+// the file layer, as main menu choice 5 does.
+void BM_PrintFullSheetToAFile(benchmark::State& state) {
+    FullSheet full;
+    const model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        shell::FileRecord record;
+        full.program.Files().OpenName(record, full.path);
+        full.program.Files().CreateFile(record);
+        bytes = 0;
+        for (const print::Page& page : print::PageLayout(sheet, print::PageSettings{}).Pages()) {
+            std::string text;
+            for (const std::string& line : page.lines) text.append(line).append("\r\n");
+            full.program.Files().WriteBytes(record, text, true);
+            bytes += text.size();
+        }
+        full.program.Files().CloseFile(record);
+    }
+    state.SetLabel(std::to_string(bytes) + " bytes");
+}
+BENCHMARK(BM_PrintFullSheetToAFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,7 +51,23 @@ std::string ControlCodeBytes(std::string_view text) {
 }
 
 PageLayout::PageLayout(const model::Worksheet& sheet, const PageSettings& settings)
-    : sheet_(sheet), settings_(settings) {}
+    : sheet_(sheet), settings_(settings), values_(std::size_t(sheet.columnCount) + 1),
+      empty_(std::size_t(sheet.columnCount) + 1, true) {
+    for (int c = 1; c <= sheet.columnCount; ++c) {
+        values_[std::size_t(c)] = sheet.columnValues(c);
+        const model::ColumnEntry& entry = sheet.columns[std::size_t(c)];
+        bool empty = entry.formulaSource == model::EMPTY_TEXT;
+        for (const model::HeadingLine& line : entry.lines)
+            empty = empty && line.text == model::EMPTY_TEXT && line.group == model::EMPTY_TEXT;
+        for (const decimal::Decimal& value : values_[std::size_t(c)]) empty = empty && value.isBlank();
+        empty_[std::size_t(c)] = empty;
+    }
+}
+
+decimal::Decimal PageLayout::Cell(int row, int column) const {
+    const std::vector<decimal::Decimal>& values = values_[std::size_t(column)];
+    return row >= 1 && row <= int(values.size()) ? values[std::size_t(row - 1)] : decimal::BlankDecimal();
+}
 
 // ----- sizes -----
 
@@ -340,15 +356,7 @@ std::vector<std::string> PageLayout::ColumnHeadingLines(const ColumnBlock& block
     return lines;
 }
 
-bool PageLayout::ColumnIsEmpty(int column) const {
-    const model::ColumnEntry& entry = sheet_.columns[std::size_t(column)];
-    for (const model::HeadingLine& line : entry.lines)
-        if (line.text != model::EMPTY_TEXT || line.group != model::EMPTY_TEXT) return false;
-    if (entry.formulaSource != model::EMPTY_TEXT) return false;
-    for (int r = 1; r <= sheet_.rowCount; ++r)
-        if (!sheet_.cellAt(r, column).isBlank()) return false;
-    return true;
-}
+bool PageLayout::ColumnIsEmpty(int column) const { return empty_[std::size_t(column)]; }
 
 // The line under the column headings, and a fill row: each column filled across its width.
 std::string PageLayout::RuleLine(const ColumnBlock& block, char fill, bool underHeadings) const {
@@ -373,8 +381,8 @@ std::vector<std::string> PageLayout::RowLines(int position, const ColumnBlock& b
         const int column = Column(p);
         starts.push_back(int(text.size()));
         const int width = ColumnWidth(p);
-        std::string value = decimal::formatValue(sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column),
-                                                 width - sheet_.columnGap);
+        std::string value =
+            decimal::formatValue(Cell(row, column), sheet_.effectiveFormat(row, column), width - sheet_.columnGap);
         text += Padded(value, width) + " ";
     }
     // A comment that starts in this row is printed over the columns it covers.

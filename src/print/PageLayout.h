@@ -88,10 +88,14 @@ private:
     std::string RuleLine(const ColumnBlock& block, char fill, bool underHeadings) const;
     std::vector<std::string> RowLines(int position, const ColumnBlock& block) const;
     bool ColumnIsEmpty(int column) const;
+    decimal::Decimal Cell(int row, int column) const;
     std::string FormulaPart(model::TextRef formula, int line, int width) const;
 
     const model::Worksheet& sheet_;
     PageSettings settings_;
+    // Each column's values and whether it is empty, read once: a page reads them many times.
+    std::vector<std::vector<decimal::Decimal>> values_;
+    std::vector<bool> empty_;
 };
 
 }  // namespace print

@@ -187,7 +187,10 @@ void Printing::Print(const PageSettings& settings, shell::FileRecord& record) {
     if (record.State != message::FileState::Ok) screens_.ShowProblem(record.State);
 }
 
+// A device takes each line as it is made; a file takes the page in one write.
 bool Printing::PrintPage(const Page& page, shell::FileRecord& record, bool& halted) {
+    const bool device = record.Device != shell::device::FILE;
+    std::string text;
     for (const std::string& line : page.lines) {
         if (console_.KeyWaiting()) {
             const std::uint8_t key = console_.ReadKey();
@@ -196,10 +199,14 @@ bool Printing::PrintPage(const Page& page, shell::FileRecord& record, bool& halt
                 return false;
             }
         }
-        files_.WriteBytes(record, line + "\r\n", true);
+        text.append(line).append("\r\n");
+        if (!device) continue;
+        files_.WriteBytes(record, text, true);
+        text.clear();
         if (record.State != message::FileState::Ok) return false;
     }
-    return true;
+    if (!device) files_.WriteBytes(record, text, true);
+    return record.State == message::FileState::Ok;
 }
 
 // The space bar stops the printing until the user says whether to go on.

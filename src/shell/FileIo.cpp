@@ -1,5 +1,7 @@
 #include "shell/FileIo.h"
 
+#include "console/DisplayTables.h"
+
 #include <algorithm>
 #include <array>
 
@@ -229,16 +231,18 @@ void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool transla
             if (screens_.Warn(screen::PRINTER_NOT_READY) == key::ESC) record.State = FileState::Cancelled;
             continue;  // Enter or F10: the same byte again
         }
-        const std::string shown = console_.ConfigItem(console::config_item::DISPLAY_TEXT, bytes.substr(i, 1));
+        // A file takes the rest in one write, each byte as the display shows it.
+        std::string shown(bytes.substr(i));
+        for (char& c : shown) c = char(console::DisplayCode(static_cast<std::uint8_t>(c)));
         std::size_t put = 0;
         const FsError error =
-            platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), 1, put);
+            platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size(), put);
         if (error != FsError::None) {
             // The state stops the writer; the message waits for the next menu.
             record.State = StateOf(error, FileState::TransferError);
             shell_.PendingMessage = record.State;
         }
-        ++i;
+        return;
     }
 }
 
