@@ -373,7 +373,9 @@ std::vector<std::string> PageLayout::RowLines(int position, const ColumnBlock& b
     const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
     if (entry.isFill()) return {RuleLine(block, char(entry.lineKind), false)};
     std::vector<std::string> lines;
-    std::string text = settings_.formulas ? FormulaPart(entry.formulaSource, 0, StripWidth()) : "";
+    // A formula keeps a blank between it and the heading.
+    const auto formulaLine = [&](int line) { return FormulaPart(entry.formulaSource, line, StripWidth() - 1) + " "; };
+    std::string text = settings_.formulas ? formulaLine(0) : "";
     std::string heading = std::string(entry.indent, ' ') + sheet_.memory().text.text(entry.heading);
     text += Padded(heading.substr(0, std::size_t(HeadingWidth())), HeadingWidth());
     std::vector<int> starts;  // where each column's text begins on the line
@@ -397,8 +399,7 @@ std::vector<std::string> PageLayout::RowLines(int position, const ColumnBlock& b
         text.replace(at, length, comment.substr(0, length));
     }
     lines.push_back(text);
-    for (int line = 1; line < RowHeight(position); ++line)
-        lines.push_back(FormulaPart(entry.formulaSource, line, StripWidth()));
+    for (int line = 1; line < RowHeight(position); ++line) lines.push_back(formulaLine(line));
     return lines;
 }
 

@@ -175,6 +175,7 @@ void Printing::Print(const PageSettings& settings, shell::FileRecord& record) {
     if (device) {
         record.State = message::FileState::Ok;
         files_.WriteBytes(record, ControlCodeBytes(options_.controlCodesOff), false);
+        files_.CloseFile(record);  // the spooler prints the job when its pipe closes
         return;
     }
     if (halted || failed) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "support/EditedSheet.h"
 
@@ -34,6 +36,51 @@ struct LayoutSheet : EditedSheet {
 };
 
 struct Layout : testing::Test, LayoutSheet {};
+
+// Golden pages, checked by eye once and kept as files: a page, its frame, two column blocks
+// across with group headings, formulas and variables.
+TEST_F(Layout, PrintsAsTheGoldenFilesShow) {
+    Rows({"Sales", "Costs", "", "Profit", "===="});
+    Columns({"Jan", "Feb", "Mar", "Apr", "Total"});
+    Sheet().headingLineCount = 2;
+    Sheet().storeGroupHeading(2, 1, 3, "First quarter", [](int, int, int) { return false; });
+    Values(1, {"1200", "1350", "1280", "1410", "5240"});
+    Values(2, {"800", "840", "910", "905", "3455"});
+    Values(4, {"400", "510", "370", "505", "1785"});
+    RowFormula(4, "Sales - Costs");
+    ColumnFormula(5, "@Total");
+    Sheet().stripWidths[0] = 14;  // as the Formulas screen makes it for "Sales - Costs"
+    Sheet().addComment(3, 2, "costs rose in March");
+    Sheet().variableCount = 2;
+    Sheet().variables[1].name = Text().store("Rate");
+    Sheet().variables[1].value = decimal::parseDecimal("5");
+    Sheet().variables[2].name = Text().store("Years");
+    Sheet().variables[2].value = decimal::parseDecimal("3");
+    const std::pair<const char*, print::PageSettings> cases[] = {
+        {"plain.txt",
+         [] {
+             print::PageSettings settings = Settings(0);
+             settings.headings = {"Budget 1987", "Head office"};
+             return settings;
+         }()},
+        {"across.txt",
+         [] {
+             print::PageSettings settings = Settings(30, 44);
+             settings.formulas = true;
+             settings.variables = true;
+             return settings;
+         }()},
+    };
+    for (const auto& [file, settings] : cases) {
+        std::string printed;
+        for (const print::Page& page : Pages(settings))
+            for (const std::string& line : page.lines) printed += line + "\n";
+        std::ifstream in(std::string(TABU_TEST_DATA_DIR) + "print/" + file, std::ios::binary);
+        std::ostringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(printed, golden.str()) << file;
+    }
+}
 
 TEST(ControlCodes, EveryNumberFromOneTo255IsAByte) {
     EXPECT_EQ(print::ControlCodeBytes("27,69"), "\x1b\x45");

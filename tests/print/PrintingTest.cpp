@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "support/EditedSheet.h"
 #include "support/TempDir.h"
 
@@ -67,6 +69,21 @@ TEST_F(Printing, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_NE(run.Text(10).find("about to be overwritten"), std::string::npos);
 }
 
+TEST_F(Printing, AViewPrintsOnlyItsRowsAndColumns) {
+    Sheet().views[1].setName("Short");
+    Sheet().views[1].setRowMark(2, model::MARK_EXCLUDED);
+    Sheet().views[1].setColumnMark(1, model::MARK_EXCLUDED);
+    Sheet().viewCount = 1;
+    Print("Tab Tab \"short\" Tab Tab Tab Tab Del Del Del Del Del Del Del \"view.txt\" F10");
+    const std::string text = Read("view.txt");
+    EXPECT_NE(text.find("Sales"), std::string::npos);
+    EXPECT_EQ(text.find("Costs"), std::string::npos);
+    EXPECT_NE(text.find("Feb"), std::string::npos);
+    EXPECT_EQ(text.find("Jan"), std::string::npos);
+    EXPECT_EQ(run.program->PrintSettings().viewToPrint, 1);
+    EXPECT_EQ(Sheet().currentView, 0);  // the whole sheet again afterwards
+}
+
 TEST_F(Printing, EscWhilePrintingHaltsAndLeavesNoFile) {
     run.terminal->setTypedAhead(true);  // the Esc is waiting while the first line goes out
     Print(PrintTo("halt.txt") + "F10 Esc");
@@ -92,6 +109,46 @@ TEST_F(Printing, FieldsAreCheckedWithTheirMessages) {
         sheet.run.program->End();
         EXPECT_NE(sheet.run.Text(23).find(message), std::string::npos) << keys << ": " << sheet.run.Text(23);
     }
+}
+
+// The system's printer, through a spooler command that keeps what it is sent.
+TEST(PrintingToThePrinter, SendsTheCodesAndThePagesThroughTheSpooler) {
+    testing_support::TempDir dir;
+    app::ProgramOptions options;
+    options.devices.spooler = dir / "spooler";
+    const std::string script = dir.write("spooler", "#!/bin/sh\ncat > \"$(dirname \"$0\")/printed\"\n");
+    chmod(script.c_str(), 0755);
+    EditedSheet sheet(options);
+    sheet.Rows({"Sales"});
+    sheet.Columns({"Jan"});
+    sheet.run.program->Shell().SheetExists = true;
+    // Print to PRN with the codes 27,69 on and 27,70 off; Enter when asked to position the paper.
+    sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + Printing::PrintTo("PRN") +
+                                                       "Tab Tab Tab Tab \"27,69\" Tab \"27,70\" F10 Enter"));
+    sheet.run.program->MainMenuLoop();
+    sheet.run.program->End();
+    const std::string printed = dir.read("printed");
+    ASSERT_GE(printed.size(), 4u);
+    EXPECT_EQ(printed.substr(0, 2), "\x1b\x45");
+    EXPECT_EQ(printed.substr(printed.size() - 2), "\x1b\x46");
+    EXPECT_NE(printed.find("Sales"), std::string::npos);
+    EXPECT_NE(printed.find("Page 1\r\n"), std::string::npos);
+}
+
+TEST(PrintingToThePrinter, WithoutASpoolerSaysThePrinterIsNotReady) {
+    testing_support::TempDir dir;
+    app::ProgramOptions options;
+    options.devices.spooler = dir / "no-such-spooler";
+    EditedSheet sheet(options);
+    sheet.Rows({"Sales"});
+    sheet.Columns({"Jan"});
+    sheet.run.program->Shell().SheetExists = true;
+    sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + Printing::PrintTo("PRN") + "F10 Enter"));
+    sheet.run.program->MainMenuLoop();  // the keys run out at the warning, and Esc gives up
+    sheet.run.program->End();
+    std::string screen;
+    for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
+    EXPECT_NE(screen.find("Printer is not ready"), std::string::npos) << screen;
 }
 
 TEST_F(Printing, WithoutASpreadsheetNothingPrints) {

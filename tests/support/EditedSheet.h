@@ -15,7 +15,9 @@ namespace testing_support {
 struct EditedSheet {
     ScriptedRun run;
 
-    EditedSheet() { EXPECT_TRUE(run.program->StartUp()); }
+    explicit EditedSheet(app::ProgramOptions options = {}) : run(true, std::move(options)) {
+        EXPECT_TRUE(run.program->StartUp());
+    }
     model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
     model::TextHeap& Text() { return run.program->WorkingCopy()->memory.text; }
 
