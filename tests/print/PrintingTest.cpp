@@ -151,6 +151,28 @@ TEST(PrintingToThePrinter, WithoutASpoolerSaysThePrinterIsNotReady) {
     EXPECT_NE(screen.find("Printer is not ready"), std::string::npos) << screen;
 }
 
+TEST_F(Printing, PlacesThatCannotHoldTheFileSaySoAndLeaveNothing) {
+    std::filesystem::create_directory(Path("folder"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder", "Bad file name"},
+        {"missing/out.txt", "Cannot find file"},
+    };
+    for (const auto& [name, message] : cases) {
+        EditedSheet sheet;
+        sheet.Rows({"Sales"});
+        sheet.Columns({"Jan"});
+        sheet.run.program->Shell().SheetExists = true;
+        sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + PrintTo(name) + "F10"));
+        sheet.run.program->MainMenuLoop();
+        sheet.run.program->End();
+        std::string screen;
+        for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
+        EXPECT_NE(screen.find(message), std::string::npos) << name << "\n" << screen;
+        EXPECT_TRUE(std::filesystem::is_empty(Path("folder"))) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+}
+
 TEST_F(Printing, WithoutASpreadsheetNothingPrints) {
     run.terminal->pushKeys(testing_support::Keys("\"5\" Enter F10"));
     run.program->MainMenuLoop();
