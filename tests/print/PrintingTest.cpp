@@ -62,6 +62,15 @@ TEST_F(Printing, ToAFileWritesThePagesWithTheirFrame) {
     EXPECT_EQ(run.program->PrintSettings().headingLine1, "Budget 1987");
 }
 
+TEST_F(Printing, NegativeLinesPerPageAreOneContinuousPage) {
+    Print(PrintTo("long.txt") + "Tab Tab Del Del \"-5\" F10");
+    EXPECT_EQ(run.program->PrintSettings().linesPerPage, 0);
+    const std::string text = Read("long.txt");
+    int lines = 0;
+    for (const char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 3 + 2 + 1 + 1 + 2 + 2 + 1 + 3);  // the frame once around two rows
+}
+
 TEST_F(Printing, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     { std::ofstream(Path("old.txt")) << "keep me"; }
     Print(PrintTo("old.txt") + "F10");  // the keys run out at the warning: Esc
@@ -98,6 +107,8 @@ TEST_F(Printing, FieldsAreCheckedWithTheirMessages) {
         {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"241\" F10", "Maximum page width is 240"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"10\" F10", "Page width is not wide enough"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"12\" F10", "Page length is not long enough"},
+        {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"abc\" F10", "Page width is not wide enough"},
+        {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"99999999\" F10", "Maximum page width is 240"},
     };
     for (const auto& [keys, message] : cases) {
         EditedSheet sheet;
@@ -133,6 +144,29 @@ TEST(PrintingToThePrinter, SendsTheCodesAndThePagesThroughTheSpooler) {
     EXPECT_EQ(printed.substr(printed.size() - 2), "\x1b\x46");
     EXPECT_NE(printed.find("Sales"), std::string::npos);
     EXPECT_NE(printed.find("Page 1\r\n"), std::string::npos);
+}
+
+TEST(PrintingToThePrinter, PausesForANewPageBetweenPages) {
+    testing_support::TempDir dir;
+    app::ProgramOptions options;
+    options.devices.spooler = dir / "spooler";
+    const std::string script = dir.write("spooler", "#!/bin/sh\ncat > \"$(dirname \"$0\")/printed\"\n");
+    chmod(script.c_str(), 0755);
+    EditedSheet sheet(options);
+    sheet.Rows({"A", "B", "C", "D", "E"});
+    sheet.Columns({"Jan"});
+    sheet.run.program->Shell().SheetExists = true;
+    // 14 lines a page hold one row: the first page, then the question.
+    sheet.run.terminal->pushKeys(
+        testing_support::Keys("\"5\" Enter " + Printing::PrintTo("PRN") + "Tab \"Y\" Tab Del Del \"14\" F10 Enter"));
+    sheet.run.program->MainMenuLoop();  // Esc at the question stops the printing
+    sheet.run.program->End();
+    std::string screen;
+    for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
+    EXPECT_NE(screen.find("Put a new page in your printer"), std::string::npos) << screen;
+    const std::string printed = dir.read("printed");
+    EXPECT_NE(printed.find("Page 1\r\n"), std::string::npos);
+    EXPECT_EQ(printed.find("Page 2"), std::string::npos);
 }
 
 TEST(PrintingToThePrinter, WithoutASpoolerSaysThePrinterIsNotReady) {
