@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the spreadsheet reader: it must refuse or read them without crashing
-// and without reading or writing outside any buffer.
+// Feeds arbitrary bytes to the spreadsheet reader, and to consolidation into the sheet it read:
+// each must refuse or read them without crashing and without reading or writing outside any
+// buffer.
 #include <cstdint>
 #include <vector>
 
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     print::resetPrintOptions(options);
     shell::MemoryBlocks blocks(std::vector<std::uint8_t>(data, data + size));
     files::ReadSpreadsheet(blocks, {model.sheet, options});
+    files::ConsolidateSpreadsheet(blocks, model.sheet);
     return 0;
 }

@@ -151,9 +151,10 @@ void Program::DesignEdit() {
     } else if (shell_.EditAfterGet) {
         model_->sheet.rebuildDisplayOrder(0);
         editor_->ResetPosition();
-        editor_->CompileAllOnEntry();
+        if (!shell_.ValuesAdded) editor_->CompileAllOnEntry();
     }
     shell_.EditAfterGet = false;
+    shell_.ValuesAdded = false;
     if (editor_->Run() != message::Message::NotEnoughMemory) return;
     // Out of memory: the Working Copy is emptied and the run goes on.
     screens_.ShowProblem(message::Message::NotEnoughMemory);

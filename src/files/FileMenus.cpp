@@ -23,6 +23,7 @@ constexpr int LISTING_BOTTOM_LINE = 24;
 constexpr int NEW_COLUMN_ROOM = 18;
 
 const char* const GET_SPREADSHEET_PROMPT = " Name of spreadsheet to get:";
+const char* const CONSOLIDATE_PROMPT = " Name of spreadsheet to consolidate:";
 const char* const SAVE_SPREADSHEET_PROMPT = " Save working copy as:";
 const char* const GET_DIF_PROMPT = " Name of DIF file to get:";
 const char* const GET_SYLK_PROMPT = " Name of SYLK file to get:";
@@ -93,11 +94,16 @@ void FileMenus::Get() {
     int choice = 0;
     std::string typed;
     if (!MenuAndName(shell::screen::GET_MENU, 5, message::Message::Type1To5, choice, typed)) return;
-    if (choice != 1 && choice != 4 && choice != 5) return;
-    const Kind kind = choice == 1 ? Kind::Spreadsheet : choice == 4 ? Kind::Dif : Kind::Sylk;
-    const char* prompt = kind == Kind::Spreadsheet ? GET_SPREADSHEET_PROMPT
-                         : kind == Kind::Dif       ? GET_DIF_PROMPT
-                                                   : GET_SYLK_PROMPT;
+    if (choice == 3) return;
+    // Consolidating into nothing is an ordinary get.
+    const Kind kind = choice == 1 || (choice == 2 && !shell_.SheetExists) ? Kind::Spreadsheet
+                      : choice == 2                                       ? Kind::Consolidation
+                      : choice == 4                                       ? Kind::Dif
+                                                                          : Kind::Sylk;
+    const char* prompt = choice == 2                 ? CONSOLIDATE_PROMPT
+                         : kind == Kind::Spreadsheet ? GET_SPREADSHEET_PROMPT
+                         : kind == Kind::Dif         ? GET_DIF_PROMPT
+                                                     : GET_SYLK_PROMPT;
     std::string name = typed;
     if (CountsAsNoName(typed) && !PromptForName(prompt, typed, Need::ExistingFile, false, name)) return;
     name = CleanFileName(name);
@@ -108,7 +114,8 @@ void FileMenus::Get() {
 
 message::Code FileMenus::CheckKind(Kind kind, shell::Blocks& blocks) {
     switch (kind) {
-        case Kind::Spreadsheet: return CheckSpreadsheetHeader(blocks);
+        case Kind::Spreadsheet:
+        case Kind::Consolidation: return CheckSpreadsheetHeader(blocks);
         case Kind::Dif: return IsDif(blocks) ? message::Code() : message::Message::NotDif;
         case Kind::Sylk: return IsSylk(blocks) ? message::Code() : message::Message::NotSylk;
     }
@@ -118,6 +125,12 @@ message::Code FileMenus::CheckKind(Kind kind, shell::Blocks& blocks) {
 // DIF and SYLK files are read into a cleared Working Copy.
 message::Code FileMenus::ReadKind(Kind kind, shell::Blocks& blocks) {
     if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet_, printOptions_});
+    if (kind == Kind::Consolidation) {
+        return ConsolidateSpreadsheet(blocks, sheet_, [this](const std::string& text, int line) {
+            forms_.CentreLine(console::attr::WARNING, text, line);
+            console_.UpdateScreen();
+        });
+    }
     sheet_.newWorksheet();
     print::resetPrintOptions(printOptions_);
     return kind == Kind::Dif ? ReadDif(blocks, sheet_) : ReadSylk(blocks, sheet_);
@@ -128,6 +141,7 @@ message::Code FileMenus::WriteKind(Kind kind, shell::Blocks& blocks) {
         case Kind::Spreadsheet: return WriteSpreadsheet(blocks, {sheet_, printOptions_});
         case Kind::Dif: return WriteDif(blocks, sheet_);
         case Kind::Sylk: return WriteSylk(blocks, sheet_);
+        case Kind::Consolidation: break;  // nothing is saved as a consolidation
     }
     return {};
 }
@@ -145,19 +159,24 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
         files_.CloseFile(record);
         return Problem(check);
     }
-    if (sheet_.unsavedChanges) {
+    // A consolidation always asks; the others only when changes would be lost.
+    const bool consolidating = kind == Kind::Consolidation;
+    if (consolidating || sheet_.unsavedChanges) {
         console_.FlushKeyboard();
-        if (screens_.Warn(shell::screen::WORKING_COPY_OVERWRITTEN) == key::ESC) {
+        if (screens_.Warn(consolidating ? shell::screen::CONSOLIDATE : shell::screen::WORKING_COPY_OVERWRITTEN) ==
+            key::ESC) {
             files_.CloseFile(record);
             return;
         }
     }
     const char* progress = kind == Kind::Spreadsheet ? "Getting spreadsheet "
+                           : consolidating           ? "Consolidating spreadsheet "
                            : kind == Kind::Dif       ? "Getting DIF file "
                                                      : "Getting SYLK file ";
     ShowProgress(progress + name);
     const message::Code result = ReadKind(kind, blocks);
     files_.CloseFile(record);
+    if (consolidating) return FinishConsolidation(result);
     // A spreadsheet takes the file's name (as it is on disk); what came from another program is
     // a Working Copy without one.
     shell_.WorkingCopyName = kind == Kind::Spreadsheet ? record.PathName : std::string(shell::WORKING_COPY);
@@ -168,6 +187,14 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
     }
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
+}
+
+// The Working Copy keeps its name and its compiled formulas; Design/Edit opens as after a get and
+// recalculates.
+void FileMenus::FinishConsolidation(message::Code result) {
+    shell_.EditAfterGet = true;
+    shell_.ValuesAdded = true;
+    if (result) Problem(result);
 }
 
 void FileMenus::Save() {

@@ -34,7 +34,7 @@ public:
 private:
     enum class Need { ExistingFile, AnyName };
     // The kinds of file Get and Save read and write.
-    enum class Kind { Spreadsheet, Dif, Sylk };
+    enum class Kind { Spreadsheet, Dif, Sylk, Consolidation };
     // The menu and its name; false when the user left with Esc or gave up after a failure.
     bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.
@@ -47,6 +47,7 @@ private:
     void ShowProgress(const std::string& text);
     void Problem(message::Code code);
     void GetFile(Kind kind, const std::string& name);
+    void FinishConsolidation(message::Code result);
     message::Code CheckKind(Kind kind, shell::Blocks& blocks);
     message::Code ReadKind(Kind kind, shell::Blocks& blocks);
     message::Code WriteKind(Kind kind, shell::Blocks& blocks);

@@ -683,6 +683,219 @@ bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
     });
 }
 
+// ----- consolidation -----
+
+// Adds a saved spreadsheet's values into the Working Copy, each file row and column matched to
+// one of the Working Copy's by its headings; the file is read through its directory, never into a
+// second worksheet.
+class Consolidator {
+public:
+    Consolidator(shell::Blocks& blocks, model::Worksheet& sheet, const Buffer& header,
+                 const std::vector<DirectoryEntry>& directory, const ConsolidationProgress& progress)
+        : reader_(blocks, directory), blocks_(blocks), sheet_(sheet), progress_(progress), rows_(header[at::ROWS]),
+          columns_(header[at::COLUMNS]) {}
+
+    message::Code run() {
+        const bool large = rows_ > 20 || columns_ > 15;
+        const bool read = readRows() && readColumns();
+        if (read) {
+            for (int r = 1; r <= rows_; ++r) {
+                if (large && progress_) progress_("Matching row " + std::to_string(r), 13);
+                rowTargets_.push_back(matchRow(r));
+            }
+            for (int c = 1; c <= columns_; ++c) {
+                if (large && progress_) progress_("Matching column " + std::to_string(c), 15);
+                columnTargets_.push_back(matchColumn(c));
+            }
+            if (large && progress_) progress_("Adding values", 17);
+        }
+        const bool added = read && addValues();
+        sheet_.unsavedChanges = true;
+        if (added) return {};
+        const FileState state = blocks_.state();
+        return state != FileState::Ok && state != FileState::EndOfFile ? message::Code(state)
+                                                                       : message::Code(Message::NotASpreadsheet);
+    }
+
+private:
+    struct FileRow {
+        std::string heading;
+        int indent = 0;
+    };
+    struct FileColumn {
+        std::array<std::string, model::MAX_HEADING_LINES> own;        // the lines' own texts
+        std::array<int, model::MAX_HEADING_LINES> groupOwner{};       // the column owning a line's group, or 0
+        std::array<std::string, model::MAX_HEADING_LINES> groupText;  // kept by the owning column
+    };
+
+    bool readRows() {
+        for (int r = 1; r <= rows_; ++r) {
+            const std::uint8_t* fixed = nullptr;
+            FileRow row;
+            if (!reader_.seek(SECTION_ROWS, r) || !reader_.take(3, fixed) || !reader_.takeString(row.heading))
+                return false;
+            row.indent = fixed[0];
+            fileRows_.push_back(std::move(row));
+        }
+        return true;
+    }
+
+    bool readColumns() {
+        for (int c = 1; c <= columns_; ++c) {
+            const std::uint8_t* fixed = nullptr;
+            if (!reader_.seek(SECTION_COLUMNS, c) || !reader_.take(9, fixed)) return false;
+            FileColumn column;
+            for (std::size_t l = 0; l < column.own.size(); ++l)
+                if (!readLine(c, column, l)) return false;
+            fileColumns_.push_back(std::move(column));
+        }
+        return true;
+    }
+
+    bool readLine(int c, FileColumn& column, std::size_t line) {
+        const std::uint8_t* tag = nullptr;
+        if (!reader_.take(1, tag)) return false;
+        if (*tag == TAG_OWN) return reader_.takeString(column.own[line]);
+        if (*tag == TAG_GROUP_OWNER) {
+            const std::uint8_t* node = nullptr;
+            column.groupOwner[line] = c;
+            return reader_.take(3, node) && reader_.takeString(column.groupText[line]);
+        }
+        if (*tag != TAG_GROUP_SHARED) return false;
+        const std::uint8_t* owner = nullptr;
+        if (!reader_.take(1, owner)) return false;
+        if (*owner >= 1 && *owner < c) column.groupOwner[line] = *owner;
+        return true;
+    }
+
+    // The one Working Copy row a file row's heading names; between equal headings, the one under
+    // the same parent headings as in the file.
+    int matchRow(int r) {
+        const FileRow& row = fileRows_[std::size_t(r - 1)];
+        if (row.heading.empty()) return 0;
+        std::string name = row.heading;
+        for (int from = r, indent = row.indent;;) {
+            sheet_.findRows(name, 0, int(name.size()) - 1);
+            if (sheet_.matches.count == 1) return sheet_.matches.entries[0];
+            if (sheet_.matches.count == 0) return 0;
+            const int parent = ParentOf(from, indent);
+            if (parent == 0) return 0;
+            name = fileRows_[std::size_t(parent - 1)].heading + " " + name;
+            from = parent;
+            indent = fileRows_[std::size_t(parent - 1)].indent;
+        }
+    }
+
+    // The nearest row above with a heading and a smaller indent.
+    int ParentOf(int r, int indent) const {
+        for (int p = r - 1; p >= 1; --p) {
+            const FileRow& row = fileRows_[std::size_t(p - 1)];
+            if (!row.heading.empty() && row.indent < indent) return p;
+        }
+        return 0;
+    }
+
+    int matchColumn(int c) {
+        const FileColumn& column = fileColumns_[std::size_t(c - 1)];
+        std::string name;
+        std::size_t line = 0;
+        for (; line < column.own.size() && column.groupOwner[line] == 0; ++line)
+            if (!column.own[line].empty()) name = name.empty() ? column.own[line] : column.own[line] + " " + name;
+        if (name.empty()) return 0;
+        int found = 0;
+        const int count = ColumnsNamed(name, found);
+        if (count == 1) return found;
+        if (count == 0 || line >= column.own.size()) return 0;
+        // Under a group heading: the group's title in front tells equal headings apart.
+        const int owner = column.groupOwner[line];
+        const std::string group = fileColumns_[std::size_t(owner - 1)].groupText[line];
+        if (group.empty()) return 0;
+        const std::string grouped = group + " " + name;
+        return ColumnsNamed(grouped, found) == 1 ? found : 0;
+    }
+
+    // How many Working Copy columns carry the name on a line of their own (their own heading, or a
+    // group heading over that column alone); the last of them in `found`.
+    int ColumnsNamed(const std::string& name, int& found) {
+        sheet_.findColumns(name, 0, int(name.size()) - 1, 0);
+        std::vector<int> columns;
+        for (int i = 0; i + 1 < sheet_.matches.count; i += 2) {
+            const int line = sheet_.matches.entries[std::size_t(i)];
+            const int c = sheet_.matches.entries[std::size_t(i + 1)];
+            const model::TextRef group = sheet_.columns[std::size_t(c)].lines[std::size_t(line - 1)].group;
+            const bool alone =
+                group == model::EMPTY_TEXT || (sheet_.groupFirst(group) == c && sheet_.groupLast(group) == c);
+            if (alone && std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+        }
+        if (!columns.empty()) found = columns.back();
+        return int(columns.size());
+    }
+
+    bool Covered(int row, int column) const {
+        for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
+            if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) <= column &&
+                column < sheet_.commentColumn(c) + sheet_.coveredColumns(c))
+                return true;
+        return false;
+    }
+
+    // Cell by cell, a chunk of the file loaded only when the next cell lies in another. A chunk is
+    // read in order, so the cells of columns without a target are passed over, not skipped.
+    bool addValues() {
+        for (int c = 1; c <= columns_; ++c) {
+            const int target = columnTargets_[std::size_t(c - 1)];
+            const bool wanted = target >= 1 && target <= sheet_.columnCount;
+            for (int first = 1; first <= rows_; first += model::CELLS_PER_BLOCK) {
+                const std::uint8_t* values = nullptr;
+                if (!reader_.seek(SECTION_CELLS, c, first) || !reader_.take(CELL_BLOCK_VALUE_BYTES, values))
+                    return false;
+                for (int r = first; wanted && r < first + model::CELLS_PER_BLOCK && r <= rows_; ++r)
+                    add(rowTargets_[std::size_t(r - 1)], target, values + std::size_t(r - first) * 8);
+            }
+        }
+        return true;
+    }
+
+    void add(int row, int column, const std::uint8_t* bytes) {
+        if (row < 1 || row > sheet_.rowCount || Covered(row, column)) return;
+        decimal::Decimal value;
+        std::copy_n(bytes, 8, value.bytes.begin());
+        if (value.isBlank()) return;
+        decimal::DecimalStack stack;
+        stack.pushDecimal(sheet_.cellAt(row, column), BLANK_AS_ZERO);
+        stack.pushDecimal(value, BLANK_AS_ZERO);
+        stack.addTop();
+        decimal::Decimal sum;
+        stack.storeAndPop(sum);
+        sheet_.storeValue(row, column, sum);
+    }
+
+    static constexpr int BLANK_AS_ZERO = 1;
+
+    Reader reader_;
+    shell::Blocks& blocks_;
+    model::Worksheet& sheet_;
+    const ConsolidationProgress& progress_;
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<FileRow> fileRows_;
+    std::vector<FileColumn> fileColumns_;
+    std::vector<int> rowTargets_;
+    std::vector<int> columnTargets_;
+};
+
+// Blocks 0 and 1 with the directory; none, or why the file cannot be read as a spreadsheet.
+message::Code ReadHeader(shell::Blocks& blocks, Buffer& header, std::vector<DirectoryEntry>& directory) {
+    if (blocks.Read(header.data(), 2, 0) < 2)
+        return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
+    std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
+    directory = ReadDirectory(header);
+    if (!DirectoryIsSound(directory) || header[at::COLUMNS] > model::MAX_COLUMNS ||
+        header[at::VIEWS] > model::MAX_VIEWS || header[at::VARIABLES] > model::MAX_VARIABLES)
+        return Message::NotASpreadsheet;
+    return {};
+}
+
 }  // namespace
 
 message::Code CheckSpreadsheetHeader(shell::Blocks& blocks) {
@@ -697,13 +910,8 @@ message::Code CheckSpreadsheetHeader(shell::Blocks& blocks) {
 message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts) {
     if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
-    if (blocks.Read(header.data(), 2, 0) < 2)
-        return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
-    std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
-    const std::vector<DirectoryEntry> directory = ReadDirectory(header);
-    if (!DirectoryIsSound(directory) || header[at::COLUMNS] > model::MAX_COLUMNS ||
-        header[at::VIEWS] > model::MAX_VIEWS || header[at::VARIABLES] > model::MAX_VARIABLES)
-        return Message::NotASpreadsheet;
+    std::vector<DirectoryEntry> directory;
+    if (const message::Code check = ReadHeader(blocks, header, directory); check) return check;
     parts.sheet.newWorksheet();
     print::resetPrintOptions(parts.printOptions);
     const message::Code result = SheetReader(blocks, parts, header, directory).run();
@@ -713,6 +921,20 @@ message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts) {
         print::resetPrintOptions(parts.printOptions);
     }
     parts.sheet.unsavedChanges = false;  // what was got is what the file holds
+    return result;
+}
+
+message::Code ConsolidateSpreadsheet(shell::Blocks& blocks, model::Worksheet& sheet,
+                                     const ConsolidationProgress& progress) {
+    if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
+    Buffer header{};
+    std::vector<DirectoryEntry> directory;
+    if (const message::Code check = ReadHeader(blocks, header, directory); check) return check;
+    const int shownView = sheet.currentView;
+    if (shownView != 0) sheet.rebuildDisplayOrder(0);
+    const message::Code result = Consolidator(blocks, sheet, header, directory, progress).run();
+    if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
+    sheet.recalcNeeded = true;
     return result;
 }
 

@@ -4,6 +4,7 @@
 // chunks of up to eight 512-byte blocks, each filled from one 4096-byte buffer.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/Worksheet.h"
@@ -32,5 +33,14 @@ message::Code CheckSpreadsheetHeader(shell::Blocks& blocks);
 // Replaces the Working Copy by the spreadsheet the blocks hold; 0, a file state or a message
 // number. A file that is not a spreadsheet changes nothing.
 message::Code ReadSpreadsheet(shell::Blocks& blocks, SpreadsheetParts parts);
+
+// Progress of a large consolidation: a text for a line of the screen.
+using ConsolidationProgress = std::function<void(const std::string& text, int line)>;
+// Adds the values of the spreadsheet the blocks hold into the Working Copy, each file row and
+// column into the Working Copy's row and column of the same headings (between equal headings,
+// those under the same parents); nothing else is taken from the file. A file that is not a
+// spreadsheet changes nothing; after a read error the values added so far stay.
+message::Code ConsolidateSpreadsheet(shell::Blocks& blocks, model::Worksheet& sheet,
+                                     const ConsolidationProgress& progress = {});
 
 }  // namespace files

@@ -17,6 +17,7 @@ struct ShellState {
     std::string LastDirectoryOrFile;
     bool SheetExists = false;
     bool EditAfterGet = false;
+    bool ValuesAdded = false;  // the get added values only: the formulas stay compiled
     bool SavePending = false;
     message::Code PendingMessage;
     bool FirstMenu = false;
