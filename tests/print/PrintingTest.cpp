@@ -100,44 +100,50 @@ TEST_F(Printing, EscWhilePrintingHaltsAndLeavesNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nor the copy written beside it
 }
 
+// A sheet with these row headings under the column Jan, printed from the main menu with the keys
+// given after choice 5; the screen as it was when the keys ran out.
+std::string PrintedFromTheMenu(const std::string& keys, const std::vector<std::string>& rows = {"Sales"},
+                               app::ProgramOptions options = {}) {
+    EditedSheet sheet(std::move(options));
+    sheet.Rows(rows);
+    sheet.Columns({"Jan"});
+    sheet.run.program->Shell().SheetExists = true;
+    sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + keys));
+    sheet.run.program->MainMenuLoop();  // when the keys run out, Esc gives up wherever it is
+    sheet.run.program->End();
+    std::string screen;
+    for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
+    return screen;
+}
+
+// Options whose printer command keeps what it is sent in the file "printed".
+app::ProgramOptions KeepingSpooler(const testing_support::TempDir& dir) {
+    app::ProgramOptions options;
+    options.devices.spooler = dir / "spooler";
+    const std::string script = dir.write("spooler", "#!/bin/sh\ncat > \"$(dirname \"$0\")/printed\"\n");
+    chmod(script.c_str(), 0755);
+    return options;
+}
+
 TEST_F(Printing, FieldsAreCheckedWithTheirMessages) {
     const std::pair<std::string, std::string> cases[] = {
         {"Tab Tab \"Nothing\" F10", "View is not defined"},
-        {"Tab Tab Tab Tab Tab Tab Del Del Del Del Del Del Del \"SCREEN\" F10", "Cannot print to the screen"},
+        {PrintTo("SCREEN") + "F10", "Cannot print to the screen"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"241\" F10", "Maximum page width is 240"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"10\" F10", "Page width is not wide enough"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"12\" F10", "Page length is not long enough"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"abc\" F10", "Page width is not wide enough"},
         {"Tab Tab Tab Tab Tab Tab Tab Tab Tab Del Del \"99999999\" F10", "Maximum page width is 240"},
     };
-    for (const auto& [keys, message] : cases) {
-        EditedSheet sheet;
-        sheet.Rows({"Sales"});
-        sheet.Columns({"Jan"});
-        sheet.run.program->Shell().SheetExists = true;
-        sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + keys));
-        sheet.run.program->MainMenuLoop();
-        sheet.run.program->End();
-        EXPECT_NE(sheet.run.Text(23).find(message), std::string::npos) << keys << ": " << sheet.run.Text(23);
-    }
+    for (const auto& [keys, message] : cases)
+        EXPECT_NE(PrintedFromTheMenu(keys).find(message), std::string::npos) << keys;
 }
 
-// The system's printer, through a spooler command that keeps what it is sent.
 TEST(PrintingToThePrinter, SendsTheCodesAndThePagesThroughTheSpooler) {
     testing_support::TempDir dir;
-    app::ProgramOptions options;
-    options.devices.spooler = dir / "spooler";
-    const std::string script = dir.write("spooler", "#!/bin/sh\ncat > \"$(dirname \"$0\")/printed\"\n");
-    chmod(script.c_str(), 0755);
-    EditedSheet sheet(options);
-    sheet.Rows({"Sales"});
-    sheet.Columns({"Jan"});
-    sheet.run.program->Shell().SheetExists = true;
     // Print to PRN with the codes 27,69 on and 27,70 off; Enter when asked to position the paper.
-    sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + Printing::PrintTo("PRN") +
-                                                       "Tab Tab Tab Tab \"27,69\" Tab \"27,70\" F10 Enter"));
-    sheet.run.program->MainMenuLoop();
-    sheet.run.program->End();
+    PrintedFromTheMenu(Printing::PrintTo("PRN") + "Tab Tab Tab Tab \"27,69\" Tab \"27,70\" F10 Enter", {"Sales"},
+                       KeepingSpooler(dir));
     const std::string printed = dir.read("printed");
     ASSERT_GE(printed.size(), 4u);
     EXPECT_EQ(printed.substr(0, 2), "\x1b\x45");
@@ -148,21 +154,9 @@ TEST(PrintingToThePrinter, SendsTheCodesAndThePagesThroughTheSpooler) {
 
 TEST(PrintingToThePrinter, PausesForANewPageBetweenPages) {
     testing_support::TempDir dir;
-    app::ProgramOptions options;
-    options.devices.spooler = dir / "spooler";
-    const std::string script = dir.write("spooler", "#!/bin/sh\ncat > \"$(dirname \"$0\")/printed\"\n");
-    chmod(script.c_str(), 0755);
-    EditedSheet sheet(options);
-    sheet.Rows({"A", "B", "C", "D", "E"});
-    sheet.Columns({"Jan"});
-    sheet.run.program->Shell().SheetExists = true;
-    // 14 lines a page hold one row: the first page, then the question.
-    sheet.run.terminal->pushKeys(
-        testing_support::Keys("\"5\" Enter " + Printing::PrintTo("PRN") + "Tab \"Y\" Tab Del Del \"14\" F10 Enter"));
-    sheet.run.program->MainMenuLoop();  // Esc at the question stops the printing
-    sheet.run.program->End();
-    std::string screen;
-    for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
+    // 14 lines a page hold one row: the first page, then the question (Esc there stops).
+    const std::string screen = PrintedFromTheMenu(Printing::PrintTo("PRN") + "Tab \"Y\" Tab Del Del \"14\" F10 Enter",
+                                                  {"A", "B", "C", "D", "E"}, KeepingSpooler(dir));
     EXPECT_NE(screen.find("Put a new page in your printer"), std::string::npos) << screen;
     const std::string printed = dir.read("printed");
     EXPECT_NE(printed.find("Page 1\r\n"), std::string::npos);
@@ -173,15 +167,7 @@ TEST(PrintingToThePrinter, WithoutASpoolerSaysThePrinterIsNotReady) {
     testing_support::TempDir dir;
     app::ProgramOptions options;
     options.devices.spooler = dir / "no-such-spooler";
-    EditedSheet sheet(options);
-    sheet.Rows({"Sales"});
-    sheet.Columns({"Jan"});
-    sheet.run.program->Shell().SheetExists = true;
-    sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + Printing::PrintTo("PRN") + "F10 Enter"));
-    sheet.run.program->MainMenuLoop();  // the keys run out at the warning, and Esc gives up
-    sheet.run.program->End();
-    std::string screen;
-    for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
+    const std::string screen = PrintedFromTheMenu(Printing::PrintTo("PRN") + "F10 Enter", {"Sales"}, options);
     EXPECT_NE(screen.find("Printer is not ready"), std::string::npos) << screen;
 }
 
@@ -192,16 +178,7 @@ TEST_F(Printing, PlacesThatCannotHoldTheFileSaySoAndLeaveNothing) {
         {"missing/out.txt", "Cannot find file"},
     };
     for (const auto& [name, message] : cases) {
-        EditedSheet sheet;
-        sheet.Rows({"Sales"});
-        sheet.Columns({"Jan"});
-        sheet.run.program->Shell().SheetExists = true;
-        sheet.run.terminal->pushKeys(testing_support::Keys("\"5\" Enter " + PrintTo(name) + "F10"));
-        sheet.run.program->MainMenuLoop();
-        sheet.run.program->End();
-        std::string screen;
-        for (int row = 0; row < 25; ++row) screen += sheet.run.Text(row) + "\n";
-        EXPECT_NE(screen.find(message), std::string::npos) << name << "\n" << screen;
+        EXPECT_NE(PrintedFromTheMenu(PrintTo(name) + "F10").find(message), std::string::npos) << name;
         EXPECT_TRUE(std::filesystem::is_empty(Path("folder"))) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(Path("missing")));
