@@ -722,7 +722,7 @@ void Editor::StoreSetting() {
             Error("Columns are at most 25 characters wide");
         }
         sheet_.minColumnWidth = width;
-        sheet_.rebuildDisplayOrder(0);  // comments may now cover other cells
+        sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
         return;
     }
     const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
