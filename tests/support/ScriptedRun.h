@@ -23,7 +23,20 @@ struct ScriptedRun {
 
     explicit ScriptedRun(bool colour = true, app::ProgramOptions options = {})
         : terminal(std::make_unique<platform::VirtualTerminal>(colour)),
-          program(std::make_unique<app::Program>(*terminal, options)) {}
+          program(std::make_unique<app::Program>(*terminal, AwayFromRealPrinters(std::move(options)))) {}
+
+    // A test that prints reaches the machine's printers only through the devices it names itself:
+    // the shipped ones (the spooler, /dev/lp0...) become places that do not exist.
+    static app::ProgramOptions AwayFromRealPrinters(app::ProgramOptions options) {
+        const platform::DeviceSettings shipped;
+        const std::string nowhere = "/nonexistent/tabu-test-device-";
+        for (std::size_t i = 0; i < shipped.parallel.size(); ++i)
+            if (options.devices.parallel[i] == shipped.parallel[i]) options.devices.parallel[i] = nowhere + "lp";
+        for (std::size_t i = 0; i < shipped.serial.size(); ++i)
+            if (options.devices.serial[i] == shipped.serial[i]) options.devices.serial[i] = nowhere + "tty";
+        if (options.devices.spooler == shipped.spooler) options.devices.spooler = nowhere + "spooler";
+        return options;
+    }
 
     // Start up, type the script into the main loop, then end as the program does.
     ScriptedRun& Play(const std::string& script) {
