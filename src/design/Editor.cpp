@@ -422,7 +422,7 @@ void Editor::LoadViewMark() {
     if (viewDefining_ < 1 || viewDefining_ > model::MAX_VIEWS) return;
     const model::ViewRecord& view = sheet_.views[std::size_t(viewDefining_)];
     const std::uint8_t mark = place_ == Place::RowStrip ? view.rowMark(row_) : view.columnMark(column_);
-    text_ = mark == model::MARK_INCLUDED ? "+" : mark == model::MARK_EXCLUDED ? "-" : "";
+    text_ = model::ViewRecord::MarkText(mark);
 }
 
 std::string Editor::LoadedRowHeading() const {

@@ -375,18 +375,16 @@ void Grid::DrawViewScreen() {
     Put(VIEW_NAME_LINE, VIEW_NAME_FIELD_COLUMN, field, name.shown);
     if (!marking) return;
     const model::ViewRecord& view = sheet_.views[std::size_t(markedView_)];
-    const auto sign = [](std::uint8_t mark) {
-        return mark == model::MARK_INCLUDED ? "+" : mark == model::MARK_EXCLUDED ? "-" : "";
-    };
     for (int p = firstColumn_; p <= lastColumn_; ++p) {
         const int column = sheet_.order.columnAt[std::size_t(p)];
         if (column > sheet_.columnCount) break;
         const int width = slotWidth(p) - 1;
-        Put(columnStripLine(), slotColumn(p), Centred(sign(view.columnMark(column)), width), marks.shown);
+        Put(columnStripLine(), slotColumn(p), Centred(model::ViewRecord::MarkText(view.columnMark(column)), width),
+            marks.shown);
         Put(columnStripLine(), slotColumn(p) + width, std::string(1, char(BAR)), marks.separator);
     }
     for (int p = firstRow_; p <= lastRow_ && p <= sheet_.order.shownRows; ++p) {
-        std::string mark = sign(view.rowMark(sheet_.order.rowAt[std::size_t(p)]));
+        std::string mark = model::ViewRecord::MarkText(view.rowMark(sheet_.order.rowAt[std::size_t(p)]));
         mark.resize(std::size_t(stripWidth()), ' ');
         Put(rowLine(p), 0, mark, marks.shown);
     }

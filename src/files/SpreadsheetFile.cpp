@@ -399,6 +399,35 @@ private:
     std::size_t size_ = 0;
 };
 
+// One heading line of a column as the file holds it: its own text, a group it owns (with the
+// group's span), or the owner of a group it shares.
+struct StoredHeadingLine {
+    int tag = 0;
+    std::string text;
+    int first = 0;
+    int last = 0;
+    int owner = 0;
+};
+
+bool TakeHeadingLine(Reader& reader, StoredHeadingLine& line) {
+    const std::uint8_t* tag = nullptr;
+    if (!reader.take(1, tag)) return false;
+    line = StoredHeadingLine{};
+    line.tag = *tag;
+    if (*tag == TAG_OWN) return reader.takeString(line.text);
+    if (*tag == TAG_GROUP_OWNER) {
+        const std::uint8_t* node = nullptr;
+        if (!reader.take(3, node)) return false;
+        line.first = node[1];
+        line.last = node[2];
+        return reader.takeString(line.text);
+    }
+    const std::uint8_t* owner = nullptr;
+    if (*tag != TAG_GROUP_SHARED || !reader.take(1, owner)) return false;
+    line.owner = *owner;
+    return true;
+}
+
 class SheetReader {
 public:
     SheetReader(shell::Blocks& blocks, SpreadsheetParts parts, const Buffer& header,
@@ -485,28 +514,19 @@ private:
     }
 
     bool readHeadingLine(int c, model::HeadingLine& line) {
-        const std::uint8_t* tag = nullptr;
-        if (!reader_.take(1, tag)) return false;
-        if (*tag == TAG_OWN) {
-            std::string text;
-            if (!reader_.takeString(text)) return false;
-            line.text = store(text);
-        } else if (*tag == TAG_GROUP_OWNER) {
-            const std::uint8_t* node = nullptr;
-            std::string text;
-            if (!reader_.take(3, node) || !reader_.takeString(text)) return false;
+        StoredHeadingLine stored;
+        if (!TakeHeadingLine(reader_, stored)) return false;
+        if (stored.tag == TAG_OWN) {
+            line.text = store(stored.text);
+        } else if (stored.tag == TAG_GROUP_OWNER) {
             // A group starts at the column that owns it and lies within the sheet.
-            if (node[1] != c || node[2] < c || node[2] > sheet_.columnCount) return false;
-            line.group = newGroup(node[1], node[2], text);
-        } else if (*tag == TAG_GROUP_SHARED) {
-            const std::uint8_t* owner = nullptr;
-            if (!reader_.take(1, owner)) return false;
+            if (stored.first != c || stored.last < c || stored.last > sheet_.columnCount) return false;
+            line.group = newGroup(stored.first, stored.last, stored.text);
+        } else {
             // The owner was read before this column; an owner that is not there leaves the line empty.
             const int index = int(&line - sheet_.columns[std::size_t(c)].lines.data());
-            if (*owner >= 1 && *owner < c)
-                line.group = sheet_.columns[std::size_t(*owner)].lines[std::size_t(index)].group;
-        } else {
-            return false;
+            if (stored.owner >= 1 && stored.owner < c)
+                line.group = sheet_.columns[std::size_t(stored.owner)].lines[std::size_t(index)].group;
         }
         return memory_.flags.allocationOk;
     }
@@ -753,18 +773,16 @@ private:
     }
 
     bool readLine(int c, FileColumn& column, std::size_t line) {
-        const std::uint8_t* tag = nullptr;
-        if (!reader_.take(1, tag)) return false;
-        if (*tag == TAG_OWN) return reader_.takeString(column.own[line]);
-        if (*tag == TAG_GROUP_OWNER) {
-            const std::uint8_t* node = nullptr;
+        StoredHeadingLine stored;
+        if (!TakeHeadingLine(reader_, stored)) return false;
+        if (stored.tag == TAG_OWN) {
+            column.own[line] = std::move(stored.text);
+        } else if (stored.tag == TAG_GROUP_OWNER) {
             column.groupOwner[line] = c;
-            return reader_.take(3, node) && reader_.takeString(column.groupText[line]);
+            column.groupText[line] = std::move(stored.text);
+        } else if (stored.owner >= 1 && stored.owner < c) {
+            column.groupOwner[line] = stored.owner;
         }
-        if (*tag != TAG_GROUP_SHARED) return false;
-        const std::uint8_t* owner = nullptr;
-        if (!reader_.take(1, owner)) return false;
-        if (*owner >= 1 && *owner < c) column.groupOwner[line] = *owner;
         return true;
     }
 

@@ -22,10 +22,10 @@ std::string_view Trim(std::string_view text, std::string_view characters) {
     return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
-std::string Centred(std::string_view text, int width) {
+std::string Centred(std::string_view text, int width, char fill) {
     if (width <= 0) return {};
     const std::string_view cut = text.substr(0, std::size_t(width));
-    std::string field(std::size_t(width), ' ');
+    std::string field(std::size_t(width), fill);
     field.replace(std::size_t((width - int(cut.size())) / 2), cut.size(), cut);
     return field;
 }

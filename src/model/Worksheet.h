@@ -82,6 +82,10 @@ struct ViewRecord {
     void setRowMark(int row, std::uint8_t mark) { bytes[std::size_t(15 + row)] = mark; }
     std::uint8_t columnMark(int column) const { return bytes[std::size_t(271 + column)] & 0xC0; }
     void setColumnMark(int column, std::uint8_t mark) { bytes[std::size_t(271 + column)] = mark; }
+    // A mark as the View screen shows and takes it: "+", "-" or nothing.
+    static const char* MarkText(std::uint8_t mark) {
+        return mark == MARK_INCLUDED ? "+" : mark == MARK_EXCLUDED ? "-" : "";
+    }
 };
 
 struct DisplayOrder {
@@ -114,7 +118,7 @@ enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
 // The text without the characters at either end (blanks unless told).
 std::string_view Trim(std::string_view text, std::string_view characters = " ");
 // The text centred in a field of blanks (cut to the field when longer), as headings are shown.
-std::string Centred(std::string_view text, int width);
+std::string Centred(std::string_view text, int width, char fill = ' ');
 // A group heading as shown across its columns: its title, between blanks, centred in a run of
 // dashes `span` long.
 std::string GroupHeadingRun(std::string_view title, int span);

@@ -7,21 +7,14 @@
 namespace print {
 namespace {
 
+using model::Centred;
+
 constexpr int TOP_BLANKS = 3;
 constexpr int BLANKS_AFTER_HEADINGS = 2;
 constexpr int BOTTOM_LINES = 6;
 constexpr int FORMULA_LINE = 25;  // characters of a formula on one line
 constexpr int VARIABLES_PER_COLUMN = 5;
 constexpr int MAX_VALUE = 25;
-
-std::string Centred(std::string_view text, int width, char fill = ' ') {
-    const std::string_view cut = text.substr(0, std::size_t(std::max(width, 0)));
-    const int before = (width - int(cut.size())) / 2;
-    std::string line(std::size_t(std::max(before, 0)), fill);
-    line += cut;
-    line.resize(std::size_t(std::max(width, 0)), fill);
-    return line;
-}
 
 std::string Padded(std::string text, int width) {
     text.resize(std::size_t(std::max(width, 0)), ' ');
@@ -62,6 +55,7 @@ PageLayout::PageLayout(const model::Worksheet& sheet, const PageSettings& settin
         for (const decimal::Decimal& value : values_[std::size_t(c)]) empty = empty && value.isBlank();
         empty_[std::size_t(c)] = empty;
     }
+    variables_ = LayOutVariables();
 }
 
 decimal::Decimal PageLayout::Cell(int row, int column) const {
@@ -92,6 +86,21 @@ int PageLayout::StripLines() const {
 
 int PageLayout::VariableCount() const { return settings_.variables ? sheet_.variableCount : 0; }
 
+std::string PageLayout::VariableValue(int variable) const {
+    const model::VariableEntry& entry = sheet_.variables[std::size_t(variable)];
+    return std::string(model::Trim(decimal::formatValue(entry.value, entry.format, MAX_VALUE)));
+}
+
+// The widest name and the widest value among variables first..last.
+PageLayout::NameAndValue PageLayout::VariableWidths(int first, int last) const {
+    NameAndValue widths;
+    for (int v = first; v <= last; ++v) {
+        widths.name = std::max(widths.name, sheet_.memory().text.length(sheet_.variables[std::size_t(v)].name));
+        widths.value = std::max(widths.value, int(VariableValue(v).size()));
+    }
+    return widths;
+}
+
 // Five variables to a column, as many columns as the page width holds.
 PageLayout::VariablesBlock PageLayout::LayOutVariables() const {
     VariablesBlock block;
@@ -100,15 +109,8 @@ PageLayout::VariablesBlock PageLayout::LayOutVariables() const {
     const auto widthFor = [&](int columns, int lines) {
         int width = 2;
         for (int c = 0; c < columns; ++c) {
-            int names = 0;
-            int values = 0;
-            for (int v = c * lines + 1; v <= std::min(count, (c + 1) * lines); ++v) {
-                const model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
-                names = std::max(names, sheet_.memory().text.length(variable.name));
-                values = std::max(
-                    values, int(model::Trim(decimal::formatValue(variable.value, variable.format, MAX_VALUE)).size()));
-            }
-            width += names + values + 7;
+            const NameAndValue widths = VariableWidths(c * lines + 1, std::min(count, (c + 1) * lines));
+            width += widths.name + widths.value + 7;
         }
         return width;
     };
@@ -123,7 +125,7 @@ PageLayout::VariablesBlock PageLayout::LayOutVariables() const {
 }
 
 int PageLayout::FixedLines() const {
-    const VariablesBlock variables = LayOutVariables();
+    const VariablesBlock& variables = variables_;
     const int top = TOP_BLANKS + int(settings_.headings.size()) + BLANKS_AFTER_HEADINGS;
     return (variables.lines > 0 ? variables.lines + 1 : 0) + top + StripLines() + sheet_.headingLineCount + 1 +
            BOTTOM_LINES;
@@ -135,7 +137,7 @@ PageLayout::Refusal PageLayout::Check() const {
     if (settings_.pageWidth > MAX_PAGE_WIDTH) return {message::Message::MaximumPageWidth, 10};
     if (settings_.pageWidth < StripWidth() + HeadingWidth() + widest + 4)
         return {message::Message::PageWidthTooNarrow, 10};
-    const VariablesBlock variables = LayOutVariables();
+    const VariablesBlock& variables = variables_;
     if (variables.width > settings_.pageWidth) return {message::Message::PageWidthTooNarrow, 10};
     int tallest = 1;
     for (int p = 1; p <= sheet_.order.shownRows; ++p) tallest = std::max(tallest, RowHeight(p));
@@ -282,7 +284,7 @@ Page PageLayout::Compose(const RowRange& rows, const ColumnBlock& block, bool on
 }
 
 std::vector<std::string> PageLayout::VariableLines() const {
-    const VariablesBlock block = LayOutVariables();
+    const VariablesBlock& block = variables_;
     const int count = VariableCount();
     std::vector<std::string> lines(
         std::size_t(block.lines),
@@ -290,20 +292,11 @@ std::vector<std::string> PageLayout::VariableLines() const {
     for (int c = 0; c < block.columns; ++c) {
         const int from = c * block.lines + 1;
         const int to = std::min(count, (c + 1) * block.lines);
-        int names = 0;
-        int values = 0;
-        const auto valueOf = [&](int v) {
-            const model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
-            return std::string(model::Trim(decimal::formatValue(variable.value, variable.format, MAX_VALUE)));
-        };
-        for (int v = from; v <= to; ++v) {
-            names = std::max(names, sheet_.memory().text.length(sheet_.variables[std::size_t(v)].name));
-            values = std::max(values, int(valueOf(v).size()));
-        }
+        const NameAndValue widths = VariableWidths(from, to);
         for (int v = from; v <= to; ++v) {
             const std::string name = sheet_.memory().text.text(sheet_.variables[std::size_t(v)].name);
-            std::string& line = lines[std::size_t(v - from)];
-            line += Padded(name, names) + (name.empty() ? "   " : " = ") + Padded(valueOf(v), values) + "    ";
+            lines[std::size_t(v - from)] += Padded(name, widths.name) + (name.empty() ? "   " : " = ") +
+                                            Padded(VariableValue(v), widths.value) + "    ";
         }
     }
     for (std::string& line : lines) line = TrimmedRight(line);

@@ -72,6 +72,12 @@ private:
     int StripWidth() const;
     int StripLines() const;
     int VariableCount() const;
+    struct NameAndValue {
+        int name = 0;
+        int value = 0;
+    };
+    std::string VariableValue(int variable) const;
+    NameAndValue VariableWidths(int first, int last) const;
     VariablesBlock LayOutVariables() const;
     int FixedLines() const;
     std::vector<RowRange> RowRanges() const;
@@ -96,6 +102,7 @@ private:
     // Each column's values and whether it is empty, read once: a page reads them many times.
     std::vector<std::vector<decimal::Decimal>> values_;
     std::vector<bool> empty_;
+    VariablesBlock variables_;  // laid out once for every page
 };
 
 }  // namespace print

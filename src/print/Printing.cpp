@@ -54,10 +54,10 @@ void Printing::Run() {
             forms_.ShowMessage(Message::CreateSpreadsheetFirst, shell::MESSAGE_ROW);
             continue;
         }
-        PageSettings settings;
         shell::FileRecord record;
+        std::optional<PageLayout> layout;
         const int shownView = sheet_.currentView;
-        const PageLayout::Refusal refusal = Prepare(settings, record);
+        const PageLayout::Refusal refusal = Prepare(layout, record);
         if (refusal.message) {
             sheet_.rebuildDisplayOrder(shownView);
             if (refusal.message == message::Code(message::FileState::Cancelled)) return;
@@ -65,7 +65,7 @@ void Printing::Run() {
             field = refusal.field;
             continue;
         }
-        Print(settings, record);
+        Print(*layout, record);
         sheet_.rebuildDisplayOrder(shownView);
         return;
     }
@@ -105,7 +105,8 @@ void Printing::TakeFields() {
     options_.controlCodesOff = Trimmed(forms_.ReadFieldText(CODES_OFF, false)).substr(0, 60);
 }
 
-PageLayout::Refusal Printing::Prepare(PageSettings& settings, shell::FileRecord& record) {
+PageLayout::Refusal Printing::Prepare(std::optional<PageLayout>& layout, shell::FileRecord& record) {
+    PageSettings settings;
     for (const std::string* line : {&options_.headingLine1, &options_.headingLine2})
         if (!line->empty()) settings.headings.push_back(*line);
     const std::string viewName = Trimmed(forms_.ReadFieldText(VIEW, false));
@@ -123,7 +124,8 @@ PageLayout::Refusal Printing::Prepare(PageSettings& settings, shell::FileRecord&
     settings.pageWidth = options_.pageWidth;
     if (!files_.OpenName(record, options_.printTo)) return {message::Code(record.State), PRINT_TO};
     if (record.Device == shell::device::SCREEN) return {Message::CannotPrintToScreen, PRINT_TO};
-    if (const PageLayout::Refusal refusal = PageLayout(sheet_, settings).Check(); refusal.message) return refusal;
+    layout.emplace(sheet_, settings);
+    if (const PageLayout::Refusal refusal = layout->Check(); refusal.message) return refusal;
     if (record.Device != shell::device::FILE) {
         files_.DeviceReady(record);
         if (record.State != message::FileState::Ok) return {message::FileState::Cancelled, 0};
@@ -149,7 +151,7 @@ bool Printing::Overwrite(const shell::FileRecord& record) {
     return agreed;
 }
 
-void Printing::Print(const PageSettings& settings, shell::FileRecord& record) {
+void Printing::Print(const PageLayout& layout, shell::FileRecord& record) {
     const bool device = record.Device != shell::device::FILE;
     bool halted = false;
     if (device) {
@@ -161,7 +163,7 @@ void Printing::Print(const PageSettings& settings, shell::FileRecord& record) {
         forms_.ClearForm(console::attr::FIELD);
         screens_.DrawScreen(screen::PRINTING);
         console_.UpdateScreen();
-        const std::vector<Page> pages = PageLayout(sheet_, settings).Pages();
+        const std::vector<Page> pages = layout.Pages();
         for (std::size_t p = 0; p < pages.size() && !halted; ++p) {
             if (!PrintPage(pages[p], record, halted)) break;
             if (device && options_.pauseBetweenPages && p + 1 < pages.size()) {

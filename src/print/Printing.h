@@ -1,6 +1,7 @@
 #pragma once
 // Main menu choice 5: the Print Options Menu, then the Working Copy (or one of its views) printed
 // page by page to a printer, a serial device or a text file.
+#include <optional>
 #include <string>
 
 #include "model/Worksheet.h"
@@ -25,9 +26,10 @@ public:
 private:
     void ShowOptions();
     void TakeFields();
-    // Checks the options against the sheet and opens the output; the refusal of a field, or none.
-    PageLayout::Refusal Prepare(PageSettings& settings, shell::FileRecord& record);
-    void Print(const PageSettings& settings, shell::FileRecord& record);
+    // Checks the options against the sheet, lays out its pages and opens the output; the
+    // refusal of a field, or none.
+    PageLayout::Refusal Prepare(std::optional<PageLayout>& layout, shell::FileRecord& record);
+    void Print(const PageLayout& layout, shell::FileRecord& record);
     // False when the user halted the printing (or the output failed).
     bool PrintPage(const Page& page, shell::FileRecord& record, bool& halted);
     bool Continue();  // after the space bar: true to go on printing
