@@ -33,6 +33,8 @@ struct ProgramOptions {
     std::size_t memoryAvailable = std::numeric_limits<std::size_t>::max();
     model::PoolSizes poolSizes{};
     platform::DeviceSettings devices{};
+    // The configuration block the program was started with: the bytes in its own executable.
+    console::ConfigImage configBlock = console::ShippedConfigImage();
     // Where help pages are looked for after the current directory, each ending in "/".
     std::vector<std::string> dataDirectories = DefaultDataDirectories();
 

@@ -2,8 +2,25 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <utility>
+
 #include "app/Program.h"
 #include "platform/CursesTerminal.h"
+
+namespace {
+
+// The installation settings, in a section of their own so that setup can find and rewrite them in
+// this file.
+[[gnu::section(".tabucfg"), gnu::used]] constinit const console::ConfigImage CONFIG_BLOCK = console::ShippedConfigImage();
+
+console::ConfigImage InstalledConfiguration() {
+    const console::ConfigImage* block = &CONFIG_BLOCK;
+    // Read at run time from the file's image, never folded in when this is compiled.
+    asm volatile("" : "+r"(block));
+    return *block;
+}
+
+}  // namespace
 
 int main(int argc, char**) {
     if (argc > 1) {
@@ -20,6 +37,8 @@ int main(int argc, char**) {
         return 1;
     }
     platform::RestoreTerminalOnSignals();
-    app::Program program(terminal);
+    app::ProgramOptions options;
+    options.configBlock = InstalledConfiguration();
+    app::Program program(terminal, std::move(options));
     return program.Run();
 }

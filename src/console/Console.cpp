@@ -41,14 +41,14 @@ void Console::ConsoleInit() {
         // The equivalent of a monochrome adapter: no colours whatever the configuration says.
         cursorNormal_ = MONO_NORMAL;
         cursorInsert_ = MONO_INSERT;
-        config_.colourFlag = COLOUR_FLAG_NO_COLOUR;
+        config_.SetColourFlag(COLOUR_FLAG_NO_COLOUR);
         colourCycling_ = false;
         SelectColourSet(MONOCHROME_SET);
         return;
     }
     cursorNormal_ = COLOUR_NORMAL;
     cursorInsert_ = COLOUR_INSERT;
-    colourCycling_ = config_.colourFlag != COLOUR_FLAG_NO_COLOUR;
+    colourCycling_ = config_.ColourFlag() != COLOUR_FLAG_NO_COLOUR;
     colourSetNumber_ = 1;
     SelectColourSet(colourCycling_ ? colourSetNumber_ : MONOCHROME_SET);
 }
@@ -178,28 +178,28 @@ std::string Console::ConfigItem(int item, std::string_view callerText) {
     namespace ci = config_item;
     switch (item) {
         case ci::HEADER:
-            return std::string(reinterpret_cast<const char*>(config_.headerBytes.data()),
-                               std::min<int>(config_.variant, 3));
-        case ci::WORK_DRIVE: return config_.workDrive;
-        case ci::COLOUR_FLAG: return std::string(1, char(config_.colourFlag));
-        case ci::PRINTER_PORT: return config_.printerPort;
+            return config_.HeaderBytes().substr(0, std::min<int>(config_.Variant(), 3));
+        case ci::WORK_DRIVE: return config_.WorkDrive();
+        case ci::COLOUR_FLAG: return std::string(1, char(config_.ColourFlag()));
+        case ci::PRINTER_PORT: return config_.PrinterPort();
         case ci::DISPLAY_TEXT: {
             std::string text(callerText);
             if (!text.empty()) text[0] = char(DisplayCode(static_cast<std::uint8_t>(text[0])));
             return text;
         }
-        case ci::TITLE_LINE_1: return config_.titleLine1;
-        case ci::TITLE_LINE_2: return config_.titleLine2;
-        case ci::VERSION_TEXT: return config_.versionText;
+        case ci::TITLE_LINE_1: return config_.TitleLine(1);
+        case ci::TITLE_LINE_2: return config_.TitleLine(2);
+        case ci::VERSION_TEXT: return config_.VersionText();
         case ci::NEXT_COLOUR_SET: return std::string(1, char(NextColourSet() ? 1 : 0));
-        case ci::MACHINE_TYPE: return std::string(1, char(config_.machineType));
+        case ci::MACHINE_TYPE: return std::string(1, char(config_.MachineType()));
         default: return {};  // item 9 and every unknown item: an empty text
     }
 }
 
 platform::Port* Console::PortOf(int deviceCode) {
     if (devices_ == nullptr) return nullptr;
-    const platform::SerialSettings serial{config_.serialSettings[0] == 1, config_.serialSettings[2]};
+    const SerialSettingBytes settings = config_.SerialSettings();
+    const platform::SerialSettings serial{settings[0] == 1, settings[2]};
     return devices_->port(deviceCode, serial);
 }
 
@@ -207,7 +207,7 @@ bool Console::SendWithTimeout(platform::Port& port, std::uint8_t byte, std::uint
     while (true) {
         // A serial printer that sent XOFF is waited for until it sends XON.
         constexpr int XON = 0x11, XOFF = 0x13, WAIT_MS = 50;
-        if (port.isSerial() && config_.serialSettings[3] == 1 && port.received(0) == XOFF)
+        if (port.isSerial() && config_.SerialSettings()[3] == 1 && port.received(0) == XOFF)
             while (port.received(WAIT_MS) != XON) {}
         const platform::PortResult result = port.send(byte);
         if (result == platform::PortResult::Sent) return true;
@@ -221,7 +221,7 @@ int Console::PortWrite(std::uint8_t character, int deviceCode, bool raw) {
     platform::Port* port = PortOf(deviceCode);
     if (port == nullptr) return PORT_NOT_A_PORT;
     const std::uint32_t start = Ticks();
-    const PrinterDescription& description = config_.printerDescription;
+    const auto description = config_.PrinterDescriptionBytes();
     const std::uint8_t single = description[character];
     if (raw || single != 0) return SendWithTimeout(*port, raw ? character : single, start) ? PORT_SENT : PORT_FAILED;
     const int sequence = 256 + description[std::size_t(256 + character)];

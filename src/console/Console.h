@@ -98,7 +98,7 @@ public:
     bool ColourCycling() const { return colourCycling_; }
     int ColourSetNumber() const { return colourSetNumber_; }
     int ActiveColourSet() const { return activeSet_; }
-    int MachineType() const { return config_.machineType; }
+    int MachineType() const { return config_.MachineType(); }
 
 private:
     void SelectColourSet(int set);

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed tables of the display: the nine colour sets and the line-drawing translation.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace console {
@@ -14,9 +15,20 @@ inline constexpr int HIGHEST_ATTRIBUTE_INDEX = 34;
 
 const ColourSet& ColourSetBytes(int set);
 
+// Shown characters of the internal codes B0 to E9.
+inline constexpr std::array<std::uint8_t, 0xE9 - 0xB0 + 1> LINE_DRAWING = {{
+    0xB3, 0xC4, 0xBF, 0xC0, 0xD9, 0xDA, 0xB4, 0xC1, 0xC2, 0xC3, 0xC5, 0xB5, 0xC6, 0xCD, 0xBA, 0xDB,  // B0-BF
+    0xB3, 0xB4, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xD9, 0xDA, 0xDB, 0xE0, 0xE1, 0xE2, 0xE3,  // C0-CF
+    0xE4, 0xE5, 0xE6, 0xEB, 0xEC, 0xED, 0xEE, 0xF0, 0xF1, 0xF2, 0xF3, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA,  // D0-DF
+    0xFE, 0x15, 0xB8, 0xD5, 0xD1, 0xC9, 0xBB, 0xC8, 0xBC, 0xCB,                                      // E0-E9
+}};
+
 // Internal codes 176 and above are the program's line-drawing characters; this gives the code
 // page 437 character that shows each code.
-std::uint8_t DisplayCode(std::uint8_t code);
+constexpr std::uint8_t DisplayCode(std::uint8_t code) {
+    if (code < 0xB0 || code > 0xE9) return code;
+    return LINE_DRAWING[std::size_t(code - 0xB0)];
+}
 
 // The internal code that shows as a code page 437 character, for characters from 176 up that
 // only reach the screen as internal codes; -1 when none does.

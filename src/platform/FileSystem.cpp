@@ -207,6 +207,43 @@ FsError Close(OsFile& file) {
     return result;
 }
 
+FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    OsFile file;
+    if (const FsError error = OpenExisting(path, file); error != FsError::None) return error;
+    constexpr std::size_t CHUNK = 1 << 16;
+    FsError error = FsError::None;
+    for (std::size_t got = CHUNK; got == CHUNK && error == FsError::None;) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + CHUNK);
+        error = ReadAt(file, start, bytes.data() + start, CHUNK, got);
+        bytes.resize(start + got);
+    }
+    close(file.fd);
+    return error == FsError::EndOfFile ? FsError::None : error;
+}
+
+FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    OsFile file;
+    Replacement replacement;
+    if (const FsError error = CreateBeside(path, file, replacement); error != FsError::None) return error;
+    std::size_t put = 0;
+    FsError error = Append(file, bytes.data(), bytes.size(), put);
+    const FsError closed = Close(file);
+    if (error == FsError::None) error = closed;
+    if (error != FsError::None) {
+        AbandonReplacement(replacement);
+        return error;
+    }
+    return FinishReplacement(replacement);
+}
+
+FsError CopyPermissions(const std::string& from, const std::string& to) {
+    struct stat status {};
+    if (stat(from.c_str(), &status) != 0) return ErrorFromErrno(errno);
+    return chmod(to.c_str(), status.st_mode & 07777) == 0 ? FsError::None : ErrorFromErrno(errno);
+}
+
 FsError Replace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? FsError::None : ErrorFromErrno(errno);
 }
@@ -250,12 +287,16 @@ FsError ListDirectory(const std::string& directory, const std::string& pattern, 
     return FsError::None;
 }
 
-std::string ProgramDirectory() {
+std::string OwnProgramFile() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return {};
-    std::string text(path, std::size_t(n));
-    return text.substr(0, text.find_last_of('/') + 1);
+    return std::string(path, std::size_t(n));
+}
+
+std::string ProgramDirectory() {
+    const std::string file = OwnProgramFile();
+    return file.substr(0, file.find_last_of('/') + 1);
 }
 
 }  // namespace platform

@@ -53,6 +53,15 @@ FsError Close(OsFile& file);
 FsError Replace(const std::string& from, const std::string& to);
 FsError Remove(const std::string& path);
 
+// A whole file at once, for files that are read or written in one piece (program files).
+FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Writes beside and renames into place, so the file is either the old one or the new one; the
+// new file keeps the old one's permissions.
+FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Gives `to` the permission bits of `from` (a copied program stays executable).
+FsError CopyPermissions(const std::string& from, const std::string& to);
+
 struct DirectoryEntry {
     std::string name;
     bool directory = false;
@@ -62,6 +71,8 @@ struct DirectoryEntry {
 FsError ListDirectory(const std::string& directory, const std::string& pattern, std::vector<DirectoryEntry>& entries);
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
+// The running program's own file, or empty when unknown.
+std::string OwnProgramFile();
 // The directory the running program was started from, ending in "/", or empty when unknown.
 std::string ProgramDirectory();
 

@@ -111,7 +111,7 @@ TEST(ConsoleMonochrome, NoColourDisplayStaysMonochromeAndTurnsColourOff) {
     EXPECT_TRUE(terminal.monochrome());
     EXPECT_FALSE(console.NextColourSet());
     EXPECT_EQ(console.ActiveColourSet(), console::MONOCHROME_SET);
-    EXPECT_EQ(config.colourFlag, console::COLOUR_FLAG_NO_COLOUR);
+    EXPECT_EQ(config.ColourFlag(), console::COLOUR_FLAG_NO_COLOUR);
     EXPECT_EQ(console.ConfigItem(console::config_item::COLOUR_FLAG), std::string(1, '\1'));
     console.SetCursorShape(console::CursorKind::Insert);
     EXPECT_EQ(terminal.cursorShape().startLine, 7);
@@ -121,7 +121,7 @@ TEST(ConsoleMonochrome, NoColourDisplayStaysMonochromeAndTurnsColourOff) {
 TEST(ConsoleMonochrome, ColourFlagOffOnAColourDisplayUsesMonochromeWithoutCycling) {
     platform::VirtualTerminal terminal{true};
     console::ConfigBlock config;
-    config.colourFlag = console::COLOUR_FLAG_NO_COLOUR;
+    config.SetColourFlag(console::COLOUR_FLAG_NO_COLOUR);
     Console console{terminal, config};
     console.ConsoleInit();
     EXPECT_EQ(console.ActiveColourSet(), console::MONOCHROME_SET);

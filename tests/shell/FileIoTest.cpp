@@ -57,14 +57,14 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
 
 TEST_F(FileIoFixture, PrinterFollowsTheConfiguredPort) {
     const auto printerWith = [&](const std::string& port) {
-        run.program->Configuration().printerPort = port;
+        run.program->Configuration().WriteText(console::config_field::PRINTER_PORT, port);
         FileRecord record;
         files.OpenName(record, "PRINTER:");
         return record.Device;
     };
     EXPECT_EQ(printerWith("COM2:"), device::COM2);
     EXPECT_EQ(printerWith("LPT2"), device::LPT2);
-    EXPECT_EQ(printerWith("B:REPORT"), device::LPT1);  // not a device: the first printer port
+    EXPECT_EQ(printerWith("B:RPT"), device::LPT1);  // not a device: the first printer port
     EXPECT_EQ(printerWith("PRINTER"), device::LPT1);
 }
 
