@@ -238,6 +238,11 @@ FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t
     return FinishReplacement(replacement);
 }
 
+bool MarkedReadOnly(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 FsError CopyPermissions(const std::string& from, const std::string& to) {
     struct stat status {};
     if (stat(from.c_str(), &status) != 0) return ErrorFromErrno(errno);

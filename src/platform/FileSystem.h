@@ -59,6 +59,9 @@ FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 // new file keeps the old one's permissions.
 FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// Whether the file has no write permission for anyone, as a file marked read-only has; the
+// superuser may write such a file, but programs that are asked to keep read-only files do not.
+bool MarkedReadOnly(const std::string& path);
 // Gives `to` the permission bits of `from` (a copied program stays executable).
 FsError CopyPermissions(const std::string& from, const std::string& to);
 

@@ -125,7 +125,8 @@ PatchResult PatchFields(std::vector<std::uint8_t>& file, std::vector<FieldData> 
 
 PatchResult PatchProgramFile(const std::string& path, std::vector<FieldData> fields) {
     std::vector<std::uint8_t> file;
-    if (platform::ReadWholeFile(path, file) != platform::FsError::None) return PatchResult::CannotAccess;
+    if (platform::MarkedReadOnly(path) || platform::ReadWholeFile(path, file) != platform::FsError::None)
+        return PatchResult::CannotAccess;
     const PatchResult result = PatchFields(file, std::move(fields));
     if (result == PatchResult::CannotAccess) return result;
     // Fields written before one that did not fit stay written, as the pass moved forward.
