@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzz the spreadsheet reader, the DIF and SYLK readers and the formula compiler with libFuzzer under AddressSanitizer and
+# Fuzz the spreadsheet reader, the DIF and SYLK readers, the formula compiler and setup's readers with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded time (seconds, default 120): scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,8 @@ fi
 seconds=${1:-120}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABU_SANITIZE=ON -DTABU_BENCHMARKS=OFF -DTABU_FUZZ=ON
-cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz exchange_reader_fuzz
+cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz exchange_reader_fuzz \
+  setup_readers_fuzz tabupgm printer_info
 mkdir -p build/fuzz/corpus
 build/fuzz/fuzz/fuzz_seeds build/fuzz/corpus
 build/fuzz/fuzz/spreadsheet_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/corpus
@@ -28,3 +29,13 @@ for file in tests/data/exchange/*.dif tests/data/exchange/*.slk; do
   { printf "$first"; head -c 60000 "$file"; } > "build/fuzz/exchange-corpus/$(basename "$file")"
 done
 build/fuzz/fuzz/exchange_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/exchange-corpus
+# setup's readers, seeded with the program's object file (a small ELF file with the block's
+# section), the block framed as a DOS-format program, and the shipped printer information.
+mkdir -p build/fuzz/setup-corpus
+object=build/fuzz/src/CMakeFiles/tabupgm.dir/app/main.cpp.o
+{ printf '\x00'; cat "$object"; } > build/fuzz/setup-corpus/program
+objcopy -O binary --only-section=.tabucfg "$object" build/fuzz/block.bin
+{ printf '\x00MZ\x00\x00\x00\x00\x00\x00\x04'; head -c 75 /dev/zero; cat build/fuzz/block.bin; } \
+  > build/fuzz/setup-corpus/dos-program
+{ printf '\x01'; cat build/fuzz/data/printers.lc; } > build/fuzz/setup-corpus/printers
+build/fuzz/fuzz/setup_readers_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/setup-corpus

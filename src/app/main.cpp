@@ -11,7 +11,8 @@ namespace {
 
 // The installation settings, in a section of their own so that setup can find and rewrite them in
 // this file.
-[[gnu::section(".tabucfg"), gnu::used]] constinit const console::ConfigImage CONFIG_BLOCK = console::ShippedConfigImage();
+[[gnu::section(".tabucfg"), gnu::used]] constinit const console::ConfigImage CONFIG_BLOCK =
+    console::ShippedConfigImage();
 
 console::ConfigImage InstalledConfiguration() {
     const console::ConfigImage* block = &CONFIG_BLOCK;

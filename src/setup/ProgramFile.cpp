@@ -62,7 +62,8 @@ std::optional<Section> SectionEntry(std::span<const std::uint8_t> file, const El
         return std::nullopt;
     const std::size_t at = std::size_t(start);
     return Section{LittleEndian(file, at + shape.nameAt, 4), LittleEndian(file, at + shape.typeAt, 4),
-                   LittleEndian(file, at + shape.offsetAt, shape.width), LittleEndian(file, at + shape.sizeAt, shape.width)};
+                   LittleEndian(file, at + shape.offsetAt, shape.width),
+                   LittleEndian(file, at + shape.sizeAt, shape.width)};
 }
 
 bool Inside(std::span<const std::uint8_t> file, const Section& section) {
@@ -97,7 +98,9 @@ std::optional<BlockLocation> LocateInElf(std::span<const std::uint8_t> file) {
 }  // namespace
 
 std::optional<BlockLocation> LocateConfigBlock(std::span<const std::uint8_t> file) {
-    constexpr std::string_view ELF_MAGIC = "\x7F" "ELF";
+    constexpr std::string_view ELF_MAGIC =
+        "\x7F"
+        "ELF";
     if (file.size() >= ELF_MAGIC.size() && std::equal(ELF_MAGIC.begin(), ELF_MAGIC.end(), file.begin()))
         return LocateInElf(file);
     if (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') return LocateInDosImage(file);

@@ -34,9 +34,9 @@ constexpr std::array<ProgramName, PROGRAM_COUNT> PROGRAMS = {{
     {"tabupgm", " OXU Tabulor "},
 }};
 
-constexpr std::array<Option, 8> LISTING_ORDER = {Option::SelectMachine, Option::SelectPrinter, Option::SelectPlotter,
-                                                 Option::SelectWorkDrive, Option::SerialCard, Option::Colour,
-                                                 Option::Install, Option::Exit};
+constexpr std::array<Option, 8> LISTING_ORDER = {Option::SelectMachine,   Option::SelectPrinter, Option::SelectPlotter,
+                                                 Option::SelectWorkDrive, Option::SerialCard,    Option::Colour,
+                                                 Option::Install,         Option::Exit};
 
 std::string_view OptionText(Option option) {
     switch (option) {
@@ -270,7 +270,9 @@ std::optional<std::vector<int>> Setup::ChoosePrograms(Option option) {
     while (true) {
         Line("Which of the following programs should");
         Line(" this change be applied to?");
-        const auto numbered = [](std::size_t number) { return (number < 10 ? "  " : " ") + std::to_string(number) + "."; };
+        const auto numbered = [](std::size_t number) {
+            return (number < 10 ? "  " : " ") + std::to_string(number) + ".";
+        };
         for (std::size_t i = 0; i < programs.size(); ++i)
             Line(numbered(i + 1) + std::string(PROGRAMS[std::size_t(programs[i])].shown));
         const std::size_t count = programs.size() + 1;
@@ -404,10 +406,9 @@ std::optional<int> Setup::AskFromList(std::string_view question, const std::vect
 }
 
 void Setup::SerialCard() {
-    const auto rate = AskFromList(
-        " Baud rate:\r\n (110,150,300,600,\r\n 1200,2400,4800,9600)\r\n",
-        {{110, 0}, {150, 1}, {300, 2}, {600, 3}, {1200, 4}, {2400, 5}, {4800, 6}, {9600, 7}},
-        " Type 110, 150, 300, 600, 1200,", "      2400, 4800, or 9600");
+    const auto rate = AskFromList(" Baud rate:\r\n (110,150,300,600,\r\n 1200,2400,4800,9600)\r\n",
+                                  {{110, 0}, {150, 1}, {300, 2}, {600, 3}, {1200, 4}, {2400, 5}, {4800, 6}, {9600, 7}},
+                                  " Type 110, 150, 300, 600, 1200,", "      2400, 4800, or 9600");
     if (!rate) return;
     int parity = 0;
     while (true) {
@@ -563,7 +564,8 @@ bool Setup::CopyDataFiles(const std::string& folder) {
                                    [](const std::string& dir) { return Exists(InFolder(dir, "TABUDE.HLP")); });
     if (data == sources.end()) return false;
     std::vector<std::string> names;
-    for (const std::string_view pattern : {std::string_view("TABU*.HLP"), std::string_view("*.TAB"), PRINTER_INFO_FILE}) {
+    for (const std::string_view pattern :
+         {std::string_view("TABU*.HLP"), std::string_view("*.TAB"), PRINTER_INFO_FILE}) {
         std::vector<platform::DirectoryEntry> entries;
         platform::ListDirectory(data->empty() ? "." : *data, std::string(pattern), entries);
         for (const auto& entry : entries)

@@ -20,8 +20,7 @@ setup::SetupEnvironment Environment() {
     environment.settings = setup::ReadSetupBlock(*block);
     const std::string ownFolder = platform::ProgramDirectory();
     const std::string& configured = environment.settings.programDirectory;
-    environment.programDirectory =
-        configured.empty() ? ownFolder : configured + (configured.ends_with('/') ? "" : "/");
+    environment.programDirectory = configured.empty() ? ownFolder : configured + (configured.ends_with('/') ? "" : "/");
     if (!ownFolder.empty()) environment.dataDirectories.push_back(ownFolder + "../share/tabulor/");
     environment.dataDirectories.push_back(TABU_DATA_DIR);
     environment.setupProgram = platform::OwnProgramFile();

@@ -19,14 +19,20 @@ TEST(ConfigBlock, ShippedBlockHasEveryFieldAtItsPositionWithItsCapacity) {
     EXPECT_EQ(std::string(image.begin(), image.begin() + 6), "flqvzr");
     EXPECT_EQ(image[6], 3);
     EXPECT_EQ(std::vector<int>(image.begin() + 7, image.begin() + 12), (std::vector<int>{0, 2, 0, 0x9D, 0x0F}));
-    const std::pair<std::size_t, std::size_t> capacities[] = {{12, 1},  {20, 68},  {90, 68},  {160, 8},
-                                                              {170, 28}, {200, 8},  {210, 8},  {220, 8},
+    const std::pair<std::size_t, std::size_t> capacities[] = {{12, 1},   {20, 68},   {90, 68},  {160, 8},
+                                                              {170, 28}, {200, 8},   {210, 8},  {220, 8},
                                                               {230, 58}, {290, 528}, {820, 78}, {900, 3105}};
     for (const auto& [position, capacity] : capacities) EXPECT_EQ(Word(image, position), capacity) << position;
     EXPECT_EQ(image.size(), 900u + 2 + 3105);
-    EXPECT_EQ(std::string(image.begin() + 92, image.begin() + 95), "\x02" "B:");
-    EXPECT_EQ(std::string(image.begin() + 162, image.begin() + 168), "\x05" "LPT1:");
-    EXPECT_EQ(std::string(image.begin() + 172, image.begin() + 178), "\x05" "COM1:");
+    EXPECT_EQ(std::string(image.begin() + 92, image.begin() + 95),
+              "\x02"
+              "B:");
+    EXPECT_EQ(std::string(image.begin() + 162, image.begin() + 168),
+              "\x05"
+              "LPT1:");
+    EXPECT_EQ(std::string(image.begin() + 172, image.begin() + 178),
+              "\x05"
+              "COM1:");
     EXPECT_EQ(image[202], 1);
     EXPECT_EQ(std::string(image.begin() + 822, image.begin() + 837), "$Configured for");
     // The printer description: identity but for the line-drawing codes.

@@ -32,7 +32,8 @@ Bytes Read(const std::string& path) {
 }
 
 void Write(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes Text(std::string_view text) {
@@ -122,7 +123,8 @@ TEST_F(ProgramCopy, TheRunningProgramShowsWhatIsWrittenInItsFile) {
     const auto block = setup::LocateConfigBlock(original);
     Bytes patched = original;
     const std::string title = "PATCHEDTITLEXYZ";
-    const std::size_t at = block->offset + console::config_position::MACHINE_MODULE + 2 + console::machine_module::TITLE_LINE_1;
+    const std::size_t at =
+        block->offset + console::config_position::MACHINE_MODULE + 2 + console::machine_module::TITLE_LINE_1;
     patched[at] = std::uint8_t(title.size());
     std::copy(title.begin(), title.end(), patched.begin() + std::ptrdiff_t(at + 1));
     Write(path, patched);
@@ -182,11 +184,14 @@ Bytes Replaced(Bytes bytes, std::string_view from, std::string_view to) {
 
 const BadFile BAD_FILES[] = {
     {"a text file", [](const Bytes&, const Bytes&) { return Text("just some text, not a program"); }},
-    {"a truncated program", [](const Bytes& program, const Bytes&) { return Bytes(program.begin(), program.begin() + 2000); }},
+    {"a truncated program",
+     [](const Bytes& program, const Bytes&) { return Bytes(program.begin(), program.begin() + 2000); }},
     {"a program without the section",
      [](const Bytes& program, const Bytes&) { return Replaced(program, ".tabucfg", ".tabucfx"); }},
-    {"a block of another variant", [](const Bytes& program, const Bytes&) { return Replaced(program, "flqvzr\x03", "flqvzr\x04"); }},
-    {"a DOS file without a signature", [](const Bytes&, const Bytes& dos) { return Replaced(dos, "flqvzr", "flqvzq"); }},
+    {"a block of another variant",
+     [](const Bytes& program, const Bytes&) { return Replaced(program, "flqvzr\x03", "flqvzr\x04"); }},
+    {"a DOS file without a signature",
+     [](const Bytes&, const Bytes& dos) { return Replaced(dos, "flqvzr", "flqvzq"); }},
     {"a DOS header pointing past the end",
      [](const Bytes&, const Bytes& dos) {
          Bytes bytes = dos;
