@@ -29,11 +29,12 @@ for file in tests/data/exchange/*.dif tests/data/exchange/*.slk; do
   { printf "$first"; head -c 60000 "$file"; } > "build/fuzz/exchange-corpus/$(basename "$file")"
 done
 build/fuzz/fuzz/exchange_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/exchange-corpus
-# setup's readers, seeded with the program's object file (a small ELF file with the block's
-# section), the block framed as a DOS-format program, and the shipped printer information.
+# setup's readers, seeded with the block's section alone in a small ELF file, the block framed as
+# a DOS-format program, and the shipped printer information.
 mkdir -p build/fuzz/setup-corpus
 object=build/fuzz/src/CMakeFiles/tabupgm.dir/app/main.cpp.o
-{ printf '\x00'; cat "$object"; } > build/fuzz/setup-corpus/program
+objcopy -j .tabucfg "$object" build/fuzz/block.o
+{ printf '\x00'; cat build/fuzz/block.o; } > build/fuzz/setup-corpus/program
 objcopy -O binary --only-section=.tabucfg "$object" build/fuzz/block.bin
 { printf '\x00MZ\x00\x00\x00\x00\x00\x00\x04'; head -c 75 /dev/zero; cat build/fuzz/block.bin; } \
   > build/fuzz/setup-corpus/dos-program
