@@ -51,7 +51,9 @@ FsError Inspect(const std::string& path, PathInfo& info) {
 
 FsError OpenExisting(const std::string& path, OsFile& file) {
     file.fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (file.fd < 0 && (errno == EACCES || errno == EROFS)) file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A program that is running cannot be opened for writing, but it can be read.
+    if (file.fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
+        file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd >= 0) {
         struct stat status {};
         if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -124,7 +126,9 @@ FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replace
     replacement.target = FollowLinks(name);
     struct stat old {};
     const bool exists = stat(replacement.target.c_str(), &old) == 0;
-    if (exists && faccessat(AT_FDCWD, replacement.target.c_str(), W_OK, AT_EACCESS) != 0) return ErrorFromErrno(errno);
+    // A running program refuses to be written but may be replaced, which is all that happens here.
+    if (exists && faccessat(AT_FDCWD, replacement.target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ETXTBSY)
+        return ErrorFromErrno(errno);
     std::string pattern = DirectoryOf(replacement.target) + ".tabu-save-XXXXXX";
     file.fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (file.fd < 0) return ErrorFromErrno(errno);

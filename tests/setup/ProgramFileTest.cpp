@@ -118,8 +118,8 @@ TEST_F(ProgramCopy, FieldsAreWrittenInPositionOrderUntilOneDoesNotFit) {
 }
 
 // The program reads its settings from its own file at run time: a title written into a copy
-// appears on the screen that copy draws.
-TEST_F(ProgramCopy, TheRunningProgramShowsWhatIsWrittenInItsFile) {
+// appears on the screen that copy draws, and the running copy can be rewritten.
+TEST_F(ProgramCopy, TheRunningProgramShowsWhatIsWrittenInItsFileAndCanBeSetUp) {
     const auto block = setup::LocateConfigBlock(original);
     Bytes patched = original;
     const std::string title = "PATCHEDTITLEXYZ";
@@ -151,10 +151,13 @@ TEST_F(ProgramCopy, TheRunningProgramShowsWhatIsWrittenInItsFile) {
         if (n <= 0) break;
         shown.append(buffer, std::size_t(n));
     }
+    // A program that is running can be set up too.
+    EXPECT_EQ(setup::PatchProgramFile(path, {{field::COLOUR_FLAG, {console::COLOUR_FLAG_NO_COLOUR}}}), PatchResult::Ok);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     close(terminal);
     EXPECT_NE(shown.find(title), std::string::npos);
+    EXPECT_EQ(Differences(patched, Read(path)), std::vector<std::size_t>{block->offset + 14});
 }
 
 TEST(DosProgramFile, TheBlockIsFoundThroughTheHeaderAndPatchedInPlace) {
