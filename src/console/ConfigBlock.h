@@ -179,7 +179,7 @@ public:
     const ConfigImage& Image() const { return image_; }
 
 private:
-    std::string TextAt(std::size_t position, std::size_t capacity) const;
+    std::string TextAt(std::size_t position, std::size_t room) const;
 
     ConfigImage image_;
 };

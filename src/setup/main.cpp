@@ -29,9 +29,10 @@ setup::SetupEnvironment Environment() {
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     if (argc > 1) {
-        std::fputs("usage: setup (takes no arguments)\n", stderr);
+        // Installed, the program has a name of its own; its texts still call it setup.
+        std::fprintf(stderr, "usage: %s (takes no arguments)\n", platform::BaseName(argv[0]).c_str());
         return 2;
     }
     platform::TtyLineConsole console;

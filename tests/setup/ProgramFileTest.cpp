@@ -17,6 +17,7 @@
 #include "console/ConfigBlock.h"
 #include "platform/VirtualTerminal.h"
 #include "setup/ProgramFile.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,10 +27,7 @@ using setup::PatchResult;
 using Bytes = std::vector<std::uint8_t>;
 namespace field = console::config_field;
 
-Bytes Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Bytes Read(const std::string& path) { return testing_support::FileBytes(path); }
 
 void Write(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)

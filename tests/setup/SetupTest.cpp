@@ -13,6 +13,7 @@
 #include "setup/ProgramFile.h"
 #include "setup/Setup.h"
 #include "support/EditedSheet.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -38,10 +39,7 @@ private:
     std::string written_;
 };
 
-Bytes Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Bytes Read(const std::string& path) { return testing_support::FileBytes(path); }
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
