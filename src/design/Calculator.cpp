@@ -2,6 +2,7 @@
 #include "decimal/NumberFormat.h"
 #include "design/Editor.h"
 #include "shell/Messages.h"
+#include "message/Messages.h"
 
 namespace design {
 namespace {
@@ -13,7 +14,7 @@ constexpr int RESULT_FIELD = 40;
 
 void Editor::CalculatorKey() {
     if (place_ == Place::Calculator) return LeaveCalculator();
-    if (!CalculatorWorksHere()) return Error("Calculator does not work here");
+    if (!CalculatorWorksHere()) return Error(message::text::CALCULATOR_NOT_HERE);
     if (!StoreEntry()) return;
     EndQuickEntry();
     if (targetState_ != 0) CancelTarget();
@@ -82,7 +83,7 @@ void Editor::LeaveCalculator() {
 
 bool Editor::TypeOnCalculator(std::uint8_t c) {
     if (CALCULATOR_CHARACTERS.find(char(c)) != std::string_view::npos) return false;
-    Error("Use only numbers and operators");
+    Error(message::text::NUMBERS_AND_OPERATORS_ONLY);
     return true;
 }
 

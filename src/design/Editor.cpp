@@ -8,6 +8,7 @@
 #include "console/KeyTables.h"
 #include "decimal/NumberFormat.h"
 #include "shell/Messages.h"
+#include "message/Messages.h"
 
 namespace design {
 namespace {
@@ -30,7 +31,7 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
     feedback.showRecalculating = [this] {
         const std::string before = lastMessage_;
         const bool beforeError = lastMessageError_;
-        ShowMessage("Recalculating", false, false);
+        ShowMessage(message::text::RECALCULATING, false, false);
         console_.UpdateScreen();
         lastMessage_ = before;
         lastMessageError_ = beforeError;
@@ -233,7 +234,7 @@ void Editor::ToggleScreen(Screen screen) {
 
 bool Editor::Dispatch(std::uint8_t key) {
     if (place_ == Place::Calculator && !CalculatorTakes(key)) {
-        Error("Selected function does not work here");
+        Error(message::text::NOT_HERE);
         return true;
     }
     switch (key) {
@@ -445,7 +446,7 @@ void Editor::Type(std::uint8_t c) {
     if (EditRefused(numberCharacter)) return;
     if (place_ == Place::Calculator && TypeOnCalculator(c)) return;
     if (place_ == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
-    if (kind_ == EntryKind::VariableValue && !numberCharacter) return Error("Cannot type comments here");
+    if (kind_ == EntryKind::VariableValue && !numberCharacter) return Error(message::text::NO_COMMENTS_HERE);
     if (place_ == Place::ColumnHeading && c == '-' && kind_ == EntryKind::ColumnLine) {
         const auto firstNonBlank = text_.find_first_not_of(' ');
         if (firstNonBlank == std::string::npos || textPosition_ <= int(firstNonBlank)) kind_ = EntryKind::GroupHeading;
@@ -455,7 +456,7 @@ void Editor::Type(std::uint8_t c) {
         const auto firstDigit = text_.find_first_not_of(" +-");
         const bool afterStart = firstDigit != std::string::npos && textPosition_ > int(firstDigit);
         if (c == '*' || c == '/' || (SIGNS.find(char(c)) != std::string_view::npos && afterStart))
-            return Error("Operators not allowed in values");
+            return Error(message::text::NO_OPERATORS_IN_VALUES);
     }
     std::string edited = text_;
     if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
@@ -469,7 +470,7 @@ void Editor::Type(std::uint8_t c) {
                       : kind_ == EntryKind::Formula ? MAX_FORMULA
                       : fieldWide                   ? EntryWidth()
                                                     : MAX_ENTRY;
-    if (int(edited.size()) > limit) return Error("This is maximum length");
+    if (int(edited.size()) > limit) return Error(message::text::MAXIMUM_LENGTH);
     text_ = edited;
     ++textPosition_;
     entryChanged_ = true;
@@ -563,7 +564,7 @@ void Editor::CompileAll() {
         progress = [this, start](int count) {
             char number[8];
             std::snprintf(number, sizeof number, "%5d", count - start);
-            forms_.CentreLine(console::attr::FIELD, std::string("Getting formula ") + number, 13);
+            forms_.CentreLine(console::attr::FIELD, std::string(message::text::GETTING_FORMULA) + number, 13);
             console_.UpdateScreen();
         };
     }
@@ -591,8 +592,8 @@ void Editor::ShowMessage(const std::string& message, bool error, bool beep) {
 void Editor::PleaseWait() {
     if (pleaseWaitShown_) return;
     pleaseWaitShown_ = true;
-    // Not a message to put back after "Recalculating": the work it announces is then over.
-    forms_.CentreLine(console::attr::FIELD, "Please wait...", MESSAGE_LINE);
+    // Not a message to put back after message::text::RECALCULATING: the work it announces is then over.
+    forms_.CentreLine(console::attr::FIELD, message::text::PLEASE_WAIT, MESSAGE_LINE);
     messageShown_ = true;
     console_.UpdateScreen();
 }
@@ -716,10 +717,10 @@ void Editor::StoreSetting() {
         int width = decimal::numberFromText(text_);
         if (width < 3) {
             width = 3;
-            Error("Columns are at least 3 characters wide");
+            Error(message::text::COLUMNS_AT_LEAST_3);
         } else if (width > model::MAX_WIDTH) {
             width = model::MAX_WIDTH;
-            Error("Columns are at most 25 characters wide");
+            Error(message::text::COLUMNS_AT_MOST_25);
         }
         sheet_.minColumnWidth = width;
         sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
@@ -767,7 +768,7 @@ void Editor::ToggleVariables() {
         grid_.ShowVariables(false);
         if (OnVariables()) place_ = Place::Cell;
     } else {
-        if (!RoomFor(screen_, true)) return Error("Your screen is full");
+        if (!RoomFor(screen_, true)) return Error(message::text::SCREEN_FULL);
         grid_.ShowVariables(true);
         place_ = Place::VariableName;
         variable_ = 1;
@@ -786,7 +787,7 @@ bool Editor::RoomFor(Screen screen, bool variables) const {
 
 void Editor::SwitchScreen(Screen screen) {
     if (!StoreEntry()) return;
-    if (!RoomFor(screen, grid_.VariablesShown())) return Error("Your screen is full");
+    if (!RoomFor(screen, grid_.VariablesShown())) return Error(message::text::SCREEN_FULL);
     if (screen_ == Screen::View && screen != Screen::View) {
         viewDefining_ = 0;
         grid_.SetViewScreen(viewChoice_, 0);
@@ -862,7 +863,7 @@ void Editor::MoveVertically(int step) {
         if (place_ != Place::Cell && grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
         return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
     }
-    if (step > 0 && row_ == LastRowPosition()) return Error("This is last row");
+    if (step > 0 && row_ == LastRowPosition()) return Error(message::text::LAST_ROW);
     MoveTo(place_, row_ + step, column_);
 }
 
@@ -940,7 +941,7 @@ void Editor::MoveVariable(int step) {
         if (place_ == Place::VariableName && screen_ != Screen::Normal) MoveTo(SettingsFieldAtLeft(), row_, column_);
         return;
     }
-    if (step > 0 && variable_ == model::MAX_VARIABLES) return Error("This is last variable");
+    if (step > 0 && variable_ == model::MAX_VARIABLES) return Error(message::text::LAST_VARIABLE);
     if (!StoreEntry()) return;
     variable_ += step;
     LoadEntry();
@@ -1005,7 +1006,7 @@ void Editor::NextColumn(int step) {
         if (place_ == Place::ColumnStrip && !grid_.VariablesShown()) MoveTo(SettingsFieldAtLeft(), row_, column_);
         return;
     }
-    if (step > 0 && column_ == LastColumnPosition()) return Error("This is last column");
+    if (step > 0 && column_ == LastColumnPosition()) return Error(message::text::LAST_COLUMN);
     MoveTo(place_, row_, column_ + step, line_);
 }
 

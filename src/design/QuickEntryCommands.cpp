@@ -2,6 +2,7 @@
 // the series the last stored entry began.
 #include "decimal/NumberFormat.h"
 #include "design/Editor.h"
+#include "message/Messages.h"
 
 namespace design {
 void Editor::QuickEntryKey() {
@@ -13,11 +14,11 @@ void Editor::QuickEntryKey() {
     const bool heading = (place_ == Place::RowHeading && !OnFillRow()) ||
                          (place_ == Place::ColumnHeading && kind_ == EntryKind::ColumnLine);
     const bool value = place_ == Place::Cell && kind_ == EntryKind::Value && !OnFillRow();
-    if (!value && !(heading && !ViewShown())) return Error("Quick Entry does not work here");
+    if (!value && !(heading && !ViewShown())) return Error(message::text::QUICK_ENTRY_NOT_HERE);
     if (targetState_ != 0) CancelTarget();
     quickEntry_ = QuickEntry{};
     quickEntry_.active = true;
-    ShowStanding("Type first entry and move to next row or column");
+    ShowStanding(message::text::TYPE_FIRST_ENTRY);
     // What the entry already holds begins the series, until something else is typed.
     if (!model::Trim(text_).empty()) LearnQuickEntry();
 }

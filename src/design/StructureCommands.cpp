@@ -5,6 +5,7 @@
 
 #include "console/KeyCodes.h"
 #include "design/Editor.h"
+#include "message/Messages.h"
 
 namespace design {
 namespace {
@@ -12,21 +13,19 @@ namespace {
 using Kind = model::ReuseBuffer::Kind;
 using State = model::ReuseBuffer::State;
 
-constexpr const char* NOT_HERE = "Selected function does not work here";
-
 // Lines a formula of this many characters takes in its strip.
 int FormulaLines(int length) { return length / FORMULA_LINE + 1; }
 
 }  // namespace
 
 void Editor::StructureCommand(Structure command) {
-    if (sheet_.currentView != 0) return Error("This function does not work in a view");
-    if (Settings()) return Error(NOT_HERE);
+    if (sheet_.currentView != 0) return Error(message::text::NOT_IN_VIEW);
+    if (Settings()) return Error(message::text::NOT_HERE);
     if (!StoreEntry()) return;
     Kind kind = Kind::Row;
     if (command == Structure::Reuse) {
-        if (reuse_.state == State::Nothing) return Error("Nothing deleted or copied yet");
-        if (!Suits(reuse_.kind)) return Error(NOT_HERE);
+        if (reuse_.state == State::Nothing) return Error(message::text::NOTHING_TO_REUSE);
+        if (!Suits(reuse_.kind)) return Error(message::text::NOT_HERE);
     } else {
         const char* question = command == Structure::Insert   ? "Insert before cursor, Row or Column (R/C):"
                                : command == Structure::Delete ? "Delete Row or Column (R/C):"
@@ -36,7 +35,7 @@ void Editor::StructureCommand(Structure command) {
                                                         : HELP_CONTEXT_COPY;
         const std::uint8_t answer = Ask(question, help);
         if (answer != 'R' && answer != 'C') return;
-        if (!ItemAt(answer, kind)) return Error(NOT_HERE);
+        if (!ItemAt(answer, kind)) return Error(message::text::NOT_HERE);
         if (command == Structure::Delete && Ask("Are you sure (Y/N)?", HELP_CONTEXT_DELETE) != 'Y') return;
     }
     std::string refusal;
@@ -118,12 +117,13 @@ bool Editor::RoomForLines(int addedLines) const {
 
 std::string Editor::InsertRefusal(Kind kind, int addedLines) const {
     switch (kind) {
-        case Kind::Row: return sheet_.rowsFull() ? "Cannot insert more rows" : "";
-        case Kind::Column: return sheet_.columnsFull() ? "Cannot insert more columns" : "";
-        case Kind::Variable: return sheet_.variableCount >= model::MAX_VARIABLES ? "Cannot insert more variables" : "";
+        case Kind::Row: return sheet_.rowsFull() ? message::text::NO_MORE_ROWS : "";
+        case Kind::Column: return sheet_.columnsFull() ? message::text::NO_MORE_COLUMNS : "";
+        case Kind::Variable:
+            return sheet_.variableCount >= model::MAX_VARIABLES ? message::text::NO_MORE_VARIABLES : "";
         case Kind::HeadingLine:
-            if (sheet_.headingLineCount >= model::MAX_HEADING_LINES) return "Cannot insert more column headings";
-            return RoomForLines(addedLines) ? "" : "Your screen is full";
+            if (sheet_.headingLineCount >= model::MAX_HEADING_LINES) return message::text::NO_MORE_HEADING_LINES;
+            return RoomForLines(addedLines) ? "" : message::text::SCREEN_FULL;
     }
     return "";
 }
@@ -160,7 +160,7 @@ std::string Editor::PutIn(Kind kind, bool paste) {
                     sheet_.pasteColumn(column_, reuse_.column);
                 else
                     sheet_.insertColumn(column_);
-                return sheet_.widestGroup() > model::MAX_GROUP_COLUMNS ? "Column group can only have 25 columns" : "";
+                return sheet_.widestGroup() > model::MAX_GROUP_COLUMNS ? message::text::GROUP_OF_25_COLUMNS : "";
         }
         return "";
     });
@@ -170,7 +170,7 @@ std::string Editor::PutIn(Kind kind, bool paste) {
 }
 
 std::string Editor::Delete(Kind kind) {
-    if (kind == Kind::HeadingLine && sheet_.headingLineCount == 1) return "To delete these headings, use F6";
+    if (kind == Kind::HeadingLine && sheet_.headingLineCount == 1) return message::text::DELETE_HEADINGS_WITH_F6;
     if (BeyondTheSheet(kind)) {
         reuse_.clear();
         reuse_.state = State::EmptyItem;
@@ -211,8 +211,7 @@ void Editor::Copy(Kind kind) {
             case Kind::HeadingLine: reuse_.line = sheet_.copyHeadingLine(line_); break;
         }
     }
-    if (kind == Kind::Row || kind == Kind::Column)
-        ShowMessage("Move cursor to new location, then use Reuse function.", false, false);
+    if (kind == Kind::Row || kind == Kind::Column) ShowMessage(message::text::MOVE_THEN_REUSE, false, false);
 }
 
 std::string Editor::Reuse() {
@@ -227,7 +226,7 @@ std::string Editor::Reuse() {
         addedLines = std::max(FormulaLines(int(reuse_.column.formula.size())) - strip, 0);
     }
     if (std::string refusal = InsertRefusal(kind, addedLines); !refusal.empty()) return refusal;
-    if (kind != Kind::HeadingLine && addedLines > 0 && !RoomForLines(addedLines)) return "Your screen is full";
+    if (kind != Kind::HeadingLine && addedLines > 0 && !RoomForLines(addedLines)) return message::text::SCREEN_FULL;
     return PutIn(kind, true);
 }
 

@@ -2,6 +2,7 @@
 // under the cursor, Esc (or any message clearing) cancels it.
 #include "decimal/NumberFormat.h"
 #include "design/Editor.h"
+#include "message/Messages.h"
 
 namespace design {
 
@@ -33,7 +34,7 @@ void Editor::TakeTarget() {
     if (value.isBlank()) return;
     if (!formulas_.evaluator().choose(RowNumber(), ColumnNumber(), formula::Evaluator::Which::Both).exists()) {
         CancelTarget();
-        return Error("Target does not work on this value");
+        return Error(message::text::TARGET_NOT_ON_VALUE);
     }
     targetValue_ = value;
     targetRow_ = RowNumber();
@@ -44,19 +45,20 @@ void Editor::TakeTarget() {
 
 std::string Editor::TargetInputHere(formula::TargetInput& input) const {
     if (place_ == Place::Cell) {
-        if (RowNumber() > sheet_.rowCount || ColumnNumber() > sheet_.columnCount) return "Not related to target cell";
+        if (RowNumber() > sheet_.rowCount || ColumnNumber() > sheet_.columnCount)
+            return message::text::NOT_RELATED_TO_TARGET;
         if (formulas_.evaluator().choose(RowNumber(), ColumnNumber(), formula::Evaluator::Which::Both).exists())
-            return "Target cannot solve for this value";
+            return message::text::TARGET_CANNOT_SOLVE;
         input = {RowNumber(), ColumnNumber(), 0};
         return "";
     }
     if (place_ == Place::VariableValue) {
         if (variable_ > sheet_.variableCount || sheet_.variables[std::size_t(variable_)].name == model::EMPTY_TEXT)
-            return "Not related to target cell";
+            return message::text::NOT_RELATED_TO_TARGET;
         input.variable = variable_;
         return "";
     }
-    return "Target cannot solve for this value";
+    return message::text::TARGET_CANNOT_SOLVE;
 }
 
 void Editor::SolveTarget() {
@@ -72,7 +74,7 @@ void Editor::SolveTarget() {
         if ((format & decimal::FORMAT_PLACES) == 0)
             format = solver_.formatForVariable(targetRow_, targetColumn_, input.variable);
     }
-    ShowMessage("Targetting - Press any key to cancel", false, false);
+    ShowMessage(message::text::TARGETTING, false, false);
     console_.UpdateScreen();
     formula::TargetSolver::Hooks hooks;
     hooks.keyWaiting = [this] { return console_.KeyWaiting(); };
@@ -83,8 +85,8 @@ void Editor::SolveTarget() {
     sheet_.autoRecalc = savedAutoRecalc_;
     sheet_.unsavedChanges = true;
     using Result = formula::TargetSolver::Result;
-    if (result == Result::Unrelated) Error("Not related to target cell");
-    if (result == Result::NoExactMatch) Error("No exact match found: the last value tried is kept");
+    if (result == Result::Unrelated) Error(message::text::NOT_RELATED_TO_TARGET);
+    if (result == Result::NoExactMatch) Error(message::text::NO_EXACT_MATCH);
     LoadEntry();
 }
 

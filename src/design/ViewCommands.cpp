@@ -2,6 +2,7 @@
 // showing only its rows and columns, and removing it.
 #include "design/Editor.h"
 #include "shell/Messages.h"
+#include "message/Messages.h"
 
 namespace design {
 namespace {
@@ -30,7 +31,7 @@ void Editor::ViewCommand() {
     const std::uint8_t answer = Ask("View: Define/Show/Remove (D/S/R):", HELP_CONTEXT_VIEW_QUESTION);
     if (answer != 'D' && answer != 'S' && answer != 'R') return;
     if (sheet_.rowCount == 0 || sheet_.columnCount == 0) return Error("Create a spreadsheet first");
-    if (!RoomFor(Screen::View, grid_.VariablesShown())) return Error("Your screen is full");
+    if (!RoomFor(Screen::View, grid_.VariablesShown())) return Error(message::text::SCREEN_FULL);
     viewChoice_ = char(answer);
     viewDefining_ = 0;
     if (answer == 'D' && sheet_.viewCount < model::MAX_VIEWS)
@@ -48,7 +49,7 @@ bool Editor::CheckViewDefinition() {
     const model::ViewRecord& view = sheet_.views[std::size_t(viewDefining_)];
     if (model::Trim(view.name()).empty()) return true;
     if (!sheet_.viewKeepsRowAndColumn(view)) {
-        Error("Views need at least 1 row and column");
+        Error(message::text::VIEWS_NEED_ROW_AND_COLUMN);
         return false;
     }
     sheet_.lastView = viewDefining_;
@@ -97,7 +98,7 @@ void Editor::RemoveView(int view) {
         --sheet_.lastView;
     sheet_.unsavedChanges = true;
     LeaveViewScreen();
-    ShowMessage("The view has been removed", false, false);
+    ShowMessage(message::text::VIEW_REMOVED, false, false);
 }
 
 bool Editor::StoreViewName(bool enterOrF10) {
@@ -107,7 +108,7 @@ bool Editor::StoreViewName(bool enterOrF10) {
         if (enterOrF10)
             LeaveViewScreen();
         else
-            Error("Enter view name");
+            Error(message::text::ENTER_VIEW_NAME);
         return false;
     }
     const int found = sheet_.findView(name);
@@ -123,7 +124,7 @@ bool Editor::StoreViewName(bool enterOrF10) {
         return false;
     }
     if (!known && sheet_.viewCount >= model::MAX_VIEWS) {
-        Error("You can define only 4 views");
+        Error(message::text::FOUR_VIEWS);
         return false;
     }
     viewDefining_ = found;
@@ -138,7 +139,7 @@ bool Editor::StoreViewName(bool enterOrF10) {
 
 // "+" includes the row or column in the view being defined, "-" excludes it, a blank clears it.
 void Editor::StoreViewMark() {
-    if (viewDefining_ == 0) return Error("Enter view name");
+    if (viewDefining_ == 0) return Error(message::text::ENTER_VIEW_NAME);
     const bool onRow = place_ == Place::RowStrip;
     if (onRow ? !sheet_.growTo(row_, 0, model::GrowPlace::RowSide)
               : !sheet_.growTo(0, column_, model::GrowPlace::ColumnSide))
@@ -159,18 +160,18 @@ void Editor::StoreViewMark() {
 bool Editor::EditRefused(bool numberCharacter) {
     const bool marks = screen_ == Screen::View && (place_ == Place::RowStrip || place_ == Place::ColumnStrip);
     if (OnFillRow() && (place_ == Place::Cell || (place_ == Place::RowStrip && !marks))) {
-        Error("Change dashes in row headings region");
+        Error(message::text::CHANGE_DASHES_IN_HEADINGS);
         return true;
     }
     if (place_ == Place::Calculator || !ViewShown()) return false;
     if (place_ == Place::Cell && (kind_ == EntryKind::Comment || !numberCharacter)) {
-        Error("Cannot type comments in a view");
+        Error(message::text::NO_COMMENTS_IN_VIEW);
         return true;
     }
     const bool allowed = place_ == Place::Cell || place_ == Place::VariableValue || Settings() ||
                          (screen_ == Screen::Formats && (place_ == Place::RowStrip || place_ == Place::ColumnStrip));
     if (allowed) return false;
-    Error("Cannot change this in a view");
+    Error(message::text::CANNOT_CHANGE_IN_VIEW);
     return true;
 }
 

@@ -281,17 +281,17 @@ void Compiler::fail(CompileError::Kind kind, int position) {
 std::string CompileError::TextOf(Kind kind) {
     switch (kind) {
         case Kind::None: return {};
-        case Kind::ErrorInFormula: return "Error in formula";
-        case Kind::ParenthesesUsedIncorrectly: return "Parentheses used incorrectly";
-        case Kind::TooManyParentheses: return "Too many parentheses";
-        case Kind::OddQuotationMarks: return "Odd number of quotation marks";
-        case Kind::AmbiguousHeading: return "Ambiguous heading in formula ";
+        case Kind::ErrorInFormula: return message::text::ERROR_IN_FORMULA;
+        case Kind::ParenthesesUsedIncorrectly: return message::text::PARENTHESES_INCORRECT;
+        case Kind::TooManyParentheses: return message::text::TOO_MANY_PARENTHESES;
+        case Kind::OddQuotationMarks: return message::text::ODD_QUOTATION_MARKS;
+        case Kind::AmbiguousHeading: return message::text::AMBIGUOUS_HEADING;
         case Kind::UnknownReference: return message::text::UNKNOWN_REFERENCE;
-        case Kind::OwnHeading: return "Formula cannot use its own heading";
-        case Kind::KeywordIncomplete: return "Keyword is incomplete";
-        case Kind::TooManyStartValues: return "Only 5 start values are allowed";
-        case Kind::OneClause: return "Only one FOR or EXCEPT in a formula";
-        case Kind::TooManyOperators: return "Too many operators in formula";
+        case Kind::OwnHeading: return message::text::OWN_HEADING;
+        case Kind::KeywordIncomplete: return message::text::KEYWORD_INCOMPLETE;
+        case Kind::TooManyStartValues: return message::text::FIVE_START_VALUES;
+        case Kind::OneClause: return message::text::ONE_CLAUSE;
+        case Kind::TooManyOperators: return message::text::TOO_MANY_OPERATORS;
     }
     return {};
 }

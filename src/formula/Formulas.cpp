@@ -2,6 +2,7 @@
 
 #include "formula/Lines.h"
 #include "model/Snapshot.h"
+#include "message/Messages.h"
 
 namespace formula {
 namespace {
@@ -19,7 +20,7 @@ Formulas::Formulas(model::Model& model)
     model_.log.setFormulaReleaser([this](model::TextRef record) { compiler_.release(record); });
 }
 
-// When the job is projected to take more than about a second, "Please wait..." is shown.
+// When the job is projected to take more than about a second, message::text::PLEASE_WAIT is shown.
 void Formulas::blankComputedCells(Axis axis, int number, std::vector<KeptCell>* kept) {
     const int count = axis == Axis::Row ? sheet_.columnCount : sheet_.rowCount;
     const std::uint32_t start = levels_.ticks();

@@ -1,4 +1,5 @@
 #include "formula/Recalculator.h"
+#include "message/Messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +161,7 @@ void Recalculator::warnCircular(Owner owner, int number) {
     circularShown_ = true;
     char number3[8];
     std::snprintf(number3, sizeof number3, "%3d", number);
-    const std::string message = std::string("Possible circular formulas involving ") +
+    const std::string message = std::string(message::text::POSSIBLY_CIRCULAR) +
                                 (owner == Owner::Row ? "row " : "column ") + number3 + ", you may recalculate using F5";
     if (feedback_.circularWarning) feedback_.circularWarning(message, beep);
 }

@@ -76,10 +76,114 @@ private:
 
 std::string Text(Code code);
 
-// Texts without a number that more than one layer shows.
+// The texts of Design/Edit's message line, which have no number: errors, warnings and progress.
 namespace text {
 inline constexpr const char* UNKNOWN_REFERENCE = "Unknown reference in formula ";
 inline constexpr const char* HEADING_USED_TOO_OFTEN = "Variable or heading used too many times";
+inline constexpr const char* AMBIGUOUS_HEADING = "Ambiguous heading in formula ";
+inline constexpr const char* CALCULATOR_NOT_HERE = "Calculator does not work here";
+inline constexpr const char* CANNOT_CHANGE_IN_VIEW = "Cannot change this in a view";
+inline constexpr const char* NO_MORE_HEADING_LINES = "Cannot insert more column headings";
+inline constexpr const char* NO_MORE_ROWS = "Cannot insert more rows";
+inline constexpr const char* NO_MORE_COLUMNS = "Cannot insert more columns";
+inline constexpr const char* NO_MORE_VARIABLES = "Cannot insert more variables";
+inline constexpr const char* NO_COMMENTS_HERE = "Cannot type comments here";
+inline constexpr const char* NO_COMMENTS_IN_VIEW = "Cannot type comments in a view";
+inline constexpr const char* CHANGE_DASHES_IN_HEADINGS = "Change dashes in row headings region";
+inline constexpr const char* COLUMNS_AT_LEAST_3 = "Columns are at least 3 characters wide";
+inline constexpr const char* COLUMNS_AT_MOST_25 = "Columns are at most 25 characters wide";
+inline constexpr const char* GROUP_OF_25_COLUMNS = "Column group can only have 25 columns";
+inline constexpr const char* ENTER_VIEW_NAME = "Enter view name";
+inline constexpr const char* ERROR_IN_FORMULA = "Error in formula";
+inline constexpr const char* OWN_HEADING = "Formula cannot use its own heading";
+inline constexpr const char* GETTING_FORMULA = "Getting formula ";
+inline constexpr const char* KEYWORD_INCOMPLETE = "Keyword is incomplete";
+inline constexpr const char* MOVE_THEN_REUSE = "Move cursor to new location, then use Reuse function.";
+inline constexpr const char* NO_EXACT_MATCH = "No exact match found: the last value tried is kept";
+inline constexpr const char* NOT_RELATED_TO_TARGET = "Not related to target cell";
+inline constexpr const char* NOTHING_TO_REUSE = "Nothing deleted or copied yet";
+inline constexpr const char* ODD_QUOTATION_MARKS = "Odd number of quotation marks";
+inline constexpr const char* FIVE_START_VALUES = "Only 5 start values are allowed";
+inline constexpr const char* ONE_CLAUSE = "Only one FOR or EXCEPT in a formula";
+inline constexpr const char* NO_OPERATORS_IN_VALUES = "Operators not allowed in values";
+inline constexpr const char* PARENTHESES_INCORRECT = "Parentheses used incorrectly";
+inline constexpr const char* PLEASE_WAIT = "Please wait...";
+inline constexpr const char* POSSIBLY_CIRCULAR = "Possible circular formulas involving ";
+inline constexpr const char* QUICK_ENTRY_NOT_HERE = "Quick Entry does not work here";
+inline constexpr const char* RECALCULATING = "Recalculating";
+inline constexpr const char* NOT_HERE = "Selected function does not work here";
+inline constexpr const char* TARGET_CANNOT_SOLVE = "Target cannot solve for this value";
+inline constexpr const char* TARGET_NOT_ON_VALUE = "Target does not work on this value";
+inline constexpr const char* TARGETTING = "Targetting - Press any key to cancel";
+inline constexpr const char* VIEW_REMOVED = "The view has been removed";
+inline constexpr const char* NOT_IN_VIEW = "This function does not work in a view";
+inline constexpr const char* LAST_COLUMN = "This is last column";
+inline constexpr const char* LAST_ROW = "This is last row";
+inline constexpr const char* LAST_VARIABLE = "This is last variable";
+inline constexpr const char* MAXIMUM_LENGTH = "This is maximum length";
+inline constexpr const char* DELETE_HEADINGS_WITH_F6 = "To delete these headings, use F6";
+inline constexpr const char* TOO_MANY_OPERATORS = "Too many operators in formula";
+inline constexpr const char* TOO_MANY_PARENTHESES = "Too many parentheses";
+inline constexpr const char* TYPE_FIRST_ENTRY = "Type first entry and move to next row or column";
+inline constexpr const char* NUMBERS_AND_OPERATORS_ONLY = "Use only numbers and operators";
+inline constexpr const char* VIEWS_NEED_ROW_AND_COLUMN = "Views need at least 1 row and column";
+inline constexpr const char* FOUR_VIEWS = "You can define only 4 views";
+inline constexpr const char* SCREEN_FULL = "Your screen is full";
 }  // namespace text
+
+// Every one of them, for the manual's list of messages to be checked against.
+inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
+    text::UNKNOWN_REFERENCE,
+    text::HEADING_USED_TOO_OFTEN,
+    text::AMBIGUOUS_HEADING,
+    text::CALCULATOR_NOT_HERE,
+    text::CANNOT_CHANGE_IN_VIEW,
+    text::NO_MORE_HEADING_LINES,
+    text::NO_MORE_ROWS,
+    text::NO_MORE_COLUMNS,
+    text::NO_MORE_VARIABLES,
+    text::NO_COMMENTS_HERE,
+    text::NO_COMMENTS_IN_VIEW,
+    text::CHANGE_DASHES_IN_HEADINGS,
+    text::COLUMNS_AT_LEAST_3,
+    text::COLUMNS_AT_MOST_25,
+    text::GROUP_OF_25_COLUMNS,
+    text::ENTER_VIEW_NAME,
+    text::ERROR_IN_FORMULA,
+    text::OWN_HEADING,
+    text::GETTING_FORMULA,
+    text::KEYWORD_INCOMPLETE,
+    text::MOVE_THEN_REUSE,
+    text::NO_EXACT_MATCH,
+    text::NOT_RELATED_TO_TARGET,
+    text::NOTHING_TO_REUSE,
+    text::ODD_QUOTATION_MARKS,
+    text::FIVE_START_VALUES,
+    text::ONE_CLAUSE,
+    text::NO_OPERATORS_IN_VALUES,
+    text::PARENTHESES_INCORRECT,
+    text::PLEASE_WAIT,
+    text::POSSIBLY_CIRCULAR,
+    text::QUICK_ENTRY_NOT_HERE,
+    text::RECALCULATING,
+    text::NOT_HERE,
+    text::TARGET_CANNOT_SOLVE,
+    text::TARGET_NOT_ON_VALUE,
+    text::TARGETTING,
+    text::VIEW_REMOVED,
+    text::NOT_IN_VIEW,
+    text::LAST_COLUMN,
+    text::LAST_ROW,
+    text::LAST_VARIABLE,
+    text::MAXIMUM_LENGTH,
+    text::DELETE_HEADINGS_WITH_F6,
+    text::TOO_MANY_OPERATORS,
+    text::TOO_MANY_PARENTHESES,
+    text::TYPE_FIRST_ENTRY,
+    text::NUMBERS_AND_OPERATORS_ONLY,
+    text::VIEWS_NEED_ROW_AND_COLUMN,
+    text::FOUR_VIEWS,
+    text::SCREEN_FULL,
+};
 
 }  // namespace message

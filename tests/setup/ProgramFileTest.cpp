@@ -136,6 +136,9 @@ TEST_F(ProgramCopy, TheRunningProgramShowsWhatIsWrittenInItsFileAndCanBeSetUp) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         setenv("TERM", "xterm", 1);
+        // The terminal's own size, not one another test left in the environment.
+        unsetenv("LINES");
+        unsetenv("COLUMNS");
         if (chdir(dir.path().c_str()) == 0) execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
