@@ -8,7 +8,7 @@ install(TARGETS tabupgm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS $<TARGET_FILE:setup> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tabusetup)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tabulor
         FILES_MATCHING PATTERN "*.HLP" PATTERN "*.TAB" PATTERN "printers.lc")
-install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tabulor)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tabupgm.1 ${PROJECT_SOURCE_DIR}/docs/tabusetup.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -17,10 +17,9 @@ set(CPACK_PACKAGE_NAME tabulor)
 set(CPACK_PACKAGE_VENDOR "Tabulor developers")
 set(CPACK_PACKAGE_CONTACT "Tabulor developers <tabulor@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "character-mode spreadsheet whose rows and columns are named by their headings")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tabulor is a spreadsheet for the terminal. Rows and columns are named by the headings you type,\n"
-    "formulas belong to whole rows or columns and name those headings, and numbers are 14-digit\n"
-    "decimals. tabusetup sets it up for a printer, a serial line and a display.")
+set(CPACK_PACKAGE_DESCRIPTION "Tabulor is a spreadsheet for the terminal. Rows and columns are named by \
+the headings you type, formulas belong to whole rows or columns and name those headings, and \
+numbers are 14-digit decimals. tabusetup sets it up for a printer, a serial line and a display.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
