@@ -23,8 +23,8 @@ std::vector<std::string> ProgramOptions::DefaultDataDirectories() {
 }
 
 Program::Program(platform::Terminal& terminal, ProgramOptions options)
-    : options_(std::move(options)), config_(options_.configBlock), console_(terminal, config_), forms_(console_), screens_(forms_, shell_, prompts_),
-      devices_(options_.devices), files_(console_, screens_, shell_),
+    : options_(std::move(options)), config_(options_.configBlock), console_(terminal, config_), forms_(console_),
+      screens_(forms_, shell_, prompts_), devices_(options_.devices), files_(console_, screens_, shell_),
       help_(forms_, files_, prompts_, options_.dataDirectories) {
     console_.SetDevices(&devices_);
     // Ctrl-C in a window too small to show anything ends the program only when nothing is lost.
