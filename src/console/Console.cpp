@@ -177,8 +177,7 @@ bool Console::NextColourSet() {
 std::string Console::ConfigItem(int item, std::string_view callerText) {
     namespace ci = config_item;
     switch (item) {
-        case ci::HEADER:
-            return config_.HeaderBytes().substr(0, std::min<int>(config_.Variant(), 3));
+        case ci::HEADER: return config_.HeaderBytes().substr(0, std::min<int>(config_.Variant(), 3));
         case ci::WORK_DRIVE: return config_.WorkDrive();
         case ci::COLOUR_FLAG: return std::string(1, char(config_.ColourFlag()));
         case ci::PRINTER_PORT: return config_.PrinterPort();
