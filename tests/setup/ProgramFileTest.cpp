@@ -17,7 +17,7 @@
 #include "console/ConfigBlock.h"
 #include "platform/VirtualTerminal.h"
 #include "setup/ProgramFile.h"
-#include "support/FileBytes.h"
+#include "support/ProgramFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -53,18 +53,7 @@ console::ConfigImage ImageAt(const Bytes& file, std::size_t offset) {
     return image;
 }
 
-// A program file of the DOS format: a 64-byte header, then the load image with the block at its
-// byte 20.
-Bytes DosProgram() {
-    const console::ConfigImage block = console::ShippedConfigImage();
-    Bytes file(64 + 20 + block.size() + 300, 0x90);
-    std::fill_n(file.begin(), 64 + 20, 0);
-    file[0] = 'M';
-    file[1] = 'Z';
-    file[8] = 4;  // the header's size in 16-byte paragraphs
-    std::copy(block.begin(), block.end(), file.begin() + 64 + 20);
-    return file;
-}
+using testing_support::DosProgram;
 
 struct ProgramCopy : testing::Test {
     testing_support::TempDir dir;

@@ -13,7 +13,7 @@
 #include "setup/ProgramFile.h"
 #include "setup/Setup.h"
 #include "support/EditedSheet.h"
-#include "support/FileBytes.h"
+#include "support/ProgramFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -219,13 +219,8 @@ TEST_F(SetupDialogue, InstallCopiesTheProgramHelpAndSamplesOnce) {
 TEST_F(SetupDialogue, SeveralProgramsAreChosenAmongOrAllAtOnce) {
     // A second program of the series beside the first: its block is another variant.
     environment.settings.programSet = 1 << 1 | 1 << 7;
-    Bytes card(64 + 20, 0);
-    card[0] = 'M';
-    card[1] = 'Z';
-    card[8] = 4;
-    const console::ConfigImage block = console::ShippedConfigImage();
-    card.insert(card.end(), block.begin(), block.end());
-    card[64 + 20 + 6] = 1;  // variant 1: the colour flag's capacity word at 10, its data at 12
+    // Variant 1: the colour flag's capacity word at 10, its data at 12.
+    const Bytes card = testing_support::DosProgram(1);
     std::ofstream(dir / "card", std::ios::binary)
         .write(reinterpret_cast<const char*>(card.data()), std::streamsize(card.size()));
 
