@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzz the spreadsheet reader, the DIF and SYLK readers, the formula compiler and setup's readers with libFuzzer under AddressSanitizer and
+# Fuzz the spreadsheet reader, the DIF and SYLK readers, the formula compiler, setup's readers and the
+# filing program's data file reader with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded time (seconds, default 120): scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ seconds=${1:-120}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABU_SANITIZE=ON -DTABU_BENCHMARKS=OFF -DTABU_FUZZ=ON
 cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz exchange_reader_fuzz \
-  setup_readers_fuzz tabupgm printer_info
+  setup_readers_fuzz tabupgm printer_info cardinor_reader_fuzz cardinorgen
 mkdir -p build/fuzz/corpus
 build/fuzz/fuzz/fuzz_seeds build/fuzz/corpus
 build/fuzz/fuzz/spreadsheet_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/corpus
@@ -40,3 +41,7 @@ objcopy -O binary --only-section=.tabucfg "$object" build/fuzz/block.bin
   > build/fuzz/setup-corpus/dos-program
 { printf '\x01'; cat build/fuzz/data/printers.lc; } > build/fuzz/setup-corpus/printers
 build/fuzz/fuzz/setup_readers_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/setup-corpus
+# The filing program's data file, seeded with the sample made from its description.
+mkdir -p build/fuzz/cardinor-corpus
+build/fuzz/tools/cardinorgen data/cardinor/SALES.txt build/fuzz/cardinor-corpus/SALES.DAT
+build/fuzz/fuzz/cardinor_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/cardinor-corpus

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "files/CardinorFile.h"
+#include "support/ProgramFiles.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -173,6 +176,23 @@ TEST(CardinorFile, DamagedChainsEndWithoutHanging) {
     std::vector<std::uint8_t> noDesign = good;
     PutWord(noDesign, 0, 0);
     EXPECT_EQ(DataFile::Open(noDesign, file), DataStatus::Damaged);
+}
+
+TEST(CardinorFile, TheGeneratorWritesWhatItsDescriptionSays) {
+    testing_support::TempDir dir;
+    const std::string out = dir / "SALES.DAT";
+    const std::string command =
+        std::string("'") + TABU_CARDINORGEN + "' '" + TABU_SOURCE_DATA_DIR + "cardinor/SALES.txt' '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const DataFile file = Opened(testing_support::FileBytes(out));
+    ASSERT_EQ(file.Design().fields.size(), 6u);
+    EXPECT_EQ(file.Design().fields[4].name, "January:");
+    const auto forms = AllForms(file);
+    ASSERT_EQ(forms.size(), 6u);
+    EXPECT_EQ(forms[1], (std::vector<std::string>{"Chicago", "Gadgets", "250.50", "01/19/86", "250.50", "0"}));
+    std::vector<std::uint16_t> boston;
+    ASSERT_EQ(file.IndexLookup(KeyOf("Boston"), boston), DataStatus::Ok);
+    EXPECT_EQ(boston.size(), 3u);
 }
 
 }  // namespace
