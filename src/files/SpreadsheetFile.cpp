@@ -1,5 +1,7 @@
 #include "files/SpreadsheetFile.h"
 
+#include "files/HeadingMatch.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -821,7 +823,7 @@ private:
             if (!column.own[line].empty()) name = name.empty() ? column.own[line] : column.own[line] + " " + name;
         if (name.empty()) return 0;
         int found = 0;
-        const int count = ColumnsNamed(name, found);
+        const int count = ColumnsNamed(sheet_, name, found);
         if (count == 1) return found;
         if (count == 0 || line >= column.own.size()) return 0;
         // Under a group heading: the group's title in front tells equal headings apart.
@@ -829,32 +831,7 @@ private:
         const std::string group = fileColumns_[std::size_t(owner - 1)].groupText[line];
         if (group.empty()) return 0;
         const std::string grouped = group + " " + name;
-        return ColumnsNamed(grouped, found) == 1 ? found : 0;
-    }
-
-    // How many Working Copy columns carry the name on a line of their own (their own heading, or a
-    // group heading over that column alone); the last of them in `found`.
-    int ColumnsNamed(const std::string& name, int& found) {
-        sheet_.findColumns(name, 0, int(name.size()) - 1, 0);
-        std::vector<int> columns;
-        for (int i = 0; i + 1 < sheet_.matches.count; i += 2) {
-            const int line = sheet_.matches.entries[std::size_t(i)];
-            const int c = sheet_.matches.entries[std::size_t(i + 1)];
-            const model::TextRef group = sheet_.columns[std::size_t(c)].lines[std::size_t(line - 1)].group;
-            const bool alone =
-                group == model::EMPTY_TEXT || (sheet_.groupFirst(group) == c && sheet_.groupLast(group) == c);
-            if (alone && std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
-        }
-        if (!columns.empty()) found = columns.back();
-        return int(columns.size());
-    }
-
-    bool Covered(int row, int column) const {
-        for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
-            if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) <= column &&
-                column < sheet_.commentColumn(c) + sheet_.coveredColumns(c))
-                return true;
-        return false;
+        return ColumnsNamed(sheet_, grouped, found) == 1 ? found : 0;
     }
 
     // Cell by cell, a chunk of the file loaded only when the next cell lies in another. A chunk is
@@ -875,20 +852,10 @@ private:
     }
 
     void add(int row, int column, const std::uint8_t* bytes) {
-        if (row < 1 || row > sheet_.rowCount || Covered(row, column)) return;
         decimal::Decimal value;
         std::copy_n(bytes, 8, value.bytes.begin());
-        if (value.isBlank()) return;
-        decimal::DecimalStack stack;
-        stack.pushDecimal(sheet_.cellAt(row, column), BLANK_AS_ZERO);
-        stack.pushDecimal(value, BLANK_AS_ZERO);
-        stack.addTop();
-        decimal::Decimal sum;
-        stack.storeAndPop(sum);
-        sheet_.storeValue(row, column, sum);
+        AddToCell(sheet_, row, column, value);
     }
-
-    static constexpr int BLANK_AS_ZERO = 1;
 
     Reader reader_;
     shell::Blocks& blocks_;
