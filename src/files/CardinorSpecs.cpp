@@ -160,43 +160,55 @@ std::optional<IndexKey> SearchSpec::IndexKeyFor(int indexedField) const {
     return KeyOf(model::Trim(condition->pattern));
 }
 
+namespace {
+
+struct MarkCounts {
+    int rows = 0;
+    int columns = 0;
+    int rowDates = 0;
+    int columnDates = 0;
+    bool badDate = false;
+};
+
+// One line mark (R or C, maybe with a date part) taken into the spec.
+void TakeLineMark(const Mark& mark, int field, TabuSpec& spec, MarkCounts& counts) {
+    const bool row = mark.axis == 'R';
+    (row ? counts.rows : counts.columns) += 1;
+    (row ? spec.rowField : spec.columnField) = field;
+    (row ? spec.rowPart : spec.columnPart) = mark.part;
+    (row ? counts.rowDates : counts.columnDates) += (mark.part != DatePart::None ? 1 : 0) + (mark.secondDate ? 1 : 0);
+}
+
+message::Code BrokenRule(const TabuSpec& spec, const MarkCounts& counts) {
+    using message::Message;
+    const bool rowValues = !spec.rowValueFields.empty(), columnValues = !spec.columnValueFields.empty();
+    if (counts.rows == 0 && !rowValues) return Message::EnterRowOnSpec;
+    if (counts.columns == 0 && !columnValues) return Message::EnterColumnOnSpec;
+    if (spec.valueField < 0 && !rowValues && !columnValues) return Message::EnterVariableOnSpec;
+    if (counts.rows > 1 || (counts.rows > 0 && rowValues) || (rowValues && columnValues) || counts.rowDates > 1)
+        return Message::EnterOneRow;
+    if (counts.columns > 1 || (counts.columns > 0 && columnValues) || counts.columnDates > 1)
+        return Message::EnterOneColumn;
+    if (counts.badDate) return Message::InvalidDate;
+    return {};
+}
+
+}  // namespace
+
 message::Code ParseTabuSpec(const std::vector<std::string>& marks, TabuSpec& spec) {
     spec = TabuSpec{};
-    int rows = 0, columns = 0, rowDates = 0, columnDates = 0;
-    bool badDate = false, secondDate = false;
+    MarkCounts counts;
     for (std::size_t f = 0; f < marks.size(); ++f) {
         if (model::Trim(marks[f]).empty()) continue;
         const Mark mark = ReadMark(marks[f]);
         const int field = int(f);
-        badDate = badDate || mark.badDate;
-        secondDate = secondDate || (mark.secondDate && mark.axis == 'R');
+        counts.badDate = counts.badDate || mark.badDate;
         if (mark.plainValue) spec.valueField = field;
-        if (mark.axis == 'R' && mark.value) spec.rowValueFields.push_back(field);
-        if (mark.axis == 'C' && mark.value) spec.columnValueFields.push_back(field);
-        if (mark.axis == 'R' && !mark.value) {
-            ++rows;
-            spec.rowField = field;
-            spec.rowPart = mark.part;
-            rowDates += mark.part != DatePart::None ? 1 : 0;
-            rowDates += mark.secondDate ? 1 : 0;
-        }
-        if (mark.axis == 'C' && !mark.value) {
-            ++columns;
-            spec.columnField = field;
-            spec.columnPart = mark.part;
-            columnDates += mark.part != DatePart::None ? 1 : 0;
-            columnDates += mark.secondDate ? 1 : 0;
-        }
+        if (mark.axis != 0 && mark.value)
+            (mark.axis == 'R' ? spec.rowValueFields : spec.columnValueFields).push_back(field);
+        if (mark.axis != 0 && !mark.value) TakeLineMark(mark, field, spec, counts);
     }
-    using message::Message;
-    const bool rowValues = !spec.rowValueFields.empty(), columnValues = !spec.columnValueFields.empty();
-    if (rows == 0 && !rowValues) return Message::EnterRowOnSpec;
-    if (columns == 0 && !columnValues) return Message::EnterColumnOnSpec;
-    if (spec.valueField < 0 && !rowValues && !columnValues) return Message::EnterVariableOnSpec;
-    if (rows > 1 || (rows > 0 && rowValues) || (rowValues && columnValues) || rowDates > 1) return Message::EnterOneRow;
-    if (columns > 1 || (columns > 0 && columnValues) || columnDates > 1) return Message::EnterOneColumn;
-    if (badDate) return Message::InvalidDate;
-    return {};
+    return BrokenRule(spec, counts);
 }
 
 std::vector<std::string> DatePartForms(std::string_view date, DatePart part,
