@@ -54,7 +54,8 @@ bool Program::StartUp() {
         return false;
     }
     model_ = std::make_unique<model::Model>(options_.poolSizes);
-    fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_);
+    fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_,
+                                                    tables_.months);
     formulas_ = std::make_unique<formula::Formulas>(*model_);
     editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_, *formulas_, prompts_);
     decimalStack_.resetStack();

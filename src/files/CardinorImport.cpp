@@ -90,11 +90,14 @@ ImportResult AddForms(const DataFile& file, const SearchSpec& search, const Tabu
     const auto key = search.IndexKeyFor(file.Design().indexedField);
     result.status = key ? file.IndexLookup(*key, forms) : file.Forms(forms);
     if (result.status != DataStatus::Ok) return result;
+    // Headings are looked up among all the rows and columns, not only those of a view being shown.
+    const int shownView = sheet.currentView;
+    if (shownView != 0) sheet.rebuildDisplayOrder(0);
     FormAdder adder(file, tabu, sheet, months);
     decimal::DecimalStack stack;
     std::vector<std::string> fields;
     for (const std::uint16_t form : forms) {
-        if ((result.status = file.FormFields(form, fields)) != DataStatus::Ok) return result;
+        if ((result.status = file.FormFields(form, fields)) != DataStatus::Ok) break;
         if (!search.Matches(fields, stack)) continue;
         ++result.formsFound;
         adder.Add(fields);
@@ -103,6 +106,8 @@ ImportResult AddForms(const DataFile& file, const SearchSpec& search, const Tabu
             break;
         }
     }
+    if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
+    sheet.recalcNeeded = true;
     return result;
 }
 

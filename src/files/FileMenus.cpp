@@ -27,6 +27,7 @@ const char* const CONSOLIDATE_PROMPT = " Name of spreadsheet to consolidate:";
 const char* const SAVE_SPREADSHEET_PROMPT = " Save working copy as:";
 const char* const GET_DIF_PROMPT = " Name of DIF file to get:";
 const char* const GET_SYLK_PROMPT = " Name of SYLK file to get:";
+const char* const GET_CARDINOR_PROMPT = " OXU Cardinor file to get:";
 const char* const SAVE_DIF_PROMPT = " Save working copy as DIF file to:";
 const char* const SAVE_SYLK_PROMPT = " Save working copy as SYLK file to:";
 const char* const REMOVE_PROMPT = " Name of file to remove:";
@@ -94,7 +95,17 @@ void FileMenus::Get() {
     int choice = 0;
     std::string typed;
     if (!MenuAndName(shell::screen::GET_MENU, 5, message::Message::Type1To5, choice, typed)) return;
-    if (choice == 3) return;
+    if (choice == 3) {
+        if (!shell_.SheetExists) return Problem(message::Message::CreateSpreadsheetFirst);
+        std::string name = typed;
+        if (CountsAsNoName(typed) && !PromptForName(GET_CARDINOR_PROMPT, typed, Need::ExistingFile, false, name))
+            return;
+        name = CleanFileName(name);
+        shell_.LastDirectoryOrFile = DirectoryOf(name);
+        ImportCardinor(name);
+        shell_.WorkingCopyName = originalName;
+        return;
+    }
     // Consolidating into nothing is an ordinary get.
     const Kind kind = choice == 1 || (choice == 2 && !shell_.SheetExists) ? Kind::Spreadsheet
                       : choice == 2                                       ? Kind::Consolidation

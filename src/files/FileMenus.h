@@ -1,9 +1,14 @@
 #pragma once
 // The Get, Save and Remove choices of the main menu: their menus, the prompt for a file name
 // with the directory listing, the checks and warnings, and the spreadsheet reader and writer.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "files/CardinorFile.h"
+#include "files/CardinorImport.h"
+#include "files/CardinorSpecs.h"
 #include "files/SpreadsheetFile.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
@@ -20,10 +25,11 @@ std::string DirectoryOf(const std::string& name);
 
 class FileMenus {
 public:
+    // `months` are the month names a date's month is looked up by in the Cardinor import.
     FileMenus(shell::Forms& forms, shell::Screens& screens, shell::FileIo& files, shell::ShellState& shell,
-              model::Worksheet& sheet, print::PrintOptions& printOptions)
+              model::Worksheet& sheet, print::PrintOptions& printOptions, const std::array<std::string, 12>& months)
         : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell), sheet_(sheet),
-          printOptions_(printOptions) {}
+          printOptions_(printOptions), months_(months) {}
 
     void Get();
     void Save();
@@ -52,6 +58,17 @@ private:
     message::Code ReadKind(Kind kind, shell::Blocks& blocks);
     message::Code WriteKind(Kind kind, shell::Blocks& blocks);
 
+    // The Cardinor import (CardinorMenu.cpp).
+    void ImportCardinor(const std::string& name);
+    bool ReadDataFile(const std::string& name, std::vector<std::uint8_t>& bytes);
+    bool EditSpec(const cardinor::DataFile& file, const std::string& name, const std::string& title,
+                  std::vector<std::string>& fields, cardinor::TabuSpec* tabu);
+    void DrawSpecPage(const cardinor::FormDesign& design, int page, const std::string& title, const std::string& name,
+                      const std::vector<std::string>& fields);
+    std::vector<int> FieldsOnPage(const cardinor::FormDesign& design, int page) const;
+    cardinor::ImportResult ReadForms(const cardinor::DataFile& file, const std::vector<std::string>& search,
+                                     const cardinor::TabuSpec& tabu);
+
     shell::Forms& forms_;
     console::Console& console_;
     shell::Screens& screens_;
@@ -59,6 +76,7 @@ private:
     shell::ShellState& shell_;
     model::Worksheet& sheet_;
     print::PrintOptions& printOptions_;
+    const std::array<std::string, 12>& months_;
     std::string pendingSaveName_;
     Kind pendingSaveKind_ = Kind::Spreadsheet;
 };

@@ -295,19 +295,28 @@ void FileIo::ProgramDiskPrompt(int kind, bool inDesignEdit) {
     }
     if (kind == 2) console_.Beep();
     console_.SetCursorShape(console::CursorKind::Hidden);
-    std::string drive;
-    if (diskDriveCode_ == 0)
-        drive = "default drive";
-    else if (diskDriveCode_ == 254)
-        drive = "startup drive";
-    else if (diskDriveCode_ >= 1 && diskDriveCode_ <= 26)
-        drive = std::string(1, char('A' + diskDriveCode_ - 1)) + ":";
+    const std::string drive = DriveText();
     const auto centre = [&](const std::string& text, int row) {
         console_.WriteText(blank, blankAttribute, 0, row);
         console_.WriteText(text, textAttribute, (console::SCREEN_COLUMNS - int(text.size())) / 2, row);
     };
     centre("Put OXU Tabulor diskette in " + drive, 23);
     centre("Press any key to continue", 24);
+}
+
+std::string FileIo::DriveText() const {
+    if (diskDriveCode_ == 0) return "default drive";
+    if (diskDriveCode_ == 254) return "startup drive";
+    if (diskDriveCode_ >= 1 && diskDriveCode_ <= 26) return std::string(1, char('A' + diskDriveCode_ - 1)) + ":";
+    return {};
+}
+
+message::FileState FileIo::ReadWhole(std::string_view name, std::vector<std::uint8_t>& bytes) const {
+    return StateOf(platform::ReadWholeFile(SystemName(name), bytes), FileState::TransferError);
+}
+
+message::FileState FileIo::ReplaceWhole(std::string_view name, const std::vector<std::uint8_t>& bytes) const {
+    return StateOf(platform::ReplaceWholeFile(SystemName(name), bytes), FileState::TransferError);
 }
 
 }  // namespace shell

@@ -58,6 +58,13 @@ public:
     // Settles the file or device a name stands for. With `anyCase`, a name that is not found
     // stands for the one file of its directory whose name differs from it only in case.
     bool OpenName(FileRecord& record, std::string_view name, bool anyCase = false);
+    // A whole file read or replaced at once (a data file of another program, a few megabytes at
+    // most); the replacement is written beside and renamed, so the file is the old one or the new.
+    message::FileState ReadWhole(std::string_view name, std::vector<std::uint8_t>& bytes) const;
+    message::FileState ReplaceWhole(std::string_view name, const std::vector<std::uint8_t>& bytes) const;
+    // The drive the diskette prompts name: "default drive", "startup drive", a letter and ":", or
+    // nothing.
+    std::string DriveText() const;
     // Whether a name is that of an existing directory.
     bool IsDirectory(std::string_view name) const;
     void OpenFile(FileRecord& record);

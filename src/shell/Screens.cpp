@@ -259,6 +259,15 @@ std::uint8_t Screens::Warn(int number) {
     }
 }
 
+std::uint8_t Screens::AskForDiskette(const std::string& text, bool again) {
+    if (again) console_.Beep();
+    forms_.ClearForm(FIELD);
+    Centre(10, text, WARNING);
+    DrawScreen(screen::CANCEL_OR_CONTINUE);
+    console_.FlushKeyboard();
+    return Warn(0);
+}
+
 void Screens::ShowProblem(message::Code code) {
     if (shell_.ProblemShown) return;
     shell_.ProblemShown = true;

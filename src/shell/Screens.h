@@ -69,6 +69,9 @@ public:
     // Draws a menu screen afresh with its legend (after help pages covered it).
     void DrawMenu(int number);
     std::uint8_t Warn(int number);
+    // A diskette to put in: the text on row 10, then how to cancel or continue; the second and
+    // later times with a beep. Returns Esc, Enter or F10.
+    std::uint8_t AskForDiskette(const std::string& text, bool again);
     void ShowProblem(message::Code code);
 
 private:
