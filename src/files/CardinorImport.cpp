@@ -1,5 +1,6 @@
 #include "files/CardinorImport.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "decimal/NumberFormat.h"
@@ -17,16 +18,32 @@ std::string HeadingOfField(const FieldDesign& field) {
     return std::string(model::Trim(name));
 }
 
-// The row or column a form's field names: its content, or the first written form of its date part
-// that names exactly one.
-int LineNamed(model::Worksheet& sheet, bool row, std::string_view content, DatePart part,
-              const std::array<std::string, 12>& months) {
-    const auto named = [&](std::string_view name) { return row ? RowNamed(sheet, name) : ColumnNamed(sheet, name); };
-    if (part == DatePart::None) return named(model::Trim(content));
-    for (const std::string& form : DatePartForms(content, part, months))
-        if (const int line = named(form); line != 0) return line;
-    return 0;
-}
+// The rows or the columns headings name, each text looked up once: headings do not change while
+// values are added, and many forms name the same rows and columns.
+class LineLookup {
+public:
+    LineLookup(model::Worksheet& sheet, bool rows) : sheet_(sheet), rows_(rows) {}
+
+    int Named(std::string_view name) {
+        const auto [entry, added] = found_.try_emplace(std::string(name), 0);
+        if (added) entry->second = rows_ ? RowNamed(sheet_, name) : ColumnNamed(sheet_, name);
+        return entry->second;
+    }
+
+    // The line a form's field names: its content, or the first written form of its date part that
+    // names exactly one.
+    int NamedBy(std::string_view content, DatePart part, const std::array<std::string, 12>& months) {
+        if (part == DatePart::None) return Named(model::Trim(content));
+        for (const std::string& form : DatePartForms(content, part, months))
+            if (const int line = Named(form); line != 0) return line;
+        return 0;
+    }
+
+private:
+    model::Worksheet& sheet_;
+    bool rows_;
+    std::unordered_map<std::string, int> found_;
+};
 
 struct Target {
     int row = 0;
@@ -38,7 +55,7 @@ class FormAdder {
 public:
     FormAdder(const DataFile& file, const TabuSpec& tabu, model::Worksheet& sheet,
               const std::array<std::string, 12>& months)
-        : tabu_(tabu), sheet_(sheet), months_(months) {
+        : tabu_(tabu), sheet_(sheet), months_(months), rows_(sheet, true), columns_(sheet, false) {
         // The rows and columns of RV and CV fields are looked up once.
         for (const int field : tabu.rowValueFields)
             rowValueRows_.push_back(RowNamed(sheet, HeadingOfField(file.Design().fields[std::size_t(field)])));
@@ -59,12 +76,11 @@ public:
 
 private:
     std::vector<Target> Targets(const std::vector<std::string>& fields) {
-        const int row = tabu_.rowField < 0
-                            ? 0
-                            : LineNamed(sheet_, true, fields[std::size_t(tabu_.rowField)], tabu_.rowPart, months_);
-        const int column = tabu_.columnField < 0 ? 0
-                                                 : LineNamed(sheet_, false, fields[std::size_t(tabu_.columnField)],
-                                                             tabu_.columnPart, months_);
+        const int row =
+            tabu_.rowField < 0 ? 0 : rows_.NamedBy(fields[std::size_t(tabu_.rowField)], tabu_.rowPart, months_);
+        const int column = tabu_.columnField < 0
+                               ? 0
+                               : columns_.NamedBy(fields[std::size_t(tabu_.columnField)], tabu_.columnPart, months_);
         std::vector<Target> targets;
         for (std::size_t i = 0; i < tabu_.rowValueFields.size(); ++i)
             targets.push_back({rowValueRows_[i], column, tabu_.rowValueFields[i]});
@@ -77,6 +93,8 @@ private:
     const TabuSpec& tabu_;
     model::Worksheet& sheet_;
     const std::array<std::string, 12>& months_;
+    LineLookup rows_;
+    LineLookup columns_;
     std::vector<int> rowValueRows_;
     std::vector<int> columnValueColumns_;
 };
