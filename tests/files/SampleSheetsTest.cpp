@@ -45,8 +45,9 @@ TEST_F(SampleSheet, OrdersAreFilledInFromTheSampleDataFile) {
         std::filesystem::copy_file(std::string(TABU_SAMPLES_DIR) + name, dir / name);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    run.Play("\"2\" Enter \"1\" Tab \"ORDERS.TAB\" Enter "
-             "Esc \"2\" Enter \"3\" Tab \"SALES.DAT\" Enter F10 \"R\" Tab \"C\" Tab \"V\" F10");
+    run.Play(
+        "\"2\" Enter \"1\" Tab \"ORDERS.TAB\" Enter "
+        "Esc \"2\" Enter \"3\" Tab \"SALES.DAT\" Enter F10 \"R\" Tab \"C\" Tab \"V\" F10");
     std::filesystem::current_path(before);
     EXPECT_EQ(run.Text(0), "Headings Widgets \xB3Gadgets \xB3Sprockets \xB3  All  \xB3");
     EXPECT_EQ(run.Text(1), "Boston       100 \xB3     75 \xB3       45 \xB3   220 \xB3");
