@@ -19,7 +19,7 @@
 //
 // The form design is a record whose text starts with one byte, the number of the indexed field
 // plus one (0: none), and then for each field four bytes (page, line, column, width) and its name,
-// ended by 4. The specs are records laid out as a form.
+// ended by 4. The stored Search Spec and Tabu Spec are records laid out as a form.
 //
 // Slots 4 to 63 are the 60 buckets of the index over an 8-byte key: the indexed field's content
 // folded to capitals, cut or padded with blanks to 8 characters, 128 added to each. A bucket slot
@@ -86,9 +86,9 @@ public:
     // The forms whose index key equals `key`, in the order of their bucket entries.
     DataStatus IndexLookup(const IndexKey& key, std::vector<std::uint16_t>& firstSlots) const;
 
-    // A stored spec: empty fields when none is stored.
+    // The Search Spec or Tabu Spec stored last: empty fields when none is stored.
     DataStatus ReadSpec(Spec spec, std::vector<std::string>& fields) const;
-    // Stores a spec in place of the one before, whose slots are freed first.
+    // Stores a Search Spec or Tabu Spec in place of the one before, whose slots are freed first.
     DataStatus WriteSpec(Spec spec, const std::vector<std::string>& fields);
 
     // A new file holding the design and no forms; forms are then added one by one.

@@ -170,7 +170,7 @@ struct MarkCounts {
     bool badDate = false;
 };
 
-// One line mark (R or C, maybe with a date part) taken into the spec.
+// One line mark (R or C, maybe with a date part) added to the marks read so far.
 void TakeLineMark(const Mark& mark, int field, TabuSpec& spec, MarkCounts& counts) {
     const bool row = mark.axis == 'R';
     (row ? counts.rows : counts.columns) += 1;

@@ -48,7 +48,7 @@ struct ImportMenu : testing::Test, EditedSheet {
         run.program->Shell().SheetExists = true;
         run.program->Shell().EditAfterGet = true;  // into Design/Edit first, to compile the formula
     }
-    // From the main menu: Get, choice 3, the data file, then the keys of the two specs.
+    // From the main menu: Get, choice 3, the data file, then the keys of the Search Spec and Tabu Spec.
     std::string Import(const std::string& keys) {
         run.terminal->pushKeys(testing_support::Keys("Esc \"2\" Enter \"3\" Tab \"ORDERS.DAT\" Enter " + keys));
         run.program->MainMenuLoop();
