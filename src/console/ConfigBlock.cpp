@@ -36,9 +36,10 @@ FieldWrite WriteConfigField(std::span<std::uint8_t> block, int field, std::span<
     return FieldWrite::Written;
 }
 
-std::string StoredText(std::string_view text) {
-    std::string stored(1, char(std::min<std::size_t>(text.size(), 255)));
-    stored.append(text.substr(0, 255));
+std::vector<std::uint8_t> StoredText(std::string_view text) {
+    const std::string_view kept = text.substr(0, 255);
+    std::vector<std::uint8_t> stored(kept.size() + 1, std::uint8_t(kept.size()));
+    std::copy(kept.begin(), kept.end(), stored.begin() + 1);
     return stored;
 }
 
@@ -88,9 +89,6 @@ std::uint8_t ConfigBlock::MachineType() const {
     return image_[config_position::MACHINE_MODULE + 2 + machine_module::MACHINE_TYPE];
 }
 
-FieldWrite ConfigBlock::WriteText(int field, std::string_view text) {
-    const std::string stored = StoredText(text);
-    return Write(field, std::span(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()));
-}
+FieldWrite ConfigBlock::WriteText(int field, std::string_view text) { return Write(field, StoredText(text)); }
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/DisplayTables.h"
 
@@ -48,7 +49,7 @@ enum class FieldWrite { Written, DoesNotFit, NoSuchField };
 FieldWrite WriteConfigField(std::span<std::uint8_t> block, int field, std::span<const std::uint8_t> data);
 
 // A text as it is stored in a field: a length byte followed by the characters.
-std::string StoredText(std::string_view text);
+std::vector<std::uint8_t> StoredText(std::string_view text);
 
 // The printer description: bytes 0-255 give the byte sent for each character, or 0 when the
 // character is sent as a sequence; then byte 256 + c is the offset d of that sequence, which

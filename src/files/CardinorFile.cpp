@@ -209,16 +209,15 @@ DataStatus DataFile::TakeSlot(std::uint16_t& slot) {
 
 DataStatus DataFile::FreeRecordChain(std::uint16_t firstSlot) {
     std::vector<std::uint16_t> slots;
-    for (std::uint16_t page = firstSlot; page != 0; page = Word(SlotOffset(page) + NEXT_PAGE)) {
-        if (slots.size() > MOST_PAGES * MOST_SLOTS_IN_RECORD) return DataStatus::Damaged;
-        std::uint16_t next = Word(SlotOffset(page) + NEXT_PAGE);
+    for (std::uint16_t page = firstSlot; page != 0;) {
+        if (!ValidSlot(page)) return DataStatus::Damaged;
+        const std::uint16_t next = Word(SlotOffset(page) + NEXT_PAGE);
         for (std::uint16_t slot = page; slot != 0; slot = Link(slot)) {
             if (!ValidSlot(slot) || slot < FIRST_RECORD_SLOT || slots.size() > MOST_PAGES * MOST_SLOTS_IN_RECORD)
                 return DataStatus::Damaged;
             slots.push_back(slot);
         }
-        if (next == 0) break;
-        if (!ValidSlot(next)) return DataStatus::Damaged;
+        page = next;
     }
     std::sort(slots.begin(), slots.end());
     if (std::adjacent_find(slots.begin(), slots.end()) != slots.end()) return DataStatus::Damaged;

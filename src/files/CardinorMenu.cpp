@@ -16,7 +16,7 @@ constexpr int TITLE_ROW = 22;
 constexpr int STATUS_ROW = 24;
 constexpr int READING_ROW = 10;
 constexpr int COUNT_ROW = 12;
-// The help pages of the two specs; the form editor hands F1 back for this context.
+// The help pages of the Search Spec and Tabu Spec; the form editor hands F1 back for this context.
 constexpr int SPEC_HELP_CONTEXT = -1;
 
 }  // namespace
@@ -129,14 +129,14 @@ void FileMenus::ImportCardinor(const std::string& name) {
     cardinor::DataFile file;
     if (cardinor::DataFile::Open(std::move(bytes), file) != cardinor::DataStatus::Ok)
         return Problem(Message::NotACardinorFile);
+    // A stored form that cannot be read is typed afresh.
     std::vector<std::string> search, tabuMarks;
-    if (file.ReadSpec(cardinor::Spec::Search, search) != cardinor::DataStatus::Ok ||
-        file.ReadSpec(cardinor::Spec::Tabu, tabuMarks) != cardinor::DataStatus::Ok)
-        search.clear();  // damaged specs are typed afresh
+    if (file.ReadSpec(cardinor::Spec::Search, search) != cardinor::DataStatus::Ok) search.clear();
+    if (file.ReadSpec(cardinor::Spec::Tabu, tabuMarks) != cardinor::DataStatus::Ok) tabuMarks.clear();
     cardinor::TabuSpec tabu;
     if (!EditSpec(file, name, "Search Spec", search, nullptr) || !EditSpec(file, name, "Tabu Spec", tabuMarks, &tabu))
         return;
-    // The specs go back into the file for the next import; the file is replaced whole, so that it
+    // Both forms go back into the file for the next import; the file is replaced whole, so that it
     // is never left half written.
     const cardinor::DataStatus stored = file.WriteSpec(cardinor::Spec::Search, search) == cardinor::DataStatus::Ok
                                             ? file.WriteSpec(cardinor::Spec::Tabu, tabuMarks)

@@ -100,8 +100,6 @@ bool IsPortName(std::string_view name) {
     return value >= 1 && value <= 16;
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 std::string InFolder(const std::string& folder, std::string_view name) {
     if (folder.empty()) return std::string(name);
     return folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
@@ -327,10 +325,8 @@ void Setup::ApplyToChoice(Option option, const std::vector<FieldData>& fields) {
 }
 
 std::optional<std::vector<std::uint8_t>> Setup::ReadPrinterFile() {
-    std::vector<std::string> folders{environment_.programDirectory};
-    folders.insert(folders.end(), environment_.dataDirectories.begin(), environment_.dataDirectories.end());
     std::vector<std::uint8_t> bytes;
-    for (const std::string& folder : folders)
+    for (const std::string& folder : SearchFolders())
         if (platform::ReadWholeFile(InFolder(folder, PRINTER_INFO_FILE), bytes) == platform::FsError::None)
             return bytes;
     while (true) {
@@ -387,7 +383,7 @@ void Setup::SelectPrinter() {
     for (const int program : *programs) {
         std::vector<std::uint8_t> printer(description.begin(), description.end());
         if (program == PLOTTER_PROGRAM) printer = {info->printers[chosen].kind};
-        ApplyFields(program, {{console::config_field::PRINTER_PORT, Bytes(console::StoredText(*port))},
+        ApplyFields(program, {{console::config_field::PRINTER_PORT, console::StoredText(*port)},
                               {console::config_field::PRINTER_DESCRIPTION, printer}});
     }
 }
@@ -478,7 +474,7 @@ void Setup::Colour() {
 void Setup::WorkDrive() {
     const auto folder = AskFolder(" Work drive name:  ");
     if (!folder) return;
-    ApplyToChoice(Option::SelectWorkDrive, {{console::config_field::WORK_DRIVE, Bytes(console::StoredText(*folder))}});
+    ApplyToChoice(Option::SelectWorkDrive, {{console::config_field::WORK_DRIVE, console::StoredText(*folder)}});
 }
 
 void Setup::SelectPlotter() {
@@ -497,7 +493,7 @@ void Setup::SelectPlotter() {
     if (!port) return;
     constexpr int PLOTTER_PORT_FIELD = 11;
     ApplyToChoice(Option::SelectPlotter, {{console::config_field::PLOTTER, {std::uint8_t(*number)}},
-                                          {PLOTTER_PORT_FIELD, Bytes(console::StoredText(*port))}});
+                                          {PLOTTER_PORT_FIELD, console::StoredText(*port)}});
 }
 
 void Setup::Install() {
@@ -539,7 +535,7 @@ void Setup::Install() {
     }
     Line("Copying" + shown);
     Line("to \"" + *target + "\"");
-    if (!CopyFile(source, copy)) {
+    if (!WriteCopy(bytes, source, copy)) {
         Line(" I/O error.");
         return;
     }
@@ -550,22 +546,30 @@ void Setup::Install() {
     Line(CopyDataFiles(*target) ? "  -  OK" : "  -  NOT OK");
 }
 
-bool Setup::CopyFile(const std::string& from, const std::string& to) {
-    std::vector<std::uint8_t> bytes;
-    return platform::ReadWholeFile(from, bytes) == platform::FsError::None &&
-           platform::ReplaceWholeFile(to, bytes) == platform::FsError::None &&
+bool Setup::WriteCopy(const std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to) {
+    return platform::ReplaceWholeFile(to, bytes) == platform::FsError::None &&
            platform::CopyPermissions(from, to) == platform::FsError::None;
 }
 
+bool Setup::CopyFile(const std::string& from, const std::string& to) {
+    std::vector<std::uint8_t> bytes;
+    return platform::ReadWholeFile(from, bytes) == platform::FsError::None && WriteCopy(bytes, from, to);
+}
+
+std::vector<std::string> Setup::SearchFolders() const {
+    std::vector<std::string> folders{environment_.programDirectory};
+    folders.insert(folders.end(), environment_.dataDirectories.begin(), environment_.dataDirectories.end());
+    return folders;
+}
+
 bool Setup::CopyDataFiles(const std::string& folder) {
-    std::vector<std::string> sources{environment_.programDirectory};
-    sources.insert(sources.end(), environment_.dataDirectories.begin(), environment_.dataDirectories.end());
+    const std::vector<std::string> sources = SearchFolders();
     const auto data = std::find_if(sources.begin(), sources.end(),
                                    [](const std::string& dir) { return Exists(InFolder(dir, "TABUDE.HLP")); });
     if (data == sources.end()) return false;
     std::vector<std::string> names;
     for (const std::string_view pattern :
-         {std::string_view("TABU*.HLP"), std::string_view("*.TAB"), PRINTER_INFO_FILE}) {
+         {std::string_view("TABU*.HLP"), std::string_view("*.TAB"), std::string_view("*.DAT"), PRINTER_INFO_FILE}) {
         std::vector<platform::DirectoryEntry> entries;
         platform::ListDirectory(data->empty() ? "." : *data, std::string(pattern), entries);
         for (const auto& entry : entries)

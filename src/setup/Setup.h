@@ -77,7 +77,11 @@ private:
     void WorkDrive();
     void SelectPlotter();
     void Install();
+    // A copy keeps the permissions of its original (a program stays executable).
+    bool WriteCopy(const std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to);
     bool CopyFile(const std::string& from, const std::string& to);
+    // Beside the programs first, then where the data files are installed.
+    std::vector<std::string> SearchFolders() const;
     bool CopyDataFiles(const std::string& folder);
 
     platform::LineConsole& console_;

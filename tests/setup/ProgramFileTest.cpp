@@ -34,10 +34,7 @@ void Write(const std::string& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-Bytes Text(std::string_view text) {
-    const std::string stored = console::StoredText(text);
-    return {stored.begin(), stored.end()};
-}
+Bytes Text(std::string_view text) { return console::StoredText(text); }
 
 // The positions where two files of the same length differ.
 std::vector<std::size_t> Differences(const Bytes& a, const Bytes& b) {
@@ -47,13 +44,8 @@ std::vector<std::size_t> Differences(const Bytes& a, const Bytes& b) {
     return at;
 }
 
-console::ConfigImage ImageAt(const Bytes& file, std::size_t offset) {
-    console::ConfigImage image{};
-    std::copy_n(file.begin() + std::ptrdiff_t(offset), image.size(), image.begin());
-    return image;
-}
-
 using testing_support::DosProgram;
+using testing_support::ImageAt;
 
 struct ProgramCopy : testing::Test {
     testing_support::TempDir dir;

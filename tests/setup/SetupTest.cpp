@@ -73,9 +73,7 @@ struct SetupDialogue : testing::Test {
         const Bytes file = Read(path);
         const auto block = setup::LocateConfigBlock(file);
         EXPECT_TRUE(block.has_value());
-        console::ConfigImage image{};
-        if (block) std::copy_n(file.begin() + std::ptrdiff_t(block->offset), image.size(), image.begin());
-        return console::ConfigBlock(image);
+        return block ? console::ConfigBlock(testing_support::ImageAt(file, block->offset)) : console::ConfigBlock();
     }
     console::ConfigBlock Block() { return Block(program); }
 };

@@ -19,6 +19,13 @@ inline std::vector<std::uint8_t> FileBytes(const std::string& path) {
     return bytes;
 }
 
+// The configuration block of a program file, from where it was found.
+inline console::ConfigImage ImageAt(const std::vector<std::uint8_t>& file, std::size_t offset) {
+    console::ConfigImage image{};
+    std::copy_n(file.begin() + std::ptrdiff_t(offset), image.size(), image.begin());
+    return image;
+}
+
 // A program file of the DOS format: a 64-byte header, then the load image with the program's
 // shipped block at its byte 20, given the variant byte asked for.
 inline std::vector<std::uint8_t> DosProgram(std::uint8_t variant = 3) {
