@@ -152,7 +152,7 @@ std::string EightPlaces(const decimal::Decimal& value) {
 
 // ----- the text file form -----
 
-void AppendExchangeLine(std::string& text, std::string_view cp437) {
+void AppendExchangeText(std::string& text, std::string_view cp437) {
     if (!NeedsTranslation(cp437)) {
         text.append(cp437);
     } else {
@@ -166,7 +166,16 @@ void AppendExchangeLine(std::string& text, std::string_view cp437) {
                 text += c;
         }
     }
+}
+
+void AppendExchangeLine(std::string& text, std::string_view cp437) {
+    AppendExchangeText(text, cp437);
     text += "\r\n";
+}
+
+std::string Cp437FromExchangeBytes(std::string bytes) {
+    if (HasHighBytes(bytes) && IsValidUtf8(bytes)) return charset::Cp437FromUtf8(bytes, '?');
+    return bytes;
 }
 
 // Through a 4096-byte buffer, eight blocks at a time.
@@ -208,7 +217,7 @@ message::Code ExchangeLines::read(shell::Blocks& blocks) {
         bytes_.append(buffer.begin(), buffer.begin() + std::ptrdiff_t(kept));
         if (whole < BLOCKS || kept != filled) break;
     }
-    if (HasHighBytes(bytes_) && IsValidUtf8(bytes_)) bytes_ = charset::Cp437FromUtf8(bytes_, '?');
+    bytes_ = Cp437FromExchangeBytes(std::move(bytes_));
     return {};
 }
 
@@ -346,6 +355,23 @@ std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
 }
 
 // ----- placing -----
+
+void StartExchangeRead(model::Worksheet& sheet) {
+    sheet.rebuildDisplayOrder(0);
+    sheet.autoRecalc = false;
+    sheet.headingLineCount = model::MAX_HEADING_LINES;
+}
+
+message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome) {
+    sheet.autoRecalc = true;
+    if (!outcome.memory) {
+        sheet.newWorksheet();
+        sheet.memory().flags.allocationOk = true;
+        return message::Message::NotEnoughMemory;
+    }
+    sheet.unsavedChanges = false;
+    return outcome.ended ? message::Code() : message::Code(message::FileState::EndOfFile);
+}
 
 // Headings are entered as if typed, where an entry holds at most 25 characters.
 void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {

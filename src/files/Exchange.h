@@ -31,6 +31,10 @@ public:
         std::string text;  // code page 437; the number in plain notation with eight decimals
     };
     Datum at(int gridRow, int gridColumn) const;
+    // The value itself of a cell (rows and columns of the sheet, from 1).
+    const decimal::Decimal& valueAt(int row, int column) const {
+        return cells_[std::size_t(column)][std::size_t(row - 1)];
+    }
     // Screen widths: the row-heading area, and a column with its separating blank.
     int rowHeadingWidth() const { return rowHeadingWidth_; }
     int columnWidth(int column) const { return sheet_.displayedWidth(column) + 1; }
@@ -46,9 +50,14 @@ private:
     std::vector<std::vector<decimal::Decimal>> cells_;  // by column, read once
 };
 
-// A line as written, added to the text with its line end: code 21 and the line-drawing codes from
-// 176 on become blanks, the letters of code page 437 beyond ASCII become UTF-8.
+// A text as written, added to the text: code 21 and the line-drawing codes from 176 on become
+// blanks, the letters of code page 437 beyond ASCII become UTF-8.
+void AppendExchangeText(std::string& text, std::string_view cp437);
+// The same, as a line with its line end.
 void AppendExchangeLine(std::string& text, std::string_view cp437);
+// A file's text in code page 437: a file that is valid UTF-8 is read as UTF-8 (characters code
+// page 437 lacks become "?"); any other is taken as code page 437 already.
+std::string Cp437FromExchangeBytes(std::string bytes);
 // Writes the text into whole blocks from block 0, the last one filled out with zero bytes.
 message::Code WriteExchangeText(shell::Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two
@@ -77,6 +86,17 @@ std::string EightPlaces(const decimal::Decimal& value);
 // A number as another program writes it: a sign, digits with one point, an exponent ("1E5",
 // "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text);
+
+// Reading into a cleared Working Copy starts with every heading line in use and no automatic
+// recalculation; reading ends on the file's end marker, and without it the file ended early.
+struct ExchangeReadOutcome {
+    bool ended = false;
+    bool memory = true;
+};
+void StartExchangeRead(model::Worksheet& sheet);
+// None, "End of file" when the end marker was missing (what was read stays), or "Not enough
+// memory available" (the Working Copy is then new and empty).
+message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome);
 
 // Puts what a file holds into a new Working Copy, by grid position. What is placed is gathered
 // first and stored in one go by `apply`: the sheet grows once, and each column's values are

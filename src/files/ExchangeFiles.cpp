@@ -51,29 +51,6 @@ std::string Unquoted(std::string_view text) {
     return out;
 }
 
-// Reading ends on the file's end marker; without it the file ended early.
-struct ReadOutcome {
-    bool ended = false;
-    bool memory = true;
-};
-
-message::Code Finish(model::Worksheet& sheet, const ReadOutcome& outcome) {
-    sheet.autoRecalc = true;
-    if (!outcome.memory) {
-        sheet.newWorksheet();
-        sheet.memory().flags.allocationOk = true;
-        return Message::NotEnoughMemory;
-    }
-    sheet.unsavedChanges = false;
-    return outcome.ended ? message::Code() : message::Code(FileState::EndOfFile);
-}
-
-void StartReading(model::Worksheet& sheet) {
-    sheet.rebuildDisplayOrder(0);
-    sheet.autoRecalc = false;
-    sheet.headingLineCount = model::MAX_HEADING_LINES;
-}
-
 // ----- SYLK fields -----
 
 // The fields of a record from its third character on, as views into the line; a field that
@@ -154,14 +131,14 @@ message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
 message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
-    StartReading(sheet);
+    StartExchangeRead(sheet);
     GridPlacer placer(sheet);
     std::string_view type;
     std::string_view value;
     while (lines.next(type) && !StartsWith(type, "BOT")) {}
     int g = 1;
     int k = 0;
-    ReadOutcome outcome;
+    ExchangeReadOutcome outcome;
     while (lines.next(type)) {
         if (StartsWith(type, "EOD")) {
             outcome.ended = true;
@@ -191,7 +168,7 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
         }
     }
     outcome.memory = placer.apply();
-    return Finish(sheet, outcome);
+    return FinishExchangeRead(sheet, outcome);
 }
 
 // ----- SYLK -----
@@ -234,7 +211,7 @@ message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
 message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
-    StartReading(sheet);
+    StartExchangeRead(sheet);
     GridPlacer placer(sheet);
     int g = 1;
     int k = 1;
@@ -242,7 +219,7 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
     bool lastIsText = false;
     std::vector<std::string_view> fields;
     std::string unescaped;
-    ReadOutcome outcome;
+    ExchangeReadOutcome outcome;
     const auto place = [&] {
         if (!GridPlacer::Within(g, k)) return;
         if (lastIsText)
@@ -274,7 +251,7 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
         }
     }
     outcome.memory = placer.apply();
-    return Finish(sheet, outcome);
+    return FinishExchangeRead(sheet, outcome);
 }
 
 }  // namespace files

@@ -16,22 +16,6 @@ namespace {
 using message::FileState;
 using platform::FsError;
 
-// The state an operating-system failure stands for; an error with no state of its own gives the
-// operation's own failure state.
-message::FileState StateOf(FsError error, message::FileState ownFailure) {
-    switch (error) {
-        case FsError::None: return FileState::Ok;
-        case FsError::NoSuchFile: return FileState::NotFound;
-        case FsError::NoSpace: return FileState::DiskFull;
-        case FsError::ReadOnly: return FileState::WriteProtected;
-        case FsError::Io: return FileState::TransferError;
-        case FsError::AccessDenied: return FileState::AccessDenied;
-        case FsError::IsDirectory: return FileState::NotAFile;
-        case FsError::BadName: return FileState::BadName;
-        default: return ownFailure;
-    }
-}
-
 std::string Upper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = char(charset::FoldCharacter(std::uint8_t(c)));
@@ -58,6 +42,20 @@ bool HasControlCharacter(std::string_view name) {
 }
 
 }  // namespace
+
+message::FileState FileStateOf(FsError error, message::FileState ownFailure) {
+    switch (error) {
+        case FsError::None: return FileState::Ok;
+        case FsError::NoSuchFile: return FileState::NotFound;
+        case FsError::NoSpace: return FileState::DiskFull;
+        case FsError::ReadOnly: return FileState::WriteProtected;
+        case FsError::Io: return FileState::TransferError;
+        case FsError::AccessDenied: return FileState::AccessDenied;
+        case FsError::IsDirectory: return FileState::NotAFile;
+        case FsError::BadName: return FileState::BadName;
+        default: return ownFailure;
+    }
+}
 
 std::uint16_t DeviceCodeOf(std::string_view name) {
     std::string upper = Upper(name);
@@ -105,7 +103,7 @@ bool FileIo::OpenName(FileRecord& record, std::string_view name, bool anyCase) {
         }
     }
     if (error != FsError::None) {
-        record.State = StateOf(error, FileState::NotAFile);
+        record.State = FileStateOf(error, FileState::NotAFile);
         return false;
     }
     if (info.directory) {
@@ -141,7 +139,7 @@ bool FileIo::IsDirectory(std::string_view name) const {
 void FileIo::OpenFile(FileRecord& record) {
     if (record.IsOpen || record.Device != device::FILE) return;
     const FsError error = platform::OpenExisting(SystemName(record.PathName), record.file);
-    record.State = StateOf(error, FileState::NotFound);
+    record.State = FileStateOf(error, FileState::NotFound);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
 }
@@ -151,7 +149,7 @@ void FileIo::CreateFile(FileRecord& record) {
     if (record.Device != device::FILE) return;
     if (record.IsOpen) CloseFile(record);
     const FsError error = platform::CreateBeside(SystemName(record.PathName), record.file, record.replacement);
-    record.State = StateOf(error, FileState::DirectoryFull);
+    record.State = FileStateOf(error, FileState::DirectoryFull);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
 }
@@ -169,7 +167,7 @@ void FileIo::CloseFile(FileRecord& record) {
         error = platform::FinishReplacement(record.replacement);
     else
         platform::AbandonReplacement(record.replacement);
-    if (error != FsError::None) record.State = StateOf(error, FileState::CloseFailed);
+    if (error != FsError::None) record.State = FileStateOf(error, FileState::CloseFailed);
 }
 
 void FileIo::DeleteFile(FileRecord& record) {
@@ -182,7 +180,7 @@ void FileIo::DeleteFile(FileRecord& record) {
         return;
     }
     if (record.IsOpen) CloseFile(record);
-    record.State = StateOf(platform::Remove(SystemName(record.PathName)), FileState::NotFound);
+    record.State = FileStateOf(platform::Remove(SystemName(record.PathName)), FileState::NotFound);
 }
 
 int FileIo::ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std::uint32_t first) {
@@ -195,7 +193,7 @@ int FileIo::ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std
         if (error == FsError::EndOfFile)
             record.State = FileState::EndOfFile;
         else if (error != FsError::None)
-            record.State = StateOf(error, FileState::TransferError);
+            record.State = FileStateOf(error, FileState::TransferError);
         else
             ++whole;
     }
@@ -211,7 +209,7 @@ int FileIo::WriteRecords(FileRecord& record, const std::uint8_t* buffer, int cou
         const FsError error = platform::WriteAt(record.file, std::uint64_t(first + std::uint32_t(i)) * RECORD_BYTES,
                                                 buffer + std::size_t(i) * RECORD_BYTES, RECORD_BYTES, put);
         if (error != FsError::None)
-            record.State = StateOf(error, FileState::TransferError);
+            record.State = FileStateOf(error, FileState::TransferError);
         else
             ++whole;
     }
@@ -239,7 +237,7 @@ void FileIo::WriteBytes(FileRecord& record, std::string_view bytes, bool transla
             platform::Append(record.file, reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size(), put);
         if (error != FsError::None) {
             // The state stops the writer; the message waits for the next menu.
-            record.State = StateOf(error, FileState::TransferError);
+            record.State = FileStateOf(error, FileState::TransferError);
             shell_.PendingMessage = record.State;
         }
         return;
@@ -312,11 +310,11 @@ std::string FileIo::DriveText() const {
 }
 
 message::FileState FileIo::ReadWhole(std::string_view name, std::vector<std::uint8_t>& bytes) const {
-    return StateOf(platform::ReadWholeFile(SystemName(name), bytes), FileState::TransferError);
+    return FileStateOf(platform::ReadWholeFile(SystemName(name), bytes), FileState::TransferError);
 }
 
 message::FileState FileIo::ReplaceWhole(std::string_view name, const std::vector<std::uint8_t>& bytes) const {
-    return StateOf(platform::ReplaceWholeFile(SystemName(name), bytes), FileState::TransferError);
+    return FileStateOf(platform::ReplaceWholeFile(SystemName(name), bytes), FileState::TransferError);
 }
 
 }  // namespace shell

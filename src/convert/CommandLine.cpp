@@ -1,0 +1,194 @@
+#include "convert/CommandLine.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "charset/CodePage437.h"
+#include "convert/Converter.h"
+#include "platform/FileSystem.h"
+#include "shell/FileIo.h"
+
+namespace convert {
+namespace {
+
+constexpr std::string_view PROGRAM = "tabuconv";
+constexpr std::string_view STANDARD_STREAM = "-";
+
+constexpr const char* USAGE_TEXT[] = {
+    "usage: tabuconv [options] IN OUT",
+    "       tabuconv --check IN",
+    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk) and CSV (.csv) files; \"-\" is",
+    "standard input or output. A spreadsheet's formulas are computed before it is written.",
+    "  --from KIND, --to KIND  tab, dif, slk or csv, where a name's extension does not say it",
+    "  --delimiter C           the character between CSV fields (\",\" unless given; \"tab\" for a tab)",
+    "  --values-only           CSV: the values alone, without heading lines and row headings",
+    "  --formatted             CSV out: numbers as the screen shows them, not with every digit",
+    "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
+    "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
+    "Exit status: 0 done, 1 a file could not be read or written, 2 usage, 3 a formula is wrong (--check).",
+};
+
+struct Settings {
+    std::vector<std::string> names;
+    std::optional<Format> from;
+    std::optional<Format> to;
+    files::CsvOptions csv;
+    bool check = false;
+    bool help = false;
+};
+
+// The text after an option's name: "--to=csv", or the next argument in "--to csv".
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& at, std::string_view name,
+                 std::string& value) {
+    const std::string_view argument = arguments[at];
+    if (!argument.starts_with(name)) return false;
+    const std::string_view rest = argument.substr(name.size());
+    if (rest.starts_with("=")) {
+        value = rest.substr(1);
+        return true;
+    }
+    if (!rest.empty() || at + 1 >= arguments.size()) return false;
+    value = arguments[++at];
+    return true;
+}
+
+class CommandLine {
+public:
+    CommandLine(const std::vector<std::string>& arguments, const ConverterIo& io) : arguments_(arguments), io_(io) {}
+
+    int run() {
+        if (!parse()) return usage();
+        if (settings_.help) {
+            for (const char* line : USAGE_TEXT) io_.report(line);
+            return exit_status::OK;
+        }
+        if (!settle()) return usage();
+        converter_ = std::make_unique<Converter>();
+        if (!readInput()) return exit_status::FILE_PROBLEM;
+        const bool formulasWrong = reportProblems();
+        if (settings_.check) return formulasWrong ? exit_status::FORMULA_PROBLEM : exit_status::OK;
+        return writeOutput() ? exit_status::OK : exit_status::FILE_PROBLEM;
+    }
+
+private:
+    bool parse() {
+        for (std::size_t at = 0; at < arguments_.size(); ++at) {
+            if (!parseArgument(at)) return false;
+        }
+        return true;
+    }
+
+    bool parseArgument(std::size_t& at) {
+        const std::string& argument = arguments_[at];
+        std::string value;
+        if (argument == "--help" || argument == "-h") return settings_.help = true;
+        if (argument == "--check") return settings_.check = true;
+        if (argument == "--values-only") return settings_.csv.valuesOnly = true;
+        if (argument == "--formatted") return settings_.csv.formatted = true;
+        if (argument == "--formulas") return settings_.csv.formulas = true;
+        if (OptionValue(arguments_, at, "--from", value)) return kindOption(value, settings_.from);
+        if (OptionValue(arguments_, at, "--to", value)) return kindOption(value, settings_.to);
+        if (OptionValue(arguments_, at, "--delimiter", value)) return delimiterOption(value);
+        if (argument.starts_with("-") && argument != STANDARD_STREAM) return fail("unknown option " + argument);
+        settings_.names.push_back(argument);
+        return true;
+    }
+
+    bool kindOption(const std::string& value, std::optional<Format>& kind) {
+        kind = FormatNamed(value);
+        return kind.has_value() || fail("unknown kind of file \"" + value + "\" (tab, dif, slk or csv)");
+    }
+
+    bool delimiterOption(const std::string& value) {
+        const char c = value == "tab" || value == "\\t" ? '\t' : value.size() == 1 ? value[0] : '\0';
+        // A quotation mark or a line end cannot separate fields; a byte beyond ASCII would split a
+        // UTF-8 character.
+        if (c == '\0' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) >= 0x80)
+            return fail("the delimiter must be one ASCII character other than a quotation mark");
+        settings_.csv.delimiter = c;
+        return true;
+    }
+
+    // The kinds of the two files, and the options that fit them.
+    bool settle() {
+        const std::size_t wanted = settings_.check ? 1 : 2;
+        if (settings_.names.size() != wanted)
+            return fail(settings_.check ? "--check takes one file" : "give a file to read and a file to write");
+        if (!settings_.from) settings_.from = FormatOfName(settings_.names[0]);
+        if (!settings_.from) return fail("cannot tell the kind of " + settings_.names[0] + "; give --from");
+        if (settings_.check) return true;
+        if (!settings_.to) settings_.to = FormatOfName(settings_.names[1]);
+        if (!settings_.to) return fail("cannot tell the kind of " + settings_.names[1] + "; give --to");
+        const files::CsvOptions& csv = settings_.csv;
+        if ((csv.formatted || csv.formulas) && settings_.to != Format::Csv)
+            return fail("--formatted and --formulas are for CSV output");
+        if (csv.valuesOnly && settings_.from != Format::Csv && settings_.to != Format::Csv)
+            return fail("--values-only is for CSV");
+        return true;
+    }
+
+    bool readInput() {
+        const std::string& name = settings_.names[0];
+        std::vector<std::uint8_t> bytes;
+        if (name == STANDARD_STREAM) {
+            if (!io_.readStandardInput(bytes)) return fileProblem(name, message::FileState::TransferError);
+        } else if (const platform::FsError error = platform::ReadWholeFile(name, bytes);
+                   error != platform::FsError::None) {
+            return fileProblem(name, shell::FileStateOf(error, message::FileState::TransferError));
+        }
+        const message::Code result = converter_->read(*settings_.from, bytes, settings_.csv);
+        return !result || fileProblem(name, result);
+    }
+
+    bool writeOutput() {
+        const std::string& name = settings_.names[1];
+        std::vector<std::uint8_t> bytes;
+        if (const message::Code result = converter_->write(*settings_.to, bytes, settings_.csv))
+            return fileProblem(name, result);
+        if (name == STANDARD_STREAM)
+            return io_.writeStandardOutput(bytes) || fileProblem(name, message::FileState::TransferError);
+        const platform::FsError error = platform::ReplaceWholeFile(name, bytes);
+        return error == platform::FsError::None ||
+               fileProblem(name, shell::FileStateOf(error, message::FileState::TransferError));
+    }
+
+    // Each formula problem on a line of its own; whether there was any.
+    bool reportProblems() {
+        for (const FormulaProblem& problem : converter_->problems()) {
+            const std::string where = problem.where.empty() ? "" : charset::Utf8FromCp437(problem.where) + ": ";
+            io_.report(std::string(PROGRAM) + ": " + settings_.names[0] + ": " + where + problem.message);
+        }
+        return !converter_->problems().empty();
+    }
+
+    bool fileProblem(const std::string& name, message::Code code) {
+        io_.report(std::string(PROGRAM) + ": " + name + ": " + message::Text(code));
+        return false;
+    }
+
+    bool fail(const std::string& why) {
+        io_.report(std::string(PROGRAM) + ": " + why);
+        return false;
+    }
+
+    int usage() {
+        io_.report(USAGE_TEXT[0]);
+        io_.report(USAGE_TEXT[1]);
+        io_.report(std::string("Try \"") + std::string(PROGRAM) + " --help\".");
+        return exit_status::USAGE;
+    }
+
+    const std::vector<std::string>& arguments_;
+    const ConverterIo& io_;
+    Settings settings_;
+    std::unique_ptr<Converter> converter_;
+};
+
+}  // namespace
+
+int RunConverter(const std::vector<std::string>& arguments, const ConverterIo& io) {
+    return CommandLine(arguments, io).run();
+}
+
+}  // namespace convert

@@ -1,0 +1,145 @@
+#include "convert/Converter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "charset/Folding.h"
+#include "files/ExchangeFiles.h"
+#include "files/SpreadsheetFile.h"
+#include "shell/Blocks.h"
+
+namespace convert {
+namespace {
+
+struct FormatName {
+    std::string_view word;
+    Format format;
+};
+
+constexpr FormatName FORMAT_NAMES[] = {
+    {"tab", Format::Spreadsheet}, {"dif", Format::Dif}, {"slk", Format::Sylk},
+    {"sylk", Format::Sylk},       {"csv", Format::Csv},
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return charset::FoldCharacter(std::uint8_t(x)) == charset::FoldCharacter(std::uint8_t(y));
+           });
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace
+
+std::optional<Format> FormatNamed(std::string_view word) {
+    for (const FormatName& name : FORMAT_NAMES)
+        if (SameIgnoringCase(word, name.word)) return name.format;
+    return std::nullopt;
+}
+
+std::optional<Format> FormatOfName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return std::nullopt;
+    const std::optional<Format> format = FormatNamed(name.substr(dot + 1));
+    // "sylk" names the kind, but only ".slk" is a file's extension.
+    if (format == Format::Sylk && name.size() - dot != 4) return std::nullopt;
+    return format;
+}
+
+Converter::Converter() : model_(model::PoolSizes{}), formulas_(model_) {
+    print::resetPrintOptions(printOptions_);
+    formula::RecalcFeedback feedback;
+    feedback.circularWarning = [this](const std::string& message, bool) {
+        problems_.push_back({"", WithoutTrailingBlanks(message)});
+    };
+    formulas_.recalculator().setFeedback(std::move(feedback));
+}
+
+message::Code Converter::read(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
+    problems_.clear();
+    model_.sheet.newWorksheet();
+    print::resetPrintOptions(printOptions_);
+    if (const message::Code result = readKind(format, bytes, csv)) {
+        model_.sheet.newWorksheet();
+        return result;
+    }
+    compileAndRecalculate();
+    if (!model_.memory.flags.allocationOk) {
+        model_.sheet.newWorksheet();
+        model_.memory.flags.allocationOk = true;
+        return message::Message::NotEnoughMemory;
+    }
+    return {};
+}
+
+message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes,
+                                  const files::CsvOptions& csv) {
+    if (format == Format::Csv)
+        return files::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv);
+    shell::MemoryBlocks blocks(bytes);
+    switch (format) {
+        case Format::Spreadsheet:
+            if (const message::Code check = files::CheckSpreadsheetHeader(blocks)) return check;
+            return files::ReadSpreadsheet(blocks, {model_.sheet, printOptions_});
+        case Format::Dif:
+            if (!files::IsDif(blocks)) return message::Message::NotDif;
+            return files::ReadDif(blocks, model_.sheet);
+        case Format::Sylk:
+            if (!files::IsSylk(blocks)) return message::Message::NotSylk;
+            return files::ReadSylk(blocks, model_.sheet);
+        case Format::Csv: break;
+    }
+    return {};
+}
+
+// As Design/Edit does on entry after a get: the display order of the whole sheet, every formula
+// compiled from its text, and a recalculation when the file asks for one.
+void Converter::compileAndRecalculate() {
+    model_.sheet.rebuildDisplayOrder(0);
+    formulas_.compileAll(nullptr, [this](const formula::CompileError& error, formula::Axis axis, int number) {
+        problems_.push_back({rowOrColumn(axis, number), WithoutTrailingBlanks(error.message)});
+    });
+    if (!model_.memory.flags.allocationOk) return;
+    formulas_.evaluator().clearUnknownMet();
+    formulas_.recalculate(false, false);
+    if (formulas_.evaluator().unknownMet())
+        problems_.push_back({"", WithoutTrailingBlanks(message::text::UNKNOWN_REFERENCE)});
+}
+
+std::string Converter::rowOrColumn(formula::Axis axis, int number) const {
+    const model::Worksheet& sheet = model_.sheet;
+    std::string heading;
+    if (axis == formula::Axis::Row) {
+        heading = sheet.memory().text.text(sheet.rows[std::size_t(number)].heading);
+    } else {
+        for (int line = model::MAX_HEADING_LINES; line >= 1; --line) {
+            const std::string text(model::Trim(sheet.lineText(number, line)));
+            if (!text.empty()) heading += (heading.empty() ? "" : " ") + text;
+        }
+    }
+    std::string where = (axis == formula::Axis::Row ? "R " : "C ") + std::to_string(number);
+    return heading.empty() ? where : where + " " + heading;
+}
+
+message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
+    if (format == Format::Csv) {
+        const std::string text = files::WriteCsv(model_.sheet, csv);
+        bytes.assign(text.begin(), text.end());
+        return {};
+    }
+    shell::MemoryBlocks blocks;
+    message::Code result;
+    switch (format) {
+        case Format::Spreadsheet: result = files::WriteSpreadsheet(blocks, {model_.sheet, printOptions_}); break;
+        case Format::Dif: result = files::WriteDif(blocks, model_.sheet); break;
+        case Format::Sylk: result = files::WriteSylk(blocks, model_.sheet); break;
+        case Format::Csv: break;
+    }
+    bytes = blocks.bytes();
+    return result;
+}
+
+}  // namespace convert

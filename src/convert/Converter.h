@@ -1,0 +1,61 @@
+#pragma once
+// Converting between the program's files without its screens: a Working Copy of its own is read
+// from a spreadsheet, DIF, SYLK or CSV file, its formulas compiled and recalculated as Design/Edit
+// does on entry, and written in any of those kinds.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/Csv.h"
+#include "formula/Formulas.h"
+#include "message/Messages.h"
+#include "model/Model.h"
+#include "print/PrintOptions.h"
+
+namespace convert {
+
+enum class Format { Spreadsheet, Dif, Sylk, Csv };
+
+// The kind a file name's extension says (".tab", ".dif", ".slk", ".csv", in any case).
+std::optional<Format> FormatOfName(std::string_view name);
+// The kind a word names ("tab", "dif", "slk" or "sylk", "csv", in any case).
+std::optional<Format> FormatNamed(std::string_view word);
+
+// Something wrong with a formula: where ("R 12 Profit", "C 3 Total"), and the message the program
+// shows for it.
+struct FormulaProblem {
+    std::string where;
+    std::string message;
+};
+
+class Converter {
+public:
+    Converter();
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Reads a file's bytes into the Working Copy, then compiles and recalculates: none, or the
+    // message of a file that cannot be read (not of its kind, damaged, ended early, too large).
+    message::Code read(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
+    // Every formula that did not compile, and what the recalculation met (a reference to a heading
+    // that is gone, circular formulas), in the order they were found.
+    const std::vector<FormulaProblem>& problems() const { return problems_; }
+    // The Working Copy as a file of the kind.
+    message::Code write(Format format, std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
+
+    model::Worksheet& sheet() { return model_.sheet; }
+
+private:
+    message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
+    void compileAndRecalculate();
+    std::string rowOrColumn(formula::Axis axis, int number) const;
+
+    model::Model model_;
+    formula::Formulas formulas_;
+    print::PrintOptions printOptions_{};
+    std::vector<FormulaProblem> problems_;
+};
+
+}  // namespace convert

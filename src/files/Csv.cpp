@@ -1,0 +1,201 @@
+#include "files/Csv.h"
+
+#include <vector>
+
+#include "decimal/NumberFormat.h"
+#include "files/Exchange.h"
+
+namespace files {
+namespace {
+
+constexpr std::string_view ERROR_TEXT = "ERROR";
+constexpr std::string_view FORMULA_TITLE = "Formula";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// Wide enough for any value in any format: the screen's own cutting is not wanted in a file.
+constexpr int FORMATTED_WIDTH = 40;
+
+std::string TrimmedRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string Utf8(std::string_view cp437) {
+    std::string out;
+    AppendExchangeText(out, cp437);
+    return out;
+}
+
+class CsvWriter {
+public:
+    CsvWriter(const model::Worksheet& sheet, const CsvOptions& options)
+        : sheet_(sheet), options_(options), grid_(sheet) {}
+
+    std::string write() {
+        const int firstRow = options_.valuesOnly ? EXCHANGE_HEADING_ROWS + 1 : 1;
+        for (int g = firstRow; g <= grid_.rows(); ++g) {
+            const int firstColumn = options_.valuesOnly ? 2 : 1;
+            for (int k = firstColumn; k <= grid_.columns(); ++k) field(gridField(g, k), k == firstColumn);
+            if (options_.formulas) field(rowFormula(g), grid_.columns() < firstColumn);
+            out_ += "\r\n";
+        }
+        if (options_.formulas) columnFormulaLine();
+        return std::move(out_);
+    }
+
+private:
+    std::string gridField(int gridRow, int gridColumn) const {
+        const int row = gridRow - EXCHANGE_HEADING_ROWS;
+        if (row >= 1 && gridColumn > 1 && !sheet_.rows[std::size_t(row)].isFill())
+            return number(row, gridColumn - 1);
+        const std::string text = Utf8(grid_.at(gridRow, gridColumn).text);
+        return row >= 1 ? TrimmedRight(text) : std::string(model::Trim(text));
+    }
+
+    std::string number(int row, int column) const {
+        const decimal::Decimal& value = grid_.valueAt(row, column);
+        if (value.isBlank()) return {};
+        if (!options_.formatted) return value.isError() ? std::string(ERROR_TEXT) : decimal::plainText(value);
+        // An error shows as the screen shows it, a field of asterisks as wide as the column.
+        const int width = value.isError() ? sheet_.displayedWidth(column) : FORMATTED_WIDTH;
+        return Utf8(model::Trim(decimal::formatValue(value, sheet_.effectiveFormat(row, column), width)));
+    }
+
+    std::string rowFormula(int gridRow) const {
+        const int row = gridRow - EXCHANGE_HEADING_ROWS;
+        if (row < 1) return gridRow == EXCHANGE_HEADING_ROWS ? std::string(FORMULA_TITLE) : std::string();
+        return formulaText(sheet_.rows[std::size_t(row)].formulaSource);
+    }
+
+    void columnFormulaLine() {
+        if (!options_.valuesOnly) field(std::string(FORMULA_TITLE), true);
+        for (int c = 1; c <= sheet_.columnCount; ++c)
+            field(formulaText(sheet_.columns[std::size_t(c)].formulaSource), options_.valuesOnly && c == 1);
+        field({}, sheet_.columnCount == 0 && options_.valuesOnly);
+        out_ += "\r\n";
+    }
+
+    std::string formulaText(model::TextRef source) const {
+        return source == model::EMPTY_TEXT ? std::string() : Utf8(sheet_.memory().text.text(source));
+    }
+
+    // RFC 4180: a field holding the delimiter, a quotation mark or a line end is quoted, and a
+    // quotation mark inside it is written twice.
+    void field(const std::string& text, bool first) {
+        if (!first) out_ += options_.delimiter;
+        const char specials[] = {'"', '\r', '\n', options_.delimiter, '\0'};
+        if (text.find_first_of(specials) == std::string::npos) {
+            out_ += text;
+            return;
+        }
+        out_ += '"';
+        for (const char c : text) {
+            if (c == '"') out_ += '"';
+            out_ += c;
+        }
+        out_ += '"';
+    }
+
+    const model::Worksheet& sheet_;
+    const CsvOptions& options_;
+    const ExchangeGrid grid_;
+    std::string out_;
+};
+
+// Records and fields as RFC 4180 has them, read leniently: a quotation mark inside an unquoted
+// field is kept, and text after a closing quotation mark is added to the field.
+class CsvRecords {
+public:
+    CsvRecords(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter), stops_{'\r', '\n', delimiter} {}
+
+    // The next record's fields; false after the last one.
+    bool next(std::vector<std::string>& fields) {
+        if (at_ >= text_.size()) return false;
+        fields.clear();
+        while (true) {
+            fields.emplace_back();
+            readField(fields.back());
+            if (at_ >= text_.size()) return true;
+            if (text_[at_] == delimiter_) {
+                ++at_;
+                continue;
+            }
+            at_ += text_.compare(at_, 2, "\r\n") == 0 ? 2 : 1;  // a line end
+            return true;
+        }
+    }
+    bool unclosed() const { return unclosed_; }
+
+private:
+    void readField(std::string& field) {
+        if (at_ < text_.size() && text_[at_] == '"') readQuoted(field);
+        const std::size_t end = std::min(text_.find_first_of(stops_, at_), text_.size());
+        field.append(text_.substr(at_, end - at_));
+        at_ = end;
+    }
+
+    void readQuoted(std::string& field) {
+        ++at_;
+        while (true) {
+            const std::size_t quote = text_.find('"', at_);
+            if (quote == std::string_view::npos) {
+                field.append(text_.substr(at_));
+                at_ = text_.size();
+                unclosed_ = true;
+                return;
+            }
+            field.append(text_.substr(at_, quote - at_));
+            at_ = quote + 1;
+            if (at_ >= text_.size() || text_[at_] != '"') return;
+            field += '"';
+            ++at_;
+        }
+    }
+
+    std::string_view text_;
+    char delimiter_;
+    std::size_t at_ = 0;
+    bool unclosed_ = false;
+    const std::string stops_;
+};
+
+void PlaceField(GridPlacer& placer, int gridRow, int gridColumn, const std::string& field) {
+    if (!GridPlacer::Within(gridRow, gridColumn)) return;
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placer.placeText(gridRow, gridColumn, field);
+    const std::string_view value = model::Trim(field);
+    if (value == ERROR_TEXT)
+        placer.placeValue(gridRow, gridColumn, decimal::ErrorDecimal());
+    else if (!value.empty())
+        placer.placeNumber(gridRow, gridColumn, value);
+}
+
+}  // namespace
+
+std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
+    return CsvWriter(sheet, options).write();
+}
+
+message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options) {
+    if (bytes.starts_with(BYTE_ORDER_MARK)) bytes.remove_prefix(BYTE_ORDER_MARK.size());
+    const std::string text = Cp437FromExchangeBytes(std::string(bytes));
+    StartExchangeRead(sheet);
+    GridPlacer placer(sheet);
+    CsvRecords records(text, options.delimiter);
+    const int rowOffset = options.valuesOnly ? EXCHANGE_HEADING_ROWS : 0;
+    const int columnOffset = options.valuesOnly ? 1 : 0;
+    int gridRow = rowOffset;
+    std::vector<std::string> fields;
+    while (gridRow < EXCHANGE_MAX_ROWS && records.next(fields)) {
+        // An empty line places nothing: it is a row only when a later line makes the sheet reach
+        // past it, so empty lines at the end add no rows.
+        ++gridRow;
+        if (fields.size() == 1 && fields[0].empty()) continue;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            PlaceField(placer, gridRow, int(i) + 1 + columnOffset, fields[i]);
+    }
+    ExchangeReadOutcome outcome;
+    outcome.ended = !records.unclosed();
+    outcome.memory = placer.apply();
+    return FinishExchangeRead(sheet, outcome);
+}
+
+}  // namespace files
