@@ -105,7 +105,9 @@ void Converter::compileAndRecalculate() {
     if (!model_.memory.flags.allocationOk) return;
     formulas_.evaluator().clearUnknownMet();
     formulas_.recalculate(false, false);
-    if (formulas_.evaluator().unknownMet())
+    // A formula that names a heading that is gone was reported as it was compiled; the recalculation
+    // meeting it says nothing more.
+    if (formulas_.evaluator().unknownMet() && problems_.empty())
         problems_.push_back({"", WithoutTrailingBlanks(message::text::UNKNOWN_REFERENCE)});
 }
 

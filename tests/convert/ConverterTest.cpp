@@ -1,0 +1,277 @@
+// tabuconv, run through its command line with files in a folder of their own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "convert/CommandLine.h"
+#include "convert/Converter.h"
+#include "decimal/NumberFormat.h"
+#include "files/SpreadsheetFile.h"
+#include "message/Messages.h"
+#include "support/ScriptedRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using convert::exit_status::FILE_PROBLEM;
+using convert::exit_status::FORMULA_PROBLEM;
+using convert::exit_status::OK;
+using convert::exit_status::USAGE;
+
+const std::vector<std::string> SAMPLES = {"BUDGET.TAB", "LOAN.TAB", "REGIONS.TAB", "ORDERS.TAB"};
+
+std::string Sample(const std::string& name) { return std::string(TABU_SAMPLES_DIR) + name; }
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::vector<std::string> reports;
+};
+
+struct Converting : testing::Test {
+    testing_support::TempDir dir;
+
+    Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        Outcome outcome;
+        const convert::ConverterIo io{
+            [&input](std::vector<std::uint8_t>& bytes) {
+                bytes.assign(input.begin(), input.end());
+                return true;
+            },
+            [&outcome](const std::vector<std::uint8_t>& bytes) {
+                outcome.out.append(bytes.begin(), bytes.end());
+                return true;
+            },
+            [&outcome](const std::string& line) { outcome.reports.push_back(line); },
+        };
+        outcome.status = convert::RunConverter(arguments, io);
+        return outcome;
+    }
+    // A sheet's CSV, every value with all its digits.
+    std::string Csv(const std::string& from) {
+        const Outcome outcome = Run({from, "--to", "csv", "-"});
+        EXPECT_EQ(outcome.status, OK) << from;
+        return outcome.out;
+    }
+    static std::vector<std::string> Fields(const std::string& line) {
+        std::vector<std::string> fields;
+        std::size_t at = 0;
+        for (std::size_t end; (end = line.find(',', at)) != std::string::npos; at = end + 1)
+            fields.push_back(line.substr(at, end - at));
+        fields.push_back(line.substr(at));
+        return fields;
+    }
+    // DIF and SYLK keep eight decimals, as the program writes them: texts must match, numbers to
+    // the eighth place.
+    static void ExpectSameToEightPlaces(const std::string& csv, const std::string& original, const std::string& what) {
+        const std::vector<std::string> lines = Lines(csv);
+        const std::vector<std::string> expected = Lines(original);
+        ASSERT_EQ(lines.size(), expected.size()) << what;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const std::vector<std::string> fields = Fields(lines[l]);
+            const std::vector<std::string> wanted = Fields(expected[l]);
+            ASSERT_EQ(fields.size(), wanted.size()) << what;
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                char* end = nullptr;
+                const double number = std::strtod(wanted[f].c_str(), &end);
+                if (!wanted[f].empty() && *end == '\0')
+                    EXPECT_NEAR(std::strtod(fields[f].c_str(), nullptr), number, 0.51e-8) << what;
+                else
+                    EXPECT_EQ(fields[f], wanted[f]) << what;
+            }
+        }
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        return lines;
+    }
+};
+
+TEST_F(Converting, EverySampleGivesTheValuesTheProgramComputes) {
+    for (const std::string& name : SAMPLES) {
+        testing_support::ScriptedRun run;
+        // ORDERS is filled in from its data file; as got, its values are those it was saved with.
+        run.Play("\"2\" Enter \"1\" Tab \"" + Sample(name) + "\" Enter");
+        const model::Worksheet& shown = run.program->WorkingCopy()->sheet;
+        const std::vector<std::string> lines = Lines(Csv(Sample(name)));
+        ASSERT_EQ(int(lines.size()), shown.rowCount + 3) << name;
+        for (int r = 1; r <= shown.rowCount; ++r) {
+            const std::vector<std::string> fields = Fields(lines[std::size_t(r) + 2]);
+            ASSERT_EQ(int(fields.size()), shown.columnCount + 1) << name << " row " << r;
+            for (int c = 1; c <= shown.columnCount; ++c) {
+                const decimal::Decimal value = shown.cellAt(r, c);
+                const std::string expected = value.isBlank() ? "" : decimal::plainText(value);
+                if (!shown.rows[std::size_t(r)].isFill()) {
+                    EXPECT_EQ(fields[std::size_t(c)], expected) << name;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Converting, FormattedNumbersAreThoseOnTheScreen) {
+    const Outcome outcome = Run({"--formatted", Sample("BUDGET.TAB"), "--to=csv", "-"});
+    ASSERT_EQ(outcome.status, OK);
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_GE(lines.size(), 7U);
+    // The screen: "Growth    1,000 │ 1,050 │ 1,103 │ 1,158 │ 4,310 │"
+    EXPECT_EQ(lines[6], "Growth,\"1,000\",\"1,050\",\"1,103\",\"1,158\",\"4,310\"");
+}
+
+TEST_F(Converting, RoundTripsThroughEveryKindKeepHeadingsAndValues) {
+    for (const std::string& name : SAMPLES) {
+        const std::string original = Csv(Sample(name));
+        for (const char* kind : {"csv", "dif", "slk"}) {
+            const std::string other = dir / (std::string("other.") + kind);
+            const std::string back = dir / "back.tab";
+            ASSERT_EQ(Run({Sample(name), other}).status, OK) << name << " to " << kind;
+            ASSERT_EQ(Run({other, back}).status, OK) << name << " from " << kind;
+            const std::string again = Csv(back);
+            if (std::string(kind) == "csv") {
+                EXPECT_EQ(again, original) << name;
+            } else {
+                ExpectSameToEightPlaces(again, original, name + " through " + kind);
+            }
+        }
+    }
+}
+
+TEST_F(Converting, StandardInputAndOutputNeedTheirKindsNamed) {
+    const std::string csv = ",,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n";
+    const Outcome tab = Run({"--from", "csv", "-", "--to", "tab", "-"}, csv);
+    ASSERT_EQ(tab.status, OK);
+    EXPECT_EQ(tab.out.substr(0, 512).size(), 512U);
+    const std::string saved = dir.write("sheet.tab", tab.out);
+    EXPECT_EQ(Csv(saved), csv);
+    const Outcome semicolons = Run({"--delimiter", ";", "--from=csv", "-", "--to", "csv", "-"}, ",,\r\n");
+    EXPECT_EQ(semicolons.status, OK);
+    EXPECT_EQ(Run({"-", "out.csv"}).status, USAGE);
+    EXPECT_EQ(Run({Sample("BUDGET.TAB"), "-"}).status, USAGE);
+}
+
+TEST_F(Converting, MistakesOnTheCommandLineAreUsageErrors) {
+    const std::string budget = Sample("BUDGET.TAB");
+    const std::vector<std::vector<std::string>> mistakes = {
+        {},
+        {budget},
+        {budget, dir / "a.csv", dir / "b.csv"},
+        {"--bogus", budget, dir / "a.csv"},
+        {budget, dir / "a.xls"},
+        {budget, dir / "a.csv", "--to"},
+        {"--to", "xls", budget, dir / "a.csv"},
+        {"--formatted", budget, dir / "a.dif"},
+        {"--values-only", budget, dir / "a.slk"},
+        {"--delimiter", "\"", budget, dir / "a.csv"},
+        {"--delimiter", ",,", budget, dir / "a.csv"},
+        {"--check", budget, dir / "a.csv"},
+    };
+    for (const std::vector<std::string>& arguments : mistakes) {
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, USAGE) << testing::PrintToString(arguments);
+        ASSERT_FALSE(outcome.reports.empty());
+        EXPECT_NE(outcome.reports.back().find("--help"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.csv"));
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, OK);
+    EXPECT_GT(help.reports.size(), 5U);
+}
+
+TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
+    std::vector<std::uint8_t> budget;
+    ASSERT_EQ(platform::ReadWholeFile(Sample("BUDGET.TAB"), budget), platform::FsError::None);
+    const std::string whole(budget.begin(), budget.end());
+    struct Case {
+        std::string name;
+        std::string bytes;
+        message::Code message;
+    };
+    const std::vector<Case> cases = {
+        {"text.tab", std::string(600, 'x'), message::Message::NotASpreadsheet},
+        {"short.tab", whole.substr(0, 600), message::FileState::EndOfFile},
+        {"sylk.dif", "ID;PWXL\r\nE\r\n", message::Message::NotDif},
+        {"dif.slk", "TABLE\r\n0,1\r\n\"\"\r\n", message::Message::NotSylk},
+        {"cut.dif", "TABLE\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"A\"\r\n",
+         message::FileState::EndOfFile},
+        {"open.csv", ",,\r\n,,\r\n,Jan\r\nSales,\"1\r\n", message::FileState::EndOfFile},
+    };
+    const std::string kept = dir.write("out.csv", "what was there\n");
+    for (const Case& c : cases) {
+        const std::string path = dir.write(c.name, c.bytes);
+        const Outcome outcome = Run({path, kept});
+        EXPECT_EQ(outcome.status, FILE_PROBLEM) << c.name;
+        ASSERT_EQ(outcome.reports.size(), 1U) << c.name;
+        EXPECT_EQ(outcome.reports[0], "tabuconv: " + path + ": " + message::Text(c.message));
+        EXPECT_EQ(dir.read("out.csv"), "what was there\n") << c.name;
+    }
+    const Outcome missing = Run({dir / "nowhere.tab", kept});
+    EXPECT_EQ(missing.status, FILE_PROBLEM);
+    EXPECT_EQ(missing.reports.at(0), "tabuconv: " + (dir / "nowhere.tab") + ": Cannot find file");
+    const Outcome unwritable = Run({Sample("BUDGET.TAB"), dir / "no/such/folder.csv"});
+    EXPECT_EQ(unwritable.status, FILE_PROBLEM);
+    // Nothing is left behind: no output, and no part of one written beside it.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, cases.size() + 1);
+}
+
+TEST_F(Converting, CheckReportsEveryWrongFormulaWithItsRowOrColumn) {
+    convert::Converter converter;
+    const files::CsvOptions csv;
+    const std::string grid = ",,,\r\n,,,\r\n,Jan,Feb,Total\r\nSales,1,2,\r\nCosts,1,1,\r\nProfit,,,\r\n";
+    ASSERT_EQ(converter.read(convert::Format::Csv, std::vector<std::uint8_t>(grid.begin(), grid.end()), csv),
+              message::Code());
+    model::Worksheet& sheet = converter.sheet();
+    sheet.rows[3].formulaSource = sheet.memory().text.store("Sales - Costs");
+    sheet.columns[3].formulaSource = sheet.memory().text.store("Jan + Fbe");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(converter.write(convert::Format::Spreadsheet, bytes, csv), message::Code());
+    const std::string wrong = dir.write("wrong.tab", std::string(bytes.begin(), bytes.end()));
+
+    const Outcome checked = Run({"--check", wrong});
+    EXPECT_EQ(checked.status, FORMULA_PROBLEM);
+    ASSERT_EQ(checked.reports.size(), 1U) << testing::PrintToString(checked.reports);
+    EXPECT_EQ(checked.reports[0], "tabuconv: " + wrong + ": C 3 Total: Unknown reference in formula");
+
+    // Converting goes ahead and says the same; the good formula is computed, the wrong one is an
+    // error value, as on the screen.
+    const Outcome converted = Run({wrong, "--to", "csv", "-"});
+    EXPECT_EQ(converted.status, OK);
+    EXPECT_EQ(converted.reports, checked.reports);
+    EXPECT_NE(converted.out.find("Profit,0,1,ERROR\r\n"), std::string::npos) << converted.out;
+
+    for (const std::string& name : SAMPLES) {
+        const Outcome clean = Run({"--check", Sample(name)});
+        EXPECT_EQ(clean.status, OK) << name;
+        EXPECT_TRUE(clean.reports.empty()) << name;
+    }
+}
+
+TEST_F(Converting, TheProgramWritesToStandardOutputAndSaysWhatFailed) {
+    const std::string command = std::string(TABU_CONVERTER) + " --formulas " + Sample("BUDGET.TAB") + " --to csv -";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), OK);
+    EXPECT_EQ(out, Run({"--formulas", Sample("BUDGET.TAB"), "--to", "csv", "-"}).out);
+    EXPECT_NE(out.find("Profit,400,510,370,505,1785,Sales - Costs\r\n"), std::string::npos);
+
+    const std::string missing = std::string(TABU_CONVERTER) + " " + (dir / "none.dif") + " " + (dir / "x.csv") + " 2>" +
+                                (dir / "errors");
+    EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), FILE_PROBLEM);
+    EXPECT_EQ(dir.read("errors"), "tabuconv: " + (dir / "none.dif") + ": Cannot find file\n");
+}
+
+}  // namespace
