@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes to the DIF and SYLK readers (the first byte chooses which): they must
+// Feeds arbitrary bytes to the DIF, SYLK and CSV readers (the first byte chooses which): they must
 // read or stop without crashing, hanging, or reading or writing outside any buffer, and leave a
 // worksheet whose counts are within the sheet's limits.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "files/Csv.h"
 #include "files/ExchangeFiles.h"
 #include "model/Model.h"
 #include "shell/Blocks.h"
@@ -13,10 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     model::Model model(model::PoolSizes{8000, 300});  // small pools, so that shortage is reached too
     shell::MemoryBlocks blocks(std::vector<std::uint8_t>(data + 1, data + size));
-    if (data[0] % 2 == 0)
-        files::ReadDif(blocks, model.sheet);
-    else
-        files::ReadSylk(blocks, model.sheet);
+    switch (data[0] % 4) {
+        case 0: files::ReadDif(blocks, model.sheet); break;
+        case 1: files::ReadSylk(blocks, model.sheet); break;
+        default: {
+            files::CsvOptions options;
+            options.valuesOnly = data[0] % 4 == 3;
+            options.delimiter = data[0] >= 128 ? ';' : ',';
+            files::ReadCsv({reinterpret_cast<const char*>(data) + 1, size - 1}, model.sheet, options);
+        }
+    }
     const model::Worksheet& sheet = model.sheet;
     if (sheet.rowCount > model::MAX_ROWS || sheet.columnCount > model::MAX_COLUMNS ||
         sheet.headingLineCount > model::MAX_HEADING_LINES)
