@@ -56,5 +56,46 @@ sys.exit(1 if failed else 0)
 PY
 
 # Theirs, read by us.
-build/interop/tests/tabu_tests --gtest_filter='*PeerFile*:*Exchange*'
+build/interop/tests/tabu_tests --gtest_filter='*PeerFile*:*Exchange*:*Csv*'
+
+# A sample spreadsheet converted by tabuconv into each kind, read by both of them; and their CSV
+# files converted back by tabuconv into a spreadsheet with the same headings and values.
+cmake --build build/interop --target tabuconv sample_sheets
+conv=build/interop/src/tabuconv
+"$conv" build/interop/data/REGIONS.TAB "$work/regions.csv"
+for kind in csv dif slk; do
+  "$conv" build/interop/data/REGIONS.TAB "$work/regions.$kind"
+  ssconvert "$work/regions.$kind" "$work/converted-gnumeric-$kind.csv" 2>/dev/null
+  mkdir -p "$work/lo"
+  soffice --headless --convert-to csv --outdir "$work/lo" "$work/regions.$kind" >/dev/null 2>&1
+  mv "$work/lo/regions.csv" "$work/converted-libreoffice-$kind.csv"
+done
+for peer in gnumeric libreoffice; do
+  "$conv" "$work/converted-$peer-csv.csv" "$work/back-$peer.tab"
+  "$conv" "$work/back-$peer.tab" "$work/back-$peer.csv"
+done
+python3 - "$work" <<'PY'
+import csv, sys, pathlib
+work = pathlib.Path(sys.argv[1])
+def table(path):
+    def field(text):
+        text = text.strip()
+        try:
+            return round(float(text), 8)
+        except ValueError:
+            return text
+    rows = [[field(f) for f in row] for row in csv.reader(open(path, newline="", encoding="utf-8"))]
+    rows = [row for row in rows if any(f != "" for f in row)]
+    width = max(len(row) for row in rows)
+    return [row + [""] * (width - len(row)) for row in rows]
+ours = table(work / "regions.csv")
+failed = False
+for path in sorted(work.glob("converted-*.csv")) + sorted(work.glob("back-*.csv")):
+    if table(path) != ours:
+        failed = True
+        print(f"{path.name}: {table(path)}")
+    else:
+        print(f"{path.name}: as tabuconv wrote it")
+sys.exit(1 if failed else 0)
+PY
 echo "interop: both ways agree"

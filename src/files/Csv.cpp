@@ -54,7 +54,7 @@ private:
     std::string number(int row, int column) const {
         const decimal::Decimal& value = grid_.valueAt(row, column);
         if (value.isBlank()) return {};
-        if (!options_.formatted) return value.isError() ? std::string(ERROR_TEXT) : decimal::plainText(value);
+        if (!options_.formatted) return value.isError() ? std::string(ERROR_TEXT) : EveryDigit(value);
         // An error shows as the screen shows it, a field of asterisks as wide as the column.
         const int width = value.isError() ? sheet_.displayedWidth(column) : FORMATTED_WIDTH;
         return Utf8(model::Trim(decimal::formatValue(value, sheet_.effectiveFormat(row, column), width)));

@@ -121,6 +121,25 @@ ExchangeGrid::Datum ExchangeGrid::value(int row, int column) const {
     return {number, std::move(text)};
 }
 
+namespace {
+
+// A number written backwards into a buffer, done without the general formatter because a full
+// sheet writes thousands of them: the integer digits, then `places` decimals unless there are none.
+std::string Digits(std::uint64_t integer, std::uint64_t decimals, int places, bool negative) {
+    std::array<char, 48> buffer{};
+    char* at = buffer.end();
+    for (int place = 0; place < places; ++place, decimals /= 10) *--at = char('0' + decimals % 10);
+    if (places > 0) *--at = '.';
+    do {
+        *--at = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    if (negative) *--at = '-';
+    return {at, buffer.end()};
+}
+
+}  // namespace
+
 // Rounded half up on the ninth decimal digit, as the formatter rounds; a carry past 14 integer
 // digits is the error field, which has no number to write.
 std::string EightPlaces(const decimal::Decimal& value) {
@@ -137,17 +156,18 @@ std::string EightPlaces(const decimal::Decimal& value) {
         ++integer;
     }
     if (integer >= INTEGER_LIMIT) return {};
-    // Written backwards into a buffer: a full sheet writes thousands of these.
-    std::array<char, 32> buffer{};
-    char* at = buffer.end();
-    for (int place = 0; place < 8; ++place, decimals /= 10) *--at = char('0' + decimals % 10);
-    *--at = '.';
-    do {
-        *--at = char('0' + integer % 10);
-        integer /= 10;
-    } while (integer != 0);
-    if (value.isNegative() && !value.isZero()) *--at = '-';
-    return {at, buffer.end()};
+    return Digits(integer, decimals, 8, value.isNegative() && !value.isZero());
+}
+
+// A register's fraction has fourteen places, so every digit of a value is in it exactly.
+std::string EveryDigit(const decimal::Decimal& value) {
+    if (value.isBlank() || value.isError()) return {};
+    constexpr int FRACTION_PLACES = 14;
+    const decimal::DecimalRegister r = decimal::Unpack(value);
+    std::uint64_t fraction = decimal::FractionPart(r);
+    int places = FRACTION_PLACES;
+    for (; places > 0 && fraction % 10 == 0; --places) fraction /= 10;
+    return Digits(decimal::IntegerPart(r), fraction, places, value.isNegative() && !value.isZero());
 }
 
 // ----- the text file form -----

@@ -5,6 +5,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "files/Csv.h"
+#include "files/Exchange.h"
 #include "model/Model.h"
 #include "support/MessagePrinting.h"
 
@@ -89,6 +90,23 @@ TEST_F(Csv, WritesValuesAloneFormattedOrWithFormulas) {
                             ",Jan * 2");
     EXPECT_EQ(lines[4], "  Caf\xC3\xA9,,-0.00,\"12,345,678,901,234.00\",");
     EXPECT_EQ(lines[6], "Formula,,,@Total,");
+}
+
+TEST(CsvNumbers, EveryDigitIsWhatThePlainTextOfAValueSays) {
+    std::vector<decimal::Decimal> values;
+    for (const char* text : {"0", "-0", "1", "-3", "12.5", "0.00000000000001", "-0.00000000012345", "99999999999999",
+                             "12345678901234", "1234567.8901234", "-100000", "0.1"})
+        values.push_back(parseDecimal(text));
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int point = int(seed >> 60) % 15;
+        std::string digits = std::to_string((seed >> 8) % 100'000'000'000'000ULL);
+        digits.insert(digits.size() - std::min(std::size_t(point), digits.size() - 1), ".");
+        values.push_back(parseDecimal((seed & 1 ? "-" : "") + digits));
+    }
+    for (const decimal::Decimal& value : values) EXPECT_EQ(files::EveryDigit(value), decimal::plainText(value));
+    EXPECT_EQ(files::EveryDigit(decimal::ErrorDecimal()), "");
 }
 
 TEST_F(Csv, ReadsRecordsAsRfc4180HasThem) {

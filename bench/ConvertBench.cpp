@@ -1,0 +1,49 @@
+// tabuconv's work on the full worksheet, in one process: reading the spreadsheet file, compiling
+// and recalculating it, and writing it as CSV; beside it the plain read of the same file, as the
+// anchor. bench/compare-ssconvert.sh times the whole program against ssconvert.
+#include <benchmark/benchmark.h>
+
+#include "FullSheet.h"
+#include "convert/Converter.h"
+#include "files/SpreadsheetFile.h"
+#include "shell/Blocks.h"
+
+namespace {
+
+std::vector<std::uint8_t> FullSheetFile() {
+    model::Model model{model::PoolSizes{}};
+    bench_support::BuildFullSheet(model);
+    print::PrintOptions printOptions{};
+    print::resetPrintOptions(printOptions);
+    shell::MemoryBlocks blocks;
+    files::WriteSpreadsheet(blocks, {model.sheet, printOptions});
+    return blocks.bytes();
+}
+
+void BM_ReadFullSheetFile(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = FullSheetFile();
+    model::Model model{model::PoolSizes{}};
+    print::PrintOptions printOptions{};
+    for (auto _ : state) {
+        shell::MemoryBlocks blocks(bytes);
+        benchmark::DoNotOptimize(files::ReadSpreadsheet(blocks, {model.sheet, printOptions}));
+    }
+}
+BENCHMARK(BM_ReadFullSheetFile)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertFullSheetToCsv(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = FullSheetFile();
+    convert::Converter converter;
+    const files::CsvOptions csv;
+    std::vector<std::uint8_t> out;
+    for (auto _ : state) {
+        if (converter.read(convert::Format::Spreadsheet, bytes, csv) || !converter.problems().empty())
+            state.SkipWithError("the full sheet did not read cleanly");
+        converter.write(convert::Format::Csv, out, csv);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["csv_bytes"] = double(out.size());
+}
+BENCHMARK(BM_ConvertFullSheetToCsv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
