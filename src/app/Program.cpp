@@ -57,7 +57,8 @@ bool Program::StartUp() {
     fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_,
                                                     tables_.months);
     formulas_ = std::make_unique<formula::Formulas>(*model_);
-    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_, *formulas_, prompts_);
+    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_, *formulas_, prompts_,
+                                               history_);
     decimalStack_.resetStack();
     ResetShellState();
     const console::ScreenSize size = console_.GetScreenSize();
@@ -146,6 +147,8 @@ bool Program::ReadMainMenuChoice(bool& draw) {
 
 void Program::DesignEdit() {
     editAfterClear_ = false;
+    if (!shell_.SheetExists || shell_.NewWorkingCopy) editor_->ForgetHistoryOnEntry();
+    shell_.NewWorkingCopy = false;
     if (!shell_.SheetExists) {
         model_->sheet.newWorksheet();
         editor_->ResetPosition();
@@ -189,12 +192,14 @@ void Program::ClearMenu() {
         model_->sheet.newWorksheet();
         editAfterClear_ = true;
         shell_.SheetExists = false;
+        shell_.NewWorkingCopy = true;
         shell_.WorkingCopyName = WORKING_COPY;
         print::resetPrintOptions(printOptions_);
         return;
     }
     if (UnsavedChanges() && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;
     model_->sheet.clearValues();
+    shell_.MenuChange = "clear values";
     editAfterClear_ = true;
 }
 

@@ -72,6 +72,7 @@ public:
     bool UnsavedChanges() const { return model_ != nullptr && model_->sheet.unsavedChanges; }
     bool AllocationOk() const { return model_ != nullptr && model_->memory.flags.allocationOk; }
     decimal::DecimalStack& DecimalUnit() { return decimalStack_; }
+    model::UndoHistory& History() { return history_; }
     const shell::PromptTexts& Prompts() const { return prompts_; }
 
 private:
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<formula::Formulas> formulas_;
     print::PrintOptions printOptions_;
     std::unique_ptr<files::FileMenus> fileMenus_;
+    model::UndoHistory history_;
     std::unique_ptr<design::Editor> editor_;
     decimal::DecimalStack decimalStack_;
     bool editAfterClear_ = false;

@@ -50,6 +50,8 @@ std::uint8_t ControlKey(std::uint8_t character) {
         case 9: return key::TAB;
         case 13: return key::ENTER;
         case 21: return key::CTRL_U;
+        case 25: return key::CTRL_Y;
+        case 26: return key::CTRL_Z;
         case 27: return key::ESC;
         default: return key::NONE;
     }

@@ -75,8 +75,7 @@ message::Code Converter::read(Format format, const std::vector<std::uint8_t>& by
     return {};
 }
 
-message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes,
-                                  const files::CsvOptions& csv) {
+message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
     if (format == Format::Csv)
         return files::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv);
     shell::MemoryBlocks blocks(bytes);

@@ -22,10 +22,11 @@ std::string Trim(std::string_view text) { return std::string(model::Trim(text));
 }  // namespace
 
 Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
-               shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts)
+               shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts,
+               model::UndoHistory& history)
     : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
       help_(help), grid_(console_, tables, model.sheet), formulas_(formulas), prompts_(prompts),
-      solver_(model, formulas) {
+      solver_(model, formulas), history_(history) {
     formula::RecalcFeedback feedback;
     feedback.ticks = [this] { return console_.Ticks(); };
     feedback.showRecalculating = [this] {
@@ -70,6 +71,7 @@ message::Code Editor::Run() {
     // Formulas of a get that do not fit leave the flag clear: the main menu reports it.
     if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
     if (sheet_.recalcNeeded) Recalculate(false);
+    StartHistory();
     LoadEntry();
     while (true) {
         Draw();
@@ -84,8 +86,11 @@ message::Code Editor::Run() {
         }
         errorThisKey_ = false;
         pleaseWaitShown_ = false;
+        const ChangeSite site = SiteOf(key);
         const bool stay = Dispatch(key);
+        const bool shortage = !model_.memory.flags.allocationOk;
         model_.memory.flags.allocationOk = true;
+        RecordChange(site, shortage);
         if (!stay) break;
     }
     if (sheet_.unsavedChanges) shell_.SheetExists = true;
@@ -271,6 +276,8 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F1: help_.ShowHelp(HelpContext()); return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
+        case key::CTRL_Z: UndoOrRedo(true); return true;
+        case key::CTRL_Y: UndoOrRedo(false); return true;
         case key::F7: StructureCommand(Structure::Insert); return true;
         case key::SHIFT_F8: StructureCommand(Structure::Reuse); return true;
         case key::SHIFT_F7: StructureCommand(Structure::Delete); return true;

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "console/Console.h"
+#include "console/KeyCodes.h"
 #include "design/Grid.h"
 #include "design/QuickEntry.h"
 #include "formula/Formulas.h"
 #include "formula/Target.h"
 #include "model/Model.h"
 #include "model/ReuseBuffer.h"
+#include "model/UndoHistory.h"
 #include "shell/FixedTables.h"
 #include "shell/Forms.h"
 #include "shell/Help.h"
@@ -73,12 +75,16 @@ enum class Structure { Insert = 1, Reuse = 2, Delete = 3, Copy = 4 };
 class Editor {
 public:
     Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
-           shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts);
+           shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts,
+           model::UndoHistory& history);
 
     // Back to the first row and column, nothing being typed.
     void ResetPosition();
     // The next entry to Design/Edit compiles every formula first (a spreadsheet was read).
     void CompileAllOnEntry() { compileAllPending_ = true; }
+    // The next entry starts a new undo history (the Working Copy was replaced); otherwise what the
+    // main menu changed becomes a step of its own, named by the shell's MenuChange.
+    void ForgetHistoryOnEntry() { forgetHistory_ = true; }
     // Runs until the user leaves with Esc; the message number of a shortage that ended it, or 0.
     message::Code Run();
 
@@ -178,6 +184,24 @@ private:
     void Copy(model::ReuseBuffer::Kind kind);
     std::string Reuse();
     void FinishStructureChange(const formula::Formulas::StructureOutcome& outcome);
+
+    // ----- undo (UndoCommands.cpp) -----
+    // What a key is about to change, for naming the step it makes.
+    struct ChangeSite {
+        std::uint8_t pressed = key::NONE;
+        EntryKind kind = EntryKind::Value;
+        Place place = Place::Cell;
+        int row = 0;
+        int column = 0;
+        int variable = 0;
+        bool quickEntry = false;
+        bool target = false;
+    };
+    ChangeSite SiteOf(std::uint8_t key) const;
+    static std::string ChangeName(const ChangeSite& site);
+    void StartHistory();
+    void RecordChange(const ChangeSite& site, bool shortage);
+    void UndoOrRedo(bool undo);
 
     // ----- target solving -----
     void StartOrCancelTarget();
@@ -297,6 +321,9 @@ private:
     std::string calculatorResult_;  // for the value the calculator was opened on; "" none yet
     std::string lastMessage_;       // what the message line showed before "Recalculating"
     bool lastMessageError_ = false;
+    model::UndoHistory& history_;
+    bool forgetHistory_ = true;
+    bool targetStepOpen_ = false;  // target mode has made its step: its further changes join it
 };
 
 }  // namespace design

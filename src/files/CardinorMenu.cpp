@@ -149,6 +149,7 @@ void FileMenus::ImportCardinor(const std::string& name) {
     const cardinor::ImportResult result = ReadForms(file, search, tabu);
     shell_.EditAfterGet = true;
     shell_.ValuesAdded = true;
+    shell_.MenuChange = "import";
     if (result.status != cardinor::DataStatus::Ok) Problem(Message::NotACardinorFile);
 }
 

@@ -45,8 +45,7 @@ public:
 private:
     std::string gridField(int gridRow, int gridColumn) const {
         const int row = gridRow - EXCHANGE_HEADING_ROWS;
-        if (row >= 1 && gridColumn > 1 && !sheet_.rows[std::size_t(row)].isFill())
-            return number(row, gridColumn - 1);
+        if (row >= 1 && gridColumn > 1 && !sheet_.rows[std::size_t(row)].isFill()) return number(row, gridColumn - 1);
         const std::string text = Utf8(grid_.at(gridRow, gridColumn).text);
         return row >= 1 ? TrimmedRight(text) : std::string(model::Trim(text));
     }
@@ -105,7 +104,8 @@ private:
 // field is kept, and text after a closing quotation mark is added to the field.
 class CsvRecords {
 public:
-    CsvRecords(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter), stops_{'\r', '\n', delimiter} {}
+    CsvRecords(std::string_view text, char delimiter)
+        : text_(text), delimiter_(delimiter), stops_{'\r', '\n', delimiter} {}
 
     // The next record's fields; false after the last one.
     bool next(std::vector<std::string>& fields) {

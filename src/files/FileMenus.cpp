@@ -188,6 +188,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
     const message::Code result = ReadKind(kind, blocks);
     files_.CloseFile(record);
     if (consolidating) return FinishConsolidation(result);
+    shell_.NewWorkingCopy = true;
     // A spreadsheet takes the file's name (as it is on disk); what came from another program is
     // a Working Copy without one.
     shell_.WorkingCopyName = kind == Kind::Spreadsheet ? record.PathName : std::string(shell::WORKING_COPY);
@@ -205,6 +206,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
 void FileMenus::FinishConsolidation(message::Code result) {
     shell_.EditAfterGet = true;
     shell_.ValuesAdded = true;
+    shell_.MenuChange = "consolidation";
     if (result) Problem(result);
 }
 

@@ -79,6 +79,8 @@ std::string Text(Code code);
 // The texts of Design/Edit's message line, which have no number: errors, warnings and progress.
 namespace text {
 inline constexpr const char* UNKNOWN_REFERENCE = "Unknown reference in formula ";
+inline constexpr const char* UNDONE = "Undone: ";  // followed by what was undone
+inline constexpr const char* REDONE = "Redone: ";
 inline constexpr const char* HEADING_USED_TOO_OFTEN = "Variable or heading used too many times";
 inline constexpr const char* AMBIGUOUS_HEADING = "Ambiguous heading in formula ";
 inline constexpr const char* CALCULATOR_NOT_HERE = "Calculator does not work here";
@@ -134,6 +136,8 @@ inline constexpr const char* SCREEN_FULL = "Your screen is full";
 // Every one of them, for the manual's list of messages to be checked against.
 inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
     text::UNKNOWN_REFERENCE,
+    text::UNDONE,
+    text::REDONE,
     text::HEADING_USED_TOO_OFTEN,
     text::AMBIGUOUS_HEADING,
     text::CALCULATOR_NOT_HERE,

@@ -17,10 +17,10 @@ void TextHeap::reset() {
     held_.clear();
 }
 
-void TextHeap::restore(const State& state) {
-    bytes_ = state.bytes;
-    top_ = state.top;
-    freeList_ = state.freeList;
+void TextHeap::restore(std::span<const std::uint8_t> bytes, std::size_t top, TextRef freeList) {
+    bytes_.assign(bytes.begin(), bytes.end());
+    top_ = top;
+    freeList_ = freeList;
     holding_ = false;
     held_.clear();
 }
@@ -153,21 +153,42 @@ std::vector<std::pair<TextRef, int>> TextHeap::freeBlocks() const {
     return blocks;
 }
 
+std::vector<bool> TextHeap::UnusedBytes(std::span<const std::uint8_t> bytes, std::size_t top, TextRef freeList) {
+    std::vector<bool> unused(bytes.size(), false);
+    std::fill(unused.begin() + std::ptrdiff_t(std::min(top, bytes.size())), unused.end(), true);
+    const auto word = [&bytes](std::size_t at) { return std::size_t(bytes[at]) | std::size_t(bytes[at + 1]) << 8; };
+    std::size_t steps = 0;
+    for (std::size_t block = freeList; block != 0 && block + 3 < bytes.size() && steps < bytes.size(); ++steps) {
+        const std::size_t end = std::min(block + word(block) + 1, bytes.size());
+        std::fill(unused.begin() + std::ptrdiff_t(block), unused.begin() + std::ptrdiff_t(end), true);
+        block = word(block + 2);
+    }
+    return unused;
+}
+
 // ----- block pool -----
 
 BlockPool::BlockPool(MemoryFlags& flags, std::size_t blocks)
     : flags_(flags), count_(std::min<std::size_t>(blocks, 65535)), bytes_(count_ * CELL_BLOCK_BYTES, 0),
       top_(count_ + 1) {}
 
+std::vector<bool> BlockPool::UnusedBlocks(std::span<const std::uint8_t> bytes, std::size_t top) {
+    const std::size_t count = bytes.size() / CELL_BLOCK_BYTES;
+    std::vector<bool> unused(count + 1, false);
+    for (std::size_t block = 1; block <= count; ++block)
+        unused[block] = block < top || bytes[(block - 1) * CELL_BLOCK_BYTES + 4] == FREE_MARK;
+    return unused;
+}
+
 void BlockPool::reset() {
     top_ = count_ + 1;
     freeList_ = NO_BLOCK;
 }
 
-void BlockPool::restore(const State& state) {
-    bytes_ = state.bytes;
-    top_ = state.top;
-    freeList_ = state.freeList;
+void BlockPool::restore(std::span<const std::uint8_t> bytes, std::size_t top, BlockRef freeList) {
+    bytes_.assign(bytes.begin(), bytes.end());
+    top_ = top;
+    freeList_ = freeList;
 }
 
 std::uint32_t BlockPool::link(BlockRef block, int at) const {

@@ -5,6 +5,7 @@
 // behave as designed.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,14 @@ public:
         TextRef freeList = 0;
     };
     State save() const { return {bytes_, top_, freeList_}; }
-    void restore(const State& state);
+    void restore(const State& state) { restore(state.bytes, state.top, state.freeList); }
+    void restore(std::span<const std::uint8_t> bytes, std::size_t top, TextRef freeList);
+    // Every byte of the heap, for comparing two states.
+    std::span<const std::uint8_t> contents() const { return bytes_; }
+    // Which bytes no text uses (the free blocks and what lies beyond the top), for a heap's bytes
+    // with its top and free list: this heap's, or a state of it kept elsewhere.
+    static std::vector<bool> UnusedBytes(std::span<const std::uint8_t> bytes, std::size_t top, TextRef freeList);
+    std::vector<bool> unusedBytes() const { return UnusedBytes(bytes_, top_, freeList_); }
     // Sizes of the free blocks in address order, for checks.
     std::vector<std::pair<TextRef, int>> freeBlocks() const;
 
@@ -129,7 +137,12 @@ public:
         BlockRef freeList = NO_BLOCK;
     };
     State save() const { return {bytes_, top_, freeList_}; }
-    void restore(const State& state);
+    void restore(const State& state) { restore(state.bytes, state.top, state.freeList); }
+    void restore(std::span<const std::uint8_t> bytes, std::size_t top, BlockRef freeList);
+    std::span<const std::uint8_t> contents() const { return bytes_; }
+    // Which blocks hold no cells (those not carved yet and the free ones), by block number from 1,
+    // for a pool's bytes with its top.
+    static std::vector<bool> UnusedBlocks(std::span<const std::uint8_t> bytes, std::size_t top);
 
     // The lowest carved block; count + 1 while nothing is carved.
     std::size_t top() const { return top_; }

@@ -244,19 +244,24 @@ void Worksheet::trimEmpty() {
     }
 }
 
-void Worksheet::rebuildDisplayOrder(int view) {
+void Worksheet::showWholeSheet() {
     order = DisplayOrder{};
+    for (int p = 1; p <= MAX_ROWS; ++p)
+        order.rowAt[std::size_t(p)] = order.rowPosition[std::size_t(p)] = std::uint8_t(p);
+    for (int p = 1; p <= MAX_COLUMNS; ++p)
+        order.columnAt[std::size_t(p)] = order.columnPosition[std::size_t(p)] = std::uint8_t(p);
+    order.shownRows = rowCount;
+    order.shownColumns = columnCount;
+    currentView = 0;
+}
+
+void Worksheet::rebuildDisplayOrder(int view) {
     if (view <= 0 || view > viewCount) {
-        for (int p = 1; p <= MAX_ROWS; ++p)
-            order.rowAt[std::size_t(p)] = order.rowPosition[std::size_t(p)] = std::uint8_t(p);
-        for (int p = 1; p <= MAX_COLUMNS; ++p)
-            order.columnAt[std::size_t(p)] = order.columnPosition[std::size_t(p)] = std::uint8_t(p);
-        order.shownRows = rowCount;
-        order.shownColumns = columnCount;
-        currentView = 0;
+        showWholeSheet();
         blankCoveredCells();
         return;
     }
+    order = DisplayOrder{};
     const ViewRecord& record = views[std::size_t(view)];
     int lastRow = rowCount;
     int lastColumn = columnCount;
@@ -548,6 +553,36 @@ int Worksheet::coveredColumns(TextRef comment) const {
     for (int width = 0, c = commentColumn(comment); width < needed; ++c, ++covered)
         width += std::max(displayedWidth(c), 1);
     return std::max(covered, 1);
+}
+
+// ----- states of the tables -----
+
+bool Worksheet::sameContent(const Worksheet& other) const {
+    return rows == other.rows && columns == other.columns && variables == other.variables && views == other.views &&
+           rowCompileLevel == other.rowCompileLevel && columnCompileLevel == other.columnCompileLevel &&
+           rowCount == other.rowCount && columnCount == other.columnCount && variableCount == other.variableCount &&
+           viewCount == other.viewCount && headingLineCount == other.headingLineCount &&
+           autoRecalc == other.autoRecalc && minColumnWidth == other.minColumnWidth &&
+           globalFormat == other.globalFormat && recalcNeeded == other.recalcNeeded &&
+           formulasExist == other.formulasExist && widestRowHeading == other.widestRowHeading &&
+           columnGap == other.columnGap && rowHeadingWidth == other.rowHeadingWidth &&
+           stripWidths == other.stripWidths && stripHeights == other.stripHeights &&
+           widestFormulaRow == other.widestFormulaRow && tallestFormulaRow == other.tallestFormulaRow &&
+           lastView == other.lastView && comments_ == other.comments_;
+}
+
+// The cells a comment covers are blank in both states already, so the display order is made
+// without blanking them again: the pools stay exactly as the other state had them.
+void Worksheet::takeContent(const Worksheet& other) {
+    const int view = currentView;
+    *this = other;
+    unsavedChanges = true;
+    orderValid = false;  // the calculation order was worked out for the state left
+    if (view == currentView) return;
+    if (view >= 1 && view <= viewCount)
+        rebuildDisplayOrder(view);
+    else
+        showWholeSheet();
 }
 
 }  // namespace model

@@ -39,11 +39,13 @@ struct RowEntry {
     TextRef dependents = EMPTY_TEXT;
     TextRef formulaSource = EMPTY_TEXT;  // a formula read as text, waiting to be compiled
     bool isFill() const { return lineKind < ORDINARY_LINE; }
+    bool operator==(const RowEntry&) const = default;
 };
 
 struct HeadingLine {
     TextRef text = EMPTY_TEXT;   // the column's own text on this line
     TextRef group = EMPTY_TEXT;  // a GroupHeading record shared by the columns it spans
+    bool operator==(const HeadingLine&) const = default;
 };
 
 struct ColumnEntry {
@@ -59,6 +61,7 @@ struct ColumnEntry {
     TextRef dependents = EMPTY_TEXT;
     TextRef formulaSource = EMPTY_TEXT;  // a formula read as text, waiting to be compiled
     BlockRef cells = NO_BLOCK;           // head of the column's chain of cell blocks
+    bool operator==(const ColumnEntry&) const = default;
 };
 
 struct VariableEntry {
@@ -69,6 +72,7 @@ struct VariableEntry {
     decimal::Decimal value{};
     TextRef name = EMPTY_TEXT;
     TextRef dependents = EMPTY_TEXT;
+    bool operator==(const VariableEntry&) const = default;
 };
 
 // 342 bytes as the spreadsheet file holds them: the name (a length byte and up to 15
@@ -86,6 +90,7 @@ struct ViewRecord {
     static const char* MarkText(std::uint8_t mark) {
         return mark == MARK_INCLUDED ? "+" : mark == MARK_EXCLUDED ? "-" : "";
     }
+    bool operator==(const ViewRecord&) const = default;
 };
 
 struct DisplayOrder {
@@ -257,6 +262,14 @@ public:
     bool rowIsBare(int row) const;
     bool columnIsBare(int column) const;
 
+    // ----- states of the tables, for undo -----
+    // Whether two states hold the same sheet, leaving aside how the screens show it (the view
+    // shown and its display order), the lists lookups leave behind, and whether it was saved.
+    bool sameContent(const Worksheet& other) const;
+    // Takes another state's sheet, keeping how the screens show this one (the view shown, when the
+    // other state still has it); the sheet then counts as changed since it was saved.
+    void takeContent(const Worksheet& other);
+
     // ----- the tables, for the parts that read and write them -----
     std::array<RowEntry, MAX_ROWS + 1> rows{};
     std::array<ColumnEntry, MAX_COLUMNS + 1> columns{};
@@ -327,6 +340,8 @@ private:
     TextRef newGroup(int first, int last, std::string_view text);
     void moveCell(int fromRow, int fromColumn, int toRow, int toColumn);
     // Every comment's row (field 1) or first column (field 2) renumbered by `follow`.
+    // The display order of view 0: every row and column in its place.
+    void showWholeSheet();
     void renumberComments(int field, int (*follow)(int remembered, int place), int place);
     // Visits the 8 bytes of cells 1..rows of a column, walking its chain once.
     template <typename Visit>

@@ -18,6 +18,10 @@ struct ShellState {
     bool SheetExists = false;
     bool EditAfterGet = false;
     bool ValuesAdded = false;  // the get added values only: the formulas stay compiled
+    // A get or a clear replaced the Working Copy: what was done to the one before cannot be undone.
+    bool NewWorkingCopy = false;
+    // What a main-menu choice changed in the Working Copy, for Design/Edit to undo as one step.
+    std::string MenuChange;
     bool SavePending = false;
     message::Code PendingMessage;
     bool FirstMenu = false;

@@ -268,8 +268,8 @@ TEST_F(Converting, TheProgramWritesToStandardOutputAndSaysWhatFailed) {
     EXPECT_EQ(out, Run({"--formulas", Sample("BUDGET.TAB"), "--to", "csv", "-"}).out);
     EXPECT_NE(out.find("Profit,400,510,370,505,1785,Sales - Costs\r\n"), std::string::npos);
 
-    const std::string missing = std::string(TABU_CONVERTER) + " " + (dir / "none.dif") + " " + (dir / "x.csv") + " 2>" +
-                                (dir / "errors");
+    const std::string missing =
+        std::string(TABU_CONVERTER) + " " + (dir / "none.dif") + " " + (dir / "x.csv") + " 2>" + (dir / "errors");
     EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), FILE_PROBLEM);
     EXPECT_EQ(dir.read("errors"), "tabuconv: " + (dir / "none.dif") + ": Cannot find file\n");
 }

@@ -20,11 +20,11 @@ namespace bios = platform::bios;
 std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
     std::mt19937_64 random(seed);
     const platform::KeyStroke moves[] = {
-        bios::ENTER, bios::TAB,  bios::SHIFT_TAB, bios::BACKSPACE, bios::HOME,      bios::END,
-        bios::PGUP,  bios::PGDN, bios::UP,        bios::DOWN,      bios::LEFT,      bios::RIGHT,
-        bios::INS,   bios::DEL,  bios::CTRL_HOME, bios::CTRL_END,  bios::CTRL_PGUP, bios::CTRL_PGDN,
-        bios::F(5),  bios::F(6), bios::F(9),      bios::F(10),     bios::ShiftF(2), bios::ShiftF(9),
-        bios::UP,    bios::DOWN, bios::LEFT,      bios::RIGHT,     bios::ShiftF(4), bios::F(10),
+        bios::ENTER,     bios::TAB,       bios::SHIFT_TAB, bios::BACKSPACE, bios::HOME,      bios::END,  bios::PGUP,
+        bios::PGDN,      bios::UP,        bios::DOWN,      bios::LEFT,      bios::RIGHT,     bios::INS,  bios::DEL,
+        bios::CTRL_HOME, bios::CTRL_END,  bios::CTRL_PGUP, bios::CTRL_PGDN, bios::F(5),      bios::F(6), bios::F(9),
+        bios::F(10),     bios::ShiftF(2), bios::ShiftF(9), bios::UP,        bios::DOWN,      bios::LEFT, bios::RIGHT,
+        bios::ShiftF(4), bios::F(10),     bios::Ctrl('Z'), bios::Ctrl('Z'), bios::Ctrl('Y'),
     };
     // Headings, values, formulas and formats are all made of these.
     const std::string typed = "0123456789 +-*/()$%,.@ABCGTabcgnotvwlr=_\"";

@@ -86,8 +86,8 @@ TEST_F(Csv, WritesValuesAloneFormattedOrWithFormulas) {
     ASSERT_EQ(lines.size(), 7U);
     EXPECT_EQ(lines[2], ",Jan,,Mar,Formula");
     // The error shows as the screen shows it: asterisks across the column.
-    EXPECT_EQ(lines[3], "\"Sales, \"\"net\"\"\",\"1,235\",," + std::string(std::size_t(sheet.displayedWidth(3)) - 1, '*') +
-                            ",Jan * 2");
+    EXPECT_EQ(lines[3], "\"Sales, \"\"net\"\"\",\"1,235\",," +
+                            std::string(std::size_t(sheet.displayedWidth(3)) - 1, '*') + ",Jan * 2");
     EXPECT_EQ(lines[4], "  Caf\xC3\xA9,,-0.00,\"12,345,678,901,234.00\",");
     EXPECT_EQ(lines[6], "Formula,,,@Total,");
 }
