@@ -211,6 +211,12 @@ TEST_F(Undoing, SavingKeepsTheHistoryAndGettingStartsANewOne) {
     EXPECT_TRUE(unsaved[1]) << "the undone sheet differs from the file saved";
 }
 
+TEST_F(Undoing, ClearingTheWorkingCopyStartsANewHistory) {
+    Play({"F6 \"5\" Enter", "Esc \"6\" Enter \"1\" Enter Enter Ctrl-Z"});
+    EXPECT_EQ(undoable[1], 0U);
+    EXPECT_EQ(sheet.run.terminal->beeps(), 1);
+}
+
 TEST_F(Undoing, TheCursorAndTheViewShownStayWhereTheyWere) {
     // The view leaves out row 2, whose heading is then changed; the view is shown and the change
     // undone.
