@@ -14,6 +14,7 @@
 #include "decimal/NumberFormat.h"
 #include "files/SpreadsheetFile.h"
 #include "message/Messages.h"
+#include "support/CrLfLines.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
 
@@ -87,13 +88,7 @@ struct Converting : testing::Test {
             }
         }
     }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        return lines;
-    }
+    static std::vector<std::string> Lines(const std::string& text) { return testing_support::CrLfLines(text); }
 };
 
 TEST_F(Converting, EverySampleGivesTheValuesTheProgramComputes) {

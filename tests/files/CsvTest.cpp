@@ -7,6 +7,7 @@
 #include "files/Csv.h"
 #include "files/Exchange.h"
 #include "model/Model.h"
+#include "support/CrLfLines.h"
 #include "support/MessagePrinting.h"
 
 namespace {
@@ -35,11 +36,9 @@ struct Csv : testing::Test {
         return std::string(std::size_t(column == 0 ? sheet.rowHeadingsWidth() - 1 : sheet.displayedWidth(column)), '-');
     }
     static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "every line ends in CR LF";
+        std::string rest;
+        std::vector<std::string> lines = testing_support::CrLfLines(text, &rest);
+        EXPECT_EQ(rest, "") << "every line ends in CR LF";
         return lines;
     }
     message::Code Read(const std::string& text, files::CsvOptions options = {}) {

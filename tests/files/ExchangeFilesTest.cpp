@@ -7,6 +7,7 @@
 #include "files/Exchange.h"
 #include "files/ExchangeFiles.h"
 #include "model/Model.h"
+#include "support/CrLfLines.h"
 #include "support/MessagePrinting.h"
 
 namespace {
@@ -32,13 +33,7 @@ struct Exchange : testing::Test {
         EXPECT_EQ(dif ? files::WriteDif(blocks, sheet) : files::WriteSylk(blocks, sheet), message::Code());
         return std::string(blocks.bytes().begin(), blocks.bytes().end());
     }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t at = 0;
-        for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        return lines;
-    }
+    static std::vector<std::string> Lines(const std::string& text) { return testing_support::CrLfLines(text); }
     message::Code Read(bool dif, const std::string& text) {
         shell::MemoryBlocks blocks(std::vector<std::uint8_t>(text.begin(), text.end()));
         sheet.newWorksheet();
