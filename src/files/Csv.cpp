@@ -168,6 +168,16 @@ void PlaceField(GridPlacer& placer, int gridRow, int gridColumn, const std::stri
         placer.placeNumber(gridRow, gridColumn, value);
 }
 
+// The column-heading lines are the lines before the first one with a row heading, three at most
+// (the corner of the grid is empty): all three as this program writes them, fewer as programs
+// write that leave out the empty lines at the top, the last of them heading line 1.
+int HeadingLines(const std::vector<std::vector<std::string>>& records) {
+    int lines = 0;
+    while (lines < EXCHANGE_HEADING_ROWS && lines < int(records.size()) && records[std::size_t(lines)][0].empty())
+        ++lines;
+    return lines;
+}
+
 }  // namespace
 
 std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
@@ -177,23 +187,25 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
 message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options) {
     if (bytes.starts_with(BYTE_ORDER_MARK)) bytes.remove_prefix(BYTE_ORDER_MARK.size());
     const std::string text = Cp437FromExchangeBytes(std::string(bytes));
+    CsvRecords reader(text, options.delimiter);
+    std::vector<std::vector<std::string>> records;
+    for (std::vector<std::string> fields; int(records.size()) < EXCHANGE_MAX_ROWS && reader.next(fields);)
+        records.push_back(fields);
     StartExchangeRead(sheet);
     GridPlacer placer(sheet);
-    CsvRecords records(text, options.delimiter);
-    const int rowOffset = options.valuesOnly ? EXCHANGE_HEADING_ROWS : 0;
+    const int headingLines = options.valuesOnly ? 0 : HeadingLines(records);
+    const int firstGridRow = EXCHANGE_HEADING_ROWS + 1 - headingLines;
     const int columnOffset = options.valuesOnly ? 1 : 0;
-    int gridRow = rowOffset;
-    std::vector<std::string> fields;
-    while (gridRow < EXCHANGE_MAX_ROWS && records.next(fields)) {
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const std::vector<std::string>& fields = records[r];
         // An empty line places nothing: it is a row only when a later line makes the sheet reach
         // past it, so empty lines at the end add no rows.
-        ++gridRow;
         if (fields.size() == 1 && fields[0].empty()) continue;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            PlaceField(placer, gridRow, int(i) + 1 + columnOffset, fields[i]);
+            PlaceField(placer, firstGridRow + int(r), int(i) + 1 + columnOffset, fields[i]);
     }
     ExchangeReadOutcome outcome;
-    outcome.ended = !records.unclosed();
+    outcome.ended = !reader.unclosed();
     outcome.memory = placer.apply();
     return FinishExchangeRead(sheet, outcome);
 }

@@ -24,8 +24,10 @@ struct CsvOptions {
 // The text of the file, each line ended by CR LF.
 std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options);
 // Reads into a cleared Working Copy: none, "End of file" when a quoted field is never closed
-// (what was read before it stays) or "Not enough memory available". Numbers are read as DIF reads
-// them; "ERROR" among the values is an error value, and other texts there are left out.
+// (what was read before it stays) or "Not enough memory available". The lines before the first
+// with a row heading are column-heading lines, three at most, the last of them heading line 1.
+// Numbers are read as DIF reads them; "ERROR" among the values is an error value, and other texts
+// there are left out.
 message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options);
 
 }  // namespace files

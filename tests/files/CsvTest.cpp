@@ -155,6 +155,22 @@ TEST_F(Csv, ReadsValuesAloneAndStopsAtTheSheetsEdges) {
     EXPECT_EQ(Heading(model::MAX_ROWS), "r255");
 }
 
+TEST_F(Csv, HeadingLinesAreThoseBeforeTheFirstRowHeading) {
+    // As programs write it that leave out the empty lines at the top: one heading line.
+    ASSERT_EQ(Read(",Q1,Q2\r\nSales,,\r\n  North,300,320\r\n"), message::Code());
+    EXPECT_EQ(sheet.rowCount, 2);
+    EXPECT_EQ(ColumnLine(1, 1), "Q1");
+    EXPECT_EQ(Heading(1), "Sales");
+    EXPECT_EQ(Cell(2, 2), "320");
+    // Two, the upper one line 2; and a line without a row heading after three is a row.
+    ASSERT_EQ(Read(",2026,\r\n,Jan,Feb\r\nSales,1,2\r\n"), message::Code());
+    EXPECT_EQ(ColumnLine(1, 2), "2026");
+    EXPECT_EQ(ColumnLine(2, 1), "Feb");
+    ASSERT_EQ(Read(",,\r\n,,\r\n,Jan,Feb\r\n,1,2\r\n"), message::Code());
+    EXPECT_EQ(sheet.rowCount, 1);
+    EXPECT_EQ(Cell(1, 2), "2");
+}
+
 TEST_F(Csv, AQuotedFieldNeverClosedIsAnEarlyEnd) {
     EXPECT_EQ(Read(",,\r\n,,\r\n,Jan,\r\nSales,1,\"2\r\n"), message::Code(message::FileState::EndOfFile));
     EXPECT_EQ(Heading(1), "Sales") << "what was read before it stays";
