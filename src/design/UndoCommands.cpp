@@ -94,6 +94,8 @@ void Editor::UndoOrRedo(bool undo) {
     }
     const std::optional<std::string> what = undo ? history_.undo(model_) : history_.redo(model_);
     if (!what) {
+        // Only steps that changed nothing of the sheet may have moved.
+        LoadEntry();
         console_.Beep();
         return;
     }
