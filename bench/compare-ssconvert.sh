@@ -31,17 +31,22 @@ theirs=(ssconvert "$work/FULL.slk" "$work/theirs.csv")
 "${ours[@]}"
 "${theirs[@]}" 2>/dev/null
 python3 - "$work/ours.csv" "$work/theirs.csv" <<'PY'
-import csv, sys
+import csv, math, sys
+# SYLK holds eight decimals and ssconvert writes its own shortest form: numbers agree to 1e-8.
 def table(path):
     def field(text):
         try:
-            return round(float(text), 6)
+            return float(text)
         except ValueError:
             return text.strip()
     rows = [[field(f) for f in row] for row in csv.reader(open(path, newline="", encoding="utf-8"))]
     return [row for row in rows if any(f != "" for f in row)]
+def same(a, b):
+    if isinstance(a, float) and isinstance(b, float):
+        return math.isclose(a, b, rel_tol=1e-8, abs_tol=1e-8)
+    return a == b
 ours, theirs = table(sys.argv[1]), table(sys.argv[2])
-if ours != theirs:
+if len(ours) != len(theirs) or any(len(o) != len(t) or not all(map(same, o, t)) for o, t in zip(ours, theirs)):
     sys.exit("the two programs' CSV files differ")
 print(f"same values: {len(ours)} lines of {len(ours[0])} fields")
 PY

@@ -13,6 +13,8 @@ constexpr std::string_view FORMULA_TITLE = "Formula";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Wide enough for any value in any format: the screen's own cutting is not wanted in a file.
 constexpr int FORMATTED_WIDTH = 40;
+// About what a field of a full sheet takes, so that the text grows once.
+constexpr std::size_t BYTES_PER_FIELD = 10;
 
 std::string TrimmedRight(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
@@ -28,13 +30,21 @@ std::string Utf8(std::string_view cp437) {
 class CsvWriter {
 public:
     CsvWriter(const model::Worksheet& sheet, const CsvOptions& options)
-        : sheet_(sheet), options_(options), grid_(sheet) {}
+        : sheet_(sheet), options_(options), grid_(sheet),
+          plainNumbersNeedQuotes_(std::string_view("0123456789.-").find(options.delimiter) != std::string_view::npos) {
+        out_.reserve(std::size_t(grid_.rows()) * std::size_t(grid_.columns()) * BYTES_PER_FIELD);
+    }
 
     std::string write() {
         const int firstRow = options_.valuesOnly ? EXCHANGE_HEADING_ROWS + 1 : 1;
         for (int g = firstRow; g <= grid_.rows(); ++g) {
             const int firstColumn = options_.valuesOnly ? 2 : 1;
-            for (int k = firstColumn; k <= grid_.columns(); ++k) field(gridField(g, k), k == firstColumn);
+            for (int k = firstColumn; k <= grid_.columns(); ++k) {
+                if (isValue(g, k))
+                    value(g - EXCHANGE_HEADING_ROWS, k - 1, k == firstColumn);
+                else
+                    field(gridField(g, k), k == firstColumn);
+            }
             if (options_.formulas) field(rowFormula(g), grid_.columns() < firstColumn);
             out_ += "\r\n";
         }
@@ -43,11 +53,24 @@ public:
     }
 
 private:
-    std::string gridField(int gridRow, int gridColumn) const {
+    bool isValue(int gridRow, int gridColumn) const {
         const int row = gridRow - EXCHANGE_HEADING_ROWS;
-        if (row >= 1 && gridColumn > 1 && !sheet_.rows[std::size_t(row)].isFill()) return number(row, gridColumn - 1);
+        return row >= 1 && gridColumn > 1 && !sheet_.rows[std::size_t(row)].isFill();
+    }
+
+    // Headings and the dashes of fill rows.
+    std::string gridField(int gridRow, int gridColumn) const {
         const std::string text = Utf8(grid_.at(gridRow, gridColumn).text);
-        return row >= 1 ? TrimmedRight(text) : std::string(model::Trim(text));
+        return gridRow > EXCHANGE_HEADING_ROWS ? TrimmedRight(text) : std::string(model::Trim(text));
+    }
+
+    // A full sheet holds thousands of values: a plain number goes straight into the text, as
+    // nothing in it needs quoting unless the delimiter is a digit, a point or a minus sign.
+    void value(int row, int column, bool first) {
+        const decimal::Decimal& cell = grid_.valueAt(row, column);
+        if (options_.formatted || cell.isError() || plainNumbersNeedQuotes_) return field(number(row, column), first);
+        if (!first) out_ += options_.delimiter;
+        AppendEveryDigit(out_, cell);
     }
 
     std::string number(int row, int column) const {
@@ -97,6 +120,7 @@ private:
     const model::Worksheet& sheet_;
     const CsvOptions& options_;
     const ExchangeGrid grid_;
+    const bool plainNumbersNeedQuotes_;
     std::string out_;
 };
 

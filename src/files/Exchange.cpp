@@ -159,15 +159,33 @@ std::string EightPlaces(const decimal::Decimal& value) {
     return Digits(integer, decimals, 8, value.isNegative() && !value.isZero());
 }
 
-// A register's fraction has fourteen places, so every digit of a value is in it exactly.
+// Straight from the packed digits: the value is 0.d1...d14 times 10 to its exponent, so the first
+// `exponent` digits are the integer part and the rest the fraction.
+void AppendEveryDigit(std::string& text, const decimal::Decimal& value) {
+    if (value.isBlank() || value.isError()) return;
+    if (value.isZero()) {
+        text += '0';
+        return;
+    }
+    std::array<char, 2 * decimal::DIGITS + 4> buffer{};
+    char* at = buffer.data();
+    if (value.isNegative()) *at++ = '-';
+    const int integerDigits = value.exponent();
+    int first = 1;
+    while (first < integerDigits && value.digit(first) == 0) ++first;
+    int last = decimal::DIGITS;
+    while (last > integerDigits && value.digit(last) == 0) --last;
+    if (integerDigits == 0) *at++ = '0';
+    for (int d = first; d <= integerDigits; ++d) *at++ = char('0' + value.digit(d));
+    if (last > integerDigits) *at++ = '.';
+    for (int d = integerDigits + 1; d <= last; ++d) *at++ = char('0' + value.digit(d));
+    text.append(buffer.data(), at);
+}
+
 std::string EveryDigit(const decimal::Decimal& value) {
-    if (value.isBlank() || value.isError()) return {};
-    constexpr int FRACTION_PLACES = 14;
-    const decimal::DecimalRegister r = decimal::Unpack(value);
-    std::uint64_t fraction = decimal::FractionPart(r);
-    int places = FRACTION_PLACES;
-    for (; places > 0 && fraction % 10 == 0; --places) fraction /= 10;
-    return Digits(decimal::IntegerPart(r), fraction, places, value.isNegative() && !value.isZero());
+    std::string text;
+    AppendEveryDigit(text, value);
+    return text;
 }
 
 // ----- the text file form -----

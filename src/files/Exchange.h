@@ -85,6 +85,7 @@ std::string EightPlaces(const decimal::Decimal& value);
 // A value with every digit it holds and no zeros a fraction does not need ("12.5", "-3"), as
 // decimal::plainText writes it; "" for blank and error values.
 std::string EveryDigit(const decimal::Decimal& value);
+void AppendEveryDigit(std::string& text, const decimal::Decimal& value);
 
 // A number as another program writes it: a sign, digits with one point, an exponent ("1E5",
 // "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.

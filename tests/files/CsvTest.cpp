@@ -179,7 +179,7 @@ TEST_F(Csv, AQuotedFieldNeverClosedIsAnEarlyEnd) {
 
 TEST_F(Csv, WritingThenReadingKeepsHeadingsAndValues) {
     Small();
-    for (const char delimiter : {',', ';', '\t'}) {
+    for (const char delimiter : {',', ';', '\t', '.'}) {
         files::CsvOptions options;
         options.delimiter = delimiter;
         const std::string first = files::WriteCsv(sheet, options);
