@@ -181,11 +181,13 @@ std::vector<bool> BlockPool::UnusedBlocks(std::span<const std::uint8_t> bytes, s
 }
 
 void BlockPool::reset() {
+    ++linkChanges_;
     top_ = count_ + 1;
     freeList_ = NO_BLOCK;
 }
 
 void BlockPool::restore(std::span<const std::uint8_t> bytes, std::size_t top, BlockRef freeList) {
+    ++linkChanges_;
     bytes_.assign(bytes.begin(), bytes.end());
     top_ = top;
     freeList_ = freeList;
@@ -198,6 +200,7 @@ std::uint32_t BlockPool::link(BlockRef block, int at) const {
 }
 
 void BlockPool::setLink(BlockRef block, int at, std::uint32_t value) {
+    ++linkChanges_;
     const std::size_t o = offset(block) + std::size_t(at);
     for (int i = 0; i < 4; ++i) bytes_[o + std::size_t(i)] = std::uint8_t(value >> (8 * i));
 }
@@ -230,6 +233,7 @@ BlockRef BlockPool::allocate() {
 
 void BlockPool::release(BlockRef block) {
     if (block == NO_BLOCK || block > count_ || block < top_ || isFree(block)) return;
+    ++linkChanges_;
     if (block == top_) {
         // The boundary moves back past this block and past the free blocks right above it.
         ++top_;

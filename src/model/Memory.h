@@ -144,6 +144,10 @@ public:
     // for a pool's bytes with its top.
     static std::vector<bool> UnusedBlocks(std::span<const std::uint8_t> bytes, std::size_t top);
 
+    // Counts every change that may relink a chain (a link written, a block taken or given back,
+    // the pool put back): an index of a chain's blocks made at one count holds while it stays.
+    std::uint32_t linkChanges() const { return linkChanges_; }
+
     // The lowest carved block; count + 1 while nothing is carved.
     std::size_t top() const { return top_; }
     BlockRef freeList() const { return freeList_; }
@@ -161,6 +165,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::size_t top_;
     BlockRef freeList_ = NO_BLOCK;
+    std::uint32_t linkChanges_ = 0;
 };
 
 // Both pools and the flag they share.

@@ -332,10 +332,21 @@ int Worksheet::headingIndent(int row, bool searchDown) const {
 
 const std::uint8_t* Worksheet::cellBytes(int row, int column) const {
     if (row < 1 || row > rowCount || column < 1 || column > columnCount) return nullptr;
-    BlockRef block = columns[std::size_t(column)].cells;
-    for (; row > CELLS_PER_BLOCK && block != NO_BLOCK; row -= CELLS_PER_BLOCK) block = memory_->blocks.next(block);
-    if (block == NO_BLOCK) return nullptr;
-    return memory_->blocks.cells(block) + 8 * (row - 1);
+    const BlockPool& pool = memory_->blocks;
+    ChainIndex& index = chainIndex_[std::size_t(column)];
+    const BlockRef head = columns[std::size_t(column)].cells;
+    if (index.linkChanges != pool.linkChanges() || index.head != head) {
+        index.linkChanges = pool.linkChanges();
+        index.head = head;
+        index.known = 0;
+    }
+    const int wanted = (row - 1) / CELLS_PER_BLOCK;
+    for (; index.known <= wanted; ++index.known) {
+        const BlockRef block = index.known == 0 ? head : pool.next(index.blocks[std::size_t(index.known - 1)]);
+        if (block == NO_BLOCK) return nullptr;
+        index.blocks[std::size_t(index.known)] = block;
+    }
+    return pool.cells(index.blocks[std::size_t(wanted)]) + 8 * ((row - 1) % CELLS_PER_BLOCK);
 }
 
 std::uint8_t* Worksheet::cellBytes(int row, int column) {

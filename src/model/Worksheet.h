@@ -353,6 +353,17 @@ private:
 
     Memory* memory_;  // a pointer, so that a snapshot of the tables can be assigned back
     TextRef comments_ = EMPTY_TEXT;
+
+    // The blocks of a column's chain found so far, so that reaching a cell does not walk the chain
+    // from its head each time; it holds while the pool's links and the column's head stay as they
+    // were when it was made.
+    struct ChainIndex {
+        std::uint32_t linkChanges = 0;
+        BlockRef head = NO_BLOCK;
+        int known = 0;
+        std::array<BlockRef, (MAX_ROWS + CELLS_PER_BLOCK - 1) / CELLS_PER_BLOCK> blocks{};
+    };
+    mutable std::array<ChainIndex, MAX_COLUMNS + 1> chainIndex_{};
 };
 
 }  // namespace model

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "decimal/NumberFormat.h"
 #include "model/Model.h"
+#include "model/ReuseBuffer.h"
+#include "model/Snapshot.h"
 
 namespace {
 
@@ -393,6 +397,52 @@ TEST_F(SheetFixture, VariablesAndViewsAreFoundByName) {
     sheet.views[2].setName("Detail view");
     EXPECT_EQ(sheet.findView("detail  VIEW"), 2);
     EXPECT_EQ(sheet.findView("Sum"), 3);
+}
+
+// Cells are reached through an index of each column's blocks, made as they are read; whatever
+// relinks the chains (growing, trimming, inserting and deleting rows and columns, a snapshot put
+// back) must leave every cell where a walk along the chain finds it.
+TEST(SheetCells, StayWhereTheChainsSayAfterEveryChangeOfThem) {
+    model::Model model{model::PoolSizes{}};
+    model::Worksheet& sheet = model.sheet;
+    std::uint64_t seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((seed >> 33) % std::uint64_t(below));
+    };
+    const auto everyCellAsTheChainsHoldIt = [&sheet](int step) {
+        for (int c = 1; c <= sheet.columnCount; ++c) {
+            const std::vector<decimal::Decimal> walked = sheet.columnValues(c);
+            for (int r = 1; r <= sheet.rowCount; ++r)
+                ASSERT_EQ(sheet.cellAt(r, c), walked[std::size_t(r - 1)]) << "step " << step << " R" << r << "C" << c;
+        }
+    };
+    std::optional<model::Snapshot> kept;
+    for (int step = 0; step < 400; ++step) {
+        const int row = 1 + next(model::MAX_ROWS);
+        const int column = 1 + next(model::MAX_COLUMNS);
+        switch (next(8)) {
+            case 0: sheet.growTo(row, column, model::GrowPlace::CellArea); break;
+            case 1: sheet.trimEmpty(); break;
+            case 2: sheet.insertRow(std::min(row, sheet.rowCount)); break;
+            case 3: sheet.deleteRow(std::min(row, sheet.rowCount)); break;
+            case 4:
+                if (sheet.columnCount > 0) sheet.insertColumn(std::min(column, sheet.columnCount));
+                break;
+            case 5:
+                if (sheet.columnCount > 0) sheet.deleteColumn(std::min(column, sheet.columnCount));
+                break;
+            case 6: kept.emplace(model); break;
+            default:
+                if (kept && next(3) == 0) kept->restore(model);
+                break;
+        }
+        for (int i = 0; i < 20 && sheet.columnCount > 0; ++i)
+            sheet.storeValue(1 + next(sheet.rowCount), 1 + next(sheet.columnCount),
+                             decimal::parseDecimal(std::to_string(step * 100 + i)));
+        everyCellAsTheChainsHoldIt(step);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace
