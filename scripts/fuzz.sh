@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzz the spreadsheet reader, the DIF and SYLK readers, the formula compiler, setup's readers and the
+# Fuzz the spreadsheet reader, the DIF, SYLK and CSV readers, the formula compiler, setup's readers and the
 # filing program's data file reader with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded time (seconds, default 120): scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -22,11 +22,11 @@ printf 'Sales - Costs\n@Total\n' > build/fuzz/formula-corpus/budget
 printf '@Start 1 2; @Grow by 5%%\n@Cum Jan\n@NPV of Sales at Rate\n' > build/fuzz/formula-corpus/keywords
 printf 'Sales IN Q1 Jan for Feb, Mar; (East + West) / 2\n@Payment on 1000 over 12 at 1%%\n' > build/fuzz/formula-corpus/clauses
 build/fuzz/fuzz/formula_fuzz -max_total_time="$seconds" -max_len=1024 build/fuzz/formula-corpus
-# The exchange readers, seeded with the files other spreadsheets wrote (a first byte of 0 reads
-# DIF, 1 SYLK).
+# The exchange readers, seeded with the files other spreadsheets wrote and the tables they were
+# written from (a first byte of 0 reads DIF, 1 SYLK, 2 CSV).
 mkdir -p build/fuzz/exchange-corpus
-for file in tests/data/exchange/*.dif tests/data/exchange/*.slk; do
-  case "$file" in *.dif) first='\x00' ;; *) first='\x01' ;; esac
+for file in tests/data/exchange/*.dif tests/data/exchange/*.slk tests/data/exchange/*.csv; do
+  case "$file" in *.dif) first='\x00' ;; *.slk) first='\x01' ;; *) first='\x02' ;; esac
   { printf "$first"; head -c 60000 "$file"; } > "build/fuzz/exchange-corpus/$(basename "$file")"
 done
 build/fuzz/fuzz/exchange_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/exchange-corpus
