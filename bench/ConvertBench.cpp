@@ -10,18 +10,8 @@
 
 namespace {
 
-std::vector<std::uint8_t> FullSheetFile() {
-    model::Model model{model::PoolSizes{}};
-    bench_support::BuildFullSheet(model);
-    print::PrintOptions printOptions{};
-    print::resetPrintOptions(printOptions);
-    shell::MemoryBlocks blocks;
-    files::WriteSpreadsheet(blocks, {model.sheet, printOptions});
-    return blocks.bytes();
-}
-
 void BM_ReadFullSheetFile(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = FullSheetFile();
+    const std::vector<std::uint8_t> bytes = bench_support::FullSheetFile();
     model::Model model{model::PoolSizes{}};
     print::PrintOptions printOptions{};
     for (auto _ : state) {
@@ -32,7 +22,7 @@ void BM_ReadFullSheetFile(benchmark::State& state) {
 BENCHMARK(BM_ReadFullSheetFile)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertFullSheetToCsv(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = FullSheetFile();
+    const std::vector<std::uint8_t> bytes = bench_support::FullSheetFile();
     convert::Converter converter;
     const files::CsvOptions csv;
     std::vector<std::uint8_t> out;

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "decimal/NumberFormat.h"
+#include "files/SpreadsheetFile.h"
+#include "print/PrintOptions.h"
+#include "shell/Blocks.h"
 
 namespace bench_support {
 
@@ -29,6 +32,16 @@ void BuildFullSheet(model::Model& model) {
                 text.store("Row" + std::to_string(k) + " * 1.1 + Row" + std::to_string(k + 50) + " - 3");
         }
     }
+}
+
+std::vector<std::uint8_t> FullSheetFile() {
+    model::Model model{model::PoolSizes{}};
+    BuildFullSheet(model);
+    print::PrintOptions printOptions{};
+    print::resetPrintOptions(printOptions);
+    shell::MemoryBlocks blocks;
+    if (files::WriteSpreadsheet(blocks, {model.sheet, printOptions})) return {};
+    return blocks.bytes();
 }
 
 }  // namespace bench_support

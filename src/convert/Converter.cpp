@@ -27,11 +27,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 }  // namespace
 
 std::optional<Format> FormatNamed(std::string_view word) {
@@ -53,7 +48,7 @@ Converter::Converter() : model_(model::PoolSizes{}), formulas_(model_) {
     print::resetPrintOptions(printOptions_);
     formula::RecalcFeedback feedback;
     feedback.circularWarning = [this](const std::string& message, bool) {
-        problems_.push_back({"", WithoutTrailingBlanks(message)});
+        problems_.push_back({"", model::TrimmedRight(message)});
     };
     formulas_.recalculator().setFeedback(std::move(feedback));
 }
@@ -99,7 +94,7 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
 void Converter::compileAndRecalculate() {
     model_.sheet.rebuildDisplayOrder(0);
     formulas_.compileAll(nullptr, [this](const formula::CompileError& error, formula::Axis axis, int number) {
-        problems_.push_back({rowOrColumn(axis, number), WithoutTrailingBlanks(error.message)});
+        problems_.push_back({rowOrColumn(axis, number), model::TrimmedRight(error.message)});
     });
     if (!model_.memory.flags.allocationOk) return;
     formulas_.evaluator().clearUnknownMet();
@@ -107,7 +102,7 @@ void Converter::compileAndRecalculate() {
     // A formula that names a heading that is gone was reported as it was compiled; the recalculation
     // meeting it says nothing more.
     if (formulas_.evaluator().unknownMet() && problems_.empty())
-        problems_.push_back({"", WithoutTrailingBlanks(message::text::UNKNOWN_REFERENCE)});
+        problems_.push_back({"", model::TrimmedRight(message::text::UNKNOWN_REFERENCE)});
 }
 
 std::string Converter::rowOrColumn(formula::Axis axis, int number) const {

@@ -56,7 +56,7 @@ std::string Editor::ChangeName(const ChangeSite& site) {
 // A replaced Working Copy starts a history of its own; a change made from the main menu
 // (a consolidation, an import, clearing the values) is a step like any other.
 void Editor::StartHistory() {
-    if (forgetHistory_ || !history_.started()) {
+    if (forgetHistory_) {
         history_.reset(model_);
         forgetHistory_ = false;
     } else {

@@ -16,11 +16,6 @@ constexpr int FORMATTED_WIDTH = 40;
 // About what a field of a full sheet takes, so that the text grows once.
 constexpr std::size_t BYTES_PER_FIELD = 10;
 
-std::string TrimmedRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 std::string Utf8(std::string_view cp437) {
     std::string out;
     AppendExchangeText(out, cp437);
@@ -61,7 +56,7 @@ private:
     // Headings and the dashes of fill rows.
     std::string gridField(int gridRow, int gridColumn) const {
         const std::string text = Utf8(grid_.at(gridRow, gridColumn).text);
-        return gridRow > EXCHANGE_HEADING_ROWS ? TrimmedRight(text) : std::string(model::Trim(text));
+        return gridRow > EXCHANGE_HEADING_ROWS ? model::TrimmedRight(text) : std::string(model::Trim(text));
     }
 
     // A full sheet holds thousands of values: a plain number goes straight into the text, as

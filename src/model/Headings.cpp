@@ -13,6 +13,11 @@ bool IsFillCharacter(char c) { return c == '-' || c == '=' || c == '_'; }
 
 }  // namespace
 
+std::string TrimmedRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 std::string_view Trim(std::string_view text, std::string_view characters) {
     // Most texts have nothing to trim; saying so from their two ends is quicker than searching.
     const auto keeps = [characters](char c) { return characters.find(c) == std::string_view::npos; };

@@ -63,9 +63,8 @@ void UndoHistory::reset(const Model& model) {
 }
 
 // The runs where two states of a pool differ, offsets counted from `base`, added to `into`.
-std::vector<std::uint8_t> UndoHistory::Difference(std::span<const std::uint8_t> before,
-                                                  std::span<const std::uint8_t> after, std::size_t base,
-                                                  std::vector<std::uint8_t> into) {
+void UndoHistory::AppendDifference(std::vector<std::uint8_t>& into, std::span<const std::uint8_t> before,
+                                   std::span<const std::uint8_t> after, std::size_t base) {
     std::size_t at = 0;
     while (at < before.size()) {
         if (!ChunkDiffers(before, after, at)) {
@@ -80,7 +79,6 @@ std::vector<std::uint8_t> UndoHistory::Difference(std::span<const std::uint8_t> 
         PutRun(into, at, before.subspan(at, end - at), after.subspan(at, end - at), base);
         at = end;
     }
-    return into;
 }
 
 bool UndoHistory::record(const Model& model, const std::string& what, bool joined) {
@@ -96,23 +94,23 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
         reset(model);  // pools of another size: nothing recorded before can be put back
         return false;
     }
-    std::vector<std::uint8_t> difference = Difference(baseline.text, text, 0, {});
-    difference = Difference(baseline.blocks, blocks, baseline.text.size(), std::move(difference));
+    std::vector<std::uint8_t> difference;
+    AppendDifference(difference, baseline.text, text, 0);
+    AppendDifference(difference, baseline.blocks, blocks, baseline.text.size());
+    // What the screens show of the sheet is left out of the comparison and kept by undo and redo,
+    // so the tables last recorded need not follow it.
     const bool sameTables = model.sheet.sameContent(baseline.sheet);
-    if (difference.empty() && pools == baseline.pools && sameTables) {
-        baseline.sheet = model.sheet;  // how the screens show it may have changed
-        return false;
-    }
+    if (difference.empty() && pools == baseline.pools && sameTables) return false;
     if (sameTables && onlyUnusedBytesDiffer(model, difference)) joined = true;
+    for (std::size_t s = position_; s < steps_.size(); ++s) stepBytes_ -= steps_[s].bytes();
     steps_.erase(steps_.begin() + std::ptrdiff_t(position_), steps_.end());
     steps_.push_back(Step{baseline.sheet, baseline.pools, std::move(difference), what, joined});
+    stepBytes_ += steps_.back().bytes();
     ++position_;
     ++recorded_;
     applyDifference(steps_.back().difference);
     baseline.sheet = model.sheet;
     baseline.pools = pools;
-    stepBytes_ = 0;
-    for (const Step& step : steps_) stepBytes_ += step.bytes();
     while (steps_.size() > 1 && (steps_.size() > MAX_STEPS || stepBytes_ > MAX_BYTES)) dropOldest();
     return true;
 }

@@ -28,7 +28,6 @@ public:
 
     // Starts afresh from the Working Copy as it is: nothing to undo or redo.
     void reset(const Model& model);
-    bool started() const { return baseline_.has_value(); }
     // When the Working Copy differs from the state last recorded, a step named `what` that can
     // take it back; a new step drops the steps that were undone. Whether there was a change.
     // A change refused for want of memory leaves the sheet as it was, but not every byte of the
@@ -75,9 +74,8 @@ private:
     };
 
     static PoolState PoolsOf(const Model& model);
-    static std::vector<std::uint8_t> Difference(std::span<const std::uint8_t> before,
-                                                std::span<const std::uint8_t> after, std::size_t base,
-                                                std::vector<std::uint8_t> into);
+    static void AppendDifference(std::vector<std::uint8_t>& into, std::span<const std::uint8_t> before,
+                                 std::span<const std::uint8_t> after, std::size_t base);
     // Whether the runs of a difference lie wholly in pool memory that neither the baseline nor
     // the Working Copy uses: such a change (a block taken and given back) changes no sheet.
     bool onlyUnusedBytesDiffer(const Model& model, const std::vector<std::uint8_t>& difference) const;

@@ -122,6 +122,8 @@ enum class GrowPlace { CellArea, RowSide, ColumnSide, Elsewhere };
 
 // The text without the characters at either end (blanks unless told).
 std::string_view Trim(std::string_view text, std::string_view characters = " ");
+// The text without the blanks at its end.
+std::string TrimmedRight(std::string text);
 // The text centred in a field of blanks (cut to the field when longer), as headings are shown.
 std::string Centred(std::string_view text, int width, char fill = ' ');
 // A group heading as shown across its columns: its title, between blanks, centred in a run of

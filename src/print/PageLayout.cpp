@@ -21,11 +21,6 @@ std::string Padded(std::string text, int width) {
     return text;
 }
 
-std::string TrimmedRight(std::string line) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
-
 }  // namespace
 
 std::string ControlCodeBytes(std::string_view text) {
@@ -256,14 +251,14 @@ Page PageLayout::Compose(const RowRange& rows, const ColumnBlock& block, bool on
     const auto blanks = [&lines](int count) { lines.insert(lines.end(), std::size_t(std::max(count, 0)), ""); };
     blanks(TOP_BLANKS - rows.topLess);
     for (const std::string& heading : settings_.headings)
-        lines.push_back(TrimmedRight(Centred(heading, settings_.pageWidth)));
+        lines.push_back(model::TrimmedRight(Centred(heading, settings_.pageWidth)));
     blanks(BLANKS_AFTER_HEADINGS - rows.afterHeadingsLess);
     if (VariableCount() > 0) {
         for (const std::string& line : VariableLines()) lines.push_back(line);
         blanks(1);
     }
     const std::string margin = Margin(block, oneBlock);
-    const auto add = [&](const std::string& text) { lines.push_back(TrimmedRight(margin + text)); };
+    const auto add = [&](const std::string& text) { lines.push_back(model::TrimmedRight(margin + text)); };
     for (const std::string& line : FormulaStripLines(block)) add(line);
     for (const std::string& line : ColumnHeadingLines(block)) add(line);
     add(RuleLine(block, '-', true));
@@ -278,7 +273,7 @@ Page PageLayout::Compose(const RowRange& rows, const ColumnBlock& block, bool on
     std::string number = "Page " + std::to_string(rowPage);
     if (!oneBlock) number += "-" + std::to_string(blockNumber);
     blanks(2);
-    lines.push_back(TrimmedRight(Centred(number, settings_.pageWidth)));
+    lines.push_back(model::TrimmedRight(Centred(number, settings_.pageWidth)));
     blanks(bottom - 3);
     return page;
 }
@@ -299,7 +294,7 @@ std::vector<std::string> PageLayout::VariableLines() const {
                                             Padded(VariableValue(v), widths.value) + "    ";
         }
     }
-    for (std::string& line : lines) line = TrimmedRight(line);
+    for (std::string& line : lines) line = model::TrimmedRight(line);
     return lines;
 }
 
