@@ -46,6 +46,7 @@ public:
     message::Code write(Format format, std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
 
     model::Worksheet& sheet() { return model_.sheet; }
+    formula::Formulas& formulas() { return formulas_; }
 
 private:
     message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);

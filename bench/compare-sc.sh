@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Tabulor against sc, the terminal spreadsheet calculator, on the same worksheet: 255 rows by 70
+# columns, 200 rows of values, 55 formula rows ("@Grow" chains and "Row1 * 1.1 + Row51 - 3") and a
+# total column. Ours is written by the program's own file writer, sc's as its command file, both by
+# the fullsheet tool; both must compute the same values before anything is measured.
+# Prints, for each measure, our cost, sc's cost and the ratio (ours / sc's):
+#   - a full recalculation, and storing one value with the recalculation that follows, in
+#     instructions (valgrind's callgrind: the difference between a run that repeats the step and
+#     one that does not, divided by the repeats), or CPU time where valgrind is missing;
+#   - the bytes an 80x25 xterm receives for a page down and for typing a value, each program run
+#     in a pseudo-terminal;
+#   - the recalculation at four sizes (25x7, 64x18, 128x35, 255x70), per cell, to show that the
+#     cost grows with the number of cells and no faster.
+# Installs sc (and valgrind) from Debian when missing. Not part of the test command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh
+need=()
+command -v sc >/dev/null || need+=(sc)
+command -v valgrind >/dev/null || need+=(valgrind)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" ||
+    echo "could not install ${need[*]}" >&2
+fi
+command -v sc >/dev/null || { echo "sc is needed" >&2; exit 1; }
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench --target tabupgm tabuconv fullsheet sheetcost >/dev/null
+bin="$PWD/build/bench"
+bytes="$PWD/bench/terminal-bytes.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export TERM=xterm
+REPEATS=10
+
+# Both programs' values for the sheet of the size given, compared cell by cell.
+same_values() {  # size
+  local columns=${1#*x}
+  "$bin/bench/fullsheet" --size "$1" FULL.TAB FULL.sc
+  "$bin/src/tabuconv" --values-only FULL.TAB ours.csv
+  local last; last=$(python3 -c "
+n, name = $columns, ''
+while n: n, r = divmod(n - 1, 26); name = chr(65 + r) + name
+print(name)")
+  sc -v -P "A0:$last$((${1%x*} - 1))" FULL.sc </dev/null >theirs.txt 2>/dev/null
+  python3 - ours.csv theirs.txt <<'PY'
+import csv, math, re, sys
+ours = [[float(f) if f else None for f in row] for row in csv.reader(open(sys.argv[1], newline=""))]
+theirs = {}
+for line in open(sys.argv[2]):
+    m = re.match(r"let ([A-Z]+)(\d+) = (\S+)", line)
+    if m:
+        column = 0
+        for letter in m.group(1):
+            column = column * 26 + ord(letter) - 64
+        theirs[(int(m.group(2)), column - 1)] = float(m.group(3))
+cells = [(r, c, v) for r, row in enumerate(ours) for c, v in enumerate(row) if v is not None]
+# sc computes in binary floating point, we in 14 decimal digits: they agree to 1e-9.
+wrong = [(r, c, v, theirs.get((r, c))) for r, c, v in cells
+         if theirs.get((r, c)) is None or not math.isclose(v, theirs[(r, c)], rel_tol=1e-9, abs_tol=1e-9)]
+if wrong or len(cells) != len(theirs):
+    sys.exit(f"the two programs' values differ: {wrong[:5]} ({len(cells)} cells against {len(theirs)})")
+PY
+}
+
+if command -v valgrind >/dev/null; then
+  unit="instructions"
+  cost() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null </dev/null |
+             sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'; }
+else
+  unit="CPU seconds"
+  cost() { python3 - "$@" <<'PY'
+import resource, statistics, subprocess, sys
+times = []
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(sys.argv[1:], check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    times.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+print(statistics.median(times))
+PY
+  }
+fi
+
+# sc's command files: the sheet, one recalculation so that every cell holds its value, then the
+# repeated step.
+sc_with() {  # file, step lines...
+  local file=$1; shift
+  { cat FULL.sc; echo recalc; for ((i = 0; i < REPEATS; ++i)); do for line in "$@"; do echo "${line//@i/$i}"; done; done; } >"$file"
+}
+per_step() { python3 -c "print(($2 - $1) / $REPEATS)"; }
+
+recalc_costs() {  # prints: ours sc's
+  local base ours theirs
+  base=$(cost "$bin/bench/sheetcost" FULL.TAB recalc 0)
+  ours=$(cost "$bin/bench/sheetcost" FULL.TAB recalc "$REPEATS")
+  { cat FULL.sc; echo recalc; } >base.sc
+  sc_with steps.sc "recalc"
+  echo "$(per_step "$base" "$ours") $(per_step "$(cost sc -q base.sc)" "$(cost sc -q steps.sc)")"
+}
+
+ratio_line() {  # label, ours, sc's, unit
+  python3 -c "
+label, ours, theirs, unit = '$1', float('$2'), float('$3'), '$4'
+big = unit == 'instructions'
+show = (lambda v: f'{v / 1e6:10.3f} M') if big else (lambda v: f'{v:12.6g}')
+print(f'{label:<34}{show(ours)}{show(theirs)}   {ours / theirs:6.2f}x  ({unit})')"
+}
+
+echo "Same sheet, 255x70:"
+same_values 255x70
+echo "  both compute the same values"
+printf '%-34s%12s%12s   %s\n' "measure" "Tabulor" "sc" "Tabulor/sc"
+read -r ours theirs < <(recalc_costs)
+ratio_line "full recalculation" "$ours" "$theirs" "$unit"
+base=$(cost "$bin/bench/sheetcost" FULL.TAB recalc 0)
+ours=$(cost "$bin/bench/sheetcost" FULL.TAB store "$REPEATS")
+sc_with store.sc "let A0 = 10@i.5" "recalc"
+ratio_line "store a value and recalculate" "$(per_step "$base" "$ours")" \
+  "$(per_step "$(cost sc -q base.sc)" "$(cost sc -q store.sc)")" "$unit"
+
+# Bytes to the terminal: the screen each program shows first is set up by keys not counted; then
+# three page downs, and four values typed with Enter (the digit and the Enter together).
+ours_keys=(=2 '=\r' =1 '=\t' =FULL.TAB '=\r')
+terminal_bytes() {  # program, keys before...
+  local program=$1; shift
+  python3 "$bytes" "$@" '\033[6~' '\033[6~' '\033[6~' 7 '\r' 8 '\r' 7 '\r' 8 '\r' -- $program |
+    awk 'NR <= 3 { page += $1 } NR > 3 { typed += $1 } END { print page / 3, typed / 4 }'
+}
+read -r ours_page ours_typed < <(terminal_bytes "$bin/src/tabupgm" "${ours_keys[@]}")
+read -r sc_page sc_typed < <(terminal_bytes "sc FULL.sc")
+ratio_line "bytes for a page down" "$ours_page" "$sc_page" "bytes"
+ratio_line "bytes for a value typed and Enter" "$ours_typed" "$sc_typed" "bytes"
+echo "  (a page down moves 20 rows in Tabulor, half a screen, 10 rows, in sc)"
+
+echo
+echo "Scaling of a full recalculation, $unit per cell:"
+for size in 25x7 64x18 128x35 255x70; do
+  same_values "$size"
+  read -r ours theirs < <(recalc_costs)
+  cells=$(( ${size%x*} * ${size#*x} ))
+  python3 -c "
+ours, theirs, cells = $ours, $theirs, $cells
+print(f'  {\"$size\":>7} {cells:6d} cells: Tabulor {ours / cells:9.1f}, sc {theirs / cells:9.1f}, Tabulor/sc {ours / theirs:5.2f}x')"
+done

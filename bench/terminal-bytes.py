@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Counts the bytes a program sends to an 80x25 xterm for each key typed.
+
+terminal-bytes.py [--term NAME] KEY... -- COMMAND [ARG...]
+
+The program runs in a pseudo-terminal. Each KEY is typed once the program has fallen quiet (no
+output for a while), and the bytes it then sends until it is quiet again are that key's. A KEY is
+text with Python escapes (\\r, \\033[6~); a KEY starting with '=' is typed but its bytes are not
+printed (the keys that set the scene). Prints one line per counted key: its bytes and the key.
+"""
+import os
+import pty
+import select
+import signal
+import struct
+import sys
+import termios
+import fcntl
+import time
+
+QUIET = 0.4      # seconds without output that count as the program waiting for a key
+LONGEST = 20.0   # no key takes longer than this to answer
+
+
+def read_until_quiet(fd):
+    received = 0
+    start = time.monotonic()
+    while time.monotonic() - start < LONGEST:
+        ready, _, _ = select.select([fd], [], [], QUIET)
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        received += len(chunk)
+    return received
+
+
+def main():
+    args = sys.argv[1:]
+    term = "xterm"
+    if args[:1] == ["--term"]:
+        term, args = args[1], args[2:]
+    if "--" not in args:
+        sys.exit(__doc__)
+    split = args.index("--")
+    keys, command = args[:split], args[split + 1:]
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.environ.update(TERM=term, LINES="25", COLUMNS="80")
+        os.execvp(command[0], command)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    read_until_quiet(fd)
+    for key in keys:
+        counted = not key.startswith("=")
+        text = (key if counted else key[1:]).encode().decode("unicode_escape").encode("latin-1")
+        os.write(fd, text)
+        received = read_until_quiet(fd)
+        if counted:
+            print(received, repr(text.decode("latin-1")))
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+
+
+if __name__ == "__main__":
+    main()
