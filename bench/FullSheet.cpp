@@ -44,8 +44,8 @@ void BuildFullSheet(model::Model& model, SheetSize size) {
             sheet.setCell(r, 1, decimal::parseDecimal(GROW_START));
             sheet.rows[std::size_t(r)].formulaSource = text.store("@Grow by " + std::to_string(GrowPercent(k)) + "%");
         } else {
-            sheet.rows[std::size_t(r)].formulaSource = text.store("Row" + std::to_string(k) + " * 1.1 + Row" +
-                                                                  std::to_string(SecondRow(size, k)) + " - 3");
+            sheet.rows[std::size_t(r)].formulaSource =
+                text.store("Row" + std::to_string(k) + " * 1.1 + Row" + std::to_string(SecondRow(size, k)) + " - 3");
         }
     }
 }

@@ -123,6 +123,12 @@ DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegist
     return Result(AddDigits(larger, NINES - smaller, 1) & DIGIT_MASK, negative != aSmaller, mode);
 }
 
+DecimalRegister WideResult(u128 units, bool negative, std::uint8_t mode) {
+    if (units >= u128(LIMB) * LIMB) return SpecialRegister(FLAG_ERROR, mode);
+    const u128 integer = units / LIMB;
+    return BinaryResult(u64(integer), u64(units - integer * LIMB), negative, mode);
+}
+
 // The exact product in limbs of seven digits, which are exactly four runs of seven BCD digits
 // of a register, then cut to units of 10^-14 with the 10^-15 digit rounding half up.
 DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative,
@@ -155,10 +161,28 @@ DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegist
 
 u128 Magnitude(const DecimalRegister& r) { return u128(IntegerPart(r)) * LIMB + FractionPart(r); }
 
+constexpr std::array<u128, 39> MakeWidePowersOfTen() {
+    std::array<u128, 39> powers{};
+    u128 power = 1;
+    for (auto& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}
+constexpr auto WIDE_POWER_OF_TEN = MakeWidePowersOfTen();
+
+int BitLength(u128 value) {
+    const u64 high = u64(value >> 64);
+    if (high != 0) return 128 - __builtin_clzll(high);
+    return value == 0 ? 0 : 64 - __builtin_clzll(u64(value));
+}
+
+// Decimal digits of a value below 10^38: the bit length gives the count or one less
+// (1233 / 4096 is just above log10(2)).
 int DigitCount(u128 value) {
-    int count = 0;
-    for (u128 power = 1; count < 39 && value >= power; power *= 10) ++count;
-    return count;
+    const int estimate = BitLength(value) * 1233 >> 12;
+    return estimate + (value >= WIDE_POWER_OF_TEN[std::size_t(estimate)] ? 1 : 0);
 }
 
 // The quotient in units of 10^-14, developed as long division does: digit by digit from the
@@ -333,9 +357,7 @@ void DecimalStack::divideTop() {
         left = SpecialRegister(FLAG_ERROR, mode);
         return;
     }
-    const u128 quotient = Quotient(dividend, divisor, leadingPlace);
-    left = quotient >= u128(LIMB) * LIMB ? SpecialRegister(FLAG_ERROR, mode)
-                                         : BinaryResult(u64(quotient / LIMB), u64(quotient % LIMB), negative, mode);
+    left = WideResult(Quotient(dividend, divisor, leadingPlace), negative, mode);
 }
 
 }  // namespace decimal

@@ -19,6 +19,12 @@ Decimal Constant(std::uint64_t integer) { return decimal::Pack(decimal::MakeRegi
 
 bool IsPercent(FormatCode format) { return (format & decimal::FORMAT_PERCENT) != 0; }
 
+// Of a row's and a column's choice for a cell, the column's wins only with a higher part class.
+Choice Stronger(const Choice& onRow, const Choice& onColumn) {
+    if (onColumn.exists() && (!onRow.exists() || onColumn.partClass > onRow.partClass)) return onColumn;
+    return onRow;
+}
+
 Decimal TopValue(const DecimalStack& stack) {
     DecimalStack copy = stack;
     Decimal value;
@@ -34,6 +40,8 @@ void Evaluator::beginRun() {
     inRun_ = true;
     choiceIndex_.assign(std::size_t(model::MAX_ROWS + 1) * (model::MAX_COLUMNS + 1), 0);
     choices_.clear();
+    rowChoices_.fill({});
+    columnChoices_.fill({});
     rowBare_.fill(-1);
     columnBare_.fill(-1);
     clauses_.clear();
@@ -67,28 +75,47 @@ bool Evaluator::columnIsBare(int column) {
 // ----- choosing the formula and part -----
 
 Choice Evaluator::choose(int row, int column, Which which) {
+    if (which == Which::Both && inRun_ && sameAlongLine(Axis::Row, row) && sameAlongLine(Axis::Column, column))
+        return Stronger(chooseOn(Axis::Row, row, column), chooseOn(Axis::Column, row, column));
     if (which == Which::Both && inRun_) {
         std::uint16_t& index = choiceIndex_[std::size_t(row) * (model::MAX_COLUMNS + 1) + std::size_t(column)];
         if (index == 0) {
-            choices_.push_back(choose(row, column, Which::Row));
-            const Choice onColumn = chooseOn(Axis::Column, row, column);
-            if (onColumn.exists() && (!choices_.back().exists() || onColumn.partClass > choices_.back().partClass))
-                choices_.back() = onColumn;
+            choices_.push_back(Stronger(chooseOn(Axis::Row, row, column), chooseOn(Axis::Column, row, column)));
             index = std::uint16_t(choices_.size());
         }
         return choices_[std::size_t(index - 1)];
     }
     if (which == Which::Row) return chooseOn(Axis::Row, row, column);
     if (which == Which::Column) return chooseOn(Axis::Column, row, column);
-    const Choice onRow = chooseOn(Axis::Row, row, column);
-    const Choice onColumn = chooseOn(Axis::Column, row, column);
-    if (onColumn.exists() && (!onRow.exists() || onColumn.partClass > onRow.partClass)) return onColumn;
-    return onRow;
+    return Stronger(chooseOn(Axis::Row, row, column), chooseOn(Axis::Column, row, column));
+}
+
+// Within a run, a line's formula whose first part that computes has no clause computes every cell
+// of the line with that part: it is chosen once.
+bool Evaluator::sameAlongLine(Axis axis, int line) {
+    LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
+    if (known.same < 0) {
+        known.choice = chooseOn(axis, axis == Axis::Row ? line : 0, axis == Axis::Row ? 0 : line);
+        const model::TextRef record = FormulaOf(sheet_, axis, line);
+        bool same = true;
+        ForEachPart(heap_, record, [&](int part) {
+            if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
+            same = heap_.byte(record, part + layout::PART_CLAUSE) == CLAUSE_NONE;
+            return false;
+        });
+        known.same = same ? 1 : 0;
+    }
+    return known.same == 1;
 }
 
 Choice Evaluator::chooseOn(Axis axis, int row, int column) {
+    const int line = axis == Axis::Row ? row : column;
+    if (inRun_ && line >= 1) {
+        const LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
+        if (known.same == 1) return known.choice;
+    }
     Choice choice;
-    const model::TextRef record = FormulaOf(sheet_, axis, axis == Axis::Row ? row : column);
+    const model::TextRef record = FormulaOf(sheet_, axis, line);
     ForEachPart(heap_, record, [&](int part) {
         if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
         const std::uint8_t clause = heap_.byte(record, part + layout::PART_CLAUSE);
@@ -310,12 +337,23 @@ bool Evaluator::combine(const Context& context, std::uint8_t pending, DecimalSta
     return true;
 }
 
+// A percent operand is its hundredth part. The same few come again and again (the rates of
+// "@Grow by 5%" rows, cell after cell), so recent divisions are kept, by their leading digits.
 void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode format, bool reference) {
-    stack.pushDecimal(value, reference ? REFERENCE : CONSTANT);
-    if (IsPercent(format)) {
-        stack.pushDecimal(Constant(100), CONSTANT);
-        stack.divideTop();
+    if (!IsPercent(format)) {
+        stack.pushDecimal(value, reference ? REFERENCE : CONSTANT);
+        return;
     }
+    const bool roomy = stack.size() + 2 <= DecimalStack::DEPTH;
+    PercentScaled& kept = percents_[std::size_t((value.bytes[7] ^ value.bytes[6] ^ value.bytes[0]) % percents_.size())];
+    if (roomy && kept.known && kept.value == value && kept.reference == reference) {
+        stack.pushRegister(kept.scaled);
+        return;
+    }
+    stack.pushDecimal(value, reference ? REFERENCE : CONSTANT);
+    stack.pushDecimal(Constant(100), CONSTANT);
+    stack.divideTop();
+    if (roomy) kept = {true, value, reference, stack.topRegister()};
 }
 
 // Pushes an operand token's value at the context's position, percent-scaled.

@@ -60,6 +60,7 @@ private:
     };
 
     Choice chooseOn(Axis axis, int row, int column);
+    bool sameAlongLine(Axis axis, int line);
     bool clauseApplies(model::TextRef record, int part, Axis axis, int crossLine);
     bool crossIsBare(const Context& context, int position);
     bool counts(const Context& context, int position);
@@ -102,7 +103,13 @@ private:
     // Choice cache: per cell, 0 unknown, else 1 + index into choices_.
     std::vector<std::uint16_t> choiceIndex_;
     std::vector<Choice> choices_;
-    std::array<std::int8_t, model::MAX_ROWS + 1> rowBare_{};  // -1 unknown, 0 no, 1 yes
+    struct LineChoice {
+        std::int8_t same = -1;  // -1 unknown, 0 the cross line decides, 1 `choice` for every cell
+        Choice choice;
+    };
+    std::array<LineChoice, model::MAX_ROWS + 1> rowChoices_{};
+    std::array<LineChoice, model::MAX_ROWS + 1> columnChoices_{};  // sized alike, chosen between at run time
+    std::array<std::int8_t, model::MAX_ROWS + 1> rowBare_{};       // -1 unknown, 0 no, 1 yes
     std::array<std::int8_t, model::MAX_COLUMNS + 1> columnBare_{};
     struct ClauseMatch {
         model::TextRef record;
@@ -111,6 +118,13 @@ private:
     };
     std::vector<ClauseMatch> clauses_;
     std::vector<bool> commentCells_;  // within a run: the cells comments start in
+    struct PercentScaled {
+        bool known = false;
+        decimal::Decimal value;
+        bool reference = false;
+        decimal::DecimalRegister scaled;
+    };
+    std::array<PercentScaled, 16> percents_{};
 };
 
 }  // namespace formula

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formula/Lines.h"
+
 namespace formula {
 namespace {
 
@@ -19,6 +21,7 @@ void Recalculator::recalculate(bool forced, bool mayAnnounce) {
     const bool announce = (forced || (lastRunSlow_ && mayAnnounce)) && !circularShown_;
     if (announce && feedback_.showRecalculating) feedback_.showRecalculating();
     const std::uint32_t start = feedback_.ticks ? feedback_.ticks() : 0;
+    noteActiveLines();
     evaluator_.beginRun();
     for (int pass = hasSingleNpv() ? 2 : 1; pass > 0; --pass) computePass(start);
     evaluator_.endRun();
@@ -35,30 +38,62 @@ bool Recalculator::hasSingleNpv() const {
     return false;
 }
 
-// Every cell once, in the calculation order and direction.
+// A line is active when it has a formula or cells of it are named in intersections: a cell where
+// neither its row nor its column is active has nothing to compute and starts no propagation.
+void Recalculator::noteActiveLines() {
+    for (int r = 1; r <= sheet_.rowCount; ++r) {
+        rowNamed_[std::size_t(r)] = dependents_.containsKind(Owner::Row, r, pair::INTERSECTION);
+        rowActive_[std::size_t(r)] = rowNamed_[std::size_t(r)] || FormulaOf(sheet_, Axis::Row, r) != model::EMPTY_TEXT;
+    }
+    for (int c = 1; c <= sheet_.columnCount; ++c) {
+        columnNamed_[std::size_t(c)] = dependents_.containsKind(Owner::Column, c, pair::INTERSECTION);
+        columnActive_[std::size_t(c)] =
+            columnNamed_[std::size_t(c)] || FormulaOf(sheet_, Axis::Column, c) != model::EMPTY_TEXT;
+    }
+}
+
+// Every cell once, in the calculation order and direction; along an inactive outer line only the
+// cells of active inner lines, in the same order.
 void Recalculator::computePass(std::uint32_t start) {
     visitedCount_ = 0;
-    const int outer = direction_ == 0 ? sheet_.rowCount : sheet_.columnCount;
-    const int inner = direction_ == 0 ? sheet_.columnCount : sheet_.rowCount;
+    const bool rowsOuter = direction_ == 0;
+    const int outer = rowsOuter ? sheet_.rowCount : sheet_.columnCount;
+    const int inner = rowsOuter ? sheet_.columnCount : sheet_.rowCount;
+    const auto& outerOrder = rowsOuter ? rowOrder_ : columnOrder_;
+    const auto& innerOrder = rowsOuter ? columnOrder_ : rowOrder_;
+    const auto& outerActive = rowsOuter ? rowActive_ : columnActive_;
+    const auto& innerActive = rowsOuter ? columnActive_ : rowActive_;
+    std::array<std::uint8_t, 256> activeInner{};
+    int activeCount = 0;
+    for (int j = 1; j <= inner; ++j)
+        if (innerActive[innerOrder[std::size_t(j)]])
+            activeInner[std::size_t(activeCount++)] = innerOrder[std::size_t(j)];
+    const auto compute = [&](int outerLine, int innerLine) {
+        if (rowsOuter)
+            computeWithPropagation(outerLine, innerLine);
+        else
+            computeWithPropagation(innerLine, outerLine);
+    };
     for (int i = 1; i <= outer; ++i) {
         if (feedback_.pleaseWait && feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS) feedback_.pleaseWait();
-        for (int j = 1; j <= inner; ++j) {
-            const int row = direction_ == 0 ? rowOrder_[std::size_t(i)] : rowOrder_[std::size_t(j)];
-            const int column = direction_ == 0 ? columnOrder_[std::size_t(j)] : columnOrder_[std::size_t(i)];
-            computeWithPropagation(row, column);
+        const int outerLine = outerOrder[std::size_t(i)];
+        if (outerActive[std::size_t(outerLine)]) {
+            for (int j = 1; j <= inner; ++j) compute(outerLine, innerOrder[std::size_t(j)]);
+        } else {
+            for (int j = 0; j < activeCount; ++j) compute(outerLine, activeInner[std::size_t(j)]);
         }
     }
 }
 
 void Recalculator::computeWithPropagation(int row, int column) {
     evaluator_.evaluateCell(row, column);
-    if (dependents_.contains(Owner::Row, row, pair::INTERSECTION, column)) {
+    if (rowNamed_[std::size_t(row)] && dependents_.contains(Owner::Row, row, pair::INTERSECTION, column)) {
         if (visit(row, column))
             recomputeColumn(column, row);
         else
             warnCircular(Owner::Row, row);
     }
-    if (dependents_.contains(Owner::Column, column, pair::INTERSECTION, row)) {
+    if (columnNamed_[std::size_t(column)] && dependents_.contains(Owner::Column, column, pair::INTERSECTION, row)) {
         if (visit(row, column))
             recomputeRow(row, column);
         else

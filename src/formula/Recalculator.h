@@ -41,6 +41,7 @@ public:
 private:
     enum class Walkers : std::uint8_t { None, Rows, Columns };
     bool hasSingleNpv() const;
+    void noteActiveLines();
     void computePass(std::uint32_t start);
     void orderAxis(Owner owner, int count, std::array<std::uint8_t, 256>& order, bool warnOnMove);
     void warnCircular(Owner owner, int number);
@@ -61,6 +62,11 @@ private:
     bool warnedThisRebuild_ = false;
     bool circularShown_ = false;
     bool lastRunSlow_ = false;
+    // Within a run: lines whose cells intersections name, and lines with anything to compute.
+    std::array<bool, 256> rowNamed_{};
+    std::array<bool, 256> columnNamed_{};
+    std::array<bool, 256> rowActive_{};
+    std::array<bool, 256> columnActive_{};
     static constexpr int MAX_VISITED = 100;
     std::array<std::uint16_t, MAX_VISITED> visited_{};
     int visitedCount_ = 0;

@@ -158,4 +158,41 @@ TEST_F(Recalculation, AnIntersectionReadsACellComputedByAColumnFormula) {
     EXPECT_EQ(RowCells(3), "100 200 200");  // the ratio row wins over the Base column
 }
 
+// A formula with a clause is chosen cell by cell, one without it once for its whole line; in the
+// total column the column's formula wins over each of them.
+TEST_F(Recalculation, PartsWithClausesAreChosenForEachCell) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Sales * 2 for Jan, Feb; Sales", "20 40 30 51"},
+        {"Sales * 2 except Feb; Sales", "20 20 60 81"},
+        {"Sales * 2", "20 40 60 81"},
+    };
+    RowHeadings({"Sales", "Double"});
+    ColumnHeadings({"Jan", "Feb", "Mar", "Total"});
+    Values(1, {"10", "20", "30"});
+    ASSERT_EQ(ColumnFormula(4, "Jan + Mar + 1").message, "");
+    for (const auto& [text, expected] : cases) {
+        ASSERT_EQ(RowFormula(2, text).message, "") << text;
+        Recalculate();
+        EXPECT_EQ(RowCells(1), "10 20 30 41") << text;
+        EXPECT_EQ(RowCells(2), expected) << text;
+    }
+}
+
+// Column after column, the rows' different rates take turns: each keeps its own.
+TEST_F(Recalculation, PercentRatesTakingTurnsKeepTheirValues) {
+    RowHeadings({"A", "B", "C"});
+    ColumnHeadings({"Jan", "Feb", "Mar"});
+    Values(1, {"100"});
+    Values(2, {"100"});
+    ASSERT_EQ(RowFormula(1, "@Grow by 10%").message, "");
+    ASSERT_EQ(RowFormula(2, "@Grow by 20%").message, "");
+    ASSERT_EQ(RowFormula(3, "A * 5% + B * 20%").message, "");
+    for (int run = 0; run < 2; ++run) {
+        Recalculate();
+        EXPECT_EQ(RowCells(1), "100 110 121");
+        EXPECT_EQ(RowCells(2), "100 120 144");
+        EXPECT_EQ(RowCells(3), "21 25.1 30.01");  // (A * 5% + B) * 20%, strictly left to right
+    }
+}
+
 }  // namespace
