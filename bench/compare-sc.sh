@@ -133,7 +133,7 @@ read -r ours_page ours_typed < <(terminal_bytes "$bin/src/tabupgm" "${ours_keys[
 read -r sc_page sc_typed < <(terminal_bytes "sc FULL.sc")
 ratio_line "bytes for a page down" "$ours_page" "$sc_page" "bytes"
 ratio_line "bytes for a value typed and Enter" "$ours_typed" "$sc_typed" "bytes"
-echo "  (a page down moves 20 rows in Tabulor, half a screen, 10 rows, in sc)"
+echo "  (a page down moves a screenful of rows in Tabulor, about half a screen in sc)"
 
 echo
 echo "Scaling of a full recalculation, $unit per cell:"
