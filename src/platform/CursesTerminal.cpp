@@ -16,11 +16,6 @@
 namespace platform {
 namespace {
 
-// clang-format off
-constexpr short CURSES_COLOUR_OF_PC[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// clang-format on
-
 // Escape sequences that terminals send for keys their terminfo entries often leave out.
 struct KnownSequence {
     const char* sequence;
@@ -64,6 +59,9 @@ void UseUtf8Locale() {
 }
 
 void RestoreAndDie(int signalNumber) {
+    // The screen is written past curses, which does not know the colours or the cursor in force.
+    if (exit_attribute_mode != nullptr) putp(exit_attribute_mode);
+    if (cursor_normal != nullptr) putp(cursor_normal);
     endwin();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
@@ -90,16 +88,77 @@ CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* 
     leaveok(stdscr, FALSE);
     colourDisplay_ = has_colors();
     if (colourDisplay_) setUpColours();
+    writer_ = std::make_unique<ScreenWriter>(Controls(colourDisplay_ ? (sixteenColours_ ? 16 : 8) : 0));
     defineKeys();
     startNanoseconds_ =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     tooSmall_ = !windowLargeEnough();
-    clear();
     if (tooSmall_) {
         askForStandardSize();
         showTooSmallNotice();
+    } else {
+        clearScreen();
     }
+}
+
+std::string CursesTerminal::Capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+    // Padding ("$<5>") is for terminals of long ago: it is left out.
+    std::string text;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (c[0] == '$' && c[1] == '<') {
+            while (*c != '\0' && *c != '>') ++c;
+            if (*c == '\0') break;
+            continue;
+        }
+        text += *c;
+    }
+    return text;
+}
+
+// The controls of the terminal's own description, for the screen writer.
+TerminalControls CursesTerminal::Controls(int colours) {
+    TerminalControls controls;
+    const auto parameterised = [](const char* name) {
+        return [text = Capability(name)](int a, int b) -> std::string {
+            if (text.empty()) return "";
+            return tiparm(text.c_str(), a, b);
+        };
+    };
+    controls.moveTo = parameterised("cup");
+    const auto right = parameterised("cuf");
+    controls.moveRight = [right](int count) { return right(count, 0); };
+    const auto foreground = parameterised("setaf");
+    const auto background = parameterised("setab");
+    controls.foreground = [foreground](int colour) { return foreground(colour, 0); };
+    controls.background = [background](int colour) { return background(colour, 0); };
+    controls.normal = Capability("sgr0");
+    controls.bold = Capability("bold");
+    controls.blink = Capability("blink");
+    controls.reverse = Capability("rev");
+    controls.hideCursor = Capability("civis");
+    controls.showCursor = Capability("cnorm");
+    controls.showTallCursor = Capability("cvvis");
+    if (controls.showTallCursor.empty()) controls.showTallCursor = controls.showCursor;
+    controls.colours = Capability("setaf").empty() ? 0 : colours;
+    return controls;
+}
+
+// Curses clears the screen; what it showed before is then forgotten.
+void CursesTerminal::clearScreen() {
+    writeOut(writer_->handOver());
+    clearok(curscr, TRUE);
+    clear();
+    refresh();
+    writer_->forget();
+}
+
+void CursesTerminal::writeOut(const std::string& bytes) {
+    if (bytes.empty()) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), output_);
+    std::fflush(output_);
 }
 
 // Many terminals open at 80x24; most of them take the xterm request to resize the window. The
@@ -112,7 +171,7 @@ void CursesTerminal::askForStandardSize() {
 CursesTerminal::~CursesTerminal() {
     if (screen_ == nullptr) return;
     set_term(screen_);
-    curs_set(1);
+    writeOut(writer_->release());
     endwin();
     delscreen(screen_);
 }
@@ -120,7 +179,7 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::setUpColours() {
     start_color();
     use_default_colors();
-    sixteenColours_ = COLORS >= 16 && COLOR_PAIRS > 128;
+    sixteenColours_ = COLORS >= 16;
 }
 
 void CursesTerminal::defineKeys() {
@@ -167,12 +226,15 @@ void CursesTerminal::defineKeys() {
 bool CursesTerminal::windowLargeEnough() const { return COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS; }
 
 void CursesTerminal::showTooSmallNotice(bool unsavedWork) {
+    writeOut(writer_->handOver());
+    clearok(curscr, TRUE);
     attrset(A_NORMAL);
     erase();
     mvaddstr(0, 0, "Please make this window at least 80 columns wide and 25 rows high.");
     mvaddstr(1, 0,
              unsavedWork ? "There are unsaved changes: enlarge the window and save them first." : "Ctrl-C quits.");
     refresh();
+    writer_->forget();
 }
 
 bool CursesTerminal::quitWhileTooSmall() {
@@ -181,11 +243,7 @@ bool CursesTerminal::quitWhileTooSmall() {
     return quit_;
 }
 
-void CursesTerminal::setMonochrome(bool monochrome) {
-    if (monochrome_ == monochrome) return;
-    monochrome_ = monochrome;
-    shownValid_.fill(false);
-}
+void CursesTerminal::setMonochrome(bool monochrome) { writer_->setMonochrome(monochrome); }
 
 void CursesTerminal::putCell(int row, int column, VideoCell cell) {
     if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
@@ -204,57 +262,13 @@ void CursesTerminal::setCursor(int row, int column) {
 
 void CursesTerminal::setCursorShape(CursorShape shape) { cursorShape_ = shape; }
 
-void CursesTerminal::drawCell(int row, int column, VideoCell cell) {
-    const int foreground = cell.attribute & 0x0F;
-    const int background = (cell.attribute >> 4) & 0x07;
-    attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    wchar_t text[2] = {wchar_t(charset::UnicodeFromCp437(cell.character)), L'\0'};
-    if (monochrome_ || !colourDisplay_) {
-        if (background != 0) attributes |= A_REVERSE;
-        if (foreground & 0x08) attributes |= A_BOLD;
-        if (foreground == 0 && background == 0) text[0] = L' ';  // black on black shows nothing
-    } else {
-        int shownForeground = sixteenColours_ ? foreground : foreground & 0x07;
-        if (shownForeground == background) {
-            // Text in its own background colour is invisible: show a blank, which keeps the
-            // number of colour pairs within what 8-colour terminals offer.
-            text[0] = L' ';
-            shownForeground = background == 0 ? 7 : 0;
-        }
-        if (!sixteenColours_ && (foreground & 0x08)) attributes |= A_BOLD;
-        const int colours = sixteenColours_ ? 16 : 8;
-        pair = short(1 + background * colours + shownForeground);
-        if (!pairReady_[pair]) {
-            const auto curses = [](int pc) { return short(CURSES_COLOUR_OF_PC[pc & 7] + ((pc & 8) ? 8 : 0)); };
-            init_pair(pair, curses(shownForeground), curses(background));
-            pairReady_[pair] = true;
-        }
-    }
-    cchar_t shown;
-    setcchar(&shown, text, attributes, pair, nullptr);
-    mvadd_wch(row, column, &shown);
-}
-
 void CursesTerminal::update() {
     if (screen_ == nullptr) return;
     if (tooSmall_) return;
-    for (int row = 0; row < SCREEN_ROWS; ++row)
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            const int at = row * SCREEN_COLUMNS + column;
-            if (shownValid_[at] && shown_[at] == cells_[at]) continue;
-            drawCell(row, column, cells_[at]);
-            shown_[at] = cells_[at];
-            shownValid_[at] = true;
-        }
-    if (cursorShape_.hidden()) {
-        curs_set(0);
-    } else {
-        // The taller of the two shapes is the insert cursor.
-        curs_set(cursorShape_.endLine - cursorShape_.startLine >= 3 ? 2 : 1);
-        move(cursorRow_, cursorColumn_);
-    }
-    refresh();
+    // Writing the bottom-right cell scrolls a window of exactly this size on some terminals.
+    writer_->setCornerScrolls(LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && tigetflag("am") == 1 &&
+                              tigetflag("xenl") != 1);
+    writeOut(writer_->update(cells_, cursorRow_, cursorColumn_, cursorShape_));
 }
 
 KeyStroke CursesTerminal::readKey(bool& ended) {
@@ -298,8 +312,7 @@ bool CursesTerminal::fetchKey(bool wait, KeyStroke& stroke, bool& ended) {
             if (tooSmall_) {
                 showTooSmallNotice();
             } else {
-                clear();
-                shownValid_.fill(false);
+                clearScreen();
                 update();
             }
             return false;

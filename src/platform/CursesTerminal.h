@@ -6,8 +6,10 @@
 #include <deque>
 #include <map>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/ScreenWriter.h"
 #include "platform/Terminal.h"
 
 struct screen;  // ncurses' SCREEN
@@ -43,7 +45,10 @@ public:
 private:
     void setUpColours();
     void defineKeys();
-    void drawCell(int row, int column, VideoCell cell);
+    static std::string Capability(const char* name);
+    static TerminalControls Controls(int colours);
+    void clearScreen();
+    void writeOut(const std::string& bytes);
     bool windowLargeEnough() const;
     void showTooSmallNotice(bool unsavedWork = false);
     void askForStandardSize();
@@ -59,13 +64,10 @@ private:
     std::function<bool()> mayQuit_;
     bool colourDisplay_ = false;
     bool sixteenColours_ = false;
-    bool monochrome_ = false;
     bool tooSmall_ = false;
     bool quit_ = false;  // Ctrl-C ended the keys while the window was too small
     std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
-    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
-    std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> shownValid_{};
-    std::array<bool, 129> pairReady_{};
+    std::unique_ptr<ScreenWriter> writer_;
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     CursorShape cursorShape_{};

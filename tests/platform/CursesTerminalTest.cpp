@@ -6,6 +6,7 @@
 
 #include "platform/BiosKeys.h"
 #include "platform/CursesTerminal.h"
+#include "support/AnsiScreen.h"
 
 namespace {
 
@@ -139,6 +140,39 @@ TEST(CursesTerminal, OnlyChangedCellsAreSent) {
     EXPECT_GT(oneCell, 0);
     EXPECT_LT(oneCell, 40);
     EXPECT_GT(fullScreen, 2000);
+}
+
+// What curses sends on starting and what the screen writer sends after it make, on an xterm, the
+// image the program drew; waiting for a key, and the end, send nothing that spoils it.
+TEST(CursesTerminal, AnXtermShowsTheImage) {
+    testing_support::AnsiScreen screen(25, 80);
+    {
+        PipedTerminal piped;
+        ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 80; ++column)
+                piped.terminal->putCell(
+                    row, column,
+                    {std::uint8_t('A' + (row + column) % 26), std::uint8_t(column % 10 == 9 ? 0x10 : 0x1F)});
+        piped.terminal->putCell(3, 5, {0xB3, 0xCE});  // a box line, intense yellow on red, blinking
+        piped.terminal->setCursor(7, 9);
+        piped.Type("z");
+        EXPECT_EQ(piped.Read(), bios::Typed('z'));
+        screen.feed(piped.Sent());
+        EXPECT_EQ(screen.problems(), std::vector<std::string>{});
+        EXPECT_EQ(screen.at(0, 0), (testing_support::AnsiCell{U'A', 15, 4}));
+        EXPECT_EQ(screen.at(24, 78), (testing_support::AnsiCell{U'A' + (24 + 78) % 26, 15, 4}));
+        EXPECT_EQ(screen.at(1, 9), (testing_support::AnsiCell{U'K', 0, 4}));
+        EXPECT_EQ(screen.at(3, 5), (testing_support::AnsiCell{U'\u2502', 11, 1, false, true}));
+        EXPECT_EQ(screen.row(), 7);
+        EXPECT_EQ(screen.column(), 9);
+        const long before = piped.BytesSent();
+        piped.terminal.reset();  // the end: the terminal's own attributes come back
+        const std::string sent = piped.Sent();
+        screen.feed(sent.substr(std::size_t(before)));
+    }
+    screen.feed("x");
+    EXPECT_EQ(screen.at(screen.row(), screen.column() - 1), (testing_support::AnsiCell{U'x'}));
 }
 
 // Most terminals open at 80x24: the program asks for 80x25, and while the window stays small,

@@ -1,0 +1,81 @@
+#pragma once
+// What a terminal must be sent to show the 80x25 image: only the cells that changed, each colour
+// or attribute change once and only the part that changed, the cursor moved by the shortest of
+// the terminal's own controls. The controls come from the terminal's description (terminfo), so
+// the writer itself knows no terminal.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Terminal.h"
+
+namespace platform {
+
+struct TerminalControls {
+    std::function<std::string(int row, int column)> moveTo;  // absolute, 0-based
+    std::function<std::string(int columns)> moveRight;       // "" when the terminal has none
+    std::function<std::string(int colour)> foreground;       // colours as the terminal numbers them
+    std::function<std::string(int colour)> background;
+    std::string normal;  // every attribute off, the terminal's own colours
+    std::string bold;
+    std::string blink;
+    std::string reverse;
+    std::string hideCursor;
+    std::string showCursor;
+    std::string showTallCursor;  // the insert cursor; the normal one where the terminal has none
+    int colours = 8;             // 16 shows the intense colours as colours, 8 as bold
+    // Writing the bottom-right cell of the window would scroll it (automatic margins without
+    // the delayed wrap): that cell is then never written.
+    bool cornerScrolls = false;
+};
+
+class ScreenWriter {
+public:
+    explicit ScreenWriter(TerminalControls controls) : controls_(std::move(controls)) {}
+
+    // The bytes that make the terminal show `cells` with the cursor as given, and the writer's
+    // idea of the screen brought up to date.
+    std::string update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
+                       int cursorColumn, CursorShape shape);
+    // The terminal was cleared or written by someone else: nothing on it is known any more.
+    void forget();
+    // Attributes back to the terminal's own, before someone else writes to it.
+    std::string handOver();
+    // The terminal's own attributes and its normal cursor, for the program's end.
+    std::string release();
+    void setMonochrome(bool monochrome);
+    void setCornerScrolls(bool scrolls) { controls_.cornerScrolls = scrolls; }
+
+private:
+    // How a cell looks on this terminal: colours in the terminal's numbering (-1 its own),
+    // attributes, and the character as Unicode.
+    struct Look {
+        int foreground = -1;
+        int background = -1;
+        bool bold = false;
+        bool blink = false;
+        bool reverse = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look lookOf(VideoCell cell, char32_t& character) const;
+    void changeLook(const Look& wanted, std::string& out);
+    void moveTo(int row, int column, std::string& out);
+    bool shownAs(int at, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const;
+    void writeCell(int row, int column, VideoCell cell, std::string& out);
+    void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
+    void showCursor(int row, int column, CursorShape shape, std::string& out);
+
+    TerminalControls controls_;
+    bool monochrome_ = false;
+    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
+    std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> known_{};
+    bool lookKnown_ = false;
+    Look look_;
+    int row_ = -1;  // where the terminal's cursor is; -1 when not known
+    int column_ = -1;
+    enum class Visibility : std::uint8_t { Unknown, Hidden, Normal, Tall };
+    Visibility visibility_ = Visibility::Unknown;
+};
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "platform/ScreenWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "charset/CodePage437.h"
+#include "support/AnsiScreen.h"
+
+namespace {
+
+using platform::SCREEN_COLUMNS;
+using platform::SCREEN_ROWS;
+using platform::VideoCell;
+using Cells = std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>;
+using testing_support::AnsiCell;
+using testing_support::AnsiScreen;
+
+std::string Printed(const char* format, int a, int b = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+platform::TerminalControls AnsiControls(int colours) {
+    platform::TerminalControls controls;
+    controls.moveTo = [](int row, int column) { return Printed("\033[%d;%dH", row + 1, column + 1); };
+    controls.moveRight = [](int columns) { return Printed("\033[%dC", columns); };
+    controls.foreground = [](int c) { return c < 8 ? Printed("\033[3%dm", c) : Printed("\033[9%dm", c - 8); };
+    controls.background = [](int c) { return c < 8 ? Printed("\033[4%dm", c) : Printed("\033[10%dm", c - 8); };
+    controls.normal = "\033[m";
+    controls.bold = "\033[1m";
+    controls.blink = "\033[5m";
+    controls.reverse = "\033[7m";
+    controls.hideCursor = "\033[?25l";
+    controls.showCursor = "\033[?12l\033[?25h";
+    controls.showTallCursor = "\033[?12;25h";
+    controls.colours = colours;
+    return controls;
+}
+
+// What an xterm must show for a PC cell. The PC numbers its colours blue, green, red in bits 0
+// to 2, the terminal red, green, blue.
+AnsiCell Expected(VideoCell cell, int colours, bool monochrome) {
+    constexpr int ANSI_OF_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int foreground = cell.attribute & 0x0F;
+    const int background = (cell.attribute >> 4) & 0x07;
+    AnsiCell shown;
+    shown.character = charset::UnicodeFromCp437(cell.character);
+    shown.blink = (cell.attribute & 0x80) != 0;
+    if (monochrome || colours == 0) {  // a terminal without colours shows the monochrome set
+        shown.reverse = background != 0;
+        shown.bold = foreground >= 8;
+        if (foreground == 0 && background == 0) shown.character = U' ';
+        return shown;
+    }
+    const int visible = colours == 16 ? foreground : foreground & 7;
+    shown.bold = colours == 8 && foreground >= 8;
+    shown.foreground = ANSI_OF_PC[visible & 7] + (visible >= 8 ? 8 : 0);
+    shown.background = ANSI_OF_PC[background];
+    if (visible == background) {
+        shown.character = U' ';
+        shown.foreground = -2;  // not seen: not compared
+    }
+    return shown;
+}
+
+void ExpectScreen(const AnsiScreen& screen, const Cells& cells, int colours, bool monochrome, int round) {
+    ASSERT_EQ(screen.problems(), std::vector<std::string>{}) << "round " << round;
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            AnsiCell wanted = Expected(cells[std::size_t(r * SCREEN_COLUMNS + c)], colours, monochrome);
+            AnsiCell shown = screen.at(r, c);
+            if (wanted.foreground == -2) shown.foreground = -2;
+            ASSERT_EQ(shown, wanted) << "round " << round << " at " << r << "," << c;
+        }
+}
+
+struct Mode {
+    int colours;
+    bool monochrome;
+};
+
+class ScreenWriting : public testing::TestWithParam<Mode> {};
+
+// Screens change at random, a few cells or most of them, in every colour, blinking or not, with
+// the characters of the whole code page; what the terminal then shows is the image every time.
+TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
+    const auto [colours, monochrome] = GetParam();
+    platform::ScreenWriter writer(AnsiControls(colours));
+    writer.setMonochrome(monochrome);
+    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    std::mt19937 random(7);
+    Cells cells{};
+    for (int round = 0; round < 60; ++round) {
+        const int changes = round % 5 == 0 ? 2000 : int(random() % 40);
+        // Attributes come from a few at a time, as on real screens, so runs of one look occur.
+        const std::uint8_t attributes[4] = {std::uint8_t(random()), 0x1F, 0x10, std::uint8_t(random())};
+        for (int k = 0; k < changes; ++k) {
+            VideoCell& cell = cells[random() % cells.size()];
+            cell.character = std::uint8_t(random() % 3 == 0 ? 0xB3 : random());
+            cell.attribute = attributes[random() % 4];
+        }
+        if (round == 30) {  // the terminal cleared behind the writer's back
+            screen.feed("\033[H\033[2J");
+            writer.forget();
+        }
+        const int row = int(random() % SCREEN_ROWS);
+        const int column = int(random() % SCREEN_COLUMNS);
+        screen.feed(writer.update(cells, row, column, {6, 7}));
+        ExpectScreen(screen, cells, colours, monochrome, round);
+        EXPECT_EQ(screen.row(), row);
+        EXPECT_EQ(screen.column(), column);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScreenWriting,
+                         testing::Values(Mode{16, false}, Mode{8, false}, Mode{16, true}, Mode{0, false}));
+
+// A row of figures between separators in another colour on the same background: the background
+// is sent once, each colour change is the foreground alone, and the separators are not sent again
+// when only a figure changes.
+TEST(ScreenWriter, SendsOnlyWhatChanged) {
+    platform::ScreenWriter writer(AnsiControls(16));
+    Cells cells{};
+    for (auto& cell : cells) cell = {' ', 0x17};
+    const std::string row = "  123 \xB3  456 \xB3  789 \xB3";
+    for (std::size_t c = 0; c < row.size(); ++c)
+        cells[SCREEN_COLUMNS + c] = {std::uint8_t(row[c]), std::uint8_t(row[c] == '\xB3' ? 0x10 : 0x1F)};
+    const std::string first = writer.update(cells, 1, 0, {6, 7});
+    std::size_t backgrounds = 0;
+    for (std::size_t at = first.find("\033[44m"); at != std::string::npos; at = first.find("\033[44m", at + 1))
+        ++backgrounds;
+    EXPECT_EQ(backgrounds, 1u);
+    EXPECT_EQ(writer.update(cells, 1, 0, {6, 7}), "");  // nothing changed, nothing sent
+    cells[SCREEN_COLUMNS + 8] = {'7', 0x1F};            // 456 becomes 476
+    cells[SCREEN_COLUMNS + 14] = {'8', 0x1F};           // 789 becomes 889
+    const std::string second = writer.update(cells, 1, 0, {6, 7});
+    EXPECT_EQ(second.find("\xe2\x94\x82"), std::string::npos) << second;  // no separator again
+    EXPECT_LE(second.size(), 30u) << second;
+    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    screen.feed(first + second);
+    ExpectScreen(screen, cells, 16, false, 0);
+}
+
+// With automatic margins and no delayed wrap the bottom-right cell would scroll the window.
+TEST(ScreenWriter, LeavesTheCornerThatWouldScroll) {
+    platform::TerminalControls controls = AnsiControls(16);
+    controls.cornerScrolls = true;
+    platform::ScreenWriter writer(controls);
+    Cells cells{};
+    for (auto& cell : cells) cell = {'x', 0x1F};
+    const std::string sent = writer.update(cells, 0, 0, {0x20, 0});
+    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    screen.feed(sent);
+    EXPECT_EQ(screen.at(SCREEN_ROWS - 1, SCREEN_COLUMNS - 2).character, U'x');
+    EXPECT_EQ(screen.at(SCREEN_ROWS - 1, SCREEN_COLUMNS - 1).character, U' ');
+    EXPECT_NE(sent.find("\033[?25l"), std::string::npos);  // the hidden cursor is hidden
+}
+
+// Handing the terminal over leaves its own colours in force, so that what others write is plain.
+TEST(ScreenWriter, HandsOverWithTheTerminalsOwnAttributes) {
+    platform::ScreenWriter writer(AnsiControls(16));
+    Cells cells{};
+    cells[0] = {'a', 0x9E};
+    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    screen.feed(writer.update(cells, 0, 1, {6, 7}));
+    screen.feed(writer.handOver());
+    screen.feed("b");
+    EXPECT_EQ(screen.at(0, 1), (AnsiCell{U'b'}));
+    EXPECT_EQ(writer.handOver(), "");  // already plain
+}
+
+}  // namespace
