@@ -143,6 +143,9 @@ TerminalControls CursesTerminal::Controls(int colours) {
     controls.showTallCursor = Capability("cvvis");
     if (controls.showTallCursor.empty()) controls.showTallCursor = controls.showCursor;
     controls.colours = Capability("setaf").empty() ? 0 : colours;
+    controls.scrollRegion = parameterised("csr");
+    controls.scrollUp = Capability("ind");
+    controls.scrollDown = Capability("ri");
     return controls;
 }
 
@@ -268,6 +271,7 @@ void CursesTerminal::update() {
     // Writing the bottom-right cell scrolls a window of exactly this size on some terminals.
     writer_->setCornerScrolls(LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && tigetflag("am") == 1 &&
                               tigetflag("xenl") != 1);
+    writer_->setWindowRows(LINES);
     writeOut(writer_->update(cells_, cursorRow_, cursorColumn_, cursorShape_));
 }
 

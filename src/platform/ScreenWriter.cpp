@@ -165,9 +165,86 @@ void ScreenWriter::showCursor(int row, int column, CursorShape shape, std::strin
     if (wanted == Visibility::Tall) out += controls_.showTallCursor;
 }
 
+// Rows of the image that the terminal shows elsewhere, a run of at least MIN_RUN of them moved
+// by the same number of lines, are scrolled into place rather than written again.
+void ScreenWriter::scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells,
+                                    std::string& out) {
+    constexpr int MIN_RUN = 3;
+    constexpr int MAX_LINES = SCREEN_ROWS / 2;
+    if (!controls_.scrollRegion || controls_.scrollUp.empty() || controls_.scrollDown.empty()) return;
+    if (controls_.scrollRegion(0, 1).empty()) return;
+    const auto sameRow = [&](int row, int shownRow) {
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
+            if (!known_[at] || shown_[at] != cells[std::size_t(row * SCREEN_COLUMNS + c)]) return false;
+        }
+        return true;
+    };
+    std::array<bool, SCREEN_ROWS> inPlace{};
+    for (int r = 0; r < SCREEN_ROWS; ++r) inPlace[std::size_t(r)] = sameRow(r, r);
+    int bestFirst = 0;
+    int bestLength = 0;
+    int bestLines = 0;
+    for (int lines = -MAX_LINES; lines <= MAX_LINES; ++lines) {
+        if (lines == 0) continue;
+        for (int first = 0; first < SCREEN_ROWS;) {
+            int length = 0;
+            int moved = 0;
+            for (int r = first; r < SCREEN_ROWS && r + lines >= 0 && r + lines < SCREEN_ROWS && sameRow(r, r + lines);
+                 ++r) {
+                ++length;
+                if (!inPlace[std::size_t(r)]) ++moved;
+            }
+            if (moved >= MIN_RUN && length > bestLength) {
+                bestFirst = first;
+                bestLength = length;
+                bestLines = lines;
+            }
+            first += std::max(length, 1);
+        }
+    }
+    if (bestLength == 0) return;
+    // New rows first..last were shown `lines` rows further down (up when negative).
+    const int last = bestFirst + bestLength - 1;
+    if (bestLines > 0)
+        scroll(bestFirst, last + bestLines, bestLines, out);
+    else
+        scroll(bestFirst + bestLines, last, bestLines, out);
+}
+
+// Scrolls rows top..bottom up by `lines` (down when negative); the rows that come in are not known.
+void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
+    out += controls_.scrollRegion(top, bottom);
+    row_ = column_ = -1;  // setting a region moves the cursor
+    const int count = lines > 0 ? lines : -lines;
+    moveTo(lines > 0 ? bottom : top, 0, out);
+    for (int k = 0; k < count; ++k) out += lines > 0 ? controls_.scrollUp : controls_.scrollDown;
+    out += controls_.scrollRegion(0, controls_.windowRows - 1);
+    row_ = column_ = -1;
+    const auto copyRow = [&](int to, int from) {
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const auto target = std::size_t(to * SCREEN_COLUMNS + c);
+            const auto source = std::size_t(from * SCREEN_COLUMNS + c);
+            shown_[target] = shown_[source];
+            known_[target] = known_[source];
+        }
+    };
+    const auto forgetRow = [&](int row) {
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) known_[std::size_t(row * SCREEN_COLUMNS + c)] = false;
+    };
+    if (lines > 0) {
+        for (int r = top; r + lines <= bottom; ++r) copyRow(r, r + lines);
+        for (int r = bottom - lines + 1; r <= bottom; ++r) forgetRow(r);
+    } else {
+        for (int r = bottom; r - count >= top; --r) copyRow(r, r - count);
+        for (int r = top; r < top + count; ++r) forgetRow(r);
+    }
+}
+
 std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
                                  int cursorColumn, CursorShape shape) {
     std::string out;
+    scrollMovedLines(cells, out);
     for (int row = 0; row < SCREEN_ROWS; ++row) writeRow(row, cells, out);
     showCursor(cursorRow, cursorColumn, shape, out);
     return out;

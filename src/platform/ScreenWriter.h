@@ -28,6 +28,13 @@ struct TerminalControls {
     // Writing the bottom-right cell of the window would scroll it (automatic margins without
     // the delayed wrap): that cell is then never written.
     bool cornerScrolls = false;
+    // Lines that moved up or down are scrolled by the terminal within a region, when it has one:
+    // the region's rows (0-based, inclusive; "" when the terminal has none), and what scrolls
+    // the region a line up from its bottom line and a line down from its top line.
+    std::function<std::string(int top, int bottom)> scrollRegion;
+    std::string scrollUp;
+    std::string scrollDown;
+    int windowRows = SCREEN_ROWS;  // the region is set back to the whole window
 };
 
 class ScreenWriter {
@@ -46,6 +53,7 @@ public:
     std::string release();
     void setMonochrome(bool monochrome);
     void setCornerScrolls(bool scrolls) { controls_.cornerScrolls = scrolls; }
+    void setWindowRows(int rows) { controls_.windowRows = rows; }
 
 private:
     // How a cell looks on this terminal: colours in the terminal's numbering (-1 its own),
@@ -65,6 +73,8 @@ private:
     void writeCell(int row, int column, VideoCell cell, std::string& out);
     void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
     void showCursor(int row, int column, CursorShape shape, std::string& out);
+    void scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
+    void scroll(int top, int bottom, int lines, std::string& out);
 
     TerminalControls controls_;
     bool monochrome_ = false;

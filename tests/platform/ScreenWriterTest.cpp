@@ -37,6 +37,9 @@ platform::TerminalControls AnsiControls(int colours) {
     controls.showCursor = "\033[?12l\033[?25h";
     controls.showTallCursor = "\033[?12;25h";
     controls.colours = colours;
+    controls.scrollRegion = [](int top, int bottom) { return Printed("\033[%d;%dr", top + 1, bottom + 1); };
+    controls.scrollUp = "\n";
+    controls.scrollDown = "\033M";
     return controls;
 }
 
@@ -77,6 +80,20 @@ void ExpectScreen(const AnsiScreen& screen, const Cells& cells, int colours, boo
         }
 }
 
+// Rows 2 to 22 move up (down when negative) by some lines, as the grid does when it scrolls; the
+// rows that come in are new.
+void MoveRows(Cells& cells, int lines) {
+    Cells moved = cells;
+    for (int r = 2; r <= 22; ++r) {
+        const int from = r + lines;
+        for (int c = 0; c < SCREEN_COLUMNS; ++c)
+            moved[std::size_t(r * SCREEN_COLUMNS + c)] =
+                from >= 2 && from <= 22 ? cells[std::size_t(from * SCREEN_COLUMNS + c)]
+                                        : VideoCell{std::uint8_t('0' + r % 10), std::uint8_t(0x30 + r % 16)};
+    }
+    cells = moved;
+}
+
 struct Mode {
     int colours;
     bool monochrome;
@@ -102,6 +119,7 @@ TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
             cell.character = std::uint8_t(random() % 3 == 0 ? 0xB3 : random());
             cell.attribute = attributes[random() % 4];
         }
+        if (round % 7 == 3) MoveRows(cells, int(random() % 9) - 4);
         if (round == 30) {  // the terminal cleared behind the writer's back
             screen.feed("\033[H\033[2J");
             writer.forget();
@@ -142,6 +160,25 @@ TEST(ScreenWriter, SendsOnlyWhatChanged) {
     AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
     screen.feed(first + second);
     ExpectScreen(screen, cells, 16, false, 0);
+}
+
+// The grid moved by a few lines: the terminal scrolls its rows into place and only the rows that
+// came in are written, a small part of writing them all.
+TEST(ScreenWriter, ScrollsRowsThatMoved) {
+    for (const int lines : {1, 3, -1, -6}) {
+        platform::ScreenWriter writer(AnsiControls(16));
+        AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+        Cells cells{};
+        for (std::size_t at = 0; at < cells.size(); ++at)
+            cells[at] = {std::uint8_t('A' + at * 7 % 26), std::uint8_t(at % 80 < 10 ? 0x70 : 0x1F)};
+        const std::string whole = writer.update(cells, 0, 0, {6, 7});
+        screen.feed(whole);
+        MoveRows(cells, lines);
+        const std::string sent = writer.update(cells, 0, 0, {6, 7});
+        screen.feed(sent);
+        ExpectScreen(screen, cells, 16, false, lines);
+        EXPECT_LT(sent.size(), whole.size() * std::size_t(std::abs(lines) + 2) / SCREEN_ROWS) << lines;
+    }
 }
 
 // With automatic margins and no delayed wrap the bottom-right cell would scroll the window.

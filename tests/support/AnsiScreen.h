@@ -41,18 +41,24 @@ public:
 private:
     std::size_t step(std::string_view bytes, std::size_t i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == 0x1B) return escape(bytes, i);
-        if (byte == '\r')
-            column_ = 0, wrapPending_ = false;
-        else if (byte == '\n')
-            row_ = std::min(row_ + 1, rows_ - 1);
-        else if (byte == '\b')
-            column_ = std::max(column_ - 1, 0), wrapPending_ = false;
-        else if (byte == '\a' || byte == 0x0E || byte == 0x0F) {
-        } else if (byte < 0x20)
-            problems_.push_back("control " + std::to_string(byte));
-        else
-            return put(bytes, i);
+        switch (byte) {
+            case 0x1B: return escape(bytes, i);
+            case '\r':
+                column_ = 0;
+                wrapPending_ = false;
+                break;
+            case '\n': lineFeed(); break;
+            case '\b':
+                column_ = std::max(column_ - 1, 0);
+                wrapPending_ = false;
+                break;
+            case '\a':
+            case 0x0E:
+            case 0x0F: break;  // the bell, and the character set shifts
+            default:
+                if (byte >= 0x20) return put(bytes, i);
+                problems_.push_back("control " + std::to_string(byte));
+        }
         return i + 1;
     }
 
@@ -82,6 +88,13 @@ private:
         const char kind = bytes[i + 1];
         if (kind == '(' || kind == ')') return i + 3;  // character set choice
         if (kind == '=' || kind == '>' || kind == '7' || kind == '8') return i + 2;
+        if (kind == 'M') {  // reverse index: up a line, scrolling the region down at its top
+            if (row_ == top_)
+                scrollRegion(-1);
+            else
+                row_ = std::max(row_ - 1, 0);
+            return i + 2;
+        }
         if (kind != '[') return problem(std::string("escape ") + kind, i + 2);
         std::size_t end = i + 2;
         while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
@@ -127,6 +140,10 @@ private:
             case 'K': erase(row_ * columns_ + column_, (row_ + 1) * columns_); break;
             case 'm': rendition(n); break;
             case 'r':
+                top_ = std::max(n[0], 1) - 1;
+                bottom_ = (n.size() > 1 && n[1] > 0 ? n[1] : rows_) - 1;
+                row_ = column_ = 0;
+                break;
             case 't':
             case 'l':
             case 'h': break;
@@ -136,6 +153,28 @@ private:
             problems_.push_back("cursor outside the screen");
             row_ = std::clamp(row_, 0, rows_ - 1);
             column_ = std::clamp(column_, 0, columns_ - 1);
+        }
+    }
+
+    void lineFeed() {
+        if (row_ == bottom_)
+            scrollRegion(1);
+        else
+            row_ = std::min(row_ + 1, rows_ - 1);
+    }
+
+    // The rows of the scrolling region move up one (down when negative); the row that comes in
+    // is blank in the background colour in force.
+    void scrollRegion(int direction) {
+        AnsiCell blank;
+        blank.background = pen_.background;
+        const auto row = [&](int r) { return cells_.begin() + r * columns_; };
+        if (direction > 0) {
+            std::copy(row(top_ + 1), row(bottom_ + 1), row(top_));
+            std::fill(row(bottom_), row(bottom_ + 1), blank);
+        } else {
+            std::copy_backward(row(top_), row(bottom_), row(bottom_ + 1));
+            std::fill(row(top_), row(top_ + 1), blank);
         }
     }
 
@@ -190,6 +229,8 @@ private:
     AnsiCell pen_;
     int row_ = 0;
     int column_ = 0;
+    int top_ = 0;  // the scrolling region
+    int bottom_ = rows_ - 1;
     bool wrapPending_ = false;
     std::vector<std::string> problems_;
 };
