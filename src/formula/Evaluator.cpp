@@ -345,7 +345,9 @@ void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode
         return;
     }
     const bool roomy = stack.size() + 2 <= DecimalStack::DEPTH;
-    PercentScaled& kept = percents_[std::size_t((value.bytes[7] ^ value.bytes[6] ^ value.bytes[0]) % percents_.size())];
+    // The exponent and the leading digits, folded into a slot.
+    const unsigned mixed = value.bytes[0] ^ value.bytes[5] ^ value.bytes[6] ^ value.bytes[7];
+    PercentScaled& kept = percents_[(mixed ^ (mixed >> 4)) % percents_.size()];
     if (roomy && kept.known && kept.value == value && kept.reference == reference) {
         stack.pushRegister(kept.scaled);
         return;
