@@ -8,16 +8,17 @@ namespace {
 using u64 = std::uint64_t;
 using u128 = unsigned __int128;
 
-constexpr std::array<u64, 20> MakePowersOfTen() {
-    std::array<u64, 20> powers{};
-    u64 power = 1;
+template <typename Number, std::size_t COUNT>
+constexpr std::array<Number, COUNT> MakePowersOfTen() {
+    std::array<Number, COUNT> powers{};
+    Number power = 1;
     for (auto& p : powers) {
         p = power;
         power *= 10;
     }
     return powers;
 }
-constexpr auto POWER_OF_TEN = MakePowersOfTen();
+constexpr auto POWER_OF_TEN = MakePowersOfTen<u64, 20>();
 constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: the integer or the decimal half of a register
 constexpr u64 SEVEN = POWER_OF_TEN[7];      // the limbs of a product
 
@@ -161,16 +162,7 @@ DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegist
 
 u128 Magnitude(const DecimalRegister& r) { return u128(IntegerPart(r)) * LIMB + FractionPart(r); }
 
-constexpr std::array<u128, 39> MakeWidePowersOfTen() {
-    std::array<u128, 39> powers{};
-    u128 power = 1;
-    for (auto& p : powers) {
-        p = power;
-        power *= 10;
-    }
-    return powers;
-}
-constexpr auto WIDE_POWER_OF_TEN = MakeWidePowersOfTen();
+constexpr auto WIDE_POWER_OF_TEN = MakePowersOfTen<u128, 39>();
 
 int BitLength(u128 value) {
     const u64 high = u64(value >> 64);
