@@ -330,8 +330,8 @@ int Worksheet::headingIndent(int row, bool searchDown) const {
 
 // ----- cells -----
 
-const std::uint8_t* Worksheet::cellBytes(int row, int column) const {
-    if (row < 1 || row > rowCount || column < 1 || column > columnCount) return nullptr;
+// The index of the column made good and extended down to the row's block.
+const std::uint8_t* Worksheet::indexedCellBytes(int row, int column) const {
     const BlockPool& pool = memory_->blocks;
     ChainIndex& index = chainIndex_[std::size_t(column)];
     const BlockRef head = columns[std::size_t(column)].cells;
@@ -351,12 +351,6 @@ const std::uint8_t* Worksheet::cellBytes(int row, int column) const {
 
 std::uint8_t* Worksheet::cellBytes(int row, int column) {
     return const_cast<std::uint8_t*>(static_cast<const Worksheet&>(*this).cellBytes(row, column));
-}
-
-decimal::Decimal Worksheet::cellAt(int row, int column) const {
-    decimal::Decimal value;
-    if (const std::uint8_t* bytes = cellBytes(row, column)) std::copy_n(bytes, 8, value.bytes.begin());
-    return value;
 }
 
 template <typename Visit>
@@ -389,13 +383,6 @@ bool Worksheet::setCell(int row, int column, const decimal::Decimal& value) {
     if (bytes == nullptr) return false;
     std::copy_n(value.bytes.begin(), 8, bytes);
     return true;
-}
-
-decimal::FormatCode Worksheet::effectiveFormat(int row, int column) const {
-    if (column >= 1 && column <= MAX_COLUMNS && columns[std::size_t(column)].format != 0)
-        return columns[std::size_t(column)].format;
-    if (row >= 0 && row <= MAX_ROWS && rows[std::size_t(row)].format != 0) return rows[std::size_t(row)].format;
-    return row == 0 ? decimal::FORMAT_NO_PLACES : globalFormat;
 }
 
 int Worksheet::displayedWidth(int column) const {

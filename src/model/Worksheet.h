@@ -1,6 +1,7 @@
 #pragma once
 // The Working Copy: rows and columns named by their headings, variables, comments and views, the
 // cell store, and the settings saved with the spreadsheet.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -152,7 +153,11 @@ public:
 
     // ----- cells -----
     // The cell of a row and column; blank outside the sheet, which is never written.
-    decimal::Decimal cellAt(int row, int column) const;
+    decimal::Decimal cellAt(int row, int column) const {
+        decimal::Decimal value;
+        if (const std::uint8_t* bytes = cellBytes(row, column)) std::copy_n(bytes, 8, value.bytes.begin());
+        return value;
+    }
     // Writes a cell inside the sheet; false when the address is outside it. The column's width
     // is left as it was: see storeValue.
     bool setCell(int row, int column, const decimal::Decimal& value);
@@ -164,7 +169,12 @@ public:
     // Writes a cell and keeps its column as wide as its widest value; whether the column's
     // displayed width changed.
     bool storeValue(int row, int column, const decimal::Decimal& value);
-    decimal::FormatCode effectiveFormat(int row, int column) const;
+    decimal::FormatCode effectiveFormat(int row, int column) const {
+        if (column >= 1 && column <= MAX_COLUMNS && columns[std::size_t(column)].format != 0)
+            return columns[std::size_t(column)].format;
+        if (row >= 0 && row <= MAX_ROWS && rows[std::size_t(row)].format != 0) return rows[std::size_t(row)].format;
+        return row == 0 ? decimal::FORMAT_NO_PLACES : globalFormat;
+    }
     // The width the value of a cell needs on screen (capped at 25).
     int valueWidthAt(int row, int column) const;
     int displayedWidth(int column) const;
@@ -325,7 +335,18 @@ private:
     BlockRef newChain(int rows);
     void shrinkChain(ColumnEntry& column, int rows);
     std::uint8_t* cellBytes(int row, int column);
-    const std::uint8_t* cellBytes(int row, int column) const;
+    // A cell's bytes, straight from the column's index when it already holds the block and the
+    // chains are as they were when it was made; nullptr outside the sheet.
+    const std::uint8_t* cellBytes(int row, int column) const {
+        if (row < 1 || row > rowCount || column < 1 || column > columnCount) return nullptr;
+        const ChainIndex& index = chainIndex_[std::size_t(column)];
+        const int wanted = (row - 1) / CELLS_PER_BLOCK;
+        if (wanted < index.known && index.linkChanges == memory_->blocks.linkChanges() &&
+            index.head == columns[std::size_t(column)].cells)
+            return memory_->blocks.cells(index.blocks[std::size_t(wanted)]) + 8 * ((row - 1) % CELLS_PER_BLOCK);
+        return indexedCellBytes(row, column);
+    }
+    const std::uint8_t* indexedCellBytes(int row, int column) const;
     void clearRow(int row);
     void clearColumn(int column);
     bool rowIsEmpty(int row) const;
