@@ -130,6 +130,9 @@ TerminalControls CursesTerminal::Controls(int colours) {
     controls.moveTo = parameterised("cup");
     const auto right = parameterised("cuf");
     controls.moveRight = [right](int count) { return right(count, 0); };
+    const auto left = parameterised("cub");
+    controls.moveLeft = [left](int count) { return left(count, 0); };
+    controls.leftOne = Capability("cub1");
     const auto foreground = parameterised("setaf");
     const auto background = parameterised("setab");
     controls.foreground = [foreground](int colour) { return foreground(colour, 0); };

@@ -105,6 +105,14 @@ void ScreenWriter::moveTo(int row, int column, std::string& out) {
         std::string right = controls_.moveRight(column - column_);
         if (!right.empty() && right.size() < move.size()) move = std::move(right);
     }
+    if (row_ == row && column_ > column) {
+        std::string left = controls_.moveLeft ? controls_.moveLeft(column_ - column) : std::string();
+        std::string steps;
+        if (!controls_.leftOne.empty())
+            for (int k = column; k < column_; ++k) steps += controls_.leftOne;
+        if (!steps.empty() && (left.empty() || steps.size() < left.size())) left = std::move(steps);
+        if (!left.empty() && left.size() < move.size()) move = std::move(left);
+    }
     out += move;
     row_ = row;
     column_ = column;

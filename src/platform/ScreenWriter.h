@@ -15,6 +15,8 @@ namespace platform {
 struct TerminalControls {
     std::function<std::string(int row, int column)> moveTo;  // absolute, 0-based
     std::function<std::string(int columns)> moveRight;       // "" when the terminal has none
+    std::function<std::string(int columns)> moveLeft;        // "" when the terminal has none
+    std::string leftOne;                                     // one column left ("" when none)
     std::function<std::string(int colour)> foreground;       // colours as the terminal numbers them
     std::function<std::string(int colour)> background;
     std::string normal;  // every attribute off, the terminal's own colours

@@ -27,6 +27,8 @@ platform::TerminalControls AnsiControls(int colours) {
     platform::TerminalControls controls;
     controls.moveTo = [](int row, int column) { return Printed("\033[%d;%dH", row + 1, column + 1); };
     controls.moveRight = [](int columns) { return Printed("\033[%dC", columns); };
+    controls.moveLeft = [](int columns) { return Printed("\033[%dD", columns); };
+    controls.leftOne = "\b";
     controls.foreground = [](int c) { return c < 8 ? Printed("\033[3%dm", c) : Printed("\033[9%dm", c - 8); };
     controls.background = [](int c) { return c < 8 ? Printed("\033[4%dm", c) : Printed("\033[10%dm", c - 8); };
     controls.normal = "\033[m";
