@@ -89,6 +89,7 @@ CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* 
     colourDisplay_ = has_colors();
     if (colourDisplay_) setUpColours();
     writer_ = std::make_unique<ScreenWriter>(Controls(colourDisplay_ ? (sixteenColours_ ? 16 : 8) : 0));
+    marginScrolls_ = tigetflag("am") == 1 && tigetflag("xenl") != 1;
     defineKeys();
     startNanoseconds_ =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -272,8 +273,7 @@ void CursesTerminal::update() {
     if (screen_ == nullptr) return;
     if (tooSmall_) return;
     // Writing the bottom-right cell scrolls a window of exactly this size on some terminals.
-    writer_->setCornerScrolls(LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && tigetflag("am") == 1 &&
-                              tigetflag("xenl") != 1);
+    writer_->setCornerScrolls(LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && marginScrolls_);
     writer_->setWindowRows(LINES);
     writeOut(writer_->update(cells_, cursorRow_, cursorColumn_, cursorShape_));
 }

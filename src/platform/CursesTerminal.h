@@ -68,6 +68,7 @@ private:
     bool quit_ = false;  // Ctrl-C ended the keys while the window was too small
     std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
     std::unique_ptr<ScreenWriter> writer_;
+    bool marginScrolls_ = false;  // writing the last column of the last row scrolls the window
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     CursorShape cursorShape_{};

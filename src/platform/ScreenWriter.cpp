@@ -22,6 +22,11 @@ void AppendUtf8(char32_t c, std::string& out) {
 
 int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
+// A relative move by the control given, "" where the terminal has none.
+std::string Moved(const std::function<std::string(int)>& control, int count) {
+    return control ? control(count) : std::string();
+}
+
 }  // namespace
 
 void ScreenWriter::forget() {
@@ -102,11 +107,11 @@ void ScreenWriter::moveTo(int row, int column, std::string& out) {
     if (row_ == row && column_ == column) return;
     std::string move = controls_.moveTo(row, column);
     if (row_ == row && column_ >= 0 && column_ < column) {
-        std::string right = controls_.moveRight(column - column_);
+        std::string right = Moved(controls_.moveRight, column - column_);
         if (!right.empty() && right.size() < move.size()) move = std::move(right);
     }
     if (row_ == row && column_ > column) {
-        std::string left = controls_.moveLeft ? controls_.moveLeft(column_ - column) : std::string();
+        std::string left = Moved(controls_.moveLeft, column_ - column);
         std::string steps;
         if (!controls_.leftOne.empty())
             for (int k = column; k < column_; ++k) steps += controls_.leftOne;
@@ -150,7 +155,7 @@ void ScreenWriter::writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS 
                 sameLook = known_[std::size_t(first + c)] && lookOf(cells[std::size_t(first + c)], character) == look_;
                 bytes += Utf8Length(character);
             }
-            const std::string right = controls_.moveRight(column - column_);
+            const std::string right = Moved(controls_.moveRight, column - column_);
             const std::size_t moveBytes = right.empty() ? controls_.moveTo(row, column).size() : right.size();
             if (sameLook && std::size_t(bytes) <= moveBytes)
                 for (int c = column_; c < column; ++c) writeCell(row, c, cells[std::size_t(first + c)], out);
