@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal, through ncursesw: the 80x25 image at the top-left of the window, code page
-// 437 shown as Unicode, attributes as colours, and terminal keys turned into BIOS keystrokes.
+// The real terminal: ncursesw sets it up and turns its keys into BIOS keystrokes; the screen
+// writer shows the 80x25 image at the top-left of the window, code page 437 as Unicode,
+// attributes as colours.
 #include <array>
 #include <cstdio>
 #include <deque>
