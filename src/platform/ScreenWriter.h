@@ -1,12 +1,13 @@
 #pragma once
 // What a terminal must be sent to show the 80x25 image: only the cells that changed, each colour
-// or attribute change once and only the part that changed, the cursor moved by the shortest of
-// the terminal's own controls. The controls come from the terminal's description (terminfo), so
-// the writer itself knows no terminal.
+// or attribute change once and only the part that changed, rows that moved scrolled into place,
+// the cursor moved by the shortest of the terminal's own controls. The controls come from the
+// terminal's description (terminfo), so the writer itself knows no terminal.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Terminal.h"
 
