@@ -217,6 +217,25 @@ void ScreenWriter::scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS *
         }
     }
     if (bestLength == 0) return;
+    // Rows beside the run that moved with it and changed only a little (the row the cursor left
+    // loses its highlight) are taken into the region too: only their changed cells are written.
+    const auto nearlySame = [&](int row, int shownRow) {
+        if (shownRow < 0 || shownRow >= SCREEN_ROWS) return false;
+        int same = 0;
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
+            if (known_[at] && shown_[at] == cells[std::size_t(row * SCREEN_COLUMNS + c)]) ++same;
+        }
+        return same >= SCREEN_COLUMNS * 3 / 4;
+    };
+    while (bestFirst > 0 && !inPlace[std::size_t(bestFirst - 1)] &&
+           nearlySame(bestFirst - 1, bestFirst - 1 + bestLines)) {
+        --bestFirst;
+        ++bestLength;
+    }
+    while (bestFirst + bestLength < SCREEN_ROWS && !inPlace[std::size_t(bestFirst + bestLength)] &&
+           nearlySame(bestFirst + bestLength, bestFirst + bestLength + bestLines))
+        ++bestLength;
     // New rows first..last were shown `lines` rows further down (up when negative).
     const int last = bestFirst + bestLength - 1;
     if (bestLines > 0)

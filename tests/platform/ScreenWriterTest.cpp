@@ -164,8 +164,9 @@ TEST(ScreenWriter, SendsOnlyWhatChanged) {
     ExpectScreen(screen, cells, 16, false, 0);
 }
 
-// The grid moved by a few lines: the terminal scrolls its rows into place and only the rows that
-// came in are written, a small part of writing them all.
+// The grid moved by a few lines: the terminal scrolls its rows into place, a row that moved and
+// changed a little with them, and only the rows that came in and the changed cells are written, a
+// small part of writing them all.
 TEST(ScreenWriter, ScrollsRowsThatMoved) {
     for (const int lines : {1, 3, -1, -6}) {
         platform::ScreenWriter writer(AnsiControls(16));
@@ -176,6 +177,9 @@ TEST(ScreenWriter, ScrollsRowsThatMoved) {
         const std::string whole = writer.update(cells, 0, 0, {6, 7});
         screen.feed(whole);
         MoveRows(cells, lines);
+        // The first moved row also changed in two cells, as the row the cursor leaves does.
+        cells[2 * SCREEN_COLUMNS + 3] = {'#', 0x4E};
+        cells[2 * SCREEN_COLUMNS + 4] = {'#', 0x4E};
         const std::string sent = writer.update(cells, 0, 0, {6, 7});
         screen.feed(sent);
         ExpectScreen(screen, cells, 16, false, lines);
