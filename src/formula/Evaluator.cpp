@@ -95,17 +95,23 @@ Choice Evaluator::choose(int row, int column, Which which) {
 bool Evaluator::sameAlongLine(Axis axis, int line) {
     LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
     if (known.same < 0) {
-        known.choice = chooseOn(axis, axis == Axis::Row ? line : 0, axis == Axis::Row ? 0 : line);
         const model::TextRef record = FormulaOf(sheet_, axis, line);
-        bool same = true;
+        known.same = 1;
+        known.choice = Choice{};
         ForEachPart(heap_, record, [&](int part) {
             if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
-            same = heap_.byte(record, part + layout::PART_CLAUSE) == CLAUSE_NONE;
+            if (heap_.byte(record, part + layout::PART_CLAUSE) != CLAUSE_NONE)
+                known.same = 0;
+            else
+                known.choice = partChoice(record, part, axis);
             return false;
         });
-        known.same = same ? 1 : 0;
     }
     return known.same == 1;
+}
+
+Choice Evaluator::partChoice(model::TextRef record, int part, Axis axis) const {
+    return {record, part, heap_.byte(record, part + layout::PART_CLASS), axis};
 }
 
 Choice Evaluator::chooseOn(Axis axis, int row, int column) {
@@ -123,10 +129,7 @@ Choice Evaluator::chooseOn(Axis axis, int row, int column) {
             const bool named = clauseApplies(record, part, axis, axis == Axis::Row ? column : row);
             if (named != (clause == CLAUSE_FOR)) return true;
         }
-        choice.record = record;
-        choice.part = part;
-        choice.partClass = heap_.byte(record, part + layout::PART_CLASS);
-        choice.axis = axis;
+        choice = partChoice(record, part, axis);
         return false;
     });
     return choice;

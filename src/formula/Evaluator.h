@@ -61,6 +61,7 @@ private:
 
     Choice chooseOn(Axis axis, int row, int column);
     bool sameAlongLine(Axis axis, int line);
+    Choice partChoice(model::TextRef record, int part, Axis axis) const;
     bool clauseApplies(model::TextRef record, int part, Axis axis, int crossLine);
     bool crossIsBare(const Context& context, int position);
     bool counts(const Context& context, int position);

@@ -362,9 +362,9 @@ private:
     std::vector<TextRef> groupsInUse() const;
     TextRef newGroup(int first, int last, std::string_view text);
     void moveCell(int fromRow, int fromColumn, int toRow, int toColumn);
-    // Every comment's row (field 1) or first column (field 2) renumbered by `follow`.
     // The display order of view 0: every row and column in its place.
     void showWholeSheet();
+    // Every comment's row (field 1) or first column (field 2) renumbered by `follow`.
     void renumberComments(int field, int (*follow)(int remembered, int place), int place);
     // Visits the 8 bytes of cells 1..rows of a column, walking its chain once.
     template <typename Visit>

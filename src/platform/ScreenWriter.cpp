@@ -105,6 +105,13 @@ void ScreenWriter::changeLook(const Look& wanted, std::string& out) {
 
 void ScreenWriter::moveTo(int row, int column, std::string& out) {
     if (row_ == row && column_ == column) return;
+    out += movement(row, column);
+    row_ = row;
+    column_ = column;
+}
+
+// The shortest of the terminal's controls from where the cursor is to the place.
+std::string ScreenWriter::movement(int row, int column) const {
     std::string move = controls_.moveTo(row, column);
     if (row_ == row && column_ >= 0 && column_ < column) {
         std::string right = Moved(controls_.moveRight, column - column_);
@@ -118,9 +125,7 @@ void ScreenWriter::moveTo(int row, int column, std::string& out) {
         if (!steps.empty() && (left.empty() || steps.size() < left.size())) left = std::move(steps);
         if (!left.empty() && left.size() < move.size()) move = std::move(left);
     }
-    out += move;
-    row_ = row;
-    column_ = column;
+    return move;
 }
 
 bool ScreenWriter::shownAs(int at, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const {
@@ -139,6 +144,21 @@ void ScreenWriter::writeCell(int row, int column, VideoCell cell, std::string& o
     if (column_ == SCREEN_COLUMNS) row_ = column_ = -1;  // where the cursor is after the margin varies
 }
 
+// Whether the unchanged cells between the cursor and a changed cell further along its row are
+// written again in fewer bytes than the move over them, without a change of colour.
+bool ScreenWriter::gapCheaperThan(int row, int column, std::size_t moveBytes,
+                                  const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const {
+    if (row_ != row || column_ < 0 || column_ >= column) return false;
+    std::size_t bytes = 0;
+    for (int c = column_; c < column; ++c) {
+        const auto at = std::size_t(row * SCREEN_COLUMNS + c);
+        char32_t character = U' ';
+        if (!known_[at] || lookOf(cells[at], character) != look_) return false;
+        bytes += std::size_t(Utf8Length(character));
+    }
+    return bytes <= moveBytes;
+}
+
 // The changed cells of a row. A short run of unchanged cells between two changed ones is written
 // again when that is shorter than moving over it and needs no change of colour.
 void ScreenWriter::writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells,
@@ -147,20 +167,16 @@ void ScreenWriter::writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS 
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
         if (shownAs(first + column, cells)) continue;
         if (controls_.cornerScrolls && row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1) continue;
-        if (row_ == row && column_ >= 0 && column_ < column) {
-            int bytes = 0;
-            bool sameLook = true;
-            for (int c = column_; c < column && sameLook; ++c) {
-                char32_t character = U' ';
-                sameLook = known_[std::size_t(first + c)] && lookOf(cells[std::size_t(first + c)], character) == look_;
-                bytes += Utf8Length(character);
-            }
-            const std::string right = Moved(controls_.moveRight, column - column_);
-            const std::size_t moveBytes = right.empty() ? controls_.moveTo(row, column).size() : right.size();
-            if (sameLook && std::size_t(bytes) <= moveBytes)
+        if (row_ != row || column_ != column) {
+            const std::string move = movement(row, column);
+            if (gapCheaperThan(row, column, move.size(), cells)) {
                 for (int c = column_; c < column; ++c) writeCell(row, c, cells[std::size_t(first + c)], out);
+            } else {
+                out += move;
+                row_ = row;
+                column_ = column;
+            }
         }
-        moveTo(row, column, out);
         writeCell(row, column, cells[std::size_t(first + column)], out);
     }
 }
@@ -184,8 +200,7 @@ void ScreenWriter::scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS *
                                     std::string& out) {
     constexpr int MIN_RUN = 3;
     constexpr int MAX_LINES = SCREEN_ROWS / 2;
-    if (!controls_.scrollRegion || controls_.scrollUp.empty() || controls_.scrollDown.empty()) return;
-    if (controls_.scrollRegion(0, 1).empty()) return;
+    if (!canScroll_) return;
     const auto sameRow = [&](int row, int shownRow) {
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);

@@ -42,7 +42,9 @@ struct TerminalControls {
 
 class ScreenWriter {
 public:
-    explicit ScreenWriter(TerminalControls controls) : controls_(std::move(controls)) {}
+    explicit ScreenWriter(TerminalControls controls)
+        : controls_(std::move(controls)), canScroll_(controls_.scrollRegion && !controls_.scrollRegion(0, 1).empty() &&
+                                                     !controls_.scrollUp.empty() && !controls_.scrollDown.empty()) {}
 
     // The bytes that make the terminal show `cells` with the cursor as given, and the writer's
     // idea of the screen brought up to date.
@@ -72,6 +74,9 @@ private:
     Look lookOf(VideoCell cell, char32_t& character) const;
     void changeLook(const Look& wanted, std::string& out);
     void moveTo(int row, int column, std::string& out);
+    std::string movement(int row, int column) const;
+    bool gapCheaperThan(int row, int column, std::size_t moveBytes,
+                        const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const;
     bool shownAs(int at, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const;
     void writeCell(int row, int column, VideoCell cell, std::string& out);
     void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
@@ -80,6 +85,7 @@ private:
     void scroll(int top, int bottom, int lines, std::string& out);
 
     TerminalControls controls_;
+    bool canScroll_;  // the terminal has a scrolling region and the controls that scroll it
     bool monochrome_ = false;
     std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
     std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> known_{};
