@@ -21,6 +21,7 @@ constexpr std::array<Number, COUNT> MakePowersOfTen() {
 constexpr auto POWER_OF_TEN = MakePowersOfTen<u64, 20>();
 constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: the integer or the decimal half of a register
 constexpr u64 SEVEN = POWER_OF_TEN[7];      // the limbs of a product
+constexpr auto WIDE_POWER_OF_TEN = MakePowersOfTen<u128, 39>();
 
 constexpr u128 Repeat(u64 nibble, int count) {
     u128 value = 0;
@@ -125,9 +126,57 @@ DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegist
 }
 
 DecimalRegister WideResult(u128 units, bool negative, std::uint8_t mode) {
+    if (u64(units >> 64) == 0) return BinaryResult(u64(units) / LIMB, u64(units) % LIMB, negative, mode);
     if (units >= u128(LIMB) * LIMB) return SpecialRegister(FLAG_ERROR, mode);
     const u128 integer = units / LIMB;
     return BinaryResult(u64(integer), u64(units - integer * LIMB), negative, mode);
+}
+
+int TrailingPosition(u128 digits) {  // of a non-zero register: the lowest non-zero digit
+    const u64 low = u64(digits);
+    const int bit = low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(u64(digits >> 64));
+    return bit / 4;
+}
+
+// The significant digits of a register (at most 16 of them) as a binary number, and the position
+// of the lowest; false when the register has more.
+bool Significand(const DecimalRegister& r, u64& value, int& lowest) {
+    if (r.digits == 0) return false;
+    lowest = TrailingPosition(r.digits);
+    if (LeadingPosition(r.digits) - lowest >= 16) return false;
+    value = BinaryOf(u64(r.digits >> (4 * lowest)));
+    return true;
+}
+
+// A wide number divided by 10^places, where the quotient often fits 64 bits.
+u128 DividedByPowerOfTen(u128 value, int places) {
+    if (places > 38) return 0;
+    if (u64(value >> 64) == 0 && places < 20) return u64(value) / POWER_OF_TEN[std::size_t(places)];
+    return value / WIDE_POWER_OF_TEN[std::size_t(places)];
+}
+
+// The product when both operands have at most 16 significant digits, which is the usual case (a
+// stored value times a rate or a constant): the same cut and rounding as below, worked on one
+// binary product. False when an operand has more.
+bool ShortProduct(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode,
+                  DecimalRegister& result) {
+    u64 x = 0, y = 0;
+    int xLowest = 0, yLowest = 0;
+    if (!Significand(a, x, xLowest) || !Significand(b, y, yLowest)) return false;
+    const u128 product = u128(x) * y;
+    // The product is `product` units of 10^(scale - 14).
+    const int scale = xLowest + yLowest - DIGITS;
+    if (scale >= 0) {  // a whole number of units: exact, or more than a register holds
+        const bool fits = scale <= 2 * DIGITS && product < WIDE_POWER_OF_TEN[std::size_t(2 * DIGITS - scale)];
+        result = fits ? WideResult(product * WIDE_POWER_OF_TEN[std::size_t(scale)], negative, mode)
+                      : SpecialRegister(FLAG_ERROR, mode);
+        return true;
+    }
+    // Cut to units of 10^-14, the 10^-15 digit rounding half up.
+    const u128 toFifteenth = DividedByPowerOfTen(product, -scale - 1);
+    const u128 units = toFifteenth / 10 + (u64(toFifteenth % 10) >= 5 ? 1 : 0);
+    result = WideResult(units, negative, mode);
+    return true;
 }
 
 // The exact product in limbs of seven digits, which are exactly four runs of seven BCD digits
@@ -162,8 +211,6 @@ DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegist
 
 u128 Magnitude(const DecimalRegister& r) { return u128(IntegerPart(r)) * LIMB + FractionPart(r); }
 
-constexpr auto WIDE_POWER_OF_TEN = MakePowersOfTen<u128, 39>();
-
 int BitLength(u128 value) {
     const u64 high = u64(value >> 64);
     if (high != 0) return 128 - __builtin_clzll(high);
@@ -194,6 +241,19 @@ u128 Quotient(u128 dividend, u128 divisor, int leadingPlace) {
     return places15 / 10;
 }
 
+// The stored digits: d14 is the low digit of byte 1 and d1 the high digit of byte 7. All eight
+// bytes are read and byte 0 shifted out, which compilers turn into one load.
+u64 StoredDigits(const Decimal& value) {
+    const auto& b = value.bytes;
+    const u64 all = u64(b[0]) | u64(b[1]) << 8 | u64(b[2]) << 16 | u64(b[3]) << 24 | u64(b[4]) << 32 | u64(b[5]) << 40 |
+                    u64(b[6]) << 48 | u64(b[7]) << 56;
+    return all >> 8;
+}
+
+std::uint8_t PushedBlankMode(const Decimal& value, int mode) {
+    return value.isBlank() ? IS_BLANK : mode != 0 ? BLANK_AS_ZERO : STRICT;
+}
+
 }  // namespace
 
 std::uint64_t IntegerPart(const DecimalRegister& r) { return BinaryOf(u64(r.digits >> (4 * DIGITS)) & STORED_MASK); }
@@ -221,10 +281,7 @@ DecimalRegister Unpack(const Decimal& value) {
     DecimalRegister r;
     r.flags = value.flags();
     if (!r.isOrdinary()) return r;
-    const auto& b = value.bytes;
-    // d14 is the low digit of byte 1 and d1 the high digit of byte 7.
-    const u64 stored = u64(b[1]) | u64(b[2]) << 8 | u64(b[3]) << 16 | u64(b[4]) << 24 | u64(b[5]) << 32 |
-                       u64(b[6]) << 40 | u64(b[7]) << 48;
+    const u64 stored = StoredDigits(value);
     const int exponent = value.exponent();
     if (exponent > DIGITS || !AllDecimal(stored)) return SpecialRegister(FLAG_ERROR, STRICT);  // not a number
     if (stored == 0) return SpecialRegister(FLAG_ZERO, STRICT);
@@ -255,7 +312,7 @@ Decimal Pack(const DecimalRegister& value, const Decimal& previous) {
 void DecimalStack::pushDecimal(const Decimal& value, int mode) {
     if (size_ == DEPTH) --size_;  // beyond the contract: keep within the stack rather than overrun it
     DecimalRegister r = Unpack(value);
-    r.blankMode = value.isBlank() ? IS_BLANK : mode != 0 ? BLANK_AS_ZERO : STRICT;
+    r.blankMode = PushedBlankMode(value, mode);
     registers_[size_++] = r;
 }
 
@@ -328,7 +385,9 @@ void DecimalStack::multiplyTop() {
     std::uint8_t mode = STRICT;
     if (ProductDecided(left, right, false, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
-    left = MultiplyMagnitudes(left, right, negative, mode);
+    DecimalRegister product;
+    left =
+        ShortProduct(left, right, negative, mode, product) ? product : MultiplyMagnitudes(left, right, negative, mode);
 }
 
 void DecimalStack::divideTop() {
@@ -350,6 +409,31 @@ void DecimalStack::divideTop() {
         return;
     }
     left = WideResult(Quotient(dividend, divisor, leadingPlace), negative, mode);
+}
+
+bool DecimalSum::take(const Decimal& value) {
+    const std::uint8_t head = value.bytes[0];
+    if ((head & 0xF0) == FLAG_ZERO) {  // adds nothing, and a zero register gives way to the next value
+        ++count_;
+        return true;
+    }
+    if ((head & SPECIAL_FLAGS) != 0) return false;
+    const u64 stored = StoredDigits(value);
+    const int exponent = head & 0x0F;
+    if (exponent > DIGITS || !AllDecimal(stored)) return false;
+    const __int128 units = __int128(BinaryOf(stored)) * POWER_OF_TEN[std::size_t(exponent)];
+    const __int128 next = (head & FLAG_NEGATIVE) != 0 ? units_ - units : units_ + units;
+    constexpr __int128 LIMIT = __int128(LIMB) * LIMB;  // a register holds less than 10^28 units
+    if (next >= LIMIT || next <= -LIMIT) return false;
+    units_ = next;
+    ++count_;
+    return true;
+}
+
+DecimalRegister DecimalSum::result(int mode) const {
+    const bool negative = units_ < 0;
+    const u128 magnitude = u128(negative ? -units_ : units_);
+    return WideResult(magnitude, negative, PushedBlankMode(ZeroDecimal(), mode));
 }
 
 }  // namespace decimal

@@ -84,7 +84,10 @@ public:
     // The top register by value (to carry it to another stack).
     DecimalRegister topRegister() const { return registers_[size_ - 1]; }
     // Push a register as it is (for callers that build values digit by digit).
-    void pushRegister(const DecimalRegister& value) { registers_[size_++] = value; }
+    void pushRegister(const DecimalRegister& value) {
+        if (size_ == DEPTH) --size_;
+        registers_[size_++] = value;
+    }
 
 private:
     DecimalRegister& top() { return registers_[size_ - 1]; }
@@ -94,6 +97,25 @@ private:
 
     std::array<DecimalRegister, DEPTH> registers_{};
     int size_ = 0;
+};
+
+// The sum of a run of stored values, each pushed in blank mode `mode` and added to the one before,
+// worked out in binary: a stored value goes straight to a count of 10^-14 units, where the stack
+// would unpack it to a register and add digit by digit. Register addition is exact, so the two
+// agree. It takes ordinary values and zeros; a blank, an error, a negative zero, digits that are no
+// number and a step the register could not hold are refused, and the caller goes on from
+// `result()` with the stack, which gives the same value from there.
+class DecimalSum {
+public:
+    // Adds the value; false (and nothing added) when it is one the stack must take.
+    bool take(const Decimal& value);
+    int count() const { return count_; }
+    // The register the stack would hold after the values taken (at least one).
+    DecimalRegister result(int mode) const;
+
+private:
+    __int128 units_ = 0;
+    int count_ = 0;
 };
 
 // The register a stored value unpacks to, and the stored form of a register (cut, not rounded, to

@@ -592,8 +592,18 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
         stack.pushDecimal(best, REFERENCE);
         return Outcome::Value;
     }
-    int present = 0;
-    for (int i = 0; i < count; ++i) {
+    // The members up to the first that needs the stack (a blank, an error, a percent) are summed
+    // in binary; the stack goes on from their sum.
+    decimal::DecimalSum sum;
+    int i = 0;
+    for (; i < count; ++i) {
+        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        if (IsPercent(formatOf(axis, member, context.position)) || !sum.take(cellOf(axis, member, context.position)))
+            break;
+    }
+    int present = sum.count();
+    if (present > 0) stack.pushRegister(sum.result(REFERENCE));
+    for (; i < count; ++i) {
         const int member = heap_.byte(list, MEMBERS_FIRST + i);
         const Decimal value = cellOf(axis, member, context.position);
         if (!value.isBlank()) ++present;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
@@ -176,6 +178,59 @@ TEST(Arithmetic, TheStackNeverGoesOutsideItsRegisters) {
     Decimal untouched = parseDecimal("3");
     stack.storeAndPop(untouched);
     EXPECT_EQ(Hex(untouched), Hex(parseDecimal("3")));
+}
+
+// A binary sum, with the stack going on from it at the first value it refuses, must leave the
+// register that adding every value on the stack leaves: digits, flags and blank mode.
+TEST(Sum, AgreesWithAddingOnTheStack) {
+    const std::vector<Decimal> pool = {
+        parseDecimal("1"),
+        parseDecimal("-2.5"),
+        parseDecimal("0.00000000000001"),
+        parseDecimal("-0.12345678901234"),
+        parseDecimal("12345678.901234"),
+        parseDecimal("-99999999999999"),
+        parseDecimal("99999999999999"),
+        parseDecimal("0"),
+        parseDecimal(""),
+        decimal::ErrorDecimal(),
+        Bytes({0x30, 0, 0, 0, 0, 0, 0, 0}),                       // a negative zero
+        Bytes({0x20, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34}),  // a zero with leftover digits
+        Bytes({0x02, 0, 0, 0, 0, 0, 0, 0x1F}),                    // digits that are no number
+        Bytes({0x0F, 0, 0, 0, 0, 0, 0, 0x10}),                    // too many integer digits
+        Bytes({0x03, 0, 0, 0, 0, 0, 0, 0}),                       // ordinary flags, no digits
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 4000; ++round) {
+        const int mode = round % 2;
+        const int count = 1 + int(random() % 12);
+        std::vector<Decimal> values;
+        // Mostly plain values, so that runs reach the register's limit and the refusals come late.
+        for (int i = 0; i < count; ++i) values.push_back(pool[random() % (random() % 4 == 0 ? pool.size() : 7)]);
+
+        DecimalStack expected;
+        for (int i = 0; i < count; ++i) {
+            expected.pushDecimal(values[std::size_t(i)], mode);
+            if (i > 0) expected.addTop();
+        }
+        decimal::DecimalSum sum;
+        int i = 0;
+        while (i < count && sum.take(values[std::size_t(i)])) ++i;
+        DecimalStack actual;
+        if (sum.count() > 0) actual.pushRegister(sum.result(mode));
+        for (; i < count; ++i) {
+            actual.pushDecimal(values[std::size_t(i)], mode);
+            if (i > 0) actual.addTop();
+        }
+        ASSERT_EQ(actual.size(), 1);
+        const decimal::DecimalRegister want = expected.topRegister();
+        const decimal::DecimalRegister got = actual.topRegister();
+        ASSERT_EQ(got.flags, want.flags) << "round " << round;
+        ASSERT_EQ(got.blankMode, want.blankMode) << "round " << round;
+        if (want.isOrdinary()) {
+            ASSERT_TRUE(got.digits == want.digits) << "round " << round;
+        }
+    }
 }
 
 }  // namespace
