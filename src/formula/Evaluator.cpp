@@ -76,7 +76,7 @@ bool Evaluator::columnIsBare(int column) {
 
 Choice Evaluator::choose(int row, int column, Which which) {
     if (which == Which::Both && inRun_ && sameAlongLine(Axis::Row, row) && sameAlongLine(Axis::Column, column))
-        return Stronger(chooseOn(Axis::Row, row, column), chooseOn(Axis::Column, row, column));
+        return Stronger(rowChoices_[std::size_t(row)].choice, columnChoices_[std::size_t(column)].choice);
     if (which == Which::Both && inRun_) {
         std::uint16_t& index = choiceIndex_[std::size_t(row) * (model::MAX_COLUMNS + 1) + std::size_t(column)];
         if (index == 0) {
@@ -92,22 +92,18 @@ Choice Evaluator::choose(int row, int column, Which which) {
 
 // Within a run, a line's formula whose first part that computes has no clause computes every cell
 // of the line with that part: it is chosen once.
-bool Evaluator::sameAlongLine(Axis axis, int line) {
-    LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
-    if (known.same < 0) {
-        const model::TextRef record = FormulaOf(sheet_, axis, line);
-        known.same = 1;
-        known.choice = Choice{};
-        ForEachPart(heap_, record, [&](int part) {
-            if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
-            if (heap_.byte(record, part + layout::PART_CLAUSE) != CLAUSE_NONE)
-                known.same = 0;
-            else
-                known.choice = partChoice(record, part, axis);
-            return false;
-        });
-    }
-    return known.same == 1;
+void Evaluator::learnLine(Axis axis, int line, LineChoice& known) {
+    const model::TextRef record = FormulaOf(sheet_, axis, line);
+    known.same = 1;
+    known.choice = Choice{};
+    ForEachPart(heap_, record, [&](int part) {
+        if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
+        if (heap_.byte(record, part + layout::PART_CLAUSE) != CLAUSE_NONE)
+            known.same = 0;
+        else
+            known.choice = partChoice(record, part, axis);
+        return false;
+    });
 }
 
 Choice Evaluator::partChoice(model::TextRef record, int part, Axis axis) const {

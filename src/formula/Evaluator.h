@@ -60,7 +60,6 @@ private:
     };
 
     Choice chooseOn(Axis axis, int row, int column);
-    bool sameAlongLine(Axis axis, int line);
     Choice partChoice(model::TextRef record, int part, Axis axis) const;
     bool clauseApplies(model::TextRef record, int part, Axis axis, int crossLine);
     bool crossIsBare(const Context& context, int position);
@@ -110,7 +109,14 @@ private:
     };
     std::array<LineChoice, model::MAX_ROWS + 1> rowChoices_{};
     std::array<LineChoice, model::MAX_ROWS + 1> columnChoices_{};  // sized alike, chosen between at run time
-    std::array<std::int8_t, model::MAX_ROWS + 1> rowBare_{};       // -1 unknown, 0 no, 1 yes
+    // Whether the line's formula is chosen once for all its cells (within a run).
+    bool sameAlongLine(Axis axis, int line) {
+        LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
+        if (known.same < 0) learnLine(axis, line, known);
+        return known.same == 1;
+    }
+    void learnLine(Axis axis, int line, LineChoice& known);
+    std::array<std::int8_t, model::MAX_ROWS + 1> rowBare_{};  // -1 unknown, 0 no, 1 yes
     std::array<std::int8_t, model::MAX_COLUMNS + 1> columnBare_{};
     struct ClauseMatch {
         model::TextRef record;
