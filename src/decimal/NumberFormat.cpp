@@ -28,16 +28,6 @@ constexpr char ZERO_MARK = '0';
 
 int Places(FormatCode format) { return (format & FORMAT_NO_PLACES) ? 0 : format & FORMAT_PLACES; }
 
-std::string WithSeparators(const std::string& digits) {
-    std::string grouped;
-    const int count = int(digits.size());
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && (count - i) % 3 == 0) grouped += SEPARATOR;
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 std::string ErrorField(int width) {
     if (width <= 0) return {};
     return std::string(std::size_t(width - 1), '*') + ' ';
@@ -94,31 +84,36 @@ std::string formatValue(const Decimal& value, FormatCode format, int width) {
     if (places >= DIGITS) {
         shownFraction = fraction;
     } else {
-        const u64 unit = PowerOfTen(DIGITS - places);
-        shownFraction = fraction / unit;
+        shownFraction = fraction / POWERS_OF_TEN[std::size_t(DIGITS - places)];
         const int below = r.digit(DIGITS - 1 - places);
-        if (below >= 5 && ++shownFraction == PowerOfTen(places)) {
+        if (below >= 5 && ++shownFraction == POWERS_OF_TEN[std::size_t(places)]) {
             shownFraction = 0;
             ++integer;
         }
     }
     if (integer >= LIMB) return ErrorField(width);
-    std::string text = std::to_string(integer);
-    if (format & FORMAT_SEPARATORS) text = WithSeparators(text);
-    if (value.isNegative() && !zero) text.insert(text.begin(), '-');
+    // The number, written from its last character back into a buffer long enough for 14 digits,
+    // their separators, a sign, the point and 15 places.
+    std::array<char, 40> text{};
+    char* const end = text.data() + text.size();
+    char* start = end;
     if (places != 0) {
         // The value holds at most 14 decimals; further places show as 0.
-        std::string decimals = std::to_string(shownFraction);
         const int held = std::min(places, DIGITS);
-        decimals.insert(decimals.begin(), std::size_t(std::max(0, held - int(decimals.size()))), '0');
-        decimals.append(std::size_t(places - held), '0');
-        text += POINT;
-        text += decimals;
+        for (int place = places; place > held; --place) *--start = '0';
+        for (int place = 0; place < held; ++place, shownFraction /= 10) *--start = char('0' + shownFraction % 10);
+        *--start = POINT;
     }
+    const bool separators = (format & FORMAT_SEPARATORS) != 0;
+    for (int count = 0; count == 0 || integer != 0; ++count, integer /= 10) {
+        if (separators && count > 0 && count % 3 == 0) *--start = SEPARATOR;
+        *--start = char('0' + integer % 10);
+    }
+    if (value.isNegative() && !zero) *--start = '-';
     const int room = last - first + 1;
     if (room <= 0) return field;
-    if (int(text.size()) > room) text.resize(std::size_t(room));
-    field.replace(std::size_t(last + 1 - int(text.size())), text.size(), text);
+    const int length = std::min(int(end - start), room);  // too long: the leading part shows
+    std::copy_n(start, length, field.begin() + (last + 1 - length));
     return field;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "decimal/NumberFormat.h"
 
 namespace {
@@ -43,6 +46,62 @@ TEST(Formatting, FieldsAlwaysHaveTheAskedWidth) {
         for (int format : {0x00, 0x07, 0x10, 0x27, 0xE7, 0xFF})
             for (int width : {0, 1, 2, 3, 5, 25, 40})
                 EXPECT_EQ(int(formatValue(parseDecimal(value), FormatCode(format), width).size()), width);
+}
+
+// A field worked out from the value's digits as text: rounding by carrying through the digit
+// string, grouping by counting from the right.
+std::string FieldFromDigits(const Decimal& value, FormatCode format, int width) {
+    if (width <= 0) return "";
+    if (value.isError()) return std::string(std::size_t(width - 1), '*') + ' ';
+    std::string field(std::size_t(width), ' ');
+    if (value.isBlank()) return field;
+    int first = 0, last = width - 2;
+    if (format & FORMAT_CURRENCY) field[0] = '$', first = 1;
+    if ((format & FORMAT_PERCENT) && width >= 2) field[std::size_t(width - 2)] = '%', last = width - 3;
+    const int places = (format & FORMAT_NO_PLACES) ? 0 : format & FORMAT_PLACES;
+    std::string digits(14, '0');
+    if (!value.isZero())
+        for (int i = 1; i <= 14; ++i) digits[std::size_t(i - 1)] = char('0' + value.digit(i));
+    const int e = value.isZero() ? 0 : value.exponent();
+    std::string whole = "0" + digits.substr(0, std::size_t(e));  // a leading 0 takes a carry
+    std::string decimals = digits.substr(std::size_t(e)) + std::string(std::size_t(e) + 16, '0');
+    std::string shown = whole + decimals.substr(0, std::size_t(places));
+    if (places < 14 && decimals[std::size_t(places)] >= '5') {
+        int i = int(shown.size()) - 1;
+        for (; shown[std::size_t(i)] == '9'; --i) shown[std::size_t(i)] = '0';
+        ++shown[std::size_t(i)];
+    }
+    std::string integer = shown.substr(0, whole.size());
+    integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
+    if (integer.size() > 14) return std::string(std::size_t(width - 1), '*') + ' ';
+    std::string text;
+    for (std::size_t i = 0; i < integer.size(); ++i) {
+        if ((format & FORMAT_SEPARATORS) && i > 0 && (integer.size() - i) % 3 == 0) text += ',';
+        text += integer[i];
+    }
+    if (value.isNegative() && !value.isZero()) text = "-" + text;
+    if (places != 0) text += "." + shown.substr(whole.size());
+    const int room = last - first + 1;
+    if (room <= 0) return field;
+    text.resize(std::min(text.size(), std::size_t(room)));
+    field.replace(std::size_t(last + 1) - text.size(), text.size(), text);
+    return field;
+}
+
+TEST(Formatting, AgreesWithRoundingTheDigitsAsText) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string typed = random() % 3 == 0 ? "-" : "";
+        const int integerDigits = int(random() % 15), decimals = int(random() % 15);
+        for (int i = 0; i < integerDigits; ++i) typed += char('0' + (random() % 4 == 0 ? 9 : random() % 10));
+        typed += '.';
+        for (int i = 0; i < decimals; ++i) typed += char('0' + (random() % 4 == 0 ? 9 : random() % 10));
+        const Decimal value = parseDecimal(typed);
+        const FormatCode format = FormatCode(random() % 256);
+        const int width = int(random() % 30);
+        ASSERT_EQ(formatValue(value, format, width), FieldFromDigits(value, format, width))
+            << typed << " format " << int(format) << " width " << width;
+    }
 }
 
 struct ParseCase {
