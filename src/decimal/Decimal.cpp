@@ -263,6 +263,10 @@ DecimalRegister MakeRegister(std::uint64_t integer, std::uint64_t fraction, bool
     return BinaryResult(integer, fraction, negative, STRICT);
 }
 
+DecimalRegister RegisterOfDigits(std::uint64_t integerBcd, std::uint64_t fractionBcd, bool negative) {
+    return Result(u128(integerBcd & STORED_MASK) << (4 * DIGITS) | (fractionBcd & STORED_MASK), negative, STRICT);
+}
+
 Decimal BlankDecimal() { return Decimal{}; }
 
 Decimal ZeroDecimal() {

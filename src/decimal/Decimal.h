@@ -63,6 +63,9 @@ struct DecimalRegister {
 std::uint64_t IntegerPart(const DecimalRegister& r);
 std::uint64_t FractionPart(const DecimalRegister& r);
 DecimalRegister MakeRegister(std::uint64_t integer, std::uint64_t fraction, bool negative);
+// A register from its digits in packed BCD: 14 integer digits, and 14 decimal digits with the
+// 10^-1 digit in the top place.
+DecimalRegister RegisterOfDigits(std::uint64_t integerBcd, std::uint64_t fractionBcd, bool negative);
 
 class DecimalStack {
 public:

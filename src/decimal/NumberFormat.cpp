@@ -117,6 +117,8 @@ std::string formatValue(const Decimal& value, FormatCode format, int width) {
     return field;
 }
 
+// The digits are gathered as packed BCD, the form they are stored in: the integer digits from the
+// right, the decimals from the 10^-1 digit down.
 Decimal parseDecimal(std::string_view text) {
     u64 integer = 0;
     u64 fraction = 0;
@@ -133,14 +135,14 @@ Decimal parseDecimal(std::string_view text) {
         anyDigit = true;
         if (!afterPoint) {
             if (++integerDigits > DIGITS) return ErrorDecimal();
-            integer = integer * 10 + u64(c - '0');
+            integer = integer << 4 | u64(c - '0');
         } else if (fractionDigits < DIGITS) {
-            fraction = fraction * 10 + u64(c - '0');
             ++fractionDigits;
+            fraction |= u64(c - '0') << (4 * (DIGITS - fractionDigits));
         }
     }
     if (!anyDigit) return BlankDecimal();
-    return DecimalFromDigits(integer, fraction, fractionDigits, negative);
+    return Pack(RegisterOfDigits(integer, fraction, negative));
 }
 
 Decimal DecimalFromDigits(std::uint64_t integer, std::uint64_t fraction, int fractionDigits, bool negative) {
