@@ -8,20 +8,12 @@ namespace {
 using u64 = std::uint64_t;
 using u128 = unsigned __int128;
 
-template <typename Number, std::size_t COUNT>
-constexpr std::array<Number, COUNT> MakePowersOfTen() {
-    std::array<Number, COUNT> powers{};
-    Number power = 1;
-    for (auto& p : powers) {
-        p = power;
-        power *= 10;
-    }
-    return powers;
-}
-constexpr auto POWER_OF_TEN = MakePowersOfTen<u64, 20>();
+using bcd::AllDecimal;
+using bcd::BinaryOf;
+using bcd::POWER_OF_TEN;
 constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: the integer or the decimal half of a register
 constexpr u64 SEVEN = POWER_OF_TEN[7];      // the limbs of a product
-constexpr auto WIDE_POWER_OF_TEN = MakePowersOfTen<u128, 39>();
+constexpr auto WIDE_POWER_OF_TEN = bcd::PowersOfTen<u128, 39>();
 
 constexpr u128 Repeat(u64 nibble, int count) {
     u128 value = 0;
@@ -34,32 +26,18 @@ constexpr u128 DIGIT_MASK = Repeat(0xF, 2 * DIGITS);
 constexpr u128 NIBBLE_LOW_BITS = Repeat(1, 32);
 constexpr u64 STORED_MASK = (u64(1) << (4 * DIGITS)) - 1;  // 14 digits
 
-// Packed BCD byte for 0..99.
-constexpr std::array<std::uint8_t, 100> MakeBcdBytes() {
-    std::array<std::uint8_t, 100> bytes{};
-    for (int value = 0; value < 100; ++value) bytes[value] = std::uint8_t((value / 10) << 4 | (value % 10));
-    return bytes;
+// Packed BCD of 0..9999, four digits.
+constexpr std::array<std::uint16_t, 10000> MakeBcdOfFour() {
+    std::array<std::uint16_t, 10000> bcd{};
+    for (int value = 0; value < 10000; ++value)
+        bcd[std::size_t(value)] =
+            std::uint16_t((value / 1000) << 12 | (value / 100 % 10) << 8 | (value / 10 % 10) << 4 | (value % 10));
+    return bcd;
 }
-constexpr auto BCD_BYTE = MakeBcdBytes();
-
-bool AllDecimal(u64 bcd) {
-    constexpr u64 NIBBLES = 0x0F0F0F0F0F0F0F0FULL;
-    constexpr u64 SIX = 0x0606060606060606ULL;
-    return (((bcd & NIBBLES) + SIX) & ~NIBBLES) == 0 && ((((bcd >> 4) & NIBBLES) + SIX) & ~NIBBLES) == 0;
-}
-
-// Up to 16 BCD digits to binary, eight digits side by side at a time.
-u64 BinaryOf(u64 bcd) {
-    u64 x = ((bcd >> 4) & 0x0F0F0F0F0F0F0F0FULL) * 10 + (bcd & 0x0F0F0F0F0F0F0F0FULL);
-    x = ((x >> 8) & 0x00FF00FF00FF00FFULL) * 100 + (x & 0x00FF00FF00FF00FFULL);
-    x = ((x >> 16) & 0x0000FFFF0000FFFFULL) * 10000 + (x & 0x0000FFFF0000FFFFULL);
-    return (x >> 32) * 100000000ULL + (x & 0xFFFFFFFFULL);
-}
+constexpr auto BCD_OF_FOUR = MakeBcdOfFour();
 
 u64 BcdOfEight(std::uint32_t n) {  // n < 10^8
-    const std::uint32_t high = n / 10000, low = n % 10000;
-    return u64(BCD_BYTE[high / 100]) << 24 | u64(BCD_BYTE[high % 100]) << 16 | u64(BCD_BYTE[low / 100]) << 8 |
-           BCD_BYTE[low % 100];
+    return u64(BCD_OF_FOUR[n / 10000]) << 16 | BCD_OF_FOUR[n % 10000];
 }
 
 u64 BcdOf(u64 n) {  // n < 10^16
@@ -241,15 +219,6 @@ u128 Quotient(u128 dividend, u128 divisor, int leadingPlace) {
     return places15 / 10;
 }
 
-// The stored digits: d14 is the low digit of byte 1 and d1 the high digit of byte 7. All eight
-// bytes are read and byte 0 shifted out, which compilers turn into one load.
-u64 StoredDigits(const Decimal& value) {
-    const auto& b = value.bytes;
-    const u64 all = u64(b[0]) | u64(b[1]) << 8 | u64(b[2]) << 16 | u64(b[3]) << 24 | u64(b[4]) << 32 | u64(b[5]) << 40 |
-                    u64(b[6]) << 48 | u64(b[7]) << 56;
-    return all >> 8;
-}
-
 std::uint8_t PushedBlankMode(const Decimal& value, int mode) {
     return value.isBlank() ? IS_BLANK : mode != 0 ? BLANK_AS_ZERO : STRICT;
 }
@@ -413,25 +382,6 @@ void DecimalStack::divideTop() {
         return;
     }
     left = WideResult(Quotient(dividend, divisor, leadingPlace), negative, mode);
-}
-
-bool DecimalSum::take(const Decimal& value) {
-    const std::uint8_t head = value.bytes[0];
-    if ((head & 0xF0) == FLAG_ZERO) {  // adds nothing, and a zero register gives way to the next value
-        ++count_;
-        return true;
-    }
-    if ((head & SPECIAL_FLAGS) != 0) return false;
-    const u64 stored = StoredDigits(value);
-    const int exponent = head & 0x0F;
-    if (exponent > DIGITS || !AllDecimal(stored)) return false;
-    const __int128 units = __int128(BinaryOf(stored)) * POWER_OF_TEN[std::size_t(exponent)];
-    const __int128 next = (head & FLAG_NEGATIVE) != 0 ? units_ - units : units_ + units;
-    constexpr __int128 LIMIT = __int128(LIMB) * LIMB;  // a register holds less than 10^28 units
-    if (next >= LIMIT || next <= -LIMIT) return false;
-    units_ = next;
-    ++count_;
-    return true;
 }
 
 DecimalRegister DecimalSum::result(int mode) const {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "decimal/Bcd.h"
+
 namespace decimal {
 
 inline constexpr std::uint8_t FLAG_ERROR = 0x80;
@@ -34,6 +36,16 @@ struct Decimal {
     }
     bool operator==(const Decimal&) const = default;
 };
+
+// The stored digits: d14 is the low digit of byte 1 and d1 the high digit of byte 7. All eight
+// bytes are read and byte 0 shifted out, which compilers turn into one load.
+inline std::uint64_t StoredDigits(const Decimal& value) {
+    const auto& b = value.bytes;
+    const std::uint64_t all = std::uint64_t(b[0]) | std::uint64_t(b[1]) << 8 | std::uint64_t(b[2]) << 16 |
+                              std::uint64_t(b[3]) << 24 | std::uint64_t(b[4]) << 32 | std::uint64_t(b[5]) << 40 |
+                              std::uint64_t(b[6]) << 48 | std::uint64_t(b[7]) << 56;
+    return all >> 8;
+}
 
 // Blank modes of a register: how the operand combines with blanks.
 enum BlankMode : std::uint8_t {
@@ -111,12 +123,30 @@ private:
 class DecimalSum {
 public:
     // Adds the value; false (and nothing added) when it is one the stack must take.
-    bool take(const Decimal& value);
+    bool take(const Decimal& value) {
+        const std::uint8_t head = value.bytes[0];
+        if ((head & 0xF0) == FLAG_ZERO) {  // adds nothing, and a zero register gives way to the next value
+            ++count_;
+            return true;
+        }
+        if ((head & SPECIAL_FLAGS) != 0) return false;
+        const std::uint64_t stored = StoredDigits(value);
+        const int exponent = head & 0x0F;
+        if (exponent > DIGITS || !bcd::AllDecimal(stored)) return false;
+        const __int128 units = __int128(bcd::BinaryOf(stored)) * bcd::POWER_OF_TEN[std::size_t(exponent)];
+        const __int128 next = (head & FLAG_NEGATIVE) != 0 ? units_ - units : units_ + units;
+        if (next >= LIMIT || next <= -LIMIT) return false;
+        units_ = next;
+        ++count_;
+        return true;
+    }
     int count() const { return count_; }
     // The register the stack would hold after the values taken (at least one).
     DecimalRegister result(int mode) const;
 
 private:
+    // A register holds less than 10^28 units.
+    static constexpr __int128 LIMIT = __int128(bcd::POWER_OF_TEN[DIGITS]) * __int128(bcd::POWER_OF_TEN[DIGITS]);
     __int128 units_ = 0;
     int count_ = 0;
 };

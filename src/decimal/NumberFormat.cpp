@@ -8,17 +8,8 @@ namespace {
 
 using u64 = std::uint64_t;
 
-constexpr u64 PowerOfTen(int n) {
-    u64 power = 1;
-    while (n-- > 0) power *= 10;
-    return power;
-}
-constexpr u64 LIMB = PowerOfTen(DIGITS);
-constexpr std::array<u64, DIGITS + 1> POWERS_OF_TEN = [] {
-    std::array<u64, DIGITS + 1> powers{};
-    for (int n = 0; n <= DIGITS; ++n) powers[std::size_t(n)] = PowerOfTen(n);
-    return powers;
-}();
+using bcd::POWER_OF_TEN;
+constexpr u64 LIMB = POWER_OF_TEN[DIGITS];
 
 constexpr char POINT = '.';
 constexpr char SEPARATOR = ',';
@@ -84,9 +75,9 @@ std::string formatValue(const Decimal& value, FormatCode format, int width) {
     if (places >= DIGITS) {
         shownFraction = fraction;
     } else {
-        shownFraction = fraction / POWERS_OF_TEN[std::size_t(DIGITS - places)];
+        shownFraction = fraction / POWER_OF_TEN[std::size_t(DIGITS - places)];
         const int below = r.digit(DIGITS - 1 - places);
-        if (below >= 5 && ++shownFraction == POWERS_OF_TEN[std::size_t(places)]) {
+        if (below >= 5 && ++shownFraction == POWER_OF_TEN[std::size_t(places)]) {
             shownFraction = 0;
             ++integer;
         }
@@ -146,7 +137,7 @@ Decimal parseDecimal(std::string_view text) {
 }
 
 Decimal DecimalFromDigits(std::uint64_t integer, std::uint64_t fraction, int fractionDigits, bool negative) {
-    return Pack(MakeRegister(integer, fraction * POWERS_OF_TEN[std::size_t(DIGITS - fractionDigits)], negative));
+    return Pack(MakeRegister(integer, fraction * POWER_OF_TEN[std::size_t(DIGITS - fractionDigits)], negative));
 }
 
 std::string formatText(FormatCode format, int width) {

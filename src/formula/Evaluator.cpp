@@ -239,10 +239,6 @@ Decimal Evaluator::evaluateScratch(int column, bool percentResult) {
 
 // ----- lines and positions -----
 
-Decimal Evaluator::cellOf(Axis axis, int line, int position) const {
-    return axis == Axis::Row ? sheet_.cellAt(line, position) : sheet_.cellAt(position, line);
-}
-
 FormatCode Evaluator::formatOf(Axis axis, int line, int position) const {
     return axis == Axis::Row ? sheet_.effectiveFormat(line, position) : sheet_.effectiveFormat(position, line);
 }

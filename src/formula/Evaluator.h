@@ -65,7 +65,9 @@ private:
     bool crossIsBare(const Context& context, int position);
     bool counts(const Context& context, int position);
     int previousPosition(const Context& context, int from, int steps);
-    decimal::Decimal cellOf(Axis axis, int line, int position) const;
+    decimal::Decimal cellOf(Axis axis, int line, int position) const {
+        return axis == Axis::Row ? sheet_.cellAt(line, position) : sheet_.cellAt(position, line);
+    }
     decimal::FormatCode formatOf(Axis axis, int line, int position) const;
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
