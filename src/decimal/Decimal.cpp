@@ -126,11 +126,17 @@ bool Significand(const DecimalRegister& r, u64& value, int& lowest) {
     return true;
 }
 
-// A wide number divided by 10^places, where the quotient often fits 64 bits.
-u128 DividedByPowerOfTen(u128 value, int places) {
+// A wide number cut to units of 10^places, the digit below them rounding half up; in 64 bits
+// where the number fits them.
+u128 RoundedToPlace(u128 value, int places) {
     if (places > 38) return 0;
-    if (u64(value >> 64) == 0 && places < 20) return u64(value) / POWER_OF_TEN[std::size_t(places)];
-    return value / WIDE_POWER_OF_TEN[std::size_t(places)];
+    const int below = places - 1;
+    if (u64(value >> 64) == 0 && below < 20) {
+        const u64 toBelow = u64(value) / POWER_OF_TEN[std::size_t(below)];
+        return toBelow / 10 + (toBelow % 10 >= 5 ? 1 : 0);
+    }
+    const u128 toBelow = value / WIDE_POWER_OF_TEN[std::size_t(below)];
+    return toBelow / 10 + (u64(toBelow % 10) >= 5 ? 1 : 0);
 }
 
 // The product when both operands have at most 16 significant digits, which is the usual case (a
@@ -151,9 +157,7 @@ bool ShortProduct(const DecimalRegister& a, const DecimalRegister& b, bool negat
         return true;
     }
     // Cut to units of 10^-14, the 10^-15 digit rounding half up.
-    const u128 toFifteenth = DividedByPowerOfTen(product, -scale - 1);
-    const u128 units = toFifteenth / 10 + (u64(toFifteenth % 10) >= 5 ? 1 : 0);
-    result = WideResult(units, negative, mode);
+    result = WideResult(RoundedToPlace(product, -scale), negative, mode);
     return true;
 }
 
