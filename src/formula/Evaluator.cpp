@@ -36,37 +36,50 @@ Decimal TopValue(const DecimalStack& stack) {
 
 // ----- runs and caches -----
 
+// The caches cover the sheet as it is when the run begins (a run changes values only), so that a
+// small sheet does not pay for clearing room for the largest.
 void Evaluator::beginRun() {
     inRun_ = true;
-    choiceIndex_.assign(std::size_t(model::MAX_ROWS + 1) * (model::MAX_COLUMNS + 1), 0);
+    runRows_ = sheet_.rowCount + 1;
+    runColumns_ = sheet_.columnCount + 1;
+    choiceIndex_.assign(std::size_t(runRows_) * std::size_t(runColumns_), 0);
     choices_.clear();
-    rowChoices_.fill({});
-    columnChoices_.fill({});
-    rowBare_.fill(-1);
-    columnBare_.fill(-1);
+    std::fill_n(rowChoices_.begin(), runRows_, LineChoice{});
+    std::fill_n(columnChoices_.begin(), runColumns_, LineChoice{});
+    std::fill_n(rowBare_.begin(), runRows_, std::int8_t(-1));
+    std::fill_n(columnBare_.begin(), runColumns_, std::int8_t(-1));
     clauses_.clear();
     commentCells_.assign(choiceIndex_.size(), false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
-        commentCells_[std::size_t(sheet_.commentRow(c)) * (model::MAX_COLUMNS + 1) +
-                      std::size_t(sheet_.commentColumn(c))] = true;
+        if (const int cell = runCell(sheet_.commentRow(c), sheet_.commentColumn(c)); cell >= 0)
+            commentCells_[std::size_t(cell)] = true;
+}
+
+// A cell's place in the run's caches; -1 outside the sheet the run began with.
+int Evaluator::runCell(int row, int column) const {
+    if (row < 0 || row >= runRows_ || column < 0 || column >= runColumns_) return -1;
+    return row * runColumns_ + column;
 }
 
 bool Evaluator::holdsComment(int row, int column) {
-    if (inRun_) return commentCells_[std::size_t(row) * (model::MAX_COLUMNS + 1) + std::size_t(column)];
+    if (inRun_) {
+        const int cell = runCell(row, column);
+        return cell >= 0 && commentCells_[std::size_t(cell)];
+    }
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
         if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) == column) return true;
     return false;
 }
 
 bool Evaluator::rowIsBare(int row) {
-    if (!inRun_) return sheet_.rowIsBare(row);
+    if (!inRun_ || !inRunLines(Axis::Row, row)) return sheet_.rowIsBare(row);
     std::int8_t& known = rowBare_[std::size_t(row)];
     if (known < 0) known = sheet_.rowIsBare(row) ? 1 : 0;
     return known == 1;
 }
 
 bool Evaluator::columnIsBare(int column) {
-    if (!inRun_) return sheet_.columnIsBare(column);
+    if (!inRun_ || !inRunLines(Axis::Column, column)) return sheet_.columnIsBare(column);
     std::int8_t& known = columnBare_[std::size_t(column)];
     if (known < 0) known = sheet_.columnIsBare(column) ? 1 : 0;
     return known == 1;
@@ -77,8 +90,8 @@ bool Evaluator::columnIsBare(int column) {
 Choice Evaluator::choose(int row, int column, Which which) {
     if (which == Which::Both && inRun_ && sameAlongLine(Axis::Row, row) && sameAlongLine(Axis::Column, column))
         return Stronger(rowChoices_[std::size_t(row)].choice, columnChoices_[std::size_t(column)].choice);
-    if (which == Which::Both && inRun_) {
-        std::uint16_t& index = choiceIndex_[std::size_t(row) * (model::MAX_COLUMNS + 1) + std::size_t(column)];
+    if (const int cell = which == Which::Both && inRun_ ? runCell(row, column) : -1; cell >= 0) {
+        std::uint16_t& index = choiceIndex_[std::size_t(cell)];
         if (index == 0) {
             choices_.push_back(Stronger(chooseOn(Axis::Row, row, column), chooseOn(Axis::Column, row, column)));
             index = std::uint16_t(choices_.size());
@@ -112,7 +125,7 @@ Choice Evaluator::partChoice(model::TextRef record, int part, Axis axis) const {
 
 Choice Evaluator::chooseOn(Axis axis, int row, int column) {
     const int line = axis == Axis::Row ? row : column;
-    if (inRun_ && line >= 1) {
+    if (inRun_ && line >= 1 && inRunLines(axis, line)) {
         const LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
         if (known.same == 1) return known.choice;
     }

@@ -102,6 +102,12 @@ private:
     long cellsComputed_ = 0;
 
     bool inRun_ = false;
+    int runRows_ = 0;  // the sheet's rows and columns, each with line 0, when the run began
+    int runColumns_ = 0;
+    int runCell(int row, int column) const;
+    bool inRunLines(Axis axis, int line) const {
+        return line >= 0 && line < (axis == Axis::Row ? runRows_ : runColumns_);
+    }
     // Choice cache: per cell, 0 unknown, else 1 + index into choices_.
     std::vector<std::uint16_t> choiceIndex_;
     std::vector<Choice> choices_;
@@ -113,6 +119,7 @@ private:
     std::array<LineChoice, model::MAX_ROWS + 1> columnChoices_{};  // sized alike, chosen between at run time
     // Whether the line's formula is chosen once for all its cells (within a run).
     bool sameAlongLine(Axis axis, int line) {
+        if (!inRunLines(axis, line)) return false;
         LineChoice& known = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)];
         if (known.same < 0) learnLine(axis, line, known);
         return known.same == 1;
