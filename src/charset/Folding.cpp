@@ -1,8 +1,12 @@
 #include "charset/Folding.h"
 
+#include <array>
+
 namespace charset {
 
-std::uint8_t FoldCharacter(std::uint8_t c) {
+namespace {
+
+constexpr std::uint8_t FoldByRule(std::uint8_t c) {
     if (c >= 'a' && c <= 'z') return std::uint8_t(c - 'a' + 'A');
     switch (c) {
         case 129: return 154;
@@ -35,5 +39,15 @@ std::uint8_t FoldCharacter(std::uint8_t c) {
         default: return c;
     }
 }
+
+constexpr std::array<std::uint8_t, 256> MakeFolded() {
+    std::array<std::uint8_t, 256> folded{};
+    for (int c = 0; c < 256; ++c) folded[std::size_t(c)] = FoldByRule(std::uint8_t(c));
+    return folded;
+}
+
+}  // namespace
+
+constexpr std::array<std::uint8_t, 256> FOLDED = MakeFolded();
 
 }  // namespace charset

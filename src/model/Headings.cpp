@@ -103,7 +103,7 @@ std::uint8_t Worksheet::MatchText(std::string_view reference, int first, int las
 
 std::uint8_t Worksheet::matchHeading(std::string_view reference, int first, int last, TextRef heading) const {
     if (heading == EMPTY_TEXT) return NO_MATCH;
-    return MatchText(reference, first, last, memory_->text.text(heading));
+    return MatchText(reference, first, last, memory_->text.view(heading));
 }
 
 void Worksheet::findRows(std::string_view reference, int first, int last) {
@@ -194,8 +194,10 @@ void Worksheet::findColumns(std::string_view reference, int first, int last, int
         int matchedOn = 0;
         for (int line = headingLineCount; line >= 1 && consumedOn == 0 && !failed; --line) {
             const HeadingLine& l = columns[std::size_t(c)].lines[std::size_t(line - 1)];
-            const std::uint8_t next = l.group != EMPTY_TEXT ? MatchText(reference, position, last, groupText(l.group))
-                                                            : matchHeading(reference, position, last, l.text);
+            const std::uint8_t next =
+                l.group != EMPTY_TEXT
+                    ? MatchText(reference, position, last, memory_->text.view(memory_->text.word(l.group, 4)))
+                    : matchHeading(reference, position, last, l.text);
             if (next == NO_MATCH) {
                 failed = l.group == EMPTY_TEXT && l.text != EMPTY_TEXT;  // own text that does not match
                 continue;

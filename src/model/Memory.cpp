@@ -45,9 +45,7 @@ void TextHeap::setFree(TextRef block, std::uint16_t size, TextRef next) {
     setWord(block, 2, next);
 }
 
-std::string TextHeap::text(TextRef block) const {
-    return std::string(reinterpret_cast<const char*>(&bytes_[std::size_t(block) + 1]), std::size_t(length(block)));
-}
+std::string TextHeap::text(TextRef block) const { return std::string(view(block)); }
 
 TextRef TextHeap::allocate(int length) {
     const TextRef block = carve(length);

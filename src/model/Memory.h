@@ -58,6 +58,10 @@ public:
 
     int length(TextRef block) const { return bytes_[block]; }
     std::string text(TextRef block) const;
+    // The text of a block in place, good until the heap next changes.
+    std::string_view view(TextRef block) const {
+        return {reinterpret_cast<const char*>(&bytes_[std::size_t(block) + 1]), std::size_t(length(block))};
+    }
     std::uint8_t byte(TextRef block, int index) const { return bytes_[std::size_t(block) + std::size_t(index)]; }
     void setByte(TextRef block, int index, std::uint8_t value);
     std::uint16_t word(TextRef block, int index) const;

@@ -310,7 +310,7 @@ void Worksheet::blankCoveredCells() {
     }
 }
 
-int Worksheet::headingIndent(int row, bool searchDown) const {
+int Worksheet::nearestHeadingIndent(int row, bool searchDown) const {
     if (row <= 0) return 0;
     if (row > rowCount) {
         row = rowCount;

@@ -149,7 +149,13 @@ public:
     void rebuildDisplayOrder(int view);
     // Whether a view would show at least one of the rows and one of the columns in use.
     bool viewKeepsRowAndColumn(const ViewRecord& view) const;
-    int headingIndent(int row, bool searchDown) const;
+    // The outline level of a row: its heading's indent, or that of the nearest row with a heading.
+    int headingIndent(int row, bool searchDown) const {
+        if (row >= 1 && row <= rowCount && rows[std::size_t(row)].heading != EMPTY_TEXT)
+            return rows[std::size_t(row)].indent;
+        return nearestHeadingIndent(row, searchDown);
+    }
+    int nearestHeadingIndent(int row, bool searchDown) const;
 
     // ----- cells -----
     // The cell of a row and column; blank outside the sheet, which is never written.
