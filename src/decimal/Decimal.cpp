@@ -223,8 +223,10 @@ u128 Quotient(u128 dividend, u128 divisor, int leadingPlace) {
     return places15 / 10;
 }
 
+// The blank mode of a value that is not blank, pushed in mode 0 or 1; a blank has its own.
+std::uint8_t ValueBlankMode(int mode) { return mode != 0 ? BLANK_AS_ZERO : STRICT; }
 std::uint8_t PushedBlankMode(const Decimal& value, int mode) {
-    return value.isBlank() ? IS_BLANK : mode != 0 ? BLANK_AS_ZERO : STRICT;
+    return value.isBlank() ? std::uint8_t(IS_BLANK) : ValueBlankMode(mode);
 }
 
 }  // namespace
@@ -391,7 +393,7 @@ void DecimalStack::divideTop() {
 DecimalRegister DecimalSum::result(int mode) const {
     const bool negative = units_ < 0;
     const u128 magnitude = u128(negative ? -units_ : units_);
-    return WideResult(magnitude, negative, PushedBlankMode(ZeroDecimal(), mode));
+    return WideResult(magnitude, negative, ValueBlankMode(mode));
 }
 
 }  // namespace decimal
