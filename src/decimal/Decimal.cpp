@@ -242,20 +242,6 @@ DecimalRegister RegisterOfDigits(std::uint64_t integerBcd, std::uint64_t fractio
     return Result(u128(integerBcd & STORED_MASK) << (4 * DIGITS) | (fractionBcd & STORED_MASK), negative, STRICT);
 }
 
-Decimal BlankDecimal() { return Decimal{}; }
-
-Decimal ZeroDecimal() {
-    Decimal d;
-    d.bytes[0] = FLAG_ZERO;
-    return d;
-}
-
-Decimal ErrorDecimal() {
-    Decimal d;
-    d.bytes[0] = FLAG_ERROR;
-    return d;
-}
-
 DecimalRegister Unpack(const Decimal& value) {
     DecimalRegister r;
     r.flags = value.flags();

@@ -156,8 +156,16 @@ private:
 DecimalRegister Unpack(const Decimal& value);
 Decimal Pack(const DecimalRegister& value, const Decimal& previous = Decimal{});
 
-Decimal BlankDecimal();
-Decimal ZeroDecimal();
-Decimal ErrorDecimal();
+inline Decimal BlankDecimal() { return Decimal{}; }
+inline Decimal ZeroDecimal() {
+    Decimal d;
+    d.bytes[0] = FLAG_ZERO;
+    return d;
+}
+inline Decimal ErrorDecimal() {
+    Decimal d;
+    d.bytes[0] = FLAG_ERROR;
+    return d;
+}
 
 }  // namespace decimal

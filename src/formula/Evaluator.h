@@ -134,6 +134,7 @@ private:
     };
     std::vector<ClauseMatch> clauses_;
     std::vector<bool> commentCells_;  // within a run: the cells comments start in
+    bool anyComment_ = false;
     struct PercentScaled {
         bool known = false;
         decimal::Decimal value;
