@@ -49,8 +49,8 @@ void Evaluator::beginRun() {
     std::fill_n(rowBare_.begin(), runRows_, std::int8_t(-1));
     std::fill_n(columnBare_.begin(), runColumns_, std::int8_t(-1));
     clauses_.clear();
-    commentCells_.assign(choiceIndex_.size(), false);
-    anyComment_ = sheet_.firstComment() != model::EMPTY_TEXT;
+    // Left empty when the sheet has no comments, so that no cell need be asked.
+    commentCells_.assign(sheet_.firstComment() != model::EMPTY_TEXT ? choiceIndex_.size() : 0, false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
         if (const int cell = runCell(sheet_.commentRow(c), sheet_.commentColumn(c)); cell >= 0)
             commentCells_[std::size_t(cell)] = true;
@@ -64,7 +64,7 @@ int Evaluator::runCell(int row, int column) const {
 
 bool Evaluator::holdsComment(int row, int column) {
     if (inRun_) {
-        if (!anyComment_) return false;
+        if (commentCells_.empty()) return false;
         const int cell = runCell(row, column);
         return cell >= 0 && commentCells_[std::size_t(cell)];
     }

@@ -134,7 +134,6 @@ private:
     };
     std::vector<ClauseMatch> clauses_;
     std::vector<bool> commentCells_;  // within a run: the cells comments start in
-    bool anyComment_ = false;
     struct PercentScaled {
         bool known = false;
         decimal::Decimal value;

@@ -209,7 +209,12 @@ void ScreenWriter::scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS *
         return true;
     };
     std::array<bool, SCREEN_ROWS> inPlace{};
-    for (int r = 0; r < SCREEN_ROWS; ++r) inPlace[std::size_t(r)] = sameRow(r, r);
+    int outOfPlace = 0;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        inPlace[std::size_t(r)] = sameRow(r, r);
+        if (!inPlace[std::size_t(r)]) ++outOfPlace;
+    }
+    if (outOfPlace < MIN_RUN) return;  // no run of moved rows is possible: most keys end here
     int bestFirst = 0;
     int bestLength = 0;
     int bestLines = 0;
