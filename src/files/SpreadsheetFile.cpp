@@ -48,6 +48,11 @@ constexpr int SECTION_ROWS = 1, SECTION_COLUMNS = 2, SECTION_CELLS = 3, SECTION_
               SECTION_COMMENTS = 9;
 constexpr int TAG_OWN = 1, TAG_GROUP_OWNER = 2, TAG_GROUP_SHARED = 3;
 constexpr int VIEW_BYTES = 342;
+// A directory entry holds the index of its chunk's first item in one byte, so beyond item 255 it
+// holds the index modulo 256. A chunk takes at most 255 items: the first indexes of one section's
+// consecutive chunks then always differ by 1 to 255, and the reader counts the wraps back in. No
+// sheet of at most 255 items in a section meets this limit, so their files are as they always were.
+constexpr int MAX_ITEMS_PER_CHUNK = 255;
 constexpr int CELL_BLOCK_VALUE_BYTES = model::CELLS_PER_BLOCK * 8;
 
 void PutWord(std::uint8_t* at, int value) {
@@ -133,7 +138,8 @@ bool WriteSection(Writer& writer, int section, int first, int last, MakeItem mak
     int index = first;
     while (index <= last) {
         writer.begin(section, index, 0);
-        while (index <= last) {
+        const int chunkEnd = std::min(last, index + MAX_ITEMS_PER_CHUNK - 1);
+        while (index <= chunkEnd) {
             const Item item = make(index);
             if (!writer.fits(item.size())) break;
             writer.append(item);
@@ -689,6 +695,21 @@ private:
     const Buffer& header_;
 };
 
+// The comments are the one section whose items run past 255: each of their entries after the first
+// starts 1 to 255 items after the one before it, which turns the stored byte back into the index.
+// A step of 0 cannot be written, so it marks the directory as damaged (first item -1).
+void UnwrapCommentIndexes(std::vector<DirectoryEntry>& directory) {
+    const DirectoryEntry* previous = nullptr;
+    for (DirectoryEntry& entry : directory) {
+        if (entry.section != SECTION_COMMENTS) continue;
+        if (previous) {
+            const int step = (entry.firstItem - previous->firstItem) & 0xFF;
+            entry.firstItem = step == 0 || previous->firstItem < 0 ? -1 : previous->firstItem + step;
+        }
+        previous = &entry;
+    }
+}
+
 std::vector<DirectoryEntry> ReadDirectory(const Buffer& header) {
     std::vector<DirectoryEntry> directory;
     for (int n = 1; n <= DIRECTORY_ENTRIES; ++n) {
@@ -696,12 +717,14 @@ std::vector<DirectoryEntry> ReadDirectory(const Buffer& header) {
         if (at[0] == 0) break;
         directory.push_back({at[0], Word(at + 2), Word(at + 4), at[6], at[7]});
     }
+    UnwrapCommentIndexes(directory);
     return directory;
 }
 
 bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
     return std::all_of(directory.begin(), directory.end(), [](const DirectoryEntry& e) {
-        return e.section >= 1 && e.section <= 9 && e.blocks >= 1 && e.blocks <= BUFFER_BLOCKS && e.firstBlock >= 2;
+        return e.section >= 1 && e.section <= 9 && e.blocks >= 1 && e.blocks <= BUFFER_BLOCKS &&
+               e.firstBlock >= 2 && e.firstItem >= 0;
     });
 }
 
