@@ -148,7 +148,7 @@ private:
             return fileProblem(name, result);
         if (name == STANDARD_STREAM)
             return io_.writeStandardOutput(bytes) || fileProblem(name, message::FileState::TransferError);
-        const platform::FsError error = platform::ReplaceWholeFile(name, bytes);
+        const platform::FsError error = platform::WriteWholeFile(name, bytes);
         return error == platform::FsError::None ||
                fileProblem(name, shell::FileStateOf(error, message::FileState::TransferError));
     }

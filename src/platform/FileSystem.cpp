@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,11 @@
 #include <cstdlib>
 
 namespace platform {
+
+namespace {
+// How long a device or pipe may take nothing before a write gives up: a printer's time-out.
+constexpr int DEVICE_TIMEOUT_MS = 30000;
+}  // namespace
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -31,6 +37,8 @@ FsError ErrorFromErrno(int error) {
         case EACCES:
         case EPERM: return FsError::AccessDenied;
         case EISDIR: return FsError::IsDirectory;
+        case ENXIO:
+        case EPIPE: return FsError::NotReady;
         case ENAMETOOLONG:
         case EINVAL: return FsError::BadName;
         default: return FsError::Other;
@@ -121,44 +129,139 @@ FsError CopyOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replacement) {
+namespace {
+
+// Hang-up, termination and a broken pipe wait while a replacement is under way: the handlers that
+// end the program then find the new file renamed or removed, never left beside the target.
+void HoldSignals(Replacement& replacement) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signalNumber : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&held, signalNumber);
+    replacement.signalsHeld = sigprocmask(SIG_BLOCK, &held, &replacement.heldFrom) == 0;
+}
+
+void ReleaseSignals(Replacement& replacement) {
+    if (!replacement.signalsHeld) return;
+    replacement.signalsHeld = false;
+    // A reader that went away has been reported as an error; its signal must not end the program.
+    if (!sigismember(&replacement.heldFrom, SIGPIPE)) {
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        const timespec now{};
+        while (sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {
+        }
+    }
+    sigprocmask(SIG_SETMASK, &replacement.heldFrom, nullptr);
+}
+
+bool IsDeviceOrPipe(const struct stat& status) { return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode); }
+
+// A device or pipe is written as it stands. Opening does not wait for a pipe's reader, and writes
+// wait for a stalled one only as long as for a printer.
+FsError OpenDirectly(const std::string& target, OsFile& file, Replacement& replacement) {
+    HoldSignals(replacement);
+    file.fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0) {
+        const FsError error = ErrorFromErrno(errno);
+        ReleaseSignals(replacement);
+        return error;
+    }
+    replacement.direct = true;
+    return FsError::None;
+}
+
+// Room on the disk for the whole new contents of a file written in place, so that a full disk
+// stops the save before the first byte of the old contents is overwritten.
+FsError ReserveRoom(const std::string& from, const std::string& to) {
+    struct stat status {};
+    if (stat(from.c_str(), &status) != 0) return ErrorFromErrno(errno);
+    const int target = open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0) return ErrorFromErrno(errno);
+    int result = 0;
+    do {
+        result = fallocate(target, FALLOC_FL_KEEP_SIZE, 0, status.st_size);
+    } while (result != 0 && errno == EINTR);
+    const int error = result == 0 ? 0 : errno;
+    close(target);
+    // Where the file system cannot reserve, the copy goes ahead as it always did.
+    if (error == 0 || error == EOPNOTSUPP || error == ENOSYS) return FsError::None;
+    return ErrorFromErrno(error);
+}
+
+// A renamed file is in its folder for good only once the folder itself reached the disk.
+void SyncDirectory(const std::string& directory) {
+    const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replacement, NonRegularTarget nonRegular) {
     replacement = {};
     replacement.target = FollowLinks(name);
     struct stat old {};
     const bool exists = stat(replacement.target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return FsError::IsDirectory;
+    if (exists && IsDeviceOrPipe(old))
+        return nonRegular == NonRegularTarget::WriteDirectly ? OpenDirectly(replacement.target, file, replacement)
+                                                             : FsError::NotRegular;
     // A running program refuses to be written but may be replaced, which is all that happens here.
     if (exists && faccessat(AT_FDCWD, replacement.target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ETXTBSY)
         return ErrorFromErrno(errno);
     std::string pattern = DirectoryOf(replacement.target) + ".tabu-save-XXXXXX";
+    HoldSignals(replacement);
     file.fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (file.fd < 0) return ErrorFromErrno(errno);
+    if (file.fd < 0) {
+        const FsError error = ErrorFromErrno(errno);
+        ReleaseSignals(replacement);
+        return error;
+    }
     const mode_t mask = umask(0);
     umask(mask);
-    const bool regular = exists && S_ISREG(old.st_mode);
-    fchmod(file.fd, regular ? (old.st_mode & 07777) : (0666 & ~mask));
-    if (regular) TakeOwnership(file.fd, old);
-    replacement.copyOver = regular && old.st_nlink > 1;
+    fchmod(file.fd, exists ? (old.st_mode & 07777) : (0666 & ~mask));
+    if (exists) TakeOwnership(file.fd, old);
+    replacement.copyOver = exists && old.st_nlink > 1;
     replacement.temporary = pattern;
     return FsError::None;
 }
 
 FsError FinishReplacement(Replacement& replacement) {
-    if (replacement.temporary.empty()) return FsError::None;
-    // With other links to the old file, its contents are replaced so that every name sees the
-    // new ones; should that fail part way, the complete new file still takes the name.
-    if (replacement.copyOver && CopyOver(replacement.temporary, replacement.target) == FsError::None) {
-        AbandonReplacement(replacement);
+    if (replacement.temporary.empty()) {
+        ReleaseSignals(replacement);
         return FsError::None;
     }
+    // With other links to the old file, its contents are replaced so that every name sees the
+    // new ones. A disk without room for them leaves every name as it was; should the copy still
+    // fail part way, the complete new file takes this name.
+    if (replacement.copyOver) {
+        if (const FsError reserved = ReserveRoom(replacement.temporary, replacement.target);
+            reserved != FsError::None) {
+            AbandonReplacement(replacement);
+            return reserved;
+        }
+        if (CopyOver(replacement.temporary, replacement.target) == FsError::None) {
+            AbandonReplacement(replacement);
+            return FsError::None;
+        }
+    }
     const FsError error = Replace(replacement.temporary, replacement.target);
-    if (error != FsError::None) AbandonReplacement(replacement);
+    if (error != FsError::None) {
+        AbandonReplacement(replacement);
+        return error;
+    }
     replacement.temporary.clear();
-    return error;
+    SyncDirectory(DirectoryOf(replacement.target));
+    ReleaseSignals(replacement);
+    return FsError::None;
 }
 
 void AbandonReplacement(Replacement& replacement) {
     if (!replacement.temporary.empty()) Remove(replacement.temporary);
     replacement.temporary.clear();
+    ReleaseSignals(replacement);
 }
 
 FsError ReadAt(OsFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count, std::size_t& got) {
@@ -189,13 +292,29 @@ FsError WriteAt(OsFile& file, std::uint64_t offset, const std::uint8_t* buffer, 
     return FsError::None;
 }
 
+namespace {
+
+// A device or pipe opened without waiting takes nothing while it is busy: wait for it a while.
+bool WaitUntilWritable(OsFile& file) {
+    pollfd ready{file.fd, POLLOUT, 0};
+    int result = 0;
+    do {
+        result = poll(&ready, 1, DEVICE_TIMEOUT_MS);
+    } while (result < 0 && errno == EINTR);
+    if (result <= 0) errno = EAGAIN;
+    return result > 0;
+}
+
+}  // namespace
+
 FsError Append(OsFile& file, const std::uint8_t* buffer, std::size_t count, std::size_t& put) {
     put = 0;
     while (put < count) {
         const ssize_t n = write(file.fd, buffer + put, count - put);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return ErrorFromErrno(errno);
+            if (errno == EAGAIN && WaitUntilWritable(file)) continue;
+            return errno == EAGAIN ? FsError::NotReady : ErrorFromErrno(errno);
         }
         put += std::size_t(n);
     }
@@ -225,6 +344,18 @@ FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     }
     close(file.fd);
     return error == FsError::EndOfFile ? FsError::None : error;
+}
+
+FsError WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !IsDeviceOrPipe(status)) return ReplaceWholeFile(path, bytes);
+    OsFile file;
+    file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) return ErrorFromErrno(errno);
+    std::size_t put = 0;
+    const FsError error = Append(file, bytes.data(), bytes.size(), put);
+    const FsError closed = Close(file);
+    return error != FsError::None ? error : closed;
 }
 
 FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -1,6 +1,8 @@
 #pragma once
 // Files and directories through POSIX calls. Every failure comes back as one of a few kinds that
 // the file layer turns into its states.
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,20 @@
 
 namespace platform {
 
-enum class FsError { None, NoSuchFile, NoSpace, ReadOnly, Io, AccessDenied, IsDirectory, BadName, EndOfFile, Other };
+enum class FsError {
+    None,
+    NoSuchFile,
+    NoSpace,
+    ReadOnly,
+    Io,
+    AccessDenied,
+    IsDirectory,
+    BadName,
+    EndOfFile,
+    NotRegular,  // a device, pipe or socket where only a file will do
+    NotReady,    // a pipe with no reader, or a device that took nothing for the time-out
+    Other
+};
 
 FsError ErrorFromErrno(int error);
 
@@ -36,11 +51,21 @@ struct Replacement {
     std::string temporary;  // the new file, beside the target; empty when none is being written
     std::string target;     // the file a symbolic link led to, or the name itself
     bool copyOver = false;  // the target has other hard links: its contents are replaced, not its name
+    bool direct = false;    // the target is a device or pipe, written as it stands
+    // Hang-up and termination wait while the new file exists, so that it is never left behind.
+    bool signalsHeld = false;
+    sigset_t heldFrom{};
 };
+// What becomes of an existing target that is not a regular file: a print run writes to a device or
+// a pipe as asked; a save refuses it (NotRegular), since replacing it would put a plain file in
+// the place of a device.
+enum class NonRegularTarget { Refuse, WriteDirectly };
 // A new file in the directory of the file `name` stands for, to take its place once complete, so
 // that a failed save never loses the file that was there. The new file has the old one's
 // permissions and, where allowed, its owner and group. A file the user may not write is refused.
-FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replacement);
+// A device or pipe written directly is opened without waiting: a pipe nobody reads is NotReady.
+FsError CreateBeside(const std::string& name, OsFile& file, Replacement& replacement,
+                     NonRegularTarget nonRegular = NonRegularTarget::Refuse);
 // Puts the complete new file (closed) in place of the target.
 FsError FinishReplacement(Replacement& replacement);
 // Throws away the new file of a save that failed.
@@ -58,6 +83,9 @@ FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 // Writes beside and renames into place, so the file is either the old one or the new one; the
 // new file keeps the old one's permissions.
 FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// As ReplaceWholeFile, except that an existing device or pipe is written as it stands, waiting
+// for it as any writer on a pipe would.
+FsError WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Whether the file has no write permission for anyone, as a file marked read-only has; the
 // superuser may write such a file, but programs that are asked to keep read-only files do not.

@@ -132,7 +132,7 @@ PageLayout::Refusal Printing::Prepare(std::optional<PageLayout>& layout, shell::
         return {};
     }
     if (!Overwrite(record)) return {message::FileState::Cancelled, 0};
-    files_.CreateFile(record);
+    files_.CreateFile(record, true);
     if (record.State != message::FileState::Ok) {
         screens_.ShowProblem(record.State);
         return {message::FileState::Cancelled, 0};

@@ -51,7 +51,9 @@ message::FileState FileStateOf(FsError error, message::FileState ownFailure) {
         case FsError::ReadOnly: return FileState::WriteProtected;
         case FsError::Io: return FileState::TransferError;
         case FsError::AccessDenied: return FileState::AccessDenied;
-        case FsError::IsDirectory: return FileState::NotAFile;
+        case FsError::IsDirectory:
+        case FsError::NotRegular: return FileState::NotAFile;
+        case FsError::NotReady: return FileState::NotReady;
         case FsError::BadName: return FileState::BadName;
         default: return ownFailure;
     }
@@ -144,11 +146,14 @@ void FileIo::OpenFile(FileRecord& record) {
     record.recordSize = RECORD_BYTES;
 }
 
-void FileIo::CreateFile(FileRecord& record) {
+void FileIo::CreateFile(FileRecord& record, bool streamToDevice) {
     record.State = FileState::Ok;
     if (record.Device != device::FILE) return;
     if (record.IsOpen) CloseFile(record);
-    const FsError error = platform::CreateBeside(SystemName(record.PathName), record.file, record.replacement);
+    const auto nonRegular =
+        streamToDevice ? platform::NonRegularTarget::WriteDirectly : platform::NonRegularTarget::Refuse;
+    const FsError error =
+        platform::CreateBeside(SystemName(record.PathName), record.file, record.replacement, nonRegular);
     record.State = FileStateOf(error, FileState::DirectoryFull);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;
@@ -171,8 +176,9 @@ void FileIo::CloseFile(FileRecord& record) {
 }
 
 void FileIo::DeleteFile(FileRecord& record) {
-    if (!record.replacement.temporary.empty()) {
-        // A save that failed: only the new file goes; the one it was to replace stays.
+    if (!record.replacement.temporary.empty() || record.replacement.direct) {
+        // A save that failed: only the new file goes; the one it was to replace stays, and a
+        // device written directly is only closed.
         platform::Close(record.file);
         record.IsOpen = false;
         platform::AbandonReplacement(record.replacement);

@@ -72,7 +72,10 @@ public:
     // Whether a name is that of an existing directory.
     bool IsDirectory(std::string_view name) const;
     void OpenFile(FileRecord& record);
-    void CreateFile(FileRecord& record);
+    // A new file to take the name's place once complete. An existing device or pipe is written
+    // directly when the output is a stream that a device can take (printing), and refused
+    // otherwise: a save never puts a plain file in the place of a device.
+    void CreateFile(FileRecord& record, bool streamToDevice = false);
     void CloseFile(FileRecord& record);
     void DeleteFile(FileRecord& record);
     // The number of whole records transferred.

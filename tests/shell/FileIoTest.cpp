@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 
 #include "support/MessagePrinting.h"
@@ -343,6 +344,57 @@ TEST_F(FileIoFixture, AMissingSerialPrinterIsNotReady) {
     files.DeviceReady(record);
     EXPECT_EQ(record.State, message::FileState::Cancelled);
     EXPECT_EQ(run.terminal->beeps(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A print run writes to a pipe as asked; a save refuses it; neither leaves a plain file there.
+TEST_F(FileIoFixture, APipeIsPrintedToButNeverSavedOver) {
+    const std::string fifo = dir / "printer-pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_EQ(SaveThrough(files, fifo, "sheet"), message::FileState::NotAFile);
+    EXPECT_EQ(message::Text(message::FileState::NotAFile), "Bad file name");
+    FileRecord record;
+    files.OpenName(record, fifo);
+    files.CreateFile(record, true);
+    ASSERT_EQ(record.State, message::FileState::Ok);
+    files.WriteBytes(record, "Budget\r\n", false);
+    files.CloseFile(record);
+    EXPECT_EQ(record.State, message::FileState::Ok);
+    char got[32] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 8);
+    EXPECT_EQ(std::string(got), "Budget\r\n");
+    close(reader);
+    struct stat status {};
+    lstat(fifo.c_str(), &status);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    // With nobody reading, the print stops at once instead of waiting for ever.
+    files.OpenName(record, fifo);
+    files.CreateFile(record, true);
+    EXPECT_EQ(record.State, message::FileState::NotReady);
+    lstat(fifo.c_str(), &status);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST(ConverterOutput, APipeGetsTheConvertedFileAndStaysAPipe) {
+    TempDir dir;
+    const std::string fifo = dir / "out";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const std::string command =
+        std::string(TABU_CONVERTER) + " " + TABU_SAMPLES_DIR + "BUDGET.TAB --to csv " + fifo + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::string csv(4096, '\0');
+    const ssize_t n = read(reader, csv.data(), csv.size());
+    close(reader);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(csv.substr(0, std::size_t(n)).find("Sales"), std::string::npos);
+    struct stat status {};
+    lstat(fifo.c_str(), &status);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace
