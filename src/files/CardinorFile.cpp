@@ -179,8 +179,8 @@ DataStatus DataFile::ReadSpec(Spec spec, std::vector<std::string>& fields) const
 
 DataStatus DataFile::Grow() {
     const std::size_t blocks = bytes_.size() / BLOCK_SIZE;
-    if (blocks + GROWTH_BLOCKS > MAX_BLOCKS) return DataStatus::MaximumSize;
-    bytes_.resize((blocks + GROWTH_BLOCKS) * BLOCK_SIZE, 0);
+    if (blocks >= MAX_BLOCKS) return DataStatus::MaximumSize;
+    bytes_.resize(std::min(blocks + GROWTH_BLOCKS, MAX_BLOCKS) * BLOCK_SIZE, 0);
     // The new slots join the free list in order, ahead of what it held.
     std::uint16_t next = Word(FIRST_FREE);
     const auto first = std::uint16_t(blocks * BLOCK_SIZE / SLOT_SIZE);
@@ -274,7 +274,61 @@ DataStatus DataFile::WritePages(const std::vector<std::string>& fields, std::uin
     return DataStatus::Ok;
 }
 
+bool DataFile::ClaimRecords(std::uint16_t firstSlot, std::vector<bool>& used) const {
+    std::size_t pages = 0;
+    for (std::uint16_t page = firstSlot; page != 0; page = Word(SlotOffset(page) + NEXT_PAGE)) {
+        if (++pages > MOST_PAGES) return false;
+        std::size_t slots = 0;
+        for (std::uint16_t slot = page; slot != 0; slot = Link(slot)) {
+            if (++slots > MOST_SLOTS_IN_RECORD || slot < FIRST_RECORD_SLOT || !ValidSlot(slot) || used[slot])
+                return false;
+            used[slot] = true;
+        }
+    }
+    return true;
+}
+
+bool DataFile::ClaimBucket(std::uint16_t bucket, std::vector<bool>& used) const {
+    for (std::uint16_t slot = bucket;;) {
+        if (!ValidSlot(slot) || used[slot]) return false;
+        used[slot] = true;
+        const std::size_t at = SlotOffset(slot);
+        const std::uint16_t block = Word(at + CONTINUATION);
+        if (block == 0) return true;
+        const std::uint16_t position = Word(at + CONTINUATION + 2);
+        const std::uint16_t after = Word(at + CONTINUATION + 4);
+        if (position > 3 || (after != FROM_FIRST_ENTRY && after >= BUCKET_ENTRIES)) return false;
+        slot = std::uint16_t(block * 4 + position);
+        if (slot < FIRST_RECORD_SLOT) return false;
+    }
+}
+
+bool DataFile::ClaimFreeList(std::vector<bool>& used) const {
+    std::uint16_t slot = Word(FIRST_FREE);
+    for (std::uint16_t left = Word(FREE_COUNT); left > 0 && slot != 0; --left) {
+        if (slot < FIRST_RECORD_SLOT || !ValidSlot(slot) || used[slot]) return false;
+        used[slot] = true;
+        slot = Link(slot);
+    }
+    return true;
+}
+
+DataStatus DataFile::CheckLinks() const {
+    if (bytes_.size() % BLOCK_SIZE != 0 || bytes_.size() / SLOT_SIZE < FIRST_RECORD_SLOT) return DataStatus::Damaged;
+    std::vector<bool> used(bytes_.size() / SLOT_SIZE, false);
+    std::vector<std::uint16_t> forms;
+    if (Forms(forms) != DataStatus::Ok) return DataStatus::Damaged;
+    bool sound = ClaimRecords(Word(DESIGN_SLOT), used);
+    for (const std::size_t spec : {SEARCH_SPEC_SLOT, TABU_SPEC_SLOT})
+        if (Word(spec) != 0) sound = sound && ClaimRecords(Word(spec), used);
+    for (const std::uint16_t form : forms) sound = sound && ClaimRecords(form, used);
+    for (std::uint16_t bucket = FIRST_BUCKET; bucket < FIRST_BUCKET + BUCKET_COUNT; ++bucket)
+        sound = sound && ClaimBucket(bucket, used);
+    return sound && ClaimFreeList(used) ? DataStatus::Ok : DataStatus::Damaged;
+}
+
 DataStatus DataFile::WriteSpec(Spec spec, const std::vector<std::string>& fields) {
+    if (CheckLinks() != DataStatus::Ok) return DataStatus::Damaged;
     const std::size_t where = spec == Spec::Search ? SEARCH_SPEC_SLOT : TABU_SPEC_SLOT;
     if (const std::uint16_t old = Word(where); old != 0) {
         if (const DataStatus status = FreeRecordChain(old); status != DataStatus::Ok) return status;

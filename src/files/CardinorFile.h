@@ -28,7 +28,7 @@
 // which the search goes on, 0xFFFF for its first; block 0 ends the bucket), then the slot link.
 //
 // Free slots are chained through their links. The file grows by 16 blocks at a time, to at most
-// 8000 blocks.
+// 8000 blocks (the last step may be shorter).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +89,13 @@ public:
     // The Search Spec or Tabu Spec stored last: empty fields when none is stored.
     DataStatus ReadSpec(Spec spec, std::vector<std::string>& fields) const;
     // Stores a Search Spec or Tabu Spec in place of the one before, whose slots are freed first.
+    // A file whose links are not sound (see CheckLinks) is Damaged and left as it was.
     DataStatus WriteSpec(Spec spec, const std::vector<std::string>& fields);
+    // Whether every slot the file uses belongs to one chain only: the design, the specs, the
+    // forms' pages, the index buckets and the free list, all within a file of whole blocks. Only
+    // then can slots be taken from the free list without overwriting what another chain holds;
+    // and every form then reads without damage.
+    DataStatus CheckLinks() const;
 
     // A new file holding the design and no forms; forms are then added one by one.
     static DataStatus Create(const FormDesign& design, DataFile& file);
@@ -107,6 +113,10 @@ private:
     DataStatus RecordText(std::uint16_t slot, std::string& text) const;
     DataStatus PageFields(std::uint16_t firstSlot, std::vector<std::string>& fields) const;
     DataStatus ReadDesign();
+    // Marks the slots of a chain of records (pages) as used; false where one is used already.
+    bool ClaimRecords(std::uint16_t firstSlot, std::vector<bool>& used) const;
+    bool ClaimBucket(std::uint16_t bucket, std::vector<bool>& used) const;
+    bool ClaimFreeList(std::vector<bool>& used) const;
     DataStatus FreeRecordChain(std::uint16_t firstSlot);
     DataStatus TakeSlot(std::uint16_t& slot);
     DataStatus WriteRecord(const std::string& text, bool firstPage, std::uint16_t previous, std::uint16_t page,

@@ -123,6 +123,24 @@ cardinor::ImportResult FileMenus::ReadForms(const cardinor::DataFile& file, cons
     return result;
 }
 
+// The specs go back into the file for the next import. The file is replaced whole, so that it is
+// never left half written, and only once every slot the specs take is known to be free.
+bool FileMenus::StoreSpecs(const std::string& name, cardinor::DataFile& file, const std::vector<std::string>& search,
+                           const std::vector<std::string>* tabuMarks) {
+    cardinor::DataStatus stored = file.WriteSpec(cardinor::Spec::Search, search);
+    if (stored == cardinor::DataStatus::Ok && tabuMarks != nullptr)
+        stored = file.WriteSpec(cardinor::Spec::Tabu, *tabuMarks);
+    if (stored != cardinor::DataStatus::Ok) {
+        Problem(stored == cardinor::DataStatus::MaximumSize ? Message::FileMaximumSize : Message::NotACardinorFile);
+        return false;
+    }
+    if (const message::FileState state = files_.ReplaceWhole(name, file.Bytes()); state != message::FileState::Ok) {
+        Problem(state);
+        return false;
+    }
+    return true;
+}
+
 void FileMenus::ImportCardinor(const std::string& name) {
     std::vector<std::uint8_t> bytes;
     if (!ReadDataFile(name, bytes)) return;
@@ -134,18 +152,10 @@ void FileMenus::ImportCardinor(const std::string& name) {
     if (file.ReadSpec(cardinor::Spec::Search, search) != cardinor::DataStatus::Ok) search.clear();
     if (file.ReadSpec(cardinor::Spec::Tabu, tabuMarks) != cardinor::DataStatus::Ok) tabuMarks.clear();
     cardinor::TabuSpec tabu;
-    if (!EditSpec(file, name, "Search Spec", search, nullptr) || !EditSpec(file, name, "Tabu Spec", tabuMarks, &tabu))
-        return;
-    // Both forms go back into the file for the next import; the file is replaced whole, so that it
-    // is never left half written.
-    const cardinor::DataStatus stored = file.WriteSpec(cardinor::Spec::Search, search) == cardinor::DataStatus::Ok
-                                            ? file.WriteSpec(cardinor::Spec::Tabu, tabuMarks)
-                                            : cardinor::DataStatus::MaximumSize;
-    if (stored != cardinor::DataStatus::Ok)
-        return Problem(stored == cardinor::DataStatus::MaximumSize ? Message::FileMaximumSize
-                                                                   : Message::NotACardinorFile);
-    if (const message::FileState state = files_.ReplaceWhole(name, file.Bytes()); state != message::FileState::Ok)
-        return Problem(state);
+    if (!EditSpec(file, name, "Search Spec", search, nullptr)) return;
+    // A Search Spec accepted with F10 is kept even when the Tabu Spec is then left with Esc.
+    const bool tabuAccepted = EditSpec(file, name, "Tabu Spec", tabuMarks, &tabu);
+    if (!StoreSpecs(name, file, search, tabuAccepted ? &tabuMarks : nullptr) || !tabuAccepted) return;
     const cardinor::ImportResult result = ReadForms(file, search, tabu);
     shell_.EditAfterGet = true;
     shell_.ValuesAdded = true;

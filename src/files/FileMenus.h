@@ -61,6 +61,8 @@ private:
     // The Cardinor import (CardinorMenu.cpp).
     void ImportCardinor(const std::string& name);
     bool ReadDataFile(const std::string& name, std::vector<std::uint8_t>& bytes);
+    bool StoreSpecs(const std::string& name, cardinor::DataFile& file, const std::vector<std::string>& search,
+                    const std::vector<std::string>* tabuMarks);
     bool EditSpec(const cardinor::DataFile& file, const std::string& name, const std::string& title,
                   std::vector<std::string>& fields, cardinor::TabuSpec* tabu);
     void DrawSpecPage(const cardinor::FormDesign& design, int page, const std::string& title, const std::string& name,

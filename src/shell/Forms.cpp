@@ -60,6 +60,17 @@ public:
         return p;
     }
     bool followsLabel(int start) const { return start > 0 && !editable(start - 1); }
+    // A place that holds a field's value: editable, and not the blank that parts a field from its
+    // label (unless the field has no other place).
+    bool holdsValue(int p) const { return editable(p) && !(followsLabel(p) && fieldEnd(p) > p); }
+    // The value place of a row nearest to a column (to the left on a tie), or -1 when the row has
+    // no field.
+    int nearestValue(int row, int column) const {
+        for (int distance = 0; distance < columns_; ++distance)
+            for (const int c : {column - distance, column + distance})
+                if (c >= 0 && c < columns_ && holdsValue(at(row, c))) return at(row, c);
+        return -1;
+    }
     // The value position of the field before the one holding p, or -1 when none follows a label.
     int previousField(int p) const {
         int start = fieldStart(p);
@@ -205,12 +216,12 @@ void FieldEditor::MoveAlong(int step) {
         if (form_.editable(p)) return Move(p);
 }
 
+// To the field on the nearest row above or below that has one, as near the column as it lies;
+// never onto a label or the blank before a field, where typing would fill nothing.
 void FieldEditor::MoveVertically(int step) {
     const int column = form_.column(cursor_);
-    for (int row = form_.row(cursor_) + step; row >= 0 && row < form_.rows(); row += step) {
-        const int p = form_.at(row, column);
-        if (form_.editable(p)) return Move(p);
-    }
+    for (int row = form_.row(cursor_) + step; row >= 0 && row < form_.rows(); row += step)
+        if (const int p = form_.nearestValue(row, column); p >= 0) return Move(p);
 }
 
 void FieldEditor::PressEnter() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,19 +124,57 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t val
     bytes[at + 1] = std::uint8_t(value >> 8);
 }
 
-TEST(CardinorFile, AFileOf8000BlocksRefusesToGrow) {
+// Only a file that has its 8000 blocks is full; one a few blocks short grows to exactly 8000.
+TEST(CardinorFile, OnlyAFileOf8000BlocksRefusesToGrow) {
     std::vector<std::uint8_t> bytes = BuildDataFile(SalesDesign(), SALES);
-    bytes.resize(7990 * BLOCK_SIZE, 0);
-    PutWord(bytes, 10, 7989);
+    bytes.resize(8000 * BLOCK_SIZE, 0);
+    PutWord(bytes, 10, 7999);
     PutWord(bytes, 12, 0);
     PutWord(bytes, 14, 0);
     DataFile file = Opened(bytes);
     EXPECT_EQ(file.WriteSpec(Spec::Tabu, {"R", "C", "V", ""}), DataStatus::MaximumSize);
-    bytes.resize(7984 * BLOCK_SIZE);
-    PutWord(bytes, 10, 7983);
-    DataFile smaller = Opened(bytes);
-    EXPECT_EQ(smaller.WriteSpec(Spec::Tabu, {"R", "C", "V", ""}), DataStatus::Ok);
-    EXPECT_EQ(smaller.Bytes().size(), 8000 * BLOCK_SIZE);
+    for (const std::size_t blocks : {7990u, 7984u}) {
+        bytes.resize(blocks * BLOCK_SIZE);
+        PutWord(bytes, 10, std::uint16_t(blocks - 1));
+        DataFile smaller = Opened(bytes);
+        EXPECT_EQ(smaller.WriteSpec(Spec::Tabu, {"R", "C", "V", ""}), DataStatus::Ok) << blocks;
+        EXPECT_EQ(smaller.Bytes().size(), 8000 * BLOCK_SIZE);
+    }
+}
+
+// A link that points where a chain already lies would make a spec overwrite it: the file is
+// refused before anything is changed.
+TEST(CardinorFile, ALinkIntoAnotherChainIsRefusedBeforeAnythingIsWritten) {
+    DataFile built = Opened(BuildDataFile(SalesDesign(), SALES));
+    ASSERT_EQ(built.WriteSpec(Spec::Search, {"", "", "", ""}), DataStatus::Ok);  // a stored spec and free slots
+    const std::vector<std::uint8_t> good = built.Bytes();
+    ASSERT_EQ(built.CheckLinks(), DataStatus::Ok);
+    std::vector<std::uint16_t> forms;
+    ASSERT_EQ(built.Forms(forms), DataStatus::Ok);
+    const std::uint16_t design = std::uint16_t(good[0] | good[1] << 8);
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> apply;
+    };
+    const Damage damages[] = {
+        {"free list at a form", [&](auto& b) { PutWord(b, 14, forms[1]); }},
+        {"free list at the design", [&](auto& b) { PutWord(b, 14, design); }},
+        {"free list at a bucket", [&](auto& b) { PutWord(b, 14, 10); }},
+        {"free list beyond the file", [&](auto& b) { PutWord(b, 14, 60000); }},
+        {"search spec at a form", [&](auto& b) { PutWord(b, 2, forms[0]); }},
+        {"tabu spec at a form", [&](auto& b) { PutWord(b, 4, forms[2]); }},
+        {"tabu spec at the search spec", [&](auto& b) { PutWord(b, 4, std::uint16_t(b[2] | b[3] << 8)); }},
+        {"cut inside the last block", [&](auto& b) { b.resize(b.size() - 300); }},
+    };
+    for (const Damage& damage : damages) {
+        std::vector<std::uint8_t> bytes = good;
+        damage.apply(bytes);
+        DataFile file;
+        if (DataFile::Open(bytes, file) != DataStatus::Ok) continue;
+        EXPECT_EQ(file.CheckLinks(), DataStatus::Damaged) << damage.what;
+        EXPECT_EQ(file.WriteSpec(Spec::Tabu, {"R", "C", "V", ""}), DataStatus::Damaged) << damage.what;
+        EXPECT_EQ(file.Bytes(), bytes) << damage.what;
+    }
 }
 
 TEST(CardinorFile, OtherFilesAreNotCardinorFiles) {

@@ -134,4 +134,34 @@ TEST_F(ImportMenu, AFailedWriteLeavesTheDataFileAsItWas) {
     EXPECT_EQ(At(1, 1), "");  // nothing is added when the specs could not be stored
 }
 
+TEST_F(ImportMenu, ASearchSpecStoredWithF10StaysWhenTheTabuSpecIsLeftWithEsc) {
+    Import("Tab Tab \">80\" F10 \"R\" Esc");
+    EXPECT_EQ(StoredSpec(Spec::Search), (std::vector<std::string>{"", "", ">80"}));
+    EXPECT_EQ(StoredSpec(Spec::Tabu), std::vector<std::string>(3));
+    EXPECT_EQ(At(1, 1), "");
+}
+
+// Down and Up go to the field on the line below or above, wherever its label ends.
+TEST_F(ImportMenu, UpAndDownMoveFromFieldToField) {
+    Import("F10 Down \"C\" Down \"V\" Up Up \"R\" F10");
+    EXPECT_EQ(StoredSpec(Spec::Tabu), (std::vector<std::string>{"R", "C", "V"}));
+    EXPECT_EQ(At(1, 1), "100");
+}
+
+TEST_F(ImportMenu, AFileWhoseFreeSlotsLieOnAFormIsRefusedAndLeftAsItWas) {
+    std::vector<std::uint8_t> bytes = Orders();
+    DataFile file;
+    ASSERT_EQ(DataFile::Open(bytes, file), DataStatus::Ok);
+    std::vector<std::uint16_t> forms;
+    ASSERT_EQ(file.Forms(forms), DataStatus::Ok);
+    bytes[14] = std::uint8_t(forms[1] & 0xFF);  // the free list's head
+    bytes[15] = std::uint8_t(forms[1] >> 8);
+    std::ofstream(dir / "ORDERS.DAT", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string screen = Import("F10 \"R\" Tab \"C\" Tab \"V\" F10");
+    EXPECT_NE(screen.find("Not an OXU Cardinor file"), std::string::npos) << screen;
+    EXPECT_EQ(testing_support::FileBytes(dir / "ORDERS.DAT"), bytes);
+    EXPECT_EQ(At(1, 1), "");
+}
+
 }  // namespace
