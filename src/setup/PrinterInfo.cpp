@@ -52,6 +52,15 @@ std::optional<PrinterInfo> ReadPrinterInfo(std::vector<std::uint8_t> bytes) {
         at += length + 1;
     }
     info.descriptionsStart = at;
+    // A printer whose description the file cuts short is not offered, nor any after it: a block
+    // that is short by its own size is whole, one that runs past the end of the file is not.
+    for (std::size_t offered = 0; offered < info.printers.size(); ++offered) {
+        if (bytes.size() - std::min(at, bytes.size()) < 2 || bytes.size() - (at + 2) < WordAt(bytes, at)) {
+            info.printers.resize(offered);
+            break;
+        }
+        at += 2 + WordAt(bytes, at);
+    }
     info.bytes = std::move(bytes);
     return info;
 }

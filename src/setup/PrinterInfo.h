@@ -28,7 +28,8 @@ struct PrinterInfo {
     std::size_t descriptionsStart = 0;
 };
 
-// Nothing when the magic, the version or the printer list is wrong.
+// Nothing when the magic, the version or the printer list is wrong. Only the printers whose
+// descriptions are whole in the file are offered.
 std::optional<PrinterInfo> ReadPrinterInfo(std::vector<std::uint8_t> bytes);
 
 // Where a description starts before a printer information file changes it: the identity table

@@ -85,14 +85,25 @@ TEST(PrinterInfo, ShortOrCutBlocksLeaveTheRestAsTheBaseHasIt) {
         expected[200] = 1;
         return expected;
     }());
-    // A size past the file's end reads what is there.
-    bytes[block] = 0xFF;
-    bytes[block + 1] = 0xFF;
-    bytes.resize(block + 2 + 1 + 73);
-    EXPECT_EQ(setup::DescriptionOf(*setup::ReadPrinterInfo(bytes), 0)[200], 1);
-    // A printer whose block is missing altogether has the base description.
-    bytes.resize(block);
-    EXPECT_EQ(setup::DescriptionOf(*setup::ReadPrinterInfo(bytes), 0), setup::BaseDescription());
+}
+
+// A file cut inside a printer's block (a size past the file's end, or no block at all) offers
+// only the printers before it, whose descriptions are whole.
+TEST(PrinterInfo, APrinterWhoseBlockIsCutShortIsNotOffered) {
+    const Bytes whole = setup::EncodePrinterInfo(Parsed("printer P\nmap 200 1\nprinter Q\nmap 201 2\n"));
+    const auto info = setup::ReadPrinterInfo(whole);
+    ASSERT_EQ(info->printers.size(), 2u);
+    const std::size_t first = info->descriptionsStart;
+    const std::size_t second = first + 2 + std::size_t(whole[first] | whole[first + 1] << 8);
+    for (const std::size_t cut : {whole.size() - 1, second + 5, second + 1, second}) {
+        const auto shorter = setup::ReadPrinterInfo(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
+        ASSERT_TRUE(shorter.has_value()) << cut;
+        ASSERT_EQ(shorter->printers.size(), 1u) << cut;
+        EXPECT_EQ(setup::DescriptionOf(*shorter, 0), setup::DescriptionOf(*info, 0));
+    }
+    const auto none = setup::ReadPrinterInfo(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(second - 3)));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->printers.empty());
 }
 
 TEST(PrinterInfo, AtMost25PrintersAreOfferedWithNamesCutTo80) {
