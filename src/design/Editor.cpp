@@ -580,11 +580,16 @@ void Editor::CompileAll() {
         progress, [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
             if (reported) return;
             reported = true;
-            char where[16];
-            std::snprintf(where, sizeof where, "%4d", number);
-            ShowMessage(error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where, true, true);
+            ShowMessage(CompileErrorText(error, axis, number), true, true);
         });
     UpdateFormulaStrips();
+}
+
+// A formula that did not compile when it was not being typed: the error and the row or column.
+std::string Editor::CompileErrorText(const formula::CompileError& error, formula::Axis axis, int number) {
+    char where[16];
+    std::snprintf(where, sizeof where, "%4d", number);
+    return error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where;
 }
 
 void Editor::ShowMessage(const std::string& message, bool error, bool beep) {
@@ -614,7 +619,8 @@ void Editor::StoreComment() {
     sheet_.deleteCommentAt(row_, column_);
     const std::string text = Trim(text_);
     if (!text.empty()) sheet_.addComment(row_, column_, text);
-    sheet_.rebuildDisplayOrder(0);
+    sheet_.rebuildDisplayOrder(0);  // blanks the cells the comment now lies over
+    sheet_.recalcNeeded = true;     // and what is computed from them
 }
 
 void Editor::StoreHeading() {

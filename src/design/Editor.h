@@ -259,6 +259,7 @@ private:
     formula::CursorPlace CurrentPlace() const;
     void Recalculate(bool forced);
     void CompileAll();
+    static std::string CompileErrorText(const formula::CompileError& error, formula::Axis axis, int number);
     void ForcedRecalculation();
     void StoreValueAfterCompileRuns();
     bool StoreRowHeadingWithMarks();

@@ -236,6 +236,10 @@ void Editor::FinishStructureChange(const formula::Formulas::StructureOutcome& ou
         Recalculate(false);
     else if (outcome.unknownReference)
         Error(message::text::UNKNOWN_REFERENCE);
+    // A formula that the change made wrong otherwise (a heading now named twice) is named, as
+    // after a Get.
+    if (outcome.firstErrorNumber != 0)
+        Error(CompileErrorText(outcome.firstError, outcome.firstErrorAxis, outcome.firstErrorNumber));
     sheet_.recalcNeeded = false;
     sheet_.trimEmpty();
 }

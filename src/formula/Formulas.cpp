@@ -160,8 +160,12 @@ Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::st
     dropCompiledFormulas();
     outcome.message = step();
     if (outcome.message.empty() && model_.memory.flags.allocationOk) {
-        compileAll(nullptr, [&outcome](const CompileError& error, Axis, int) {
+        compileAll(nullptr, [&outcome](const CompileError& error, Axis axis, int number) {
             if (error.kind == CompileError::Kind::UnknownReference) outcome.unknownReference = true;
+            if (error.kind == CompileError::Kind::UnknownReference || outcome.firstErrorNumber != 0) return;
+            outcome.firstError = error;
+            outcome.firstErrorAxis = axis;
+            outcome.firstErrorNumber = number;
         });
     }
     if (!outcome.message.empty() || !model_.memory.flags.allocationOk) {
@@ -170,6 +174,7 @@ Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::st
                                                                    : message::text::HEADING_USED_TOO_OFTEN;
         before.restore(model_);
         outcome.unknownReference = false;
+        outcome.firstErrorNumber = 0;
         return outcome;
     }
     sheet_.recomputeWidths();

@@ -58,6 +58,11 @@ public:
         bool changed = false;
         std::string message;            // a refusal, or the shortage that undid the change
         bool unknownReference = false;  // some formula named a heading that is gone
+        // The first formula that no longer compiles for another reason (a heading now named
+        // twice), and where.
+        CompileError firstError;
+        Axis firstErrorAxis = Axis::Row;
+        int firstErrorNumber = 0;
     };
     StructureOutcome changeStructure(const std::function<std::string()>& step);
 

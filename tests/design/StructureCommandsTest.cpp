@@ -301,3 +301,24 @@ INSTANTIATE_TEST_SUITE_P(Commands, SameAsBuilt,
                                                         }))));
 
 }  // namespace
+
+namespace {
+
+// Copying Costs and putting it back makes two rows named Costs: Profit's formula no longer names
+// one row, and the user is told which formula it is.
+TEST_F(Budget, AFormulaMadeAmbiguousByAReuseIsReported) {
+    Edit("Left Down F8 \"r\" Shift-F8");
+    EXPECT_EQ(Heading(2), "Costs");
+    EXPECT_EQ(Heading(3), "Costs");
+    EXPECT_EQ(Message(), "Ambiguous heading in formula at R    6") << run.Text(23);
+}
+
+// A comment typed over values blanks them, and what is computed from them follows at once.
+TEST_F(Budget, ACommentTypedOverValuesRecalculatesTheirTotals) {
+    Edit("Tab F6 \"hello world\" Down");
+    EXPECT_TRUE(Cell(1, 2).isBlank());
+    EXPECT_TRUE(Cell(1, 3).isBlank());
+    EXPECT_EQ(Cell(1, 4), parseDecimal("100"));
+}
+
+}  // namespace
