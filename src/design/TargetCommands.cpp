@@ -87,6 +87,7 @@ void Editor::SolveTarget() {
     using Result = formula::TargetSolver::Result;
     if (result == Result::Unrelated) Error(message::text::NOT_RELATED_TO_TARGET);
     if (result == Result::NoExactMatch) Error(message::text::NO_EXACT_MATCH);
+    if (result == Result::NoSolution) Error(message::text::NO_SOLUTION);
     LoadEntry();
 }
 

@@ -107,16 +107,24 @@ TargetSolver::Result TargetSolver::solve(int targetRow, int targetColumn, const 
         latest = 1;
         finished = evaluateTrial(slots[latest]);
     }
+    const Result result = search(slots, latest, finished);
+    // An error is no answer to keep as the user's input: the input gets its starting value back.
+    const bool endedOnError = inputValue().isError() || sheet_.cellAt(targetRow_, targetColumn_).isError();
+    if (result == Result::Unrelated || (result != Result::Matched && endedOnError)) {
+        setInput(start);
+        formulas_.recalculate(true, false);
+        return result == Result::Unrelated ? result : Result::NoSolution;
+    }
+    return result;
+}
+
+// Secant steps from the two trials made, until a trial finishes the search.
+TargetSolver::Result TargetSolver::search(Trial (&slots)[2], int latest, bool finished) {
     while (!finished) {
         const Trial& newest = slots[latest];
         const Trial& before = slots[1 - latest];
-        if (newest.y == before.y) {
-            if (trials_ > 2) return Result::Stuck;
-            // The target does not move with the input: put the input back as it was.
-            setInput(start);
-            formulas_.recalculate(true, false);
-            return Result::Unrelated;
-        }
+        // The target does not move with the input.
+        if (newest.y == before.y) return trials_ > 2 ? Result::Stuck : Result::Unrelated;
         if (overBound()) return Result::NoExactMatch;
         setInput(secantStep(newest, before));
         latest = 1 - latest;

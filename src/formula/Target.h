@@ -29,6 +29,7 @@ public:
         KeyPressed,    // a key ended the search; the input keeps its last trial
         Stuck,         // two trials gave the same value, or the input became an error
         NoExactMatch,  // the bound of trials or time was reached
+        NoSolution,    // the search ended on an error: the input is put back
     };
     struct Hooks {
         std::function<bool()> keyWaiting;
@@ -56,6 +57,7 @@ private:
     // One trial at the input as it stands (raised while the target is blank); true when it ends
     // the search.
     bool evaluateTrial(Trial& slot);
+    Result search(Trial (&slots)[2], int latest, bool finished);
     decimal::Decimal secantStep(const Trial& latest, const Trial& before) const;
     bool overBound() const;
 

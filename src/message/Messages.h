@@ -103,6 +103,7 @@ inline constexpr const char* KEYWORD_INCOMPLETE = "Keyword is incomplete";
 inline constexpr const char* MOVE_THEN_REUSE = "Move cursor to new location, then use Reuse function.";
 inline constexpr const char* NO_EXACT_MATCH = "No exact match found: the last value tried is kept";
 inline constexpr const char* NOT_RELATED_TO_TARGET = "Not related to target cell";
+inline constexpr const char* NO_SOLUTION = "No solution found: the value is put back as it was";
 inline constexpr const char* NOTHING_TO_REUSE = "Nothing deleted or copied yet";
 inline constexpr const char* ODD_QUOTATION_MARKS = "Odd number of quotation marks";
 inline constexpr const char* FIVE_START_VALUES = "Only 5 start values are allowed";
@@ -160,6 +161,7 @@ inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
     text::MOVE_THEN_REUSE,
     text::NO_EXACT_MATCH,
     text::NOT_RELATED_TO_TARGET,
+    text::NO_SOLUTION,
     text::NOTHING_TO_REUSE,
     text::ODD_QUOTATION_MARKS,
     text::FIVE_START_VALUES,

@@ -118,3 +118,18 @@ TEST_F(Solving, TheFormatOfASolvedVariableFollowsTheKeywordArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+// X / (X * X + 1) never reaches 1: the search ends on an error, and what the user had typed
+// comes back instead of the error.
+TEST_F(Solving, ASearchThatEndsOnAnErrorPutsTheInputBack) {
+    RowHeadings({"X", "Y"});
+    Values(1, {"3"});
+    ASSERT_EQ(RowFormula(2, "X / (X * X + 1)").message, "");
+    EXPECT_EQ(Solve(2, 1, parseDecimal("1"), {1, 1, 0}), Result::NoSolution);
+    EXPECT_EQ(Cell(1, 1), "3");
+    EXPECT_EQ(Cell(2, 1), "0.3");
+}
+
+}  // namespace
