@@ -159,9 +159,10 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
         if (StartsWith(type, "1")) {
             placer.placeText(g, k, Unquoted(value));
         } else if (StartsWith(type, "0")) {
-            // Only "V" says a number follows; "NA", "TRUE", "FALSE" leave the cell blank.
+            // "V", "TRUE" and "FALSE" come with their number (a truth value as 1 or 0); "NA" has
+            // none and leaves the cell blank.
             const std::string_view indicator = value == "V" ? value : model::Trim(value);
-            if (indicator == "V")
+            if (indicator == "V" || indicator == "TRUE" || indicator == "FALSE")
                 placer.placeNumber(g, k, type.size() > 2 ? type.substr(2) : std::string_view());
             else if (indicator == "ERROR")
                 placer.placeValue(g, k, decimal::ErrorDecimal());
