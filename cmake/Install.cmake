@@ -4,6 +4,11 @@
 # would say nothing about whose it is; its own texts keep calling it setup.
 include(GNUInstallDirs)
 
+# Everything the install takes, built without the tests: what scripts/run.sh and
+# scripts/package.sh build, so that `cmake --install` works after either.
+add_custom_target(installable)
+add_dependencies(installable tabupgm tabuconv setup help_pages sample_sheets sample_data_file printer_info)
+
 install(TARGETS tabupgm tabuconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS $<TARGET_FILE:setup> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tabusetup)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tabulor

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DTABU_INSTALLED_LAYOUT=ON -DTABU_BENCHMARKS=OFF >/dev/null
-cmake --build build/package -j "$(nproc)" --target tabupgm setup help_pages sample_sheets sample_data_file printer_info
+cmake --build build/package -j "$(nproc)" --target installable
 (cd build/package && cpack -G DEB >/dev/null)
 ls build/package/tabulor_*.deb

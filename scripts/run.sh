@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABU_BENCHMARKS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target tabupgm setup help_pages sample_sheets sample_data_file printer_info
+cmake --build build/release -j "$(nproc)" --target installable
 program="$PWD/build/release/src/tabupgm"
 folder="${TABULOR_HOME:-${HOME:-$PWD}/Tabulor}"
 mkdir -p "$folder"
