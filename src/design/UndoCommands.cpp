@@ -63,6 +63,8 @@ void Editor::StartHistory() {
         history_.record(model_, shell_.MenuChange.empty() ? "change" : shell_.MenuChange);
     }
     shell_.MenuChange.clear();
+    // Design/Edit is entered on a sheet just saved or got: undoing back to here changes nothing.
+    if (!sheet_.unsavedChanges) history_.markSaved();
 }
 
 // A key that ran short of memory had its change rolled back: what is left of it is no change of
@@ -99,6 +101,7 @@ void Editor::UndoOrRedo(bool undo) {
         console_.Beep();
         return;
     }
+    sheet_.unsavedChanges = !history_.atSavedState();
     if (screen_ == Screen::View && viewDefining_ > sheet_.viewCount) SwitchScreen(Screen::Normal);
     row_ = std::clamp(row_, 1, LastRowPosition());
     column_ = std::clamp(column_, 1, LastColumnPosition());

@@ -60,6 +60,8 @@ void UndoHistory::reset(const Model& model) {
     position_ = 0;
     stepBytes_ = 0;
     recorded_ = 0;
+    state_ = nextState_++;
+    savedState_.reset();
 }
 
 // The runs where two states of a pool differ, offsets counted from `base`, added to `into`.
@@ -104,7 +106,9 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
     if (sameTables && onlyUnusedBytesDiffer(model, difference)) joined = true;
     for (std::size_t s = position_; s < steps_.size(); ++s) stepBytes_ -= steps_[s].bytes();
     steps_.erase(steps_.begin() + std::ptrdiff_t(position_), steps_.end());
-    steps_.push_back(Step{baseline.sheet, baseline.pools, std::move(difference), what, joined});
+    const std::uint64_t before = state_;
+    state_ = nextState_++;
+    steps_.push_back(Step{baseline.sheet, baseline.pools, std::move(difference), what, joined, before, state_});
     stepBytes_ += steps_.back().bytes();
     ++position_;
     ++recorded_;
@@ -177,6 +181,7 @@ std::optional<std::string> UndoHistory::undo(Model& model) {
     while (position_ > 0) {
         Step& step = steps_[--position_];
         swapInto(step, model);
+        state_ = step.before;
         if (!step.joined) return step.what;
     }
     return std::nullopt;
@@ -190,6 +195,7 @@ std::optional<std::string> UndoHistory::redo(Model& model) {
         Step& step = steps_[position_];
         if (what && !step.joined) break;
         swapInto(step, model);
+        state_ = step.after;
         if (!step.joined) what = step.what;
     }
     return what;

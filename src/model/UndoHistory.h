@@ -39,6 +39,11 @@ public:
     std::optional<std::string> undo(Model& model);
     std::optional<std::string> redo(Model& model);
 
+    // The state the Working Copy is in now is the one last saved (or got); undoing or redoing back
+    // to it makes the sheet unchanged again.
+    void markSaved() { savedState_ = state_; }
+    bool atSavedState() const { return savedState_ == state_; }
+
     std::size_t undoable() const { return position_; }
     // The steps Ctrl-Z can take back, leaving out those joined to the step before.
     std::size_t undoableChanges() const;
@@ -63,6 +68,8 @@ private:
         std::vector<std::uint8_t> difference;
         std::string what;
         bool joined = false;
+        std::uint64_t before = 0;  // the states the step leads between, by number
+        std::uint64_t after = 0;
         std::size_t bytes() const;
     };
     // The state last recorded: what the Working Copy is between changes.
@@ -90,6 +97,11 @@ private:
     std::size_t position_ = 0;  // steps before it can be undone, from it on redone
     std::size_t stepBytes_ = 0;
     std::size_t recorded_ = 0;
+    // Every state the Working Copy reaches gets a number of its own; a state undone and redone
+    // keeps it.
+    std::uint64_t state_ = 0;
+    std::uint64_t nextState_ = 1;
+    std::optional<std::uint64_t> savedState_;
 };
 
 }  // namespace model

@@ -211,6 +211,21 @@ TEST_F(Undoing, SavingKeepsTheHistoryAndGettingStartsANewOne) {
     EXPECT_TRUE(unsaved[1]) << "the undone sheet differs from the file saved";
 }
 
+// As in any editor: undoing back to what was saved leaves nothing unsaved; redoing changes it again.
+TEST_F(Undoing, UndoingBackToTheSavedSheetLeavesItUnchanged) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "saved.tab";
+    Play({"F6 \"5\" Enter", "Esc \"3\" Enter \"1\" Tab \"" + path + "\" Enter \"1\" Enter", "F6 \"6\" Enter",
+          "Ctrl-Z", "Ctrl-Y", "Ctrl-Z", "Ctrl-Z"});
+    ASSERT_EQ(unsaved.size(), 7U);
+    EXPECT_FALSE(unsaved[1]);
+    EXPECT_TRUE(unsaved[2]);
+    EXPECT_FALSE(unsaved[3]) << "back to what was saved";
+    EXPECT_TRUE(unsaved[4]);
+    EXPECT_FALSE(unsaved[5]);
+    EXPECT_TRUE(unsaved[6]) << "before what was saved";
+}
+
 TEST_F(Undoing, ClearingTheWorkingCopyStartsANewHistory) {
     Play({"F6 \"5\" Enter", "Esc \"6\" Enter \"1\" Enter Enter Ctrl-Z"});
     EXPECT_EQ(undoable[1], 0U);
