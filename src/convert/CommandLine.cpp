@@ -66,6 +66,7 @@ public:
         if (!settle()) return usage();
         converter_ = std::make_unique<Converter>();
         if (!readInput()) return exit_status::FILE_PROBLEM;
+        reportLeftOut();
         const bool formulasWrong = reportProblems();
         if (settings_.check) return formulasWrong ? exit_status::FORMULA_PROBLEM : exit_status::OK;
         return writeOutput() ? exit_status::OK : exit_status::FILE_PROBLEM;
@@ -151,6 +152,24 @@ private:
         const platform::FsError error = platform::WriteWholeFile(name, bytes);
         return error == platform::FsError::None ||
                fileProblem(name, shell::FileStateOf(error, message::FileState::TransferError));
+    }
+
+    // What the input held beyond what a sheet takes, once for each kind.
+    void reportLeftOut() {
+        const files::LeftOut& left = converter_->leftOut();
+        const std::string where = std::string(PROGRAM) + ": " + settings_.names[0] + ": ";
+        const auto count = [](int n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        if (left.rows > 0)
+            io_.report(where + count(left.rows, "row", "rows") + " beyond row " + std::to_string(model::MAX_ROWS) +
+                       " left out");
+        if (left.columns > 0)
+            io_.report(where + count(left.columns, "column", "columns") + " beyond column " +
+                       std::to_string(model::MAX_COLUMNS) + " left out");
+        if (left.texts > 0) io_.report(where + count(left.texts, "text", "texts") + " among the values left out");
+        if (left.outOfRange > 0)
+            io_.report(where + count(left.outOfRange, "number", "numbers") + " beyond 14 digits written as ERROR");
     }
 
     // Each formula problem on a line of its own; whether there was any.

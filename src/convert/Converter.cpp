@@ -72,7 +72,8 @@ message::Code Converter::read(Format format, const std::vector<std::uint8_t>& by
 
 message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
     if (format == Format::Csv)
-        return files::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv);
+        return files::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv,
+                              &leftOut_);
     shell::MemoryBlocks blocks(bytes);
     switch (format) {
         case Format::Spreadsheet:
@@ -80,10 +81,10 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
             return files::ReadSpreadsheet(blocks, {model_.sheet, printOptions_});
         case Format::Dif:
             if (!files::IsDif(blocks)) return message::Message::NotDif;
-            return files::ReadDif(blocks, model_.sheet);
+            return files::ReadDif(blocks, model_.sheet, &leftOut_);
         case Format::Sylk:
             if (!files::IsSylk(blocks)) return message::Message::NotSylk;
-            return files::ReadSylk(blocks, model_.sheet);
+            return files::ReadSylk(blocks, model_.sheet, &leftOut_);
         case Format::Csv: break;
     }
     return {};

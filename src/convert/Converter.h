@@ -42,6 +42,8 @@ public:
     // Every formula that did not compile, and what the recalculation met (a reference to a heading
     // that is gone, circular formulas), in the order they were found.
     const std::vector<FormulaProblem>& problems() const { return problems_; }
+    // What the file read held that the Working Copy could not take.
+    const files::LeftOut& leftOut() const { return leftOut_; }
     // The Working Copy as a file of the kind.
     message::Code write(Format format, std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
 
@@ -57,6 +59,7 @@ private:
     formula::Formulas formulas_;
     print::PrintOptions printOptions_{};
     std::vector<FormulaProblem> problems_;
+    files::LeftOut leftOut_;
 };
 
 }  // namespace convert

@@ -178,7 +178,7 @@ private:
 };
 
 void PlaceField(GridPlacer& placer, int gridRow, int gridColumn, const std::string& field) {
-    if (!GridPlacer::Within(gridRow, gridColumn)) return;
+    if (!placer.accepts(gridRow, gridColumn)) return;
     if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placer.placeText(gridRow, gridColumn, field);
     const std::string_view value = model::Trim(field);
     if (value == ERROR_TEXT)
@@ -203,13 +203,14 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
     return CsvWriter(sheet, options).write();
 }
 
-message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options) {
+message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options,
+                      LeftOut* leftOut) {
     if (bytes.starts_with(BYTE_ORDER_MARK)) bytes.remove_prefix(BYTE_ORDER_MARK.size());
     const std::string text = Cp437FromExchangeBytes(std::string(bytes));
     CsvRecords reader(text, options.delimiter);
     std::vector<std::vector<std::string>> records;
-    for (std::vector<std::string> fields; int(records.size()) < EXCHANGE_MAX_ROWS && reader.next(fields);)
-        records.push_back(fields);
+    // Records past the sheet's last row are read too, to count what is left out.
+    for (std::vector<std::string> fields; reader.next(fields);) records.push_back(fields);
     StartExchangeRead(sheet);
     GridPlacer placer(sheet);
     const int headingLines = options.valuesOnly ? 0 : HeadingLines(records);
@@ -226,6 +227,7 @@ message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const Csv
     ExchangeReadOutcome outcome;
     outcome.ended = !reader.unclosed();
     outcome.memory = placer.apply();
+    if (leftOut != nullptr) *leftOut = placer.leftOut();
     return FinishExchangeRead(sheet, outcome);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/Exchange.h"
 #include "message/Messages.h"
 #include "model/Worksheet.h"
 
@@ -28,6 +29,7 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options);
 // with a row heading are column-heading lines, three at most, the last of them heading line 1.
 // Numbers are read as DIF reads them; "ERROR" among the values is an error value, and other texts
 // there are left out.
-message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options);
+message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options,
+                      LeftOut* leftOut = nullptr);
 
 }  // namespace files

@@ -312,7 +312,7 @@ std::optional<decimal::Decimal> PlainNumber(std::string_view text) {
 struct ScannedNumber {
     bool negative = false;
     std::string digits;
-    int point = 0;
+    std::int64_t point = 0;
 };
 
 std::optional<ScannedNumber> Scan(std::string_view text) {
@@ -330,14 +330,15 @@ std::optional<ScannedNumber> Scan(std::string_view text) {
             pointAfter = int(number.digits.size());
     }
     if (number.digits.empty()) return std::nullopt;
-    number.point = pointAfter < 0 ? int(number.digits.size()) : pointAfter;
+    number.point = pointAfter < 0 ? std::int64_t(number.digits.size()) : pointAfter;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         const bool down = at + 1 < text.size() && text[at + 1] == '-';
         at += at + 1 < text.size() && (text[at + 1] == '-' || text[at + 1] == '+') ? 2 : 1;
         if (at == text.size()) return std::nullopt;
-        int exponent = 0;
+        // Wide enough for any exponent that a run of digits as long as the text could balance.
+        std::int64_t exponent = 0;
         for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
-            exponent = std::min(exponent * 10 + (text[at] - '0'), 999);
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[at] - '0'), std::int64_t(1) << 40);
         number.point += down ? -exponent : exponent;
     }
     if (at != text.size()) return std::nullopt;
@@ -348,7 +349,7 @@ std::optional<ScannedNumber> Scan(std::string_view text) {
 void KeepSignificant(ScannedNumber& number) {
     std::string& digits = number.digits;
     const auto lead = digits.find_first_not_of('0');
-    number.point -= int(lead);
+    number.point -= std::int64_t(lead);
     digits.erase(0, lead);
     if (int(digits.size()) <= SIGNIFICANT) return;
     const bool up = digits[std::size_t(SIGNIFICANT)] >= '5';
@@ -367,12 +368,12 @@ void KeepSignificant(ScannedNumber& number) {
 
 std::string PlainNotation(const ScannedNumber& number) {
     const std::string& digits = number.digits;
-    const int point = number.point;
+    const std::int64_t point = number.point;
     std::string plain = number.negative ? "-" : "";
     if (point <= 0)
-        plain += "0." + std::string(std::size_t(std::min(-point, 40)), '0') + digits;
-    else if (point >= int(digits.size()))
-        plain += digits + std::string(std::size_t(point - int(digits.size())), '0');
+        plain += "0." + std::string(std::size_t(std::min<std::int64_t>(-point, 40)), '0') + digits;
+    else if (point >= std::int64_t(digits.size()))
+        plain += digits + std::string(std::size_t(point - std::int64_t(digits.size())), '0');
     else
         plain += digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
     return plain;
@@ -427,11 +428,22 @@ void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
         columns_ = std::max(columns_, column);
     }
     // A text among the values, or in the corner: nothing.
+    if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn >= 2 && !model::Trim(text).empty()) ++leftOut_.texts;
 }
 
 void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
     if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placeText(gridRow, gridColumn, text);
-    if (const std::optional<decimal::Decimal> value = ExchangeNumber(text)) placeValue(gridRow, gridColumn, *value);
+    const std::optional<decimal::Decimal> value = ExchangeNumber(text);
+    if (!value) return placeText(gridRow, gridColumn, text);  // a text where a value goes
+    if (value->isError()) ++leftOut_.outOfRange;
+    placeValue(gridRow, gridColumn, *value);
+}
+
+bool GridPlacer::accepts(int gridRow, int gridColumn) {
+    if (Within(gridRow, gridColumn)) return true;
+    leftOut_.rows = std::max(leftOut_.rows, gridRow - EXCHANGE_MAX_ROWS);
+    leftOut_.columns = std::max(leftOut_.columns, gridColumn - EXCHANGE_MAX_COLUMNS);
+    return false;
 }
 
 void GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {

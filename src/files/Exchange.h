@@ -102,6 +102,16 @@ void StartExchangeRead(model::Worksheet& sheet);
 // memory available" (the Working Copy is then new and empty).
 message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome);
 
+// What a file held that the Working Copy could not take: rows and columns past its limits (how
+// many beyond the last row and column it has), texts where values go, and numbers too large for
+// 14 digits (kept as errors).
+struct LeftOut {
+    int rows = 0;
+    int columns = 0;
+    int texts = 0;
+    int outOfRange = 0;
+};
+
 // Puts what a file holds into a new Working Copy, by grid position. What is placed is gathered
 // first and stored in one go by `apply`: the sheet grows once, and each column's values are
 // written along its chain in one pass.
@@ -118,9 +128,13 @@ public:
     static bool Within(int gridRow, int gridColumn) {
         return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
     }
+    // Whether a datum at this place can be taken; one past the limits is counted as left out.
+    bool accepts(int gridRow, int gridColumn);
+    const LeftOut& leftOut() const { return leftOut_; }
 
 private:
     model::Worksheet& sheet_;
+    LeftOut leftOut_;
     int rows_ = 0;
     int columns_ = 0;
     std::array<std::string, model::MAX_ROWS + 1> rowHeadings_{};

@@ -128,7 +128,7 @@ message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet) {
     return WriteExchangeText(blocks, text);
 }
 
-message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
+message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
@@ -147,15 +147,15 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
         if (!lines.next(value)) break;
         if (StartsWith(value, "BOT")) {
             k = 0;
-            if (++g <= EXCHANGE_MAX_ROWS) continue;
-            outcome.ended = true;  // the sheet is full: the rest is left
-            break;
+            // Past the last row the sheet is full: what follows is only counted as left out.
+            if (++g > EXCHANGE_MAX_ROWS) outcome.ended = true;
+            continue;
         }
         if (StartsWith(value, "EOD")) {
             outcome.ended = true;
             break;
         }
-        if (!GridPlacer::Within(g, ++k)) continue;
+        if (!placer.accepts(g, ++k)) continue;
         if (StartsWith(type, "1")) {
             placer.placeText(g, k, Unquoted(value));
         } else if (StartsWith(type, "0")) {
@@ -169,6 +169,7 @@ message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet) {
         }
     }
     outcome.memory = placer.apply();
+    if (leftOut != nullptr) *leftOut = placer.leftOut();
     return FinishExchangeRead(sheet, outcome);
 }
 
@@ -209,7 +210,7 @@ message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet) {
 }
 
 // The position fields of a record are taken first, wherever they stand, then its content.
-message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
+message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
@@ -222,7 +223,7 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
     std::string unescaped;
     ExchangeReadOutcome outcome;
     const auto place = [&] {
-        if (!GridPlacer::Within(g, k)) return;
+        if (!placer.accepts(g, k)) return;
         if (lastIsText)
             placer.placeText(g, k, last);
         else
@@ -252,6 +253,7 @@ message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet) {
         }
     }
     outcome.memory = placer.apply();
+    if (leftOut != nullptr) *leftOut = placer.leftOut();
     return FinishExchangeRead(sheet, outcome);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // DIF and SYLK files: the Working Copy's headings and values written as the exchange grid, and a
 // new Working Copy built from such a file.
+#include "files/Exchange.h"
 #include "model/Worksheet.h"
 #include "shell/Blocks.h"
 
@@ -15,8 +16,9 @@ message::Code WriteDif(shell::Blocks& blocks, const model::Worksheet& sheet);
 message::Code WriteSylk(shell::Blocks& blocks, const model::Worksheet& sheet);
 
 // Read into a cleared Working Copy: none, a file state ("End of file" when the end marker is
-// missing; what was read stays) or "Not enough memory available".
-message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet);
-message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet);
+// missing; what was read stays) or "Not enough memory available". What the sheet could not take
+// is counted into `leftOut` when given.
+message::Code ReadDif(shell::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
+message::Code ReadSylk(shell::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
 
 }  // namespace files

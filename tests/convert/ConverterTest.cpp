@@ -269,4 +269,24 @@ TEST_F(Converting, TheProgramWritesToStandardOutputAndSaysWhatFailed) {
     EXPECT_EQ(dir.read("errors"), "tabuconv: " + (dir / "none.dif") + ": Cannot find file\n");
 }
 
+// What a sheet cannot take is still left out, but said once for each kind.
+TEST_F(Converting, WhatIsLeftOutIsSaidOnceForEachKind) {
+    std::string csv = ",Jan,Feb\nSales,1,red\nCosts,2,green\nHuge,1e20,3\n";
+    for (int r = 1; r <= 300; ++r) csv += "Row" + std::to_string(r) + ",5\n";
+    csv += "Wide" + std::string(80, ',') + "9\n";
+    const Outcome outcome = Run({"--from", "csv", "-", "--to", "csv", "-"}, csv);
+    EXPECT_EQ(outcome.status, OK);
+    const std::vector<std::string> expected{
+        "tabuconv: -: 49 rows beyond row 255 left out",
+        "tabuconv: -: 10 columns beyond column 70 left out",
+        "tabuconv: -: 2 texts among the values left out",
+        "tabuconv: -: 1 number beyond 14 digits written as ERROR",
+    };
+    EXPECT_EQ(outcome.reports, expected);
+    EXPECT_NE(outcome.out.find("Huge,ERROR,3"), std::string::npos) << outcome.out.substr(0, 300);
+    // A file the sheet holds whole says nothing.
+    EXPECT_TRUE(Run({"--from", "csv", "-", "--to", "csv", "-"}, ",Jan\nSales,1\n").reports.empty());
+}
+
 }  // namespace
+

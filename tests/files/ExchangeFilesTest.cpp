@@ -211,6 +211,11 @@ TEST(ExchangeNumbers, AreReadAsOtherProgramsWriteThem) {
     }
     for (const char* text : {"", "abc", "1.2.3", "1e", "12x", "--1", "-", ".", "1-"})
         EXPECT_FALSE(files::ExchangeNumber(text)) << text;
+    // Long runs of digits balanced by a long exponent.
+    const std::string zeros(100000, '0');
+    EXPECT_EQ(decimal::plainText(*files::ExchangeNumber("1" + zeros + "e-100000")), "1");
+    EXPECT_EQ(decimal::plainText(*files::ExchangeNumber("0." + zeros + "25e100002")), "25");
+    EXPECT_TRUE(files::ExchangeNumber("1" + zeros + "e-99000")->isError());
 }
 
 TEST_F(Exchange, ADifFileOfThreeHundredTuplesKeepsTheFirstRows) {
