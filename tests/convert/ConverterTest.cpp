@@ -15,6 +15,7 @@
 #include "files/SpreadsheetFile.h"
 #include "message/Messages.h"
 #include "support/CrLfLines.h"
+#include "support/LargestSheet.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
 
@@ -286,6 +287,22 @@ TEST_F(Converting, WhatIsLeftOutIsSaidOnceForEachKind) {
     EXPECT_NE(outcome.out.find("Huge,ERROR,3"), std::string::npos) << outcome.out.substr(0, 300);
     // A file the sheet holds whole says nothing.
     EXPECT_TRUE(Run({"--from", "csv", "-", "--to", "csv", "-"}, ",Jan\nSales,1\n").reports.empty());
+}
+
+// The largest file a sheet can make, with more comments than a directory byte numbers, goes
+// through the converter whole, and its output converts to itself.
+TEST_F(Converting, TheLargestSpreadsheetConvertsTheSameEachTime) {
+    testing_support::LargestSheet largest;
+    largest.Build(1200);
+    shell::MemoryBlocks blocks;
+    ASSERT_EQ(files::WriteSpreadsheet(blocks, {largest.sheet, largest.options}), message::Code());
+    const Outcome once = Run({"--from", "tab", "-", "--to", "tab", "-"}, {blocks.bytes().begin(), blocks.bytes().end()});
+    ASSERT_EQ(once.status, OK);
+    ASSERT_GT(once.out.size(), 17U);
+    EXPECT_EQ(std::uint8_t(once.out[16]) | std::uint8_t(once.out[17]) << 8, 1200);
+    const Outcome twice = Run({"--from", "tab", "-", "--to", "tab", "-"}, once.out);
+    ASSERT_EQ(twice.status, OK);
+    EXPECT_TRUE(twice.out == once.out);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/MessagePrinting.h"
 #include "support/ScriptedRun.h"
 #include "support/FileSizeLimit.h"
+#include "support/LargestSheet.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -410,43 +411,6 @@ TEST(SpreadsheetInMemory, ASheetWrittenToBytesReadsBackAndWritesTheSameBytes) {
 
 namespace {
 
-// Every section at its largest: 255 rows and 70 columns of long headings and values, 20
-// variables, four views, a formula on every row and column and a comment on many cells, far
-// more than the 255 items a directory entry's byte can number.
-struct LargestSheet {
-    model::Model model{model::PoolSizes{}};
-    print::PrintOptions options;
-    model::Worksheet& sheet = model.sheet;
-
-    static std::string Padded(std::string text, std::size_t size) {
-        text.resize(size, 'x');
-        return text;
-    }
-
-    void Build(int commentCount) {
-        print::resetPrintOptions(options);
-        sheet.growTo(255, 70, model::GrowPlace::CellArea);
-        for (int r = 1; r <= 255; ++r) sheet.storeRowHeading(r, Padded("Row" + std::to_string(r), 25));
-        for (int c = 1; c <= 70; ++c) {
-            const std::string name = "Col" + std::to_string(c);
-            sheet.storeColumnHeadings(c, {Padded(name + "a", 25), Padded(name + "b", 25), Padded(name + "c", 25)});
-        }
-        sheet.headingLineCount = 3;
-        for (int c = 1; c <= 70; ++c)
-            for (int r = 1; r <= 255; ++r)
-                sheet.setCell(r, c, decimal::parseDecimal(std::to_string(r * 1000 + c).c_str()));
-        for (int r = 1; r <= 255; ++r) sheet.rows[std::size_t(r)].formulaSource = model.memory.text.store("Row1 * 2");
-        for (int c = 1; c <= 70; ++c)
-            sheet.columns[std::size_t(c)].formulaSource = model.memory.text.store(Padded("Col1a + ", 254));
-        sheet.variableCount = 20;
-        for (int v = 1; v <= 20; ++v) sheet.variables[std::size_t(v)].name = model.memory.text.store(Padded("V", 25));
-        sheet.viewCount = 4;
-        for (int v = 1; v <= 4; ++v) sheet.views[std::size_t(v)].setName("View" + std::to_string(v));
-        for (int n = 0; n < commentCount; ++n) sheet.addComment(1 + n % 255, 1 + n / 255 * 2, "ok");
-        sheet.recomputeWidths();
-    }
-};
-
 std::vector<std::uint8_t> Written(model::Worksheet& sheet, print::PrintOptions& options) {
     shell::MemoryBlocks blocks;
     EXPECT_EQ(files::WriteSpreadsheet(blocks, {sheet, options}), message::Code());
@@ -454,7 +418,7 @@ std::vector<std::uint8_t> Written(model::Worksheet& sheet, print::PrintOptions& 
 }
 
 TEST(SpreadsheetInMemory, EverySectionAtItsLargestReadsBackAndSavesTheSameTwice) {
-    LargestSheet largest;
+    testing_support::LargestSheet largest;
     largest.Build(1200);
     ASSERT_TRUE(largest.model.memory.flags.allocationOk);
     ASSERT_EQ(largest.sheet.commentCount(), 1200);
@@ -468,15 +432,15 @@ TEST(SpreadsheetInMemory, EverySectionAtItsLargestReadsBackAndSavesTheSameTwice)
     const std::vector<int> expected{1, 256 % 256, 511 % 256, 766 % 256, 1021 % 256};
     EXPECT_EQ(commentStarts, expected);
 
-    LargestSheet copy;
+    testing_support::LargestSheet copy;
     shell::MemoryBlocks bytes(first);
     ASSERT_EQ(files::ReadSpreadsheet(bytes, {copy.sheet, copy.options}), message::Code());
     EXPECT_EQ(copy.sheet.commentCount(), 1200);
     EXPECT_EQ(copy.sheet.cellAt(255, 70), decimal::parseDecimal("255070"));
-    EXPECT_EQ(copy.sheet.lineText(70, 3), LargestSheet::Padded("Col70c", 25));
+    EXPECT_EQ(copy.sheet.lineText(70, 3), testing_support::LargestSheet::Padded("Col70c", 25));
     // A get blanks the cells the comments lie over; from then on the file is the same each time.
     const std::vector<std::uint8_t> second = Written(copy.sheet, copy.options);
-    LargestSheet again;
+    testing_support::LargestSheet again;
     shell::MemoryBlocks secondBytes(second);
     ASSERT_EQ(files::ReadSpreadsheet(secondBytes, {again.sheet, again.options}), message::Code());
     EXPECT_EQ(Written(again.sheet, again.options), second);
@@ -489,7 +453,7 @@ TEST(SpreadsheetInMemory, EverySectionAtItsLargestReadsBackAndSavesTheSameTwice)
 
 // Two entries of the comments whose first items do not step forward cannot come from a writer.
 TEST(SpreadsheetInMemory, CommentEntriesThatDoNotStepForwardAreRefused) {
-    LargestSheet largest;
+    testing_support::LargestSheet largest;
     largest.Build(300);
     std::vector<std::uint8_t> bytes = Written(largest.sheet, largest.options);
     int last = 0;
@@ -497,7 +461,7 @@ TEST(SpreadsheetInMemory, CommentEntriesThatDoNotStepForwardAreRefused) {
         if (bytes[std::size_t(32 + 8 * n)] == 9) last = n;
     ASSERT_EQ(bytes[std::size_t(32 + 8 * last + 6)], 0);  // item 256
     bytes[std::size_t(32 + 8 * last + 6)] = 1;               // as the first entry's
-    LargestSheet copy;
+    testing_support::LargestSheet copy;
     shell::MemoryBlocks damaged(bytes);
     EXPECT_EQ(files::ReadSpreadsheet(damaged, {copy.sheet, copy.options}),
               message::Code(message::Message::NotASpreadsheet));
