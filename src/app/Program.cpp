@@ -61,8 +61,7 @@ bool Program::StartUp() {
                                                history_);
     decimalStack_.resetStack();
     ResetShellState();
-    const console::ScreenSize size = console_.GetScreenSize();
-    BuildFixedTables(tables_, size.columns, size.rows);
+    BuildFixedTables(tables_);
     shell_.ColumnGap = console_.ConfigItem(console::config_item::COLOUR_FLAG) == std::string(1, '\1') ? 1 : 0;
     model_->sheet.columnGap = shell_.ColumnGap;
     return true;

@@ -12,7 +12,7 @@ using testing_support::EditedSheet;
 
 design::MonthNames Months() {
     shell::FixedTables tables;
-    shell::BuildFixedTables(tables, 80, 25);
+    shell::BuildFixedTables(tables);
     return tables.months;
 }
 

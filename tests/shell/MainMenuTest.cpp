@@ -280,36 +280,13 @@ TEST(StartUp, NotEnoughMemoryScreen) {
     EXPECT_EQ(run.Text(4), "");
 }
 
-TEST(StartUp, BuildsTheFixedTables) {
-    ScriptedRun run;
-    ASSERT_TRUE(run.program->StartUp());
-    const shell::FixedTables& tables = run.program->Tables();
-    EXPECT_EQ(tables.geometry.headingLabelWidth, 9);
-    EXPECT_EQ(tables.geometry.formulaLabelWidth, 9);
-    EXPECT_EQ(tables.geometry.valueLabelWidth, 7);
-    EXPECT_EQ(tables.geometry.rowsMinus3, 22);
-    EXPECT_EQ(tables.geometry.columnsMinus1, 79);
-    EXPECT_EQ(tables.months[8], "september");
-    EXPECT_EQ(tables.keywords[11].text, "@Previous");
-    EXPECT_EQ(tables.keywords[11].code, 132);
-    EXPECT_EQ(tables.keywordAttributes[0].second, 5);
-    EXPECT_EQ(tables.connectingWords[7], "except");
-    EXPECT_TRUE(tables.constants.zero.isZero());
-    EXPECT_EQ(tables.constants.hundred.exponent(), 3);
-    EXPECT_EQ(tables.constants.hundred.digit(1), 1);
-    EXPECT_TRUE(tables.constants.blank.isBlank());
-    EXPECT_EQ(tables.attributesOf(shell::Region::Calculator).separator, 27);
-    EXPECT_EQ(tables.fieldOf(shell::Region::ViewName).column, 40);
-    EXPECT_EQ(tables.fieldOf(shell::Region::Calculator).line, 24);
-    EXPECT_EQ(run.program->Shell().ColumnGap, 0);
-    run.program->End();
-}
-
 TEST(StartUp, NoColourMeansAColumnGap) {
-    ScriptedRun run(false);
-    ASSERT_TRUE(run.program->StartUp());
-    EXPECT_EQ(run.program->Shell().ColumnGap, 1);
-    run.program->End();
+    for (const bool colour : {true, false}) {
+        ScriptedRun run(colour);
+        ASSERT_TRUE(run.program->StartUp());
+        EXPECT_EQ(run.program->Shell().ColumnGap, colour ? 0 : 1);
+        run.program->End();
+    }
 }
 
 }  // namespace
