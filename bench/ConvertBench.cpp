@@ -5,18 +5,18 @@
 
 #include "FullSheet.h"
 #include "convert/Converter.h"
-#include "files/SpreadsheetFile.h"
-#include "shell/Blocks.h"
+#include "formats/SpreadsheetFile.h"
+#include "formats/Blocks.h"
 
 namespace {
 
 void BM_ReadFullSheetFile(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = bench_support::FullSheetFile();
     model::Model model{model::PoolSizes{}};
-    print::PrintOptions printOptions{};
+    pages::PrintOptions printOptions{};
     for (auto _ : state) {
-        shell::MemoryBlocks blocks(bytes);
-        benchmark::DoNotOptimize(files::ReadSpreadsheet(blocks, {model.sheet, printOptions}));
+        formats::MemoryBlocks blocks(bytes);
+        benchmark::DoNotOptimize(formats::ReadSpreadsheet(blocks, {model.sheet, printOptions}));
     }
 }
 BENCHMARK(BM_ReadFullSheetFile)->Unit(benchmark::kMillisecond);
@@ -24,7 +24,7 @@ BENCHMARK(BM_ReadFullSheetFile)->Unit(benchmark::kMillisecond);
 void BM_ConvertFullSheetToCsv(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = bench_support::FullSheetFile();
     convert::Converter converter;
-    const files::CsvOptions csv;
+    const formats::CsvOptions csv;
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
         if (converter.read(convert::Format::Spreadsheet, bytes, csv) || !converter.problems().empty())

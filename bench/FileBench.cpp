@@ -5,11 +5,12 @@
 #include <filesystem>
 
 #include "decimal/NumberFormat.h"
-#include "files/ExchangeFiles.h"
-#include "files/SpreadsheetFile.h"
-#include "print/PageLayout.h"
+#include "formats/ExchangeFiles.h"
+#include "formats/SpreadsheetFile.h"
+#include "pages/PageLayout.h"
 #include "platform/VirtualTerminal.h"
 #include "app/Program.h"
+#include "shell/FileBlocks.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct FullSheet {
             sheet.storeColumnHeadings(c, {"Col " + std::to_string(c), "", ""});
     }
     ~FullSheet() { std::remove(path.c_str()); }
-    files::SpreadsheetParts parts() { return {program.WorkingCopy()->sheet, program.PrintSettings()}; }
+    formats::SpreadsheetParts parts() { return {program.WorkingCopy()->sheet, program.PrintSettings()}; }
 };
 
 void BM_SaveFullSheet(benchmark::State& state) {
@@ -42,7 +43,7 @@ void BM_SaveFullSheet(benchmark::State& state) {
         full.program.Files().OpenName(record, full.path);
         full.program.Files().CreateFile(record);
         shell::FileBlocks blocks(full.program.Files(), record);
-        benchmark::DoNotOptimize(files::WriteSpreadsheet(blocks, full.parts()));
+        benchmark::DoNotOptimize(formats::WriteSpreadsheet(blocks, full.parts()));
         full.program.Files().CloseFile(record);
     }
 }
@@ -54,12 +55,12 @@ void BM_GetFullSheet(benchmark::State& state) {
     full.program.Files().OpenName(record, full.path);
     full.program.Files().CreateFile(record);
     shell::FileBlocks blocks(full.program.Files(), record);
-    files::WriteSpreadsheet(blocks, full.parts());
+    formats::WriteSpreadsheet(blocks, full.parts());
     full.program.Files().CloseFile(record);
     for (auto _ : state) {
         full.program.Files().OpenName(record, full.path);
         full.program.Files().OpenFile(record);
-        benchmark::DoNotOptimize(files::ReadSpreadsheet(blocks, full.parts()));
+        benchmark::DoNotOptimize(formats::ReadSpreadsheet(blocks, full.parts()));
         full.program.Files().CloseFile(record);
     }
 }
@@ -76,7 +77,7 @@ void BM_SaveExchangeFile(benchmark::State& state) {
         full.program.Files().CreateFile(record);
         shell::FileBlocks blocks(full.program.Files(), record);
         const model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
-        benchmark::DoNotOptimize(dif ? files::WriteDif(blocks, sheet) : files::WriteSylk(blocks, sheet));
+        benchmark::DoNotOptimize(dif ? formats::WriteDif(blocks, sheet) : formats::WriteSylk(blocks, sheet));
         full.program.Files().CloseFile(record);
     }
     state.SetLabel(dif ? "DIF" : "SYLK");
@@ -92,15 +93,15 @@ void BM_GetExchangeFile(benchmark::State& state) {
     full.program.Files().CreateFile(record);
     shell::FileBlocks blocks(full.program.Files(), record);
     if (dif)
-        files::WriteDif(blocks, sheet);
+        formats::WriteDif(blocks, sheet);
     else
-        files::WriteSylk(blocks, sheet);
+        formats::WriteSylk(blocks, sheet);
     full.program.Files().CloseFile(record);
     for (auto _ : state) {
         full.program.Files().OpenName(record, full.path);
         full.program.Files().OpenFile(record);
         sheet.newWorksheet();
-        benchmark::DoNotOptimize(dif ? files::ReadDif(blocks, sheet) : files::ReadSylk(blocks, sheet));
+        benchmark::DoNotOptimize(dif ? formats::ReadDif(blocks, sheet) : formats::ReadSylk(blocks, sheet));
         full.program.Files().CloseFile(record);
     }
     state.SetLabel(dif ? "DIF" : "SYLK");
@@ -118,7 +119,7 @@ void BM_PrintFullSheetToAFile(benchmark::State& state) {
         full.program.Files().OpenName(record, full.path);
         full.program.Files().CreateFile(record);
         bytes = 0;
-        for (const print::Page& page : print::PageLayout(sheet, print::PageSettings{}).Pages()) {
+        for (const pages::Page& page : pages::PageLayout(sheet, pages::PageSettings{}).Pages()) {
             std::string text;
             for (const std::string& line : page.lines) text.append(line).append("\r\n");
             full.program.Files().WriteBytes(record, text, true);

@@ -1,9 +1,9 @@
 #include "FullSheet.h"
 
 #include "decimal/NumberFormat.h"
-#include "files/SpreadsheetFile.h"
-#include "print/PrintOptions.h"
-#include "shell/Blocks.h"
+#include "formats/SpreadsheetFile.h"
+#include "pages/PrintOptions.h"
+#include "formats/Blocks.h"
 
 namespace bench_support {
 namespace {
@@ -53,10 +53,10 @@ void BuildFullSheet(model::Model& model, SheetSize size) {
 std::vector<std::uint8_t> FullSheetFile(SheetSize size) {
     model::Model model{model::PoolSizes{}};
     BuildFullSheet(model, size);
-    print::PrintOptions printOptions{};
-    print::resetPrintOptions(printOptions);
-    shell::MemoryBlocks blocks;
-    if (files::WriteSpreadsheet(blocks, {model.sheet, printOptions})) return {};
+    pages::PrintOptions printOptions{};
+    pages::resetPrintOptions(printOptions);
+    formats::MemoryBlocks blocks;
+    if (formats::WriteSpreadsheet(blocks, {model.sheet, printOptions})) return {};
     return blocks.bytes();
 }
 

@@ -7,12 +7,12 @@
 
 #include "app/Program.h"
 #include "decimal/NumberFormat.h"
-#include "files/CardinorImport.h"
+#include "formats/CardinorImport.h"
 #include "platform/VirtualTerminal.h"
 
 namespace {
 
-using namespace files::cardinor;
+using namespace formats::cardinor;
 
 constexpr int FORMS = 10000;
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "files/CardinorFile.h"
+#include "formats/CardinorFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace files::cardinor;
+    using namespace formats::cardinor;
     DataFile file;
     if (DataFile::Open(std::vector<std::uint8_t>(data, data + size), file) != DataStatus::Ok) return 0;
     std::vector<std::uint16_t> forms;

@@ -5,23 +5,23 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files/Csv.h"
-#include "files/ExchangeFiles.h"
+#include "formats/Csv.h"
+#include "formats/ExchangeFiles.h"
 #include "model/Model.h"
-#include "shell/Blocks.h"
+#include "formats/Blocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     model::Model model(model::PoolSizes{8000, 300});  // small pools, so that shortage is reached too
-    shell::MemoryBlocks blocks(std::vector<std::uint8_t>(data + 1, data + size));
+    formats::MemoryBlocks blocks(std::vector<std::uint8_t>(data + 1, data + size));
     switch (data[0] % 4) {
-        case 0: files::ReadDif(blocks, model.sheet); break;
-        case 1: files::ReadSylk(blocks, model.sheet); break;
+        case 0: formats::ReadDif(blocks, model.sheet); break;
+        case 1: formats::ReadSylk(blocks, model.sheet); break;
         default: {
-            files::CsvOptions options;
+            formats::CsvOptions options;
             options.valuesOnly = data[0] % 4 == 3;
             options.delimiter = data[0] >= 128 ? ';' : ',';
-            files::ReadCsv({reinterpret_cast<const char*>(data) + 1, size - 1}, model.sheet, options);
+            formats::ReadCsv({reinterpret_cast<const char*>(data) + 1, size - 1}, model.sheet, options);
         }
     }
     const model::Worksheet& sheet = model.sheet;

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "decimal/NumberFormat.h"
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "platform/VirtualTerminal.h"
 #include "app/Program.h"
+#include "shell/FileBlocks.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void Save(app::Program& program, const std::string& path) {
     program.Files().OpenName(record, path);
     program.Files().CreateFile(record);
     shell::FileBlocks blocks(program.Files(), record);
-    files::WriteSpreadsheet(blocks, {program.WorkingCopy()->sheet, program.PrintSettings()});
+    formats::WriteSpreadsheet(blocks, {program.WorkingCopy()->sheet, program.PrintSettings()});
     program.Files().CloseFile(record);
 }
 

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "model/Model.h"
-#include "print/PrintOptions.h"
-#include "shell/Blocks.h"
+#include "pages/PrintOptions.h"
+#include "formats/Blocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     model::Model model(model::PoolSizes{8000, 300});  // small pools, so that shortage is reached too
-    print::PrintOptions options;
-    print::resetPrintOptions(options);
-    shell::MemoryBlocks blocks(std::vector<std::uint8_t>(data, data + size));
-    files::ReadSpreadsheet(blocks, {model.sheet, options});
-    files::ConsolidateSpreadsheet(blocks, model.sheet);
+    pages::PrintOptions options;
+    pages::resetPrintOptions(options);
+    formats::MemoryBlocks blocks(std::vector<std::uint8_t>(data, data + size));
+    formats::ReadSpreadsheet(blocks, {model.sheet, options});
+    formats::ConsolidateSpreadsheet(blocks, model.sheet);
     return 0;
 }

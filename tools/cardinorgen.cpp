@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "files/CardinorFile.h"
+#include "formats/CardinorFile.h"
 
 namespace {
 
-using files::cardinor::FieldDesign;
-using files::cardinor::FormDesign;
+using formats::cardinor::FieldDesign;
+using formats::cardinor::FormDesign;
 
 // The quoted texts and the bare words of a line, in order.
 std::vector<std::string> Items(const std::string& line, bool& ok) {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::vector<std::uint8_t> bytes = files::cardinor::BuildDataFile(design, forms);
+    const std::vector<std::uint8_t> bytes = formats::cardinor::BuildDataFile(design, forms);
     if (design.fields.empty() || bytes.empty()) {
         std::cerr << "cardinorgen: the description needs at least one field, and texts that fit a form\n";
         return 1;

@@ -45,7 +45,7 @@ int Program::Run() {
 
 bool Program::StartUp() {
     console_.ConsoleInit();
-    print::resetPrintOptions(printOptions_);
+    pages::resetPrintOptions(printOptions_);
     prompts_.ExpandPlaceholders();
     const bool enoughMemory =
         options_.poolSizes.bytesNeeded() <= options_.memoryAvailable && options_.poolSizes.textHeapBytes > 1;
@@ -164,7 +164,7 @@ void Program::DesignEdit() {
     model_->sheet.newWorksheet();
     shell_.SheetExists = false;
     shell_.WorkingCopyName = WORKING_COPY;
-    print::resetPrintOptions(printOptions_);
+    pages::resetPrintOptions(printOptions_);
     shell_.PendingMessage = message::Code();
 }
 
@@ -193,7 +193,7 @@ void Program::ClearMenu() {
         shell_.SheetExists = false;
         shell_.NewWorkingCopy = true;
         shell_.WorkingCopyName = WORKING_COPY;
-        print::resetPrintOptions(printOptions_);
+        pages::resetPrintOptions(printOptions_);
         return;
     }
     if (UnsavedChanges() && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;

@@ -16,7 +16,7 @@
 #include "model/Model.h"
 #include "platform/Devices.h"
 #include "platform/Terminal.h"
-#include "print/PrintOptions.h"
+#include "pages/PrintOptions.h"
 #include "print/Printing.h"
 #include "shell/FixedTables.h"
 #include "shell/FileIo.h"
@@ -65,7 +65,7 @@ public:
     const shell::FixedTables& Tables() const { return tables_; }
     // The Working Copy; null only after a start-up without enough memory.
     model::Model* WorkingCopy() { return model_.get(); }
-    print::PrintOptions& PrintSettings() { return printOptions_; }
+    pages::PrintOptions& PrintSettings() { return printOptions_; }
     design::Editor* DesignEditor() { return editor_.get(); }
     formula::Formulas* FormulaLayer() { return formulas_.get(); }
     // Whether the Working Copy holds changes not saved since it was got, cleared or saved.
@@ -97,7 +97,7 @@ private:
     shell::FixedTables tables_;
     std::unique_ptr<model::Model> model_;
     std::unique_ptr<formula::Formulas> formulas_;
-    print::PrintOptions printOptions_;
+    pages::PrintOptions printOptions_;
     std::unique_ptr<files::FileMenus> fileMenus_;
     model::UndoHistory history_;
     std::unique_ptr<design::Editor> editor_;

@@ -7,7 +7,7 @@
 #include "charset/CodePage437.h"
 #include "convert/Converter.h"
 #include "platform/FileSystem.h"
-#include "shell/FileIo.h"
+#include "formats/FileStates.h"
 
 namespace convert {
 namespace {
@@ -33,7 +33,7 @@ struct Settings {
     std::vector<std::string> names;
     std::optional<Format> from;
     std::optional<Format> to;
-    files::CsvOptions csv;
+    formats::CsvOptions csv;
     bool check = false;
     bool help = false;
 };
@@ -121,7 +121,7 @@ private:
         if (settings_.check) return true;
         if (!settings_.to) settings_.to = FormatOfName(settings_.names[1]);
         if (!settings_.to) return fail("cannot tell the kind of " + settings_.names[1] + "; give --to");
-        const files::CsvOptions& csv = settings_.csv;
+        const formats::CsvOptions& csv = settings_.csv;
         if ((csv.formatted || csv.formulas) && settings_.to != Format::Csv)
             return fail("--formatted and --formulas are for CSV output");
         if (csv.valuesOnly && settings_.from != Format::Csv && settings_.to != Format::Csv)
@@ -136,7 +136,7 @@ private:
             if (!io_.readStandardInput(bytes)) return fileProblem(name, message::FileState::TransferError);
         } else if (const platform::FsError error = platform::ReadWholeFile(name, bytes);
                    error != platform::FsError::None) {
-            return fileProblem(name, shell::FileStateOf(error, message::FileState::TransferError));
+            return fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
         }
         const message::Code result = converter_->read(*settings_.from, bytes, settings_.csv);
         return !result || fileProblem(name, result);
@@ -151,12 +151,12 @@ private:
             return io_.writeStandardOutput(bytes) || fileProblem(name, message::FileState::TransferError);
         const platform::FsError error = platform::WriteWholeFile(name, bytes);
         return error == platform::FsError::None ||
-               fileProblem(name, shell::FileStateOf(error, message::FileState::TransferError));
+               fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
     }
 
     // What the input held beyond what a sheet takes, once for each kind.
     void reportLeftOut() {
-        const files::LeftOut& left = converter_->leftOut();
+        const formats::LeftOut& left = converter_->leftOut();
         const std::string where = std::string(PROGRAM) + ": " + settings_.names[0] + ": ";
         const auto count = [](int n, const char* one, const char* many) {
             return std::to_string(n) + " " + (n == 1 ? one : many);

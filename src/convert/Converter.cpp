@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "charset/Folding.h"
-#include "files/ExchangeFiles.h"
-#include "files/SpreadsheetFile.h"
-#include "shell/Blocks.h"
+#include "formats/ExchangeFiles.h"
+#include "formats/SpreadsheetFile.h"
+#include "formats/Blocks.h"
 
 namespace convert {
 namespace {
@@ -45,7 +45,7 @@ std::optional<Format> FormatOfName(std::string_view name) {
 }
 
 Converter::Converter() : model_(model::PoolSizes{}), formulas_(model_) {
-    print::resetPrintOptions(printOptions_);
+    pages::resetPrintOptions(printOptions_);
     formula::RecalcFeedback feedback;
     feedback.circularWarning = [this](const std::string& message, bool) {
         problems_.push_back({"", model::TrimmedRight(message)});
@@ -53,10 +53,10 @@ Converter::Converter() : model_(model::PoolSizes{}), formulas_(model_) {
     formulas_.recalculator().setFeedback(std::move(feedback));
 }
 
-message::Code Converter::read(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
+message::Code Converter::read(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
     problems_.clear();
     model_.sheet.newWorksheet();
-    print::resetPrintOptions(printOptions_);
+    pages::resetPrintOptions(printOptions_);
     if (const message::Code result = readKind(format, bytes, csv)) {
         model_.sheet.newWorksheet();
         return result;
@@ -70,21 +70,21 @@ message::Code Converter::read(Format format, const std::vector<std::uint8_t>& by
     return {};
 }
 
-message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
+message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
     if (format == Format::Csv)
-        return files::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv,
+        return formats::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv,
                               &leftOut_);
-    shell::MemoryBlocks blocks(bytes);
+    formats::MemoryBlocks blocks(bytes);
     switch (format) {
         case Format::Spreadsheet:
-            if (const message::Code check = files::CheckSpreadsheetHeader(blocks)) return check;
-            return files::ReadSpreadsheet(blocks, {model_.sheet, printOptions_});
+            if (const message::Code check = formats::CheckSpreadsheetHeader(blocks)) return check;
+            return formats::ReadSpreadsheet(blocks, {model_.sheet, printOptions_});
         case Format::Dif:
-            if (!files::IsDif(blocks)) return message::Message::NotDif;
-            return files::ReadDif(blocks, model_.sheet, &leftOut_);
+            if (!formats::IsDif(blocks)) return message::Message::NotDif;
+            return formats::ReadDif(blocks, model_.sheet, &leftOut_);
         case Format::Sylk:
-            if (!files::IsSylk(blocks)) return message::Message::NotSylk;
-            return files::ReadSylk(blocks, model_.sheet, &leftOut_);
+            if (!formats::IsSylk(blocks)) return message::Message::NotSylk;
+            return formats::ReadSylk(blocks, model_.sheet, &leftOut_);
         case Format::Csv: break;
     }
     return {};
@@ -121,18 +121,18 @@ std::string Converter::rowOrColumn(formula::Axis axis, int number) const {
     return heading.empty() ? where : where + " " + heading;
 }
 
-message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv) {
+message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
     if (format == Format::Csv) {
-        const std::string text = files::WriteCsv(model_.sheet, csv);
+        const std::string text = formats::WriteCsv(model_.sheet, csv);
         bytes.assign(text.begin(), text.end());
         return {};
     }
-    shell::MemoryBlocks blocks;
+    formats::MemoryBlocks blocks;
     message::Code result;
     switch (format) {
-        case Format::Spreadsheet: result = files::WriteSpreadsheet(blocks, {model_.sheet, printOptions_}); break;
-        case Format::Dif: result = files::WriteDif(blocks, model_.sheet); break;
-        case Format::Sylk: result = files::WriteSylk(blocks, model_.sheet); break;
+        case Format::Spreadsheet: result = formats::WriteSpreadsheet(blocks, {model_.sheet, printOptions_}); break;
+        case Format::Dif: result = formats::WriteDif(blocks, model_.sheet); break;
+        case Format::Sylk: result = formats::WriteSylk(blocks, model_.sheet); break;
         case Format::Csv: break;
     }
     bytes = blocks.bytes();

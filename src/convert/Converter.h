@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "files/Csv.h"
+#include "formats/Csv.h"
 #include "formula/Formulas.h"
 #include "message/Messages.h"
 #include "model/Model.h"
-#include "print/PrintOptions.h"
+#include "pages/PrintOptions.h"
 
 namespace convert {
 
@@ -38,28 +38,28 @@ public:
 
     // Reads a file's bytes into the Working Copy, then compiles and recalculates: none, or the
     // message of a file that cannot be read (not of its kind, damaged, ended early, too large).
-    message::Code read(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
+    message::Code read(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
     // Every formula that did not compile, and what the recalculation met (a reference to a heading
     // that is gone, circular formulas), in the order they were found.
     const std::vector<FormulaProblem>& problems() const { return problems_; }
     // What the file read held that the Working Copy could not take.
-    const files::LeftOut& leftOut() const { return leftOut_; }
+    const formats::LeftOut& leftOut() const { return leftOut_; }
     // The Working Copy as a file of the kind.
-    message::Code write(Format format, std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
+    message::Code write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
 
     model::Worksheet& sheet() { return model_.sheet; }
     formula::Formulas& formulas() { return formulas_; }
 
 private:
-    message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const files::CsvOptions& csv);
+    message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
     void compileAndRecalculate();
     std::string rowOrColumn(formula::Axis axis, int number) const;
 
     model::Model model_;
     formula::Formulas formulas_;
-    print::PrintOptions printOptions_{};
+    pages::PrintOptions printOptions_{};
     std::vector<FormulaProblem> problems_;
-    files::LeftOut leftOut_;
+    formats::LeftOut leftOut_;
 };
 
 }  // namespace convert

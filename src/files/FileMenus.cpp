@@ -1,6 +1,6 @@
 #include "files/FileMenus.h"
 
-#include "files/ExchangeFiles.h"
+#include "formats/ExchangeFiles.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,8 +10,11 @@
 #include "console/KeyTables.h"
 #include "platform/FileSystem.h"
 #include "shell/Messages.h"
+#include "shell/FileBlocks.h"
 
 namespace files {
+
+using namespace formats;
 namespace {
 
 using shell::FileRecord;
@@ -123,7 +126,7 @@ void FileMenus::Get() {
     if (!shell_.EditAfterGet && kind == Kind::Spreadsheet) shell_.WorkingCopyName = originalName;
 }
 
-message::Code FileMenus::CheckKind(Kind kind, shell::Blocks& blocks) {
+message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
     switch (kind) {
         case Kind::Spreadsheet:
         case Kind::Consolidation: return CheckSpreadsheetHeader(blocks);
@@ -134,7 +137,7 @@ message::Code FileMenus::CheckKind(Kind kind, shell::Blocks& blocks) {
 }
 
 // DIF and SYLK files are read into a cleared Working Copy.
-message::Code FileMenus::ReadKind(Kind kind, shell::Blocks& blocks) {
+message::Code FileMenus::ReadKind(Kind kind, formats::Blocks& blocks) {
     if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet_, printOptions_});
     if (kind == Kind::Consolidation) {
         return ConsolidateSpreadsheet(blocks, sheet_, [this](const std::string& text, int line) {
@@ -143,11 +146,11 @@ message::Code FileMenus::ReadKind(Kind kind, shell::Blocks& blocks) {
         });
     }
     sheet_.newWorksheet();
-    print::resetPrintOptions(printOptions_);
+    pages::resetPrintOptions(printOptions_);
     return kind == Kind::Dif ? ReadDif(blocks, sheet_) : ReadSylk(blocks, sheet_);
 }
 
-message::Code FileMenus::WriteKind(Kind kind, shell::Blocks& blocks) {
+message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
     switch (kind) {
         case Kind::Spreadsheet: return WriteSpreadsheet(blocks, {sheet_, printOptions_});
         case Kind::Dif: return WriteDif(blocks, sheet_);

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "files/CardinorFile.h"
-#include "files/CardinorImport.h"
-#include "files/CardinorSpecs.h"
-#include "files/SpreadsheetFile.h"
+#include "formats/CardinorFile.h"
+#include "formats/CardinorImport.h"
+#include "formats/CardinorSpecs.h"
+#include "formats/SpreadsheetFile.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
 #include "shell/Screens.h"
 #include "shell/ShellState.h"
 
 namespace files {
+
+// The menus read and write through the file formats below them.
+namespace cardinor = formats::cardinor;
 
 // What cleaning makes of a typed name: the blanks around it dropped, and an extension of more
 // than three characters cut to three.
@@ -27,7 +30,7 @@ class FileMenus {
 public:
     // `months` are the month names a date's month is looked up by in the Cardinor import.
     FileMenus(shell::Forms& forms, shell::Screens& screens, shell::FileIo& files, shell::ShellState& shell,
-              model::Worksheet& sheet, print::PrintOptions& printOptions, const std::array<std::string, 12>& months)
+              model::Worksheet& sheet, pages::PrintOptions& printOptions, const std::array<std::string, 12>& months)
         : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell), sheet_(sheet),
           printOptions_(printOptions), months_(months) {}
 
@@ -54,9 +57,9 @@ private:
     void Problem(message::Code code);
     void GetFile(Kind kind, const std::string& name);
     void FinishConsolidation(message::Code result);
-    message::Code CheckKind(Kind kind, shell::Blocks& blocks);
-    message::Code ReadKind(Kind kind, shell::Blocks& blocks);
-    message::Code WriteKind(Kind kind, shell::Blocks& blocks);
+    message::Code CheckKind(Kind kind, formats::Blocks& blocks);
+    message::Code ReadKind(Kind kind, formats::Blocks& blocks);
+    message::Code WriteKind(Kind kind, formats::Blocks& blocks);
 
     // The Cardinor import (CardinorMenu.cpp).
     void ImportCardinor(const std::string& name);
@@ -77,7 +80,7 @@ private:
     shell::FileIo& files_;
     shell::ShellState& shell_;
     model::Worksheet& sheet_;
-    print::PrintOptions& printOptions_;
+    pages::PrintOptions& printOptions_;
     const std::array<std::string, 12>& months_;
     std::string pendingSaveName_;
     Kind pendingSaveKind_ = Kind::Spreadsheet;

@@ -3,6 +3,8 @@
 #include "console/KeyCodes.h"
 
 namespace print {
+
+using pages::ControlCodeBytes;
 namespace {
 
 using message::Message;

@@ -5,14 +5,20 @@
 #include <string>
 
 #include "model/Worksheet.h"
-#include "print/PageLayout.h"
-#include "print/PrintOptions.h"
+#include "pages/PageLayout.h"
+#include "pages/PrintOptions.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
 #include "shell/Screens.h"
 #include "shell/ShellState.h"
 
 namespace print {
+
+// The options record and the page layout are the print file's own, below every screen.
+using pages::Page;
+using pages::PageLayout;
+using pages::PageSettings;
+using pages::PrintOptions;
 
 class Printing {
 public:

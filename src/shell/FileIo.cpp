@@ -9,12 +9,14 @@
 #include "console/KeyCodes.h"
 #include "charset/CodePage437.h"
 #include "shell/Messages.h"
+#include "formats/FileStates.h"
 
 namespace shell {
 namespace {
 
 using message::FileState;
 using platform::FsError;
+using formats::FileStateOf;
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
@@ -43,21 +45,6 @@ bool HasControlCharacter(std::string_view name) {
 
 }  // namespace
 
-message::FileState FileStateOf(FsError error, message::FileState ownFailure) {
-    switch (error) {
-        case FsError::None: return FileState::Ok;
-        case FsError::NoSuchFile: return FileState::NotFound;
-        case FsError::NoSpace: return FileState::DiskFull;
-        case FsError::ReadOnly: return FileState::WriteProtected;
-        case FsError::Io: return FileState::TransferError;
-        case FsError::AccessDenied: return FileState::AccessDenied;
-        case FsError::IsDirectory:
-        case FsError::NotRegular: return FileState::NotAFile;
-        case FsError::NotReady: return FileState::NotReady;
-        case FsError::BadName: return FileState::BadName;
-        default: return ownFailure;
-    }
-}
 
 std::uint16_t DeviceCodeOf(std::string_view name) {
     std::string upper = Upper(name);

@@ -47,10 +47,6 @@ struct FoundEntry {
     bool directory = false;
 };
 
-// The state an operating-system failure stands for; an error with no state of its own gives the
-// operation's own failure state.
-message::FileState FileStateOf(platform::FsError error, message::FileState ownFailure);
-
 // The device code of a name ("prn", "LPT1:"), or FILE; "PRINTER" is resolved elsewhere.
 std::uint16_t DeviceCodeOf(std::string_view name);
 

@@ -12,7 +12,7 @@
 #include "convert/CommandLine.h"
 #include "convert/Converter.h"
 #include "decimal/NumberFormat.h"
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "message/Messages.h"
 #include "support/CrLfLines.h"
 #include "support/LargestSheet.h"
@@ -222,7 +222,7 @@ TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
 
 TEST_F(Converting, CheckReportsEveryWrongFormulaWithItsRowOrColumn) {
     convert::Converter converter;
-    const files::CsvOptions csv;
+    const formats::CsvOptions csv;
     const std::string grid = ",,,\r\n,,,\r\n,Jan,Feb,Total\r\nSales,1,2,\r\nCosts,1,1,\r\nProfit,,,\r\n";
     ASSERT_EQ(converter.read(convert::Format::Csv, std::vector<std::uint8_t>(grid.begin(), grid.end()), csv),
               message::Code());
@@ -294,8 +294,8 @@ TEST_F(Converting, WhatIsLeftOutIsSaidOnceForEachKind) {
 TEST_F(Converting, TheLargestSpreadsheetConvertsTheSameEachTime) {
     testing_support::LargestSheet largest;
     largest.Build(1200);
-    shell::MemoryBlocks blocks;
-    ASSERT_EQ(files::WriteSpreadsheet(blocks, {largest.sheet, largest.options}), message::Code());
+    formats::MemoryBlocks blocks;
+    ASSERT_EQ(formats::WriteSpreadsheet(blocks, {largest.sheet, largest.options}), message::Code());
     const Outcome once = Run({"--from", "tab", "-", "--to", "tab", "-"}, {blocks.bytes().begin(), blocks.bytes().end()});
     ASSERT_EQ(once.status, OK);
     ASSERT_GT(once.out.size(), 17U);

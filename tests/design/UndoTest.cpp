@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <random>
 
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "platform/BiosKeys.h"
-#include "shell/Blocks.h"
+#include "formats/Blocks.h"
 #include "support/EditedSheet.h"
 #include "support/TempDir.h"
 
@@ -22,8 +22,8 @@ constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
 std::string Saved(app::Program& program) {
     model::Worksheet& sheet = program.WorkingCopy()->sheet;
     const bool unsaved = sheet.unsavedChanges;
-    shell::MemoryBlocks blocks;
-    EXPECT_EQ(files::WriteSpreadsheet(blocks, {sheet, program.PrintSettings()}), message::Code());
+    formats::MemoryBlocks blocks;
+    EXPECT_EQ(formats::WriteSpreadsheet(blocks, {sheet, program.PrintSettings()}), message::Code());
     sheet.unsavedChanges = unsaved;
     return {blocks.bytes().begin(), blocks.bytes().end()};
 }

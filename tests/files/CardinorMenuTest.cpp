@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "decimal/NumberFormat.h"
-#include "files/CardinorFile.h"
+#include "formats/CardinorFile.h"
 #include "support/EditedSheet.h"
 #include "support/FileSizeLimit.h"
 #include "support/ProgramFiles.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace files::cardinor;
+using namespace formats::cardinor;
 using testing_support::EditedSheet;
 
 // The test's own folder as the current one, so that the data file has a short name.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "decimal/NumberFormat.h"
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "support/MessagePrinting.h"
 #include "support/ScriptedRun.h"
 
@@ -12,7 +12,7 @@ using decimal::parseDecimal;
 // A sheet in a model of its own, as a department's saved spreadsheet.
 struct Sheet {
     model::Model model{model::PoolSizes{}};
-    print::PrintOptions options;
+    pages::PrintOptions options;
     model::Worksheet& sheet = model.sheet;
 
     Sheet(const std::vector<std::string>& rows, const std::vector<std::string>& columns) {
@@ -25,14 +25,14 @@ struct Sheet {
         const decimal::Decimal value = sheet.cellAt(row, column);
         return value.isBlank() ? "blank" : decimal::plainText(value);
     }
-    shell::MemoryBlocks Saved() {
-        shell::MemoryBlocks blocks;
-        EXPECT_EQ(files::WriteSpreadsheet(blocks, {sheet, options}), message::Code());
+    formats::MemoryBlocks Saved() {
+        formats::MemoryBlocks blocks;
+        EXPECT_EQ(formats::WriteSpreadsheet(blocks, {sheet, options}), message::Code());
         return blocks;
     }
     message::Code Consolidate(Sheet& file) {
-        shell::MemoryBlocks blocks = file.Saved();
-        return files::ConsolidateSpreadsheet(blocks, sheet);
+        formats::MemoryBlocks blocks = file.Saved();
+        return formats::ConsolidateSpreadsheet(blocks, sheet);
     }
 };
 
@@ -81,8 +81,8 @@ TEST(Consolidation, AFileThatIsNotASpreadsheetChangesNothing) {
     Sheet working({"Sales"}, {"Jan"});
     working.Set(1, 1, "1");
     working.sheet.unsavedChanges = false;
-    shell::MemoryBlocks blocks(std::vector<std::uint8_t>(1024, 'x'));
-    EXPECT_EQ(files::ConsolidateSpreadsheet(blocks, working.sheet), message::Code(message::Message::NotASpreadsheet));
+    formats::MemoryBlocks blocks(std::vector<std::uint8_t>(1024, 'x'));
+    EXPECT_EQ(formats::ConsolidateSpreadsheet(blocks, working.sheet), message::Code(message::Message::NotASpreadsheet));
     EXPECT_EQ(working.Value(1, 1), "1");
     EXPECT_FALSE(working.sheet.unsavedChanges);
 }
@@ -95,7 +95,7 @@ std::pair<decimal::Decimal, decimal::Decimal> ConsolidateFromTheMenu(const std::
     model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
     Sheet file({"Sales"}, {"Jan"});
     file.Set(1, 1, "5");
-    const shell::MemoryBlocks saved = file.Saved();
+    const formats::MemoryBlocks saved = file.Saved();
     const std::string path = std::string(testing::TempDir()) + "tabu-consolidate.tab";
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(saved.bytes().data(), 1, saved.bytes().size(), out);

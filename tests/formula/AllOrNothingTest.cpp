@@ -3,7 +3,7 @@
 #include <functional>
 #include <sstream>
 
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "model/ReuseBuffer.h"
 #include "support/FormulaSheet.h"
 
@@ -233,11 +233,11 @@ TEST(StructureShortage, LeavesTheSavedSheetByteForByteAsItWas) {
     small.Values(2, {"30", "35", "40"});
     ASSERT_EQ(small.RowFormula(3, "Sales - Costs").message, "");
     ASSERT_EQ(small.ColumnFormula(4, "@Total").message, "");
-    print::PrintOptions options;
-    print::resetPrintOptions(options);
+    pages::PrintOptions options;
+    pages::resetPrintOptions(options);
     const auto saved = [&] {
-        shell::MemoryBlocks blocks;
-        EXPECT_EQ(files::WriteSpreadsheet(blocks, {small.sheet, options}), message::Code());
+        formats::MemoryBlocks blocks;
+        EXPECT_EQ(formats::WriteSpreadsheet(blocks, {small.sheet, options}), message::Code());
         return blocks.bytes();
     };
     const model::RowItem row = small.sheet.copyRow(3);

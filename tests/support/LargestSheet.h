@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "decimal/NumberFormat.h"
-#include "files/SpreadsheetFile.h"
+#include "formats/SpreadsheetFile.h"
 #include "model/Model.h"
-#include "print/PrintOptions.h"
+#include "pages/PrintOptions.h"
 
 namespace testing_support {
 
@@ -15,7 +15,7 @@ namespace testing_support {
 // more than the 255 items a directory entry's byte can number.
 struct LargestSheet {
     model::Model model{model::PoolSizes{}};
-    print::PrintOptions options;
+    pages::PrintOptions options;
     model::Worksheet& sheet = model.sheet;
 
     static std::string Padded(std::string text, std::size_t size) {
@@ -24,7 +24,7 @@ struct LargestSheet {
     }
 
     void Build(int commentCount) {
-        print::resetPrintOptions(options);
+        pages::resetPrintOptions(options);
         sheet.growTo(255, 70, model::GrowPlace::CellArea);
         for (int r = 1; r <= 255; ++r) sheet.storeRowHeading(r, Padded("Row" + std::to_string(r), 25));
         for (int c = 1; c <= 70; ++c) {

@@ -1,0 +1,473 @@
+#include "formats/Exchange.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "charset/CodePage437.h"
+#include "decimal/NumberFormat.h"
+
+namespace formats {
+namespace {
+
+constexpr int SIGNIFICANT = decimal::DIGITS;
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int extra = lead < 0x80             ? 0
+                          : (lead & 0xE0) == 0xC0 ? 1
+                          : (lead & 0xF0) == 0xE0 ? 2
+                          : (lead & 0xF8) == 0xF0 ? 3
+                                                  : -1;
+        if (extra < 0 || (extra > 0 && i + std::size_t(extra) >= bytes.size())) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(bytes[i + std::size_t(k)]) & 0xC0) != 0x80) return false;
+        i += std::size_t(extra) + 1;
+    }
+    return true;
+}
+
+// Whether any byte passes `byteTest`, looked at eight bytes at a time through `wordTest` (which
+// says whether any of a word's bytes would pass): exchange files are large and mostly plain ASCII.
+template <typename WordTest, typename ByteTest>
+bool AnyByte(std::string_view bytes, WordTest wordTest, ByteTest byteTest) {
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (wordTest(word)) return true;
+    }
+    return std::any_of(bytes.begin() + std::ptrdiff_t(at), bytes.end(), byteTest);
+}
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101'0101'0101'0101;
+constexpr std::uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
+
+bool HighByteIn(std::uint64_t word) { return (word & HIGH_BITS) != 0; }
+bool ZeroByteIn(std::uint64_t word) { return ((word - EVERY_BYTE) & ~word & HIGH_BITS) != 0; }
+
+bool HasHighBytes(std::string_view bytes) {
+    return AnyByte(bytes, HighByteIn, [](char c) { return c < 0; });
+}
+
+// Zero, code 21 and codes from 128 on are the bytes a line cannot be written with as it stands.
+bool NeedsTranslation(std::string_view line) {
+    constexpr std::uint64_t CODE_21 = EVERY_BYTE * 21;
+    return AnyByte(
+        line, [](std::uint64_t word) { return HighByteIn(word) || ZeroByteIn(word) || ZeroByteIn(word ^ CODE_21); },
+        [](char c) { return c <= 0 || c == 21; });
+}
+
+}  // namespace
+
+// ----- the grid -----
+
+ExchangeGrid::ExchangeGrid(const model::Worksheet& sheet) : sheet_(sheet), rowHeadingWidth_(sheet.rowHeadingsWidth()) {
+    cells_.resize(std::size_t(sheet.columnCount) + 1);
+    for (int c = 1; c <= sheet.columnCount; ++c) cells_[std::size_t(c)] = sheet.columnValues(c);
+}
+
+ExchangeGrid::Datum ExchangeGrid::at(int gridRow, int gridColumn) const {
+    if (gridRow <= EXCHANGE_HEADING_ROWS)
+        return {false,
+                gridColumn == 1 ? std::string() : headingLine(gridColumn - 1, EXCHANGE_HEADING_ROWS + 1 - gridRow)};
+    const int row = gridRow - EXCHANGE_HEADING_ROWS;
+    if (gridColumn == 1) return {false, rowHeading(row)};
+    const int column = gridColumn - 1;
+    const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    if (entry.isFill()) return {false, std::string(std::size_t(columnWidth(column) - 1), char(entry.lineKind)) + " "};
+    return value(row, column);
+}
+
+std::string ExchangeGrid::headingLine(int column, int line) const {
+    const model::HeadingLine& heading = sheet_.columns[std::size_t(column)].lines[std::size_t(line - 1)];
+    if (heading.text != model::EMPTY_TEXT)
+        return model::Centred(sheet_.memory().text.text(heading.text), columnWidth(column));
+    if (heading.group != model::EMPTY_TEXT) return groupShare(column, heading.group);
+    return {};
+}
+
+// The group's title centred in dashes across its columns, as the screen shows it, cut into one
+// piece per column; the first piece is a character shorter.
+std::string ExchangeGrid::groupShare(int column, model::TextRef group) const {
+    const int first = sheet_.groupFirst(group);
+    const int last = sheet_.groupLast(group);
+    int span = -1;
+    int start = -1;
+    for (int c = first; c <= last; ++c) {
+        if (c == column) start = span + (c == first ? 1 : 0);
+        span += columnWidth(c);
+    }
+    const std::string run = model::GroupHeadingRun(sheet_.groupText(group), span);
+    const int length = columnWidth(column) - (column == first ? 1 : 0);
+    if (start < 0 || start >= int(run.size())) return {};
+    return run.substr(std::size_t(start), std::size_t(length));
+}
+
+std::string ExchangeGrid::rowHeading(int row) const {
+    const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    if (entry.isFill()) return std::string(std::size_t(rowHeadingWidth_ - 1), char(entry.lineKind)) + " ";
+    std::string text(entry.indent, ' ');
+    text += sheet_.memory().text.text(entry.heading);
+    if (int(text.size()) < rowHeadingWidth_) text.resize(std::size_t(rowHeadingWidth_), ' ');
+    return text;
+}
+
+ExchangeGrid::Datum ExchangeGrid::value(int row, int column) const {
+    std::string text = EightPlaces(cells_[std::size_t(column)][std::size_t(row - 1)]);
+    const bool number = !text.empty();
+    return {number, std::move(text)};
+}
+
+namespace {
+
+// A number written backwards into a buffer, done without the general formatter because a full
+// sheet writes thousands of them: the integer digits, then `places` decimals unless there are none.
+std::string Digits(std::uint64_t integer, std::uint64_t decimals, int places, bool negative) {
+    std::array<char, 48> buffer{};
+    char* at = buffer.end();
+    for (int place = 0; place < places; ++place, decimals /= 10) *--at = char('0' + decimals % 10);
+    if (places > 0) *--at = '.';
+    do {
+        *--at = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    if (negative) *--at = '-';
+    return {at, buffer.end()};
+}
+
+}  // namespace
+
+// Rounded half up on the ninth decimal digit, as the formatter rounds; a carry past 14 integer
+// digits is the error field, which has no number to write.
+std::string EightPlaces(const decimal::Decimal& value) {
+    if (value.isBlank() || value.isError()) return {};
+    constexpr std::uint64_t KEPT = 100'000'000;                   // 10^8
+    constexpr std::uint64_t DROPPED = 1'000'000;                  // 10^14 / 10^8
+    constexpr std::uint64_t INTEGER_LIMIT = 100'000'000'000'000;  // 10^14
+    const decimal::DecimalRegister r = decimal::Unpack(value);
+    std::uint64_t integer = decimal::IntegerPart(r);
+    const std::uint64_t fraction = decimal::FractionPart(r);
+    std::uint64_t decimals = fraction / DROPPED;
+    if (fraction / (DROPPED / 10) % 10 >= 5 && ++decimals == KEPT) {
+        decimals = 0;
+        ++integer;
+    }
+    if (integer >= INTEGER_LIMIT) return {};
+    return Digits(integer, decimals, 8, value.isNegative() && !value.isZero());
+}
+
+// Straight from the packed digits: the value is 0.d1...d14 times 10 to its exponent, so the first
+// `exponent` digits are the integer part and the rest the fraction.
+void AppendEveryDigit(std::string& text, const decimal::Decimal& value) {
+    if (value.isBlank() || value.isError()) return;
+    if (value.isZero()) {
+        text += '0';
+        return;
+    }
+    std::array<char, 2 * decimal::DIGITS + 4> buffer{};
+    char* at = buffer.data();
+    if (value.isNegative()) *at++ = '-';
+    const int integerDigits = value.exponent();
+    int first = 1;
+    while (first < integerDigits && value.digit(first) == 0) ++first;
+    int last = decimal::DIGITS;
+    while (last > integerDigits && value.digit(last) == 0) --last;
+    if (integerDigits == 0) *at++ = '0';
+    for (int d = first; d <= integerDigits; ++d) *at++ = char('0' + value.digit(d));
+    if (last > integerDigits) *at++ = '.';
+    for (int d = integerDigits + 1; d <= last; ++d) *at++ = char('0' + value.digit(d));
+    text.append(buffer.data(), at);
+}
+
+std::string EveryDigit(const decimal::Decimal& value) {
+    std::string text;
+    AppendEveryDigit(text, value);
+    return text;
+}
+
+// ----- the text file form -----
+
+void AppendExchangeText(std::string& text, std::string_view cp437) {
+    if (!NeedsTranslation(cp437)) {
+        text.append(cp437);
+    } else {
+        for (const char c : cp437) {
+            const auto code = static_cast<unsigned char>(c);
+            if (code == 21 || code >= 176)
+                text += ' ';
+            else if (code >= 128)
+                charset::AppendUtf8(text, charset::UnicodeFromCp437(code));
+            else
+                text += c;
+        }
+    }
+}
+
+void AppendExchangeLine(std::string& text, std::string_view cp437) {
+    AppendExchangeText(text, cp437);
+    text += "\r\n";
+}
+
+std::string Cp437FromExchangeBytes(std::string bytes) {
+    if (HasHighBytes(bytes) && IsValidUtf8(bytes)) return charset::Cp437FromUtf8(bytes, '?');
+    return bytes;
+}
+
+// Through a 4096-byte buffer, eight blocks at a time.
+message::Code WriteExchangeText(formats::Blocks& blocks, const std::string& text) {
+    constexpr std::size_t BUFFER = 8 * BLOCK_BYTES;
+    std::array<std::uint8_t, BUFFER> buffer{};
+    std::uint32_t first = 0;
+    for (std::size_t at = 0; at < text.size(); at += BUFFER) {
+        const std::size_t length = std::min(BUFFER, text.size() - at);
+        const int count = int((length + BLOCK_BYTES - 1) / BLOCK_BYTES);
+        std::fill(buffer.begin(), buffer.end(), std::uint8_t(0));
+        std::copy_n(text.begin() + std::ptrdiff_t(at), length, buffer.begin());
+        if (blocks.Write(buffer.data(), count, first) != count) return blocks.state();
+        first += std::uint32_t(count);
+    }
+    return {};
+}
+
+std::string ExchangeStart(formats::Blocks& blocks, std::size_t count) {
+    std::array<std::uint8_t, BLOCK_BYTES> block{};
+    blocks.Read(block.data(), 1, 0);
+    return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
+}
+
+message::Code ExchangeLines::read(formats::Blocks& blocks) {
+    constexpr int BLOCKS = 8;
+    bytes_.clear();
+    at_ = 0;
+    std::array<std::uint8_t, BLOCKS * BLOCK_BYTES> buffer{};
+    for (std::uint32_t first = 0;; first += BLOCKS) {
+        const int whole = blocks.Read(buffer.data(), BLOCKS, first);
+        const message::FileState state = blocks.state();
+        if (whole == 0 && state != message::FileState::Ok && state != message::FileState::EndOfFile) return state;
+        // A short last block comes zero-filled after the whole ones.
+        const std::size_t filled = std::size_t(std::min(whole + 1, BLOCKS)) * BLOCK_BYTES;
+        const void* zero = std::memchr(buffer.data(), 0, filled);
+        const std::size_t kept =
+            zero != nullptr ? std::size_t(static_cast<const std::uint8_t*>(zero) - buffer.data()) : filled;
+        bytes_.append(buffer.begin(), buffer.begin() + std::ptrdiff_t(kept));
+        if (whole < BLOCKS || kept != filled) break;
+    }
+    bytes_ = Cp437FromExchangeBytes(std::move(bytes_));
+    return {};
+}
+
+// Any run of line feeds and carriage returns separates two lines, and no line is empty. The text
+// holds no zero byte (reading stopped at the first), so the string's closing zero stops the scan.
+bool ExchangeLines::next(std::string_view& line) {
+    constexpr auto STOPS = [] {
+        std::array<bool, 256> stops{};
+        stops['\0'] = stops['\n'] = stops['\r'] = true;
+        return stops;
+    }();
+    const char* const text = bytes_.c_str();
+    const auto stopsAt = [&STOPS](const char* c) { return STOPS[static_cast<unsigned char>(*c)]; };
+    while (at_ < bytes_.size() && stopsAt(text + at_)) ++at_;
+    if (at_ >= bytes_.size()) return false;
+    const char* end = text + at_;
+    while (!stopsAt(end)) ++end;
+    line = std::string_view(text + at_, std::min(std::size_t(end - (text + at_)), EXCHANGE_LINE_LENGTH));
+    at_ = std::size_t(end - text);
+    return true;
+}
+
+// ----- numbers -----
+
+namespace {
+
+// Plain notation: a sign, at most 14 digits and a point. It is what the exchange files mostly
+// hold, so it is read in one pass.
+std::optional<decimal::Decimal> PlainNumber(std::string_view text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t at = negative ? 1 : 0;
+    // Digits beyond the 14th are let wrap around: such a text is refused below.
+    const auto run = [&text, &at](std::uint64_t& part) {
+        const std::size_t start = at;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            part = part * 10 + std::uint64_t(text[at] - '0');
+        return int(at - start);
+    };
+    std::uint64_t integer = 0;
+    std::uint64_t fraction = 0;
+    const int integerDigits = run(integer);
+    int fractionDigits = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        fractionDigits = run(fraction);
+    }
+    const int digits = integerDigits + fractionDigits;
+    if (at != text.size() || digits == 0 || digits > SIGNIFICANT) return std::nullopt;
+    return decimal::DecimalFromDigits(integer, fraction, fractionDigits, negative);
+}
+
+// A number's digits without their point, where the point stands (counted from the first digit,
+// the exponent applied) and its sign.
+struct ScannedNumber {
+    bool negative = false;
+    std::string digits;
+    std::int64_t point = 0;
+};
+
+std::optional<ScannedNumber> Scan(std::string_view text) {
+    ScannedNumber number;
+    std::size_t at = 0;
+    number.negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++at;
+    int pointAfter = -1;  // digits before the point
+    for (; at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'); ++at) {
+        if (text[at] != '.')
+            number.digits += text[at];
+        else if (pointAfter >= 0)
+            return std::nullopt;
+        else
+            pointAfter = int(number.digits.size());
+    }
+    if (number.digits.empty()) return std::nullopt;
+    number.point = pointAfter < 0 ? std::int64_t(number.digits.size()) : pointAfter;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        const bool down = at + 1 < text.size() && text[at + 1] == '-';
+        at += at + 1 < text.size() && (text[at + 1] == '-' || text[at + 1] == '+') ? 2 : 1;
+        if (at == text.size()) return std::nullopt;
+        // Wide enough for any exponent that a run of digits as long as the text could balance.
+        std::int64_t exponent = 0;
+        for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[at] - '0'), std::int64_t(1) << 40);
+        number.point += down ? -exponent : exponent;
+    }
+    if (at != text.size()) return std::nullopt;
+    return number;
+}
+
+// Leading zeros dropped, and more than 14 digits rounded to the nearest 14 (the 15th rounds half up).
+void KeepSignificant(ScannedNumber& number) {
+    std::string& digits = number.digits;
+    const auto lead = digits.find_first_not_of('0');
+    number.point -= std::int64_t(lead);
+    digits.erase(0, lead);
+    if (int(digits.size()) <= SIGNIFICANT) return;
+    const bool up = digits[std::size_t(SIGNIFICANT)] >= '5';
+    digits.resize(std::size_t(SIGNIFICANT));
+    int i = SIGNIFICANT - 1;
+    for (; up && i >= 0 && digits[std::size_t(i)] == '9'; --i) digits[std::size_t(i)] = '0';
+    if (!up) return;
+    if (i >= 0) {
+        ++digits[std::size_t(i)];
+    } else {  // every digit carried: one more integer digit
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++number.point;
+    }
+}
+
+std::string PlainNotation(const ScannedNumber& number) {
+    const std::string& digits = number.digits;
+    const std::int64_t point = number.point;
+    std::string plain = number.negative ? "-" : "";
+    if (point <= 0)
+        plain += "0." + std::string(std::size_t(std::min<std::int64_t>(-point, 40)), '0') + digits;
+    else if (point >= std::int64_t(digits.size()))
+        plain += digits + std::string(std::size_t(point - std::int64_t(digits.size())), '0');
+    else
+        plain += digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
+    return plain;
+}
+
+}  // namespace
+
+std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
+    text = model::Trim(text);
+    if (text.empty()) return std::nullopt;
+    if (std::optional<decimal::Decimal> plain = PlainNumber(text)) return plain;
+    std::optional<ScannedNumber> number = Scan(text);
+    if (!number) return std::nullopt;
+    if (number->digits.find_first_not_of('0') == std::string::npos) return decimal::ZeroDecimal();
+    KeepSignificant(*number);
+    if (number->point > SIGNIFICANT) return decimal::ErrorDecimal();
+    return decimal::parseDecimal(PlainNotation(*number));
+}
+
+// ----- placing -----
+
+void StartExchangeRead(model::Worksheet& sheet) {
+    sheet.rebuildDisplayOrder(0);
+    sheet.autoRecalc = false;
+    sheet.headingLineCount = model::MAX_HEADING_LINES;
+}
+
+message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome) {
+    sheet.autoRecalc = true;
+    if (!outcome.memory) {
+        sheet.newWorksheet();
+        sheet.memory().flags.allocationOk = true;
+        return message::Message::NotEnoughMemory;
+    }
+    sheet.unsavedChanges = false;
+    return outcome.ended ? message::Code() : message::Code(message::FileState::EndOfFile);
+}
+
+// Headings are entered as if typed, where an entry holds at most 25 characters.
+void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
+    text = text.substr(0, model::MAX_WIDTH);
+    if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn == 1) {
+        const int row = gridRow - EXCHANGE_HEADING_ROWS;
+        rowHeadings_[std::size_t(row)] = std::string(text);
+        rowHeadingSet_[std::size_t(row)] = true;
+        rows_ = std::max(rows_, row);
+    } else if (gridRow <= EXCHANGE_HEADING_ROWS && gridColumn >= 2) {
+        const int column = gridColumn - 1;
+        headingLines_[std::size_t(column)][std::size_t(EXCHANGE_HEADING_ROWS - gridRow)] =
+            std::string(model::Trim(text));
+        headingSet_[std::size_t(column)] = true;
+        columns_ = std::max(columns_, column);
+    }
+    // A text among the values, or in the corner: nothing.
+    if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn >= 2 && !model::Trim(text).empty()) ++leftOut_.texts;
+}
+
+void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placeText(gridRow, gridColumn, text);
+    const std::optional<decimal::Decimal> value = ExchangeNumber(text);
+    if (!value) return placeText(gridRow, gridColumn, text);  // a text where a value goes
+    if (value->isError()) ++leftOut_.outOfRange;
+    placeValue(gridRow, gridColumn, *value);
+}
+
+bool GridPlacer::accepts(int gridRow, int gridColumn) {
+    if (Within(gridRow, gridColumn)) return true;
+    leftOut_.rows = std::max(leftOut_.rows, gridRow - EXCHANGE_MAX_ROWS);
+    leftOut_.columns = std::max(leftOut_.columns, gridColumn - EXCHANGE_MAX_COLUMNS);
+    return false;
+}
+
+void GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1 || value.isBlank()) return;
+    const int row = gridRow - EXCHANGE_HEADING_ROWS;
+    const int column = gridColumn - 1;
+    if (int(values_.size()) <= column) values_.resize(std::size_t(column) + 1);
+    std::vector<decimal::Decimal>& cells = values_[std::size_t(column)];
+    if (int(cells.size()) < row) cells.resize(std::size_t(row));
+    cells[std::size_t(row - 1)] = value;
+    rows_ = std::max(rows_, row);
+    columns_ = std::max(columns_, column);
+}
+
+bool GridPlacer::apply() {
+    if (rows_ > 0 && !sheet_.growTo(rows_, 0, model::GrowPlace::RowSide)) return false;
+    if (columns_ > 0 && !sheet_.growTo(0, columns_, model::GrowPlace::ColumnSide)) return false;
+    for (int r = 1; r <= rows_; ++r)
+        if (rowHeadingSet_[std::size_t(r)] && !sheet_.storeRowHeading(r, rowHeadings_[std::size_t(r)])) return false;
+    for (int c = 1; c <= columns_; ++c)
+        if (headingSet_[std::size_t(c)] && !sheet_.storeColumnHeadings(c, headingLines_[std::size_t(c)])) return false;
+    for (std::size_t c = 1; c < values_.size(); ++c)
+        if (!values_[c].empty()) sheet_.storeColumnValues(int(c), values_[c]);
+    return sheet_.memory().flags.allocationOk;
+}
+
+}  // namespace formats

@@ -1,0 +1,147 @@
+#pragma once
+// What DIF and SYLK files share: the exchange grid (three column-heading lines, then one grid row
+// per row with its heading in the first grid column), the text file form, and placing what a file
+// holds into a new Working Copy.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decimal/Decimal.h"
+#include "model/Worksheet.h"
+#include "formats/Blocks.h"
+
+namespace formats {
+
+inline constexpr int EXCHANGE_HEADING_ROWS = 3;
+inline constexpr int EXCHANGE_MAX_ROWS = model::MAX_ROWS + EXCHANGE_HEADING_ROWS;  // 258
+inline constexpr int EXCHANGE_MAX_COLUMNS = model::MAX_COLUMNS + 1;                // 71
+inline constexpr std::size_t EXCHANGE_LINE_LENGTH = 80;
+
+// The Working Copy as the table the exchange files write.
+class ExchangeGrid {
+public:
+    explicit ExchangeGrid(const model::Worksheet& sheet);
+
+    int rows() const { return sheet_.rowCount + EXCHANGE_HEADING_ROWS; }
+    int columns() const { return sheet_.columnCount + 1; }
+    struct Datum {
+        bool number = false;
+        std::string text;  // code page 437; the number in plain notation with eight decimals
+    };
+    Datum at(int gridRow, int gridColumn) const;
+    // The value itself of a cell (rows and columns of the sheet, from 1).
+    const decimal::Decimal& valueAt(int row, int column) const {
+        return cells_[std::size_t(column)][std::size_t(row - 1)];
+    }
+    // Screen widths: the row-heading area, and a column with its separating blank.
+    int rowHeadingWidth() const { return rowHeadingWidth_; }
+    int columnWidth(int column) const { return sheet_.displayedWidth(column) + 1; }
+
+private:
+    std::string headingLine(int column, int line) const;
+    std::string groupShare(int column, model::TextRef group) const;
+    std::string rowHeading(int row) const;
+    Datum value(int row, int column) const;
+
+    const model::Worksheet& sheet_;
+    int rowHeadingWidth_ = 0;
+    std::vector<std::vector<decimal::Decimal>> cells_;  // by column, read once
+};
+
+// A text as written, added to the text: code 21 and the line-drawing codes from 176 on become
+// blanks, the letters of code page 437 beyond ASCII become UTF-8.
+void AppendExchangeText(std::string& text, std::string_view cp437);
+// The same, as a line with its line end.
+void AppendExchangeLine(std::string& text, std::string_view cp437);
+// A file's text in code page 437: a file that is valid UTF-8 is read as UTF-8 (characters code
+// page 437 lacks become "?"); any other is taken as code page 437 already.
+std::string Cp437FromExchangeBytes(std::string bytes);
+// Writes the text into whole blocks from block 0, the last one filled out with zero bytes.
+message::Code WriteExchangeText(formats::Blocks& blocks, const std::string& text);
+// The lines of a file, up to its first zero byte or its end: any run of line ends separates two
+// lines; a line keeps at most 80 characters and the rest of it is dropped. A file that is valid
+// UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). Lines are handed out one at
+// a time as views into the text, which is kept here.
+class ExchangeLines {
+public:
+    // The whole file; the state is that of the reading (an error of the file layer, or none).
+    message::Code read(formats::Blocks& blocks);
+    // The next line; false after the last.
+    bool next(std::string_view& line);
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+// The first bytes of a file, to tell its kind.
+std::string ExchangeStart(formats::Blocks& blocks, std::size_t count);
+
+// A value as the exchange files write it: formatValue with eight decimal places in a field of 25,
+// without blanks or asterisks ("" for blank and error values), done without the general
+// formatter because a full sheet holds thousands of them.
+std::string EightPlaces(const decimal::Decimal& value);
+// A value with every digit it holds and no zeros a fraction does not need ("12.5", "-3"), as
+// decimal::plainText writes it; "" for blank and error values.
+std::string EveryDigit(const decimal::Decimal& value);
+void AppendEveryDigit(std::string& text, const decimal::Decimal& value);
+
+// A number as another program writes it: a sign, digits with one point, an exponent ("1E5",
+// "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.
+std::optional<decimal::Decimal> ExchangeNumber(std::string_view text);
+
+// Reading into a cleared Working Copy starts with every heading line in use and no automatic
+// recalculation; reading ends on the file's end marker, and without it the file ended early.
+struct ExchangeReadOutcome {
+    bool ended = false;
+    bool memory = true;
+};
+void StartExchangeRead(model::Worksheet& sheet);
+// None, "End of file" when the end marker was missing (what was read stays), or "Not enough
+// memory available" (the Working Copy is then new and empty).
+message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome);
+
+// What a file held that the Working Copy could not take: rows and columns past its limits (how
+// many beyond the last row and column it has), texts where values go, and numbers too large for
+// 14 digits (kept as errors).
+struct LeftOut {
+    int rows = 0;
+    int columns = 0;
+    int texts = 0;
+    int outOfRange = 0;
+};
+
+// Puts what a file holds into a new Working Copy, by grid position. What is placed is gathered
+// first and stored in one go by `apply`: the sheet grows once, and each column's values are
+// written along its chain in one pass.
+class GridPlacer {
+public:
+    explicit GridPlacer(model::Worksheet& sheet) : sheet_(sheet) {}
+    // A text (a heading) or a number (a value; in a heading place, its text). A later datum at
+    // the same place replaces an earlier one.
+    void placeText(int gridRow, int gridColumn, std::string_view text);
+    void placeNumber(int gridRow, int gridColumn, std::string_view text);
+    void placeValue(int gridRow, int gridColumn, const decimal::Decimal& value);
+    // Stores everything placed; false when memory ran out.
+    bool apply();
+    static bool Within(int gridRow, int gridColumn) {
+        return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
+    }
+    // Whether a datum at this place can be taken; one past the limits is counted as left out.
+    bool accepts(int gridRow, int gridColumn);
+    const LeftOut& leftOut() const { return leftOut_; }
+
+private:
+    model::Worksheet& sheet_;
+    LeftOut leftOut_;
+    int rows_ = 0;
+    int columns_ = 0;
+    std::array<std::string, model::MAX_ROWS + 1> rowHeadings_{};
+    std::array<bool, model::MAX_ROWS + 1> rowHeadingSet_{};
+    std::array<std::array<std::string, model::MAX_HEADING_LINES>, model::MAX_COLUMNS + 1> headingLines_{};
+    std::array<bool, model::MAX_COLUMNS + 1> headingSet_{};
+    std::vector<std::vector<decimal::Decimal>> values_;  // by column, then row
+};
+
+}  // namespace formats
