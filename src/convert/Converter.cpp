@@ -94,15 +94,15 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
 // compiled from its text, and a recalculation when the file asks for one.
 void Converter::compileAndRecalculate() {
     model_.sheet.rebuildDisplayOrder(0);
-    formulas_.compileAll(nullptr, [this](const formula::CompileError& error, formula::Axis axis, int number) {
-        problems_.push_back({rowOrColumn(axis, number), model::TrimmedRight(error.message)});
-    });
-    if (!model_.memory.flags.allocationOk) return;
-    formulas_.evaluator().clearUnknownMet();
-    formulas_.recalculate(false, false);
+    const bool unknownMet = formulas_.settleAfterGet(
+        nullptr,
+        [this](const formula::CompileError& error, formula::Axis axis, int number) {
+            problems_.push_back({rowOrColumn(axis, number), model::TrimmedRight(error.message)});
+        },
+        false);
     // A formula that names a heading that is gone was reported as it was compiled; the recalculation
     // meeting it says nothing more.
-    if (formulas_.evaluator().unknownMet() && problems_.empty())
+    if (unknownMet && problems_.empty())
         problems_.push_back({"", model::TrimmedRight(message::text::UNKNOWN_REFERENCE)});
 }
 

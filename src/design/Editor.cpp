@@ -67,7 +67,7 @@ message::Code Editor::Run() {
     if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
     console_.SetLegend({});
     ClearMessageLine();  // what the menus said is not about the sheet
-    if (compileAllPending_) CompileAll();
+    if (compileAllPending_) SettleAfterGet();
     // Formulas of a get that do not fit leave the flag clear: the main menu reports it.
     if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
     if (sheet_.recalcNeeded) Recalculate(false);
@@ -539,10 +539,12 @@ formula::CursorPlace Editor::CurrentPlace() const {
 void Editor::Recalculate(bool forced) {
     formulas_.evaluator().clearUnknownMet();
     formulas_.recalculate(forced, !messageShown_);
-    if (formulas_.evaluator().unknownMet()) {
-        forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-        ShowMessage(message::text::UNKNOWN_REFERENCE, true, true);
-    }
+    if (formulas_.evaluator().unknownMet()) ShowUnknownReference();
+}
+
+void Editor::ShowUnknownReference() {
+    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+    ShowMessage(message::text::UNKNOWN_REFERENCE, true, true);
 }
 
 void Editor::ForcedRecalculation() {
@@ -557,8 +559,8 @@ void Editor::ForcedRecalculation() {
 }
 
 // After a spreadsheet was read its formulas are text: each is compiled, with a running count
-// when there are many.
-void Editor::CompileAll() {
+// when there are many, and the sheet recalculated as it asks.
+void Editor::SettleAfterGet() {
     compileAllPending_ = false;
     int formulas = 0;
     for (int r = 1; r <= sheet_.rowCount; ++r)
@@ -576,13 +578,16 @@ void Editor::CompileAll() {
         };
     }
     bool reported = false;
-    formulas_.compileAll(
-        progress, [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
+    const bool unknownMet = formulas_.settleAfterGet(
+        progress,
+        [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
             if (reported) return;
             reported = true;
             ShowMessage(CompileErrorText(error, axis, number), true, true);
-        });
+        },
+        !messageShown_);
     UpdateFormulaStrips();
+    if (unknownMet) ShowUnknownReference();
 }
 
 // A formula that did not compile when it was not being typed: the error and the row or column.

@@ -258,7 +258,8 @@ private:
     void PleaseWait();
     formula::CursorPlace CurrentPlace() const;
     void Recalculate(bool forced);
-    void CompileAll();
+    void SettleAfterGet();
+    void ShowUnknownReference();
     static std::string CompileErrorText(const formula::CompileError& error, formula::Axis axis, int number);
     void ForcedRecalculation();
     void StoreValueAfterCompileRuns();

@@ -106,6 +106,19 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
     return outcome;
 }
 
+bool Formulas::settleAfterGet(std::function<void(int)> progress,
+                              std::function<void(const CompileError&, Axis, int)> report, bool mayAnnounce) {
+    bool reported = false;
+    compileAll(std::move(progress), [&reported, &report](const CompileError& error, Axis axis, int number) {
+        reported = true;
+        if (report) report(error, axis, number);
+    });
+    if (!model_.memory.flags.allocationOk) return false;
+    evaluator_.clearUnknownMet();
+    recalculate(false, mayAnnounce && !reported);
+    return evaluator_.unknownMet();
+}
+
 void Formulas::compileAll(std::function<void(int)> progress,
                           std::function<void(const CompileError&, Axis, int)> report) {
     levels_.setProgress(std::move(progress));

@@ -71,6 +71,12 @@ public:
     // stays clear when they did not fit.
     void compileAll(std::function<void(int count)> progress = nullptr,
                     std::function<void(const CompileError&, Axis, int)> report = nullptr);
+    // What follows every get, in the program and in the converter alike: every formula compiled
+    // from its text (as compileAll), then, while memory lasted, the recalculation the sheet asks
+    // for, announced only when `mayAnnounce` and no formula was reported. Whether that
+    // recalculation met a reference to a heading that is gone.
+    bool settleAfterGet(std::function<void(int count)> progress,
+                        std::function<void(const CompileError&, Axis, int)> report, bool mayAnnounce);
     // Formulas compiled so far, for the running count.
     int compiledCount() const { return levels_.compiledCount(); }
     // Sets every cell of the line that a formula computes to blank; `kept`, when given, gets
