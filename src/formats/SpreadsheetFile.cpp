@@ -436,6 +436,39 @@ bool TakeHeadingLine(Reader& reader, StoredHeadingLine& line) {
     return true;
 }
 
+// A row item (section 1) as the file holds it; the program and consolidation both read it so.
+struct StoredRow {
+    int indent = 0;
+    std::uint8_t format = 0;
+    std::uint8_t lineKind = 0;
+    std::string heading;
+};
+
+bool TakeRow(Reader& reader, int r, StoredRow& row) {
+    const std::uint8_t* fixed = nullptr;
+    if (!reader.seek(SECTION_ROWS, r) || !reader.take(3, fixed) || !reader.takeString(row.heading)) return false;
+    row.indent = fixed[0];
+    row.format = fixed[1];
+    row.lineKind = fixed[2];
+    return true;
+}
+
+// A column item (section 2): the first seven bytes of its entry and its three heading lines; the
+// word between them gives their length and is passed over.
+struct StoredColumn {
+    std::array<std::uint8_t, 7> fixed{};
+    std::array<StoredHeadingLine, model::MAX_HEADING_LINES> lines;
+};
+
+bool TakeColumn(Reader& reader, int c, StoredColumn& column) {
+    const std::uint8_t* fixed = nullptr;
+    if (!reader.seek(SECTION_COLUMNS, c) || !reader.take(9, fixed)) return false;
+    std::copy_n(fixed, column.fixed.size(), column.fixed.begin());
+    for (StoredHeadingLine& line : column.lines)
+        if (!TakeHeadingLine(reader, line)) return false;
+    return true;
+}
+
 class SheetReader {
 public:
     SheetReader(formats::Blocks& blocks, SpreadsheetParts parts, const Buffer& header,
@@ -506,24 +539,22 @@ private:
 
     bool readRows() {
         for (int r = 1; r <= sheet_.rowCount; ++r) {
-            const std::uint8_t* fixed = nullptr;
-            std::string heading;
-            if (!reader_.seek(SECTION_ROWS, r) || !reader_.take(3, fixed) || !reader_.takeString(heading)) return false;
+            StoredRow stored;
+            if (!TakeRow(reader_, r, stored)) return false;
             model::RowEntry& row = sheet_.rows[std::size_t(r)];
             // An indent belongs to a heading and, as when typed, keeps it within the headings region.
-            const int room = std::max(0, model::MAX_WIDTH - int(heading.size()));
-            row.indent = heading.empty() ? 0 : std::uint8_t(std::min<int>(fixed[0], room));
-            row.format = fixed[1];
-            row.lineKind = fixed[2] < ' ' ? model::ORDINARY_LINE : fixed[2];
-            row.heading = store(heading);
+            const int room = std::max(0, model::MAX_WIDTH - int(stored.heading.size()));
+            row.indent = stored.heading.empty() ? 0 : std::uint8_t(std::min(stored.indent, room));
+            row.format = stored.format;
+            row.lineKind = stored.lineKind < ' ' ? model::ORDINARY_LINE : stored.lineKind;
+            row.heading = store(stored.heading);
             if (!memory_.flags.allocationOk) return false;
         }
         return true;
     }
 
-    bool readHeadingLine(int c, model::HeadingLine& line) {
-        StoredHeadingLine stored;
-        if (!TakeHeadingLine(reader_, stored)) return false;
+    bool readHeadingLine(int c, std::size_t index, const StoredHeadingLine& stored) {
+        model::HeadingLine& line = sheet_.columns[std::size_t(c)].lines[index];
         if (stored.tag == TAG_OWN) {
             line.text = store(stored.text);
         } else if (stored.tag == TAG_GROUP_OWNER) {
@@ -532,9 +563,8 @@ private:
             line.group = newGroup(stored.first, stored.last, stored.text);
         } else {
             // The owner was read before this column; an owner that is not there leaves the line empty.
-            const int index = int(&line - sheet_.columns[std::size_t(c)].lines.data());
             if (stored.owner >= 1 && stored.owner < c)
-                line.group = sheet_.columns[std::size_t(stored.owner)].lines[std::size_t(index)].group;
+                line.group = sheet_.columns[std::size_t(stored.owner)].lines[index].group;
         }
         return memory_.flags.allocationOk;
     }
@@ -553,18 +583,18 @@ private:
     bool readColumns() {
         if (sheet_.columnCount > model::MAX_COLUMNS) return false;
         for (int c = 1; c <= sheet_.columnCount; ++c) {
-            const std::uint8_t* fixed = nullptr;
-            if (!reader_.seek(SECTION_COLUMNS, c) || !reader_.take(9, fixed)) return false;
+            StoredColumn stored;
+            if (!TakeColumn(reader_, c, stored)) return false;
             model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
-            column.valueWidth = fixed[0];
-            column.headingWidth = fixed[1];
-            column.reserved = fixed[2];
-            column.formulaWidth = fixed[3];
-            column.widestRow = fixed[4];
-            column.format = fixed[5];
-            column.lineKind = fixed[6];
-            for (model::HeadingLine& line : column.lines)
-                if (!readHeadingLine(c, line)) return false;
+            column.valueWidth = stored.fixed[0];
+            column.headingWidth = stored.fixed[1];
+            column.reserved = stored.fixed[2];
+            column.formulaWidth = stored.fixed[3];
+            column.widestRow = stored.fixed[4];
+            column.format = stored.fixed[5];
+            column.lineKind = stored.fixed[6];
+            for (std::size_t l = 0; l < stored.lines.size(); ++l)
+                if (!readHeadingLine(c, l, stored.lines[l])) return false;
         }
         return true;
     }
@@ -763,10 +793,6 @@ public:
     }
 
 private:
-    struct FileRow {
-        std::string heading;
-        int indent = 0;
-    };
     struct FileColumn {
         std::array<std::string, model::MAX_HEADING_LINES> own;        // the lines' own texts
         std::array<int, model::MAX_HEADING_LINES> groupOwner{};       // the column owning a line's group, or 0
@@ -775,11 +801,8 @@ private:
 
     bool readRows() {
         for (int r = 1; r <= rows_; ++r) {
-            const std::uint8_t* fixed = nullptr;
-            FileRow row;
-            if (!reader_.seek(SECTION_ROWS, r) || !reader_.take(3, fixed) || !reader_.takeString(row.heading))
-                return false;
-            row.indent = fixed[0];
+            StoredRow row;
+            if (!TakeRow(reader_, r, row)) return false;
             fileRows_.push_back(std::move(row));
         }
         return true;
@@ -787,19 +810,16 @@ private:
 
     bool readColumns() {
         for (int c = 1; c <= columns_; ++c) {
-            const std::uint8_t* fixed = nullptr;
-            if (!reader_.seek(SECTION_COLUMNS, c) || !reader_.take(9, fixed)) return false;
+            StoredColumn stored;
+            if (!TakeColumn(reader_, c, stored)) return false;
             FileColumn column;
-            for (std::size_t l = 0; l < column.own.size(); ++l)
-                if (!readLine(c, column, l)) return false;
+            for (std::size_t l = 0; l < stored.lines.size(); ++l) takeLine(c, stored.lines[l], column, l);
             fileColumns_.push_back(std::move(column));
         }
         return true;
     }
 
-    bool readLine(int c, FileColumn& column, std::size_t line) {
-        StoredHeadingLine stored;
-        if (!TakeHeadingLine(reader_, stored)) return false;
+    static void takeLine(int c, StoredHeadingLine& stored, FileColumn& column, std::size_t line) {
         if (stored.tag == TAG_OWN) {
             column.own[line] = std::move(stored.text);
         } else if (stored.tag == TAG_GROUP_OWNER) {
@@ -808,13 +828,12 @@ private:
         } else if (stored.owner >= 1 && stored.owner < c) {
             column.groupOwner[line] = stored.owner;
         }
-        return true;
     }
 
     // The one Working Copy row a file row's heading names; between equal headings, the one under
     // the same parent headings as in the file.
     int matchRow(int r) {
-        const FileRow& row = fileRows_[std::size_t(r - 1)];
+        const StoredRow& row = fileRows_[std::size_t(r - 1)];
         if (row.heading.empty()) return 0;
         std::string name = row.heading;
         for (int from = r, indent = row.indent;;) {
@@ -832,7 +851,7 @@ private:
     // The nearest row above with a heading and a smaller indent.
     int ParentOf(int r, int indent) const {
         for (int p = r - 1; p >= 1; --p) {
-            const FileRow& row = fileRows_[std::size_t(p - 1)];
+            const StoredRow& row = fileRows_[std::size_t(p - 1)];
             if (!row.heading.empty() && row.indent < indent) return p;
         }
         return 0;
@@ -886,7 +905,7 @@ private:
     const ConsolidationProgress& progress_;
     int rows_ = 0;
     int columns_ = 0;
-    std::vector<FileRow> fileRows_;
+    std::vector<StoredRow> fileRows_;
     std::vector<FileColumn> fileColumns_;
     std::vector<int> rowTargets_;
     std::vector<int> columnTargets_;
