@@ -217,7 +217,7 @@ std::string Cp437FromExchangeBytes(std::string bytes) {
 }
 
 // Through a 4096-byte buffer, eight blocks at a time.
-message::Code WriteExchangeText(formats::Blocks& blocks, const std::string& text) {
+message::Code WriteExchangeText(Blocks& blocks, const std::string& text) {
     constexpr std::size_t BUFFER = 8 * BLOCK_BYTES;
     std::array<std::uint8_t, BUFFER> buffer{};
     std::uint32_t first = 0;
@@ -232,13 +232,13 @@ message::Code WriteExchangeText(formats::Blocks& blocks, const std::string& text
     return {};
 }
 
-std::string ExchangeStart(formats::Blocks& blocks, std::size_t count) {
+std::string ExchangeStart(Blocks& blocks, std::size_t count) {
     std::array<std::uint8_t, BLOCK_BYTES> block{};
     blocks.Read(block.data(), 1, 0);
     return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
 }
 
-message::Code ExchangeLines::read(formats::Blocks& blocks) {
+message::Code ExchangeLines::read(Blocks& blocks) {
     constexpr int BLOCKS = 8;
     bytes_.clear();
     at_ = 0;

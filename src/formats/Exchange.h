@@ -59,7 +59,7 @@ void AppendExchangeLine(std::string& text, std::string_view cp437);
 // page 437 lacks become "?"); any other is taken as code page 437 already.
 std::string Cp437FromExchangeBytes(std::string bytes);
 // Writes the text into whole blocks from block 0, the last one filled out with zero bytes.
-message::Code WriteExchangeText(formats::Blocks& blocks, const std::string& text);
+message::Code WriteExchangeText(Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two
 // lines; a line keeps at most 80 characters and the rest of it is dropped. A file that is valid
 // UTF-8 is read as UTF-8 (characters code page 437 lacks become "?"). Lines are handed out one at
@@ -67,7 +67,7 @@ message::Code WriteExchangeText(formats::Blocks& blocks, const std::string& text
 class ExchangeLines {
 public:
     // The whole file; the state is that of the reading (an error of the file layer, or none).
-    message::Code read(formats::Blocks& blocks);
+    message::Code read(Blocks& blocks);
     // The next line; false after the last.
     bool next(std::string_view& line);
 
@@ -76,7 +76,7 @@ private:
     std::size_t at_ = 0;
 };
 // The first bytes of a file, to tell its kind.
-std::string ExchangeStart(formats::Blocks& blocks, std::size_t count);
+std::string ExchangeStart(Blocks& blocks, std::size_t count);
 
 // A value as the exchange files write it: formatValue with eight decimal places in a field of 25,
 // without blanks or asterisks ("" for blank and error values), done without the general

@@ -90,12 +90,12 @@ int Digits(std::string_view field) {
 
 }  // namespace
 
-bool IsDif(formats::Blocks& blocks) { return ExchangeStart(blocks, 5) == "TABLE"; }
-bool IsSylk(formats::Blocks& blocks) { return ExchangeStart(blocks, 4) == "ID;P"; }
+bool IsDif(Blocks& blocks) { return ExchangeStart(blocks, 5) == "TABLE"; }
+bool IsSylk(Blocks& blocks) { return ExchangeStart(blocks, 4) == "ID;P"; }
 
 // ----- DIF -----
 
-message::Code WriteDif(formats::Blocks& blocks, const model::Worksheet& sheet) {
+message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet) {
     const ExchangeGrid grid(sheet);
     std::string text = ReservedText(grid);
     const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
@@ -128,7 +128,7 @@ message::Code WriteDif(formats::Blocks& blocks, const model::Worksheet& sheet) {
     return WriteExchangeText(blocks, text);
 }
 
-message::Code ReadDif(formats::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
+message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
@@ -175,7 +175,7 @@ message::Code ReadDif(formats::Blocks& blocks, model::Worksheet& sheet, LeftOut*
 
 // ----- SYLK -----
 
-message::Code WriteSylk(formats::Blocks& blocks, const model::Worksheet& sheet) {
+message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet) {
     const ExchangeGrid grid(sheet);
     std::string text = ReservedText(grid);
     const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
@@ -210,7 +210,7 @@ message::Code WriteSylk(formats::Blocks& blocks, const model::Worksheet& sheet) 
 }
 
 // The position fields of a record are taken first, wherever they stand, then its content.
-message::Code ReadSylk(formats::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
+message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);

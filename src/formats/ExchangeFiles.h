@@ -8,17 +8,17 @@
 namespace formats {
 
 // Whether block 0 starts as the kind of file says ("TABLE", "ID;P").
-bool IsDif(formats::Blocks& blocks);
-bool IsSylk(formats::Blocks& blocks);
+bool IsDif(Blocks& blocks);
+bool IsSylk(Blocks& blocks);
 
 // Write into a created file: none, or the file state that stopped the writing.
-message::Code WriteDif(formats::Blocks& blocks, const model::Worksheet& sheet);
-message::Code WriteSylk(formats::Blocks& blocks, const model::Worksheet& sheet);
+message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet);
+message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet);
 
 // Read into a cleared Working Copy: none, a file state ("End of file" when the end marker is
 // missing; what was read stays) or "Not enough memory available". What the sheet could not take
 // is counted into `leftOut` when given.
-message::Code ReadDif(formats::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
-message::Code ReadSylk(formats::Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
+message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
+message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
 
 }  // namespace formats

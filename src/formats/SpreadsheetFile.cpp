@@ -83,7 +83,7 @@ void AppendString(Item& item, const std::string& text) {
 
 class Writer {
 public:
-    explicit Writer(formats::Blocks& blocks) : blocks_(blocks) {}
+    explicit Writer(Blocks& blocks) : blocks_(blocks) {}
 
     void begin(int section, int firstItem, int firstRow) {
         used_ = 0;
@@ -123,7 +123,7 @@ public:
     message::Code error() const { return error_; }
 
 private:
-    formats::Blocks& blocks_;
+    Blocks& blocks_;
     Buffer buffer_{};
     std::size_t used_ = 0;
     int nextBlock_ = 2;
@@ -152,7 +152,7 @@ bool WriteSection(Writer& writer, int section, int first, int last, MakeItem mak
 
 class SheetWriter {
 public:
-    SheetWriter(formats::Blocks& blocks, SpreadsheetParts parts)
+    SheetWriter(Blocks& blocks, SpreadsheetParts parts)
         : writer_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions), text_(parts.sheet.memory().text) {}
 
     message::Code run() {
@@ -358,7 +358,7 @@ bool IsTypedText(std::string_view text) {
 // Reads items chunk by chunk as the directory lists them, never beyond the chunk in the buffer.
 class Reader {
 public:
-    Reader(formats::Blocks& blocks, const std::vector<DirectoryEntry>& directory)
+    Reader(Blocks& blocks, const std::vector<DirectoryEntry>& directory)
         : blocks_(blocks), directory_(directory) {}
 
     // Moves to the chunk that holds an item of a section (for cells: a column and its first row).
@@ -399,7 +399,7 @@ public:
     }
 
 private:
-    formats::Blocks& blocks_;
+    Blocks& blocks_;
     const std::vector<DirectoryEntry>& directory_;
     Buffer buffer_{};
     int chunk_ = -1;
@@ -471,7 +471,7 @@ bool TakeColumn(Reader& reader, int c, StoredColumn& column) {
 
 class SheetReader {
 public:
-    SheetReader(formats::Blocks& blocks, SpreadsheetParts parts, const Buffer& header,
+    SheetReader(Blocks& blocks, SpreadsheetParts parts, const Buffer& header,
                 const std::vector<DirectoryEntry>& directory)
         : reader_(blocks, directory), blocks_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions),
           memory_(parts.sheet.memory()), header_(header) {}
@@ -718,7 +718,7 @@ private:
     }
 
     Reader reader_;
-    formats::Blocks& blocks_;
+    Blocks& blocks_;
     model::Worksheet& sheet_;
     pages::PrintOptions& printOptions_;
     model::Memory& memory_;
@@ -765,7 +765,7 @@ bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
 // second worksheet.
 class Consolidator {
 public:
-    Consolidator(formats::Blocks& blocks, model::Worksheet& sheet, const Buffer& header,
+    Consolidator(Blocks& blocks, model::Worksheet& sheet, const Buffer& header,
                  const std::vector<DirectoryEntry>& directory, const ConsolidationProgress& progress)
         : reader_(blocks, directory), blocks_(blocks), sheet_(sheet), progress_(progress), rows_(header[at::ROWS]),
           columns_(header[at::COLUMNS]) {}
@@ -900,7 +900,7 @@ private:
     }
 
     Reader reader_;
-    formats::Blocks& blocks_;
+    Blocks& blocks_;
     model::Worksheet& sheet_;
     const ConsolidationProgress& progress_;
     int rows_ = 0;
@@ -912,7 +912,7 @@ private:
 };
 
 // Blocks 0 and 1 with the directory; none, or why the file cannot be read as a spreadsheet.
-message::Code ReadHeader(formats::Blocks& blocks, Buffer& header, std::vector<DirectoryEntry>& directory) {
+message::Code ReadHeader(Blocks& blocks, Buffer& header, std::vector<DirectoryEntry>& directory) {
     if (blocks.Read(header.data(), 2, 0) < 2)
         return blocks.state() != FileState::Ok ? blocks.state() : FileState::EndOfFile;
     std::fill(header.begin() + HEADER_BYTES, header.end(), 0);
@@ -925,7 +925,7 @@ message::Code ReadHeader(formats::Blocks& blocks, Buffer& header, std::vector<Di
 
 }  // namespace
 
-message::Code CheckSpreadsheetHeader(formats::Blocks& blocks) {
+message::Code CheckSpreadsheetHeader(Blocks& blocks) {
     Buffer block{};
     blocks.Read(block.data(), 1, 0);
     if (blocks.state() != FileState::Ok) return blocks.state();
@@ -934,7 +934,7 @@ message::Code CheckSpreadsheetHeader(formats::Blocks& blocks) {
     return {};
 }
 
-message::Code ReadSpreadsheet(formats::Blocks& blocks, SpreadsheetParts parts) {
+message::Code ReadSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
     if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
     std::vector<DirectoryEntry> directory;
@@ -951,7 +951,7 @@ message::Code ReadSpreadsheet(formats::Blocks& blocks, SpreadsheetParts parts) {
     return result;
 }
 
-message::Code ConsolidateSpreadsheet(formats::Blocks& blocks, model::Worksheet& sheet,
+message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet,
                                      const ConsolidationProgress& progress) {
     if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
@@ -965,7 +965,7 @@ message::Code ConsolidateSpreadsheet(formats::Blocks& blocks, model::Worksheet& 
     return result;
 }
 
-message::Code WriteSpreadsheet(formats::Blocks& blocks, SpreadsheetParts parts) {
+message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
     model::Worksheet& sheet = parts.sheet;
     const int shownView = sheet.currentView;
     if (shownView != 0) sheet.rebuildDisplayOrder(0);  // every row and column is saved

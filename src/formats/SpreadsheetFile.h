@@ -26,12 +26,12 @@ struct SpreadsheetParts {
 
 // Writes the Working Copy into the blocks of a newly created file; none, a file state, or "File is maximum
 // size" when the directory is full.
-message::Code WriteSpreadsheet(formats::Blocks& blocks, SpreadsheetParts parts);
+message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts);
 // Reads block 0 and checks that it is a spreadsheet of this program.
-message::Code CheckSpreadsheetHeader(formats::Blocks& blocks);
+message::Code CheckSpreadsheetHeader(Blocks& blocks);
 // Replaces the Working Copy by the spreadsheet the blocks hold; 0, a file state or a message
 // number. A file that is not a spreadsheet changes nothing.
-message::Code ReadSpreadsheet(formats::Blocks& blocks, SpreadsheetParts parts);
+message::Code ReadSpreadsheet(Blocks& blocks, SpreadsheetParts parts);
 
 // Progress of a large consolidation: a text for a line of the screen.
 using ConsolidationProgress = std::function<void(const std::string& text, int line)>;
@@ -39,7 +39,7 @@ using ConsolidationProgress = std::function<void(const std::string& text, int li
 // column into the Working Copy's row and column of the same headings (between equal headings,
 // those under the same parents); nothing else is taken from the file. A file that is not a
 // spreadsheet changes nothing; after a read error the values added so far stay.
-message::Code ConsolidateSpreadsheet(formats::Blocks& blocks, model::Worksheet& sheet,
+message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet,
                                      const ConsolidationProgress& progress = {});
 
 }  // namespace formats
