@@ -22,7 +22,7 @@
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
 #include "shell/Help.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "shell/Screens.h"
 #include "shell/ShellState.h"
 

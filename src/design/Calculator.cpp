@@ -1,7 +1,7 @@
 // The calculator (F4): a line of arithmetic worked out into the value under the cursor.
 #include "decimal/NumberFormat.h"
 #include "design/Editor.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "message/Messages.h"
 
 namespace design {

@@ -7,7 +7,7 @@
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
 #include "decimal/NumberFormat.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "message/Messages.h"
 
 namespace design {

@@ -17,7 +17,7 @@
 #include "shell/FixedTables.h"
 #include "shell/Forms.h"
 #include "shell/Help.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "shell/ShellState.h"
 
 namespace design {

@@ -1,7 +1,7 @@
 // Views (F3): defining one on the View screen with "+" and "-" marks beside the headings,
 // showing only its rows and columns, and removing it.
 #include "design/Editor.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "message/Messages.h"
 
 namespace design {

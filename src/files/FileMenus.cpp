@@ -9,7 +9,7 @@
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
 #include "platform/FileSystem.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "shell/FileBlocks.h"
 
 namespace files {

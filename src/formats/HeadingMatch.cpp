@@ -39,9 +39,9 @@ bool CoveredByComment(const model::Worksheet& sheet, int row, int column) {
     return false;
 }
 
-bool AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Decimal& value) {
-    if (row < 1 || row > sheet.rowCount || column < 1 || column > sheet.columnCount) return true;
-    if (value.isBlank() || CoveredByComment(sheet, row, column)) return true;
+void AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Decimal& value) {
+    if (row < 1 || row > sheet.rowCount || column < 1 || column > sheet.columnCount) return;
+    if (value.isBlank() || CoveredByComment(sheet, row, column)) return;
     constexpr int BLANK_AS_ZERO = 1;
     decimal::DecimalStack stack;
     stack.pushDecimal(sheet.cellAt(row, column), BLANK_AS_ZERO);
@@ -49,7 +49,7 @@ bool AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Deci
     stack.addTop();
     decimal::Decimal sum;
     stack.storeAndPop(sum);
-    return sheet.storeValue(row, column, sum);
+    sheet.writeCell(row, column, sum);
 }
 
 }  // namespace formats

@@ -23,7 +23,8 @@ int ColumnNamed(model::Worksheet& sheet, std::string_view name);
 bool CoveredByComment(const model::Worksheet& sheet, int row, int column);
 
 // Adds the value into the cell (a blank cell counts as zero), unless the cell lies outside the
-// sheet, under a comment, or the value is blank. False when memory ran out.
-bool AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Decimal& value);
+// sheet, under a comment, or the value is blank. Every cell of the sheet has its place in its
+// column's chain already, so adding takes no memory and cannot fail.
+void AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Decimal& value);
 
 }  // namespace formats

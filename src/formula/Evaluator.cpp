@@ -224,7 +224,7 @@ bool Evaluator::evaluateCell(int row, int column) {
     }
     if (outcome == Outcome::Blank && formulaState < state::UNKNOWN) result = decimal::BlankDecimal();
     if (result == sheet_.cellAt(row, column)) return true;
-    sheet_.storeValue(row, column, result);
+    sheet_.writeCell(row, column, result);
     return true;
 }
 

@@ -33,7 +33,7 @@ void Formulas::blankComputedCells(Axis axis, int number, std::vector<KeptCell>* 
         const decimal::Decimal value = sheet_.cellAt(row, column);
         if (value.isBlank()) continue;
         if (kept != nullptr) kept->push_back({row, column, value});
-        sheet_.storeValue(row, column, decimal::BlankDecimal());
+        sheet_.writeCell(row, column, decimal::BlankDecimal());
     }
 }
 
@@ -83,7 +83,7 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
         const bool memory = model_.memory.flags.shortageIsMemory;
         model_.log.rollbackEntry();
         levels_.compileMarked(CompileMode::Undo);
-        for (const KeptCell& cell : blanked) sheet_.storeValue(cell.row, cell.column, cell.value);
+        for (const KeptCell& cell : blanked) sheet_.writeCell(cell.row, cell.column, cell.value);
         outcome.stored = false;
         outcome.message =
             memory ? message::Text(message::Message::NotEnoughMemory) : message::text::HEADING_USED_TOO_OFTEN;
@@ -226,7 +226,7 @@ bool Formulas::storeValue(const CursorPlace& place, int row, int column, const d
     beginResolutionChange(place);
     removeMarkedPairs();
     if (!finishResolutionChange(false)) return false;
-    sheet_.storeValue(row, column, value);
+    sheet_.writeCell(row, column, value);
     sheet_.recalcNeeded = true;
     return true;
 }

@@ -40,7 +40,7 @@ void TargetSolver::setInput(const Decimal& value) {
         sheet_.variables[std::size_t(input_.variable)].value = value;
         sheet_.recomputeVariableWidths(input_.variable);
     } else {
-        sheet_.storeValue(input_.row, input_.column, value);
+        sheet_.writeCell(input_.row, input_.column, value);
     }
 }
 

@@ -391,7 +391,7 @@ int Worksheet::displayedWidth(int column) const {
     return std::max({minColumnWidth, int(c.valueWidth), int(c.headingWidth)});
 }
 
-bool Worksheet::storeValue(int row, int column, const decimal::Decimal& value) {
+bool Worksheet::writeCell(int row, int column, const decimal::Decimal& value) {
     return setCell(row, column, value) &&
            noteValueWidthChanged(row, column, widthOf(value, effectiveFormat(row, column)));
 }

@@ -165,16 +165,17 @@ public:
         return value;
     }
     // Writes a cell inside the sheet; false when the address is outside it. The column's width
-    // is left as it was: see storeValue.
+    // is left as it was: see writeCell.
     bool setCell(int row, int column, const decimal::Decimal& value);
     // Every cell of a column, rows 1 to rowCount, read along its chain once.
     std::vector<decimal::Decimal> columnValues(int column) const;
     // Writes the cells of a column from row 1 on in one pass along its chain, and finds its
     // widest value again.
     void storeColumnValues(int column, const std::vector<decimal::Decimal>& values);
-    // Writes a cell and keeps its column as wide as its widest value; whether the column's
-    // displayed width changed.
-    bool storeValue(int row, int column, const decimal::Decimal& value);
+    // The raw write of a cell: no recalculation, no change flags, no undo; it only keeps the
+    // column as wide as its widest value. Whether the column's displayed width changed. A value
+    // the user stores goes through formula::Formulas::storeValue instead.
+    bool writeCell(int row, int column, const decimal::Decimal& value);
     decimal::FormatCode effectiveFormat(int row, int column) const {
         if (column >= 1 && column <= MAX_COLUMNS && columns[std::size_t(column)].format != 0)
             return columns[std::size_t(column)].format;

@@ -8,7 +8,7 @@
 #include "charset/Folding.h"
 #include "console/KeyCodes.h"
 #include "charset/CodePage437.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "formats/FileStates.h"
 
 namespace shell {

@@ -4,7 +4,7 @@
 
 #include "charset/Folding.h"
 #include "console/KeyCodes.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 
 namespace shell {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 
 namespace shell {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/Forms.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 #include "shell/ShellState.h"
 
 namespace shell {

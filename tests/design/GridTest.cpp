@@ -27,7 +27,7 @@ struct GridFixture : testing::Test {
     void Value(int row, int column, const char* text, decimal::FormatCode format = 0) {
         sheet->growTo(row, column, model::GrowPlace::CellArea);
         if (format) sheet->columns[std::size_t(column)].format = format;
-        sheet->storeValue(row, column, parseDecimal(text));
+        sheet->writeCell(row, column, parseDecimal(text));
     }
 };
 

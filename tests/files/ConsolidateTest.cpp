@@ -20,7 +20,7 @@ struct Sheet {
         for (std::size_t r = 0; r < rows.size(); ++r) sheet.storeRowHeading(int(r) + 1, rows[r]);
         for (std::size_t c = 0; c < columns.size(); ++c) sheet.storeColumnHeadings(int(c) + 1, {columns[c], "", ""});
     }
-    void Set(int row, int column, const char* value) { sheet.storeValue(row, column, parseDecimal(value)); }
+    void Set(int row, int column, const char* value) { sheet.writeCell(row, column, parseDecimal(value)); }
     std::string Value(int row, int column) {
         const decimal::Decimal value = sheet.cellAt(row, column);
         return value.isBlank() ? "blank" : decimal::plainText(value);
@@ -105,7 +105,7 @@ std::pair<decimal::Decimal, decimal::Decimal> ConsolidateFromTheMenu(const std::
     sheet.storeRowHeading(1, "Sales");
     sheet.storeRowHeading(2, "Double");
     sheet.storeColumnHeadings(1, {"Jan", "", ""});
-    sheet.storeValue(1, 1, parseDecimal("10"));
+    sheet.writeCell(1, 1, parseDecimal("10"));
     sheet.rows[2].formulaSource = run.program->WorkingCopy()->memory.text.store("Sales * 2");
     run.program->Shell().SheetExists = true;
     run.program->Shell().EditAfterGet = true;  // into Design/Edit first, to compile the formula

@@ -26,10 +26,10 @@ struct Csv : testing::Test {
         sheet.storeRowHeading(3, "----");
         sheet.storeColumnHeadings(1, {"Jan", "", ""});
         sheet.storeColumnHeadings(3, {"Mar", "Q1", ""});
-        sheet.storeValue(1, 1, parseDecimal("1234.5"));
-        sheet.storeValue(1, 3, decimal::ErrorDecimal());
-        sheet.storeValue(2, 2, parseDecimal("-0.00000000012345"));
-        sheet.storeValue(2, 3, parseDecimal("12345678901234"));
+        sheet.writeCell(1, 1, parseDecimal("1234.5"));
+        sheet.writeCell(1, 3, decimal::ErrorDecimal());
+        sheet.writeCell(2, 2, parseDecimal("-0.00000000012345"));
+        sheet.writeCell(2, 3, parseDecimal("12345678901234"));
     }
     // A fill row's dashes run as wide as the screen shows them.
     std::string Dashes(int column) const {

@@ -24,9 +24,9 @@ struct Exchange : testing::Test {
         sheet.storeRowHeading(1, "Sales");
         sheet.storeColumnHeadings(1, {"Jan", "", ""});
         sheet.storeColumnHeadings(3, {"Mar", "Q1", ""});
-        sheet.storeValue(1, 1, parseDecimal("1234.5"));
-        sheet.storeValue(2, 2, parseDecimal("-2"));
-        sheet.storeValue(2, 3, parseDecimal("0.125"));
+        sheet.writeCell(1, 1, parseDecimal("1234.5"));
+        sheet.writeCell(2, 2, parseDecimal("-2"));
+        sheet.writeCell(2, 3, parseDecimal("0.125"));
     }
     std::string Written(bool dif) {
         formats::MemoryBlocks blocks;

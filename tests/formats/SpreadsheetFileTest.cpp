@@ -388,7 +388,7 @@ TEST(SpreadsheetInMemory, ASheetWrittenToBytesReadsBackAndWritesTheSameBytes) {
     sheet.growTo(3, 2, model::GrowPlace::CellArea);
     sheet.storeRowHeading(1, "Sales");
     sheet.storeColumnHeadings(2, {"Feb", "", ""});
-    sheet.storeValue(1, 2, decimal::parseDecimal("12.5"));
+    sheet.writeCell(1, 2, decimal::parseDecimal("12.5"));
     formats::MemoryBlocks written;
     ASSERT_EQ(formats::WriteSpreadsheet(written, {sheet, options}), message::Code());
     EXPECT_EQ(written.bytes().size() % 512, 0u);

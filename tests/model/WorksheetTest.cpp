@@ -344,7 +344,7 @@ TEST_F(SheetFixture, ACommentHidesTheValuesItOverlays) {
 TEST_F(SheetFixture, ClearValuesBlanksCellsVariablesAndCommentsButKeepsHeadings) {
     Heading(2, "Sales");
     Grow(2, 2);
-    sheet.storeValue(2, 2, parseDecimal("7"));
+    sheet.writeCell(2, 2, parseDecimal("7"));
     sheet.variableCount = 1;
     sheet.variables[1].value = parseDecimal("3");
     sheet.variables[1].valueWidth = 2;
@@ -371,15 +371,15 @@ TEST_F(SheetFixture, EffectiveFormatIsColumnThenRowThenGlobal) {
 
 TEST_F(SheetFixture, TheWidestValueOfAColumnIsKept) {
     Grow(4, 1);
-    EXPECT_FALSE(sheet.storeValue(1, 1, parseDecimal("123")));     // width 4 under 0x30
-    EXPECT_TRUE(sheet.storeValue(2, 1, parseDecimal("1234567")));  // width 10
+    EXPECT_FALSE(sheet.writeCell(1, 1, parseDecimal("123")));     // width 4 under 0x30
+    EXPECT_TRUE(sheet.writeCell(2, 1, parseDecimal("1234567")));  // width 10
     EXPECT_EQ(sheet.columns[1].valueWidth, 10);
     EXPECT_EQ(sheet.columns[1].widestRow, 2);
-    EXPECT_TRUE(sheet.storeValue(2, 1, parseDecimal("1")));  // shrinks: the other rows are rescanned
+    EXPECT_TRUE(sheet.writeCell(2, 1, parseDecimal("1")));  // shrinks: the other rows are rescanned
     EXPECT_EQ(sheet.columns[1].valueWidth, 4);
     EXPECT_EQ(sheet.columns[1].widestRow, 1);
     sheet.rows[3].format = 0x27;  // separators and seven places: 27 characters
-    EXPECT_TRUE(sheet.storeValue(3, 1, parseDecimal("12345678901234")));
+    EXPECT_TRUE(sheet.writeCell(3, 1, parseDecimal("12345678901234")));
     EXPECT_EQ(sheet.columns[1].valueWidth, 25);  // capped
     EXPECT_EQ(sheet.displayedWidth(1), 25);
     EXPECT_EQ(sheet.displayedWidth(71), 25);
@@ -438,7 +438,7 @@ TEST(SheetCells, StayWhereTheChainsSayAfterEveryChangeOfThem) {
                 break;
         }
         for (int i = 0; i < 20 && sheet.columnCount > 0; ++i)
-            sheet.storeValue(1 + next(sheet.rowCount), 1 + next(sheet.columnCount),
+            sheet.writeCell(1 + next(sheet.rowCount), 1 + next(sheet.columnCount),
                              decimal::parseDecimal(std::to_string(step * 100 + i)));
         everyCellAsTheChainsHoldIt(step);
         if (HasFatalFailure()) return;

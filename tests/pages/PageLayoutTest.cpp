@@ -213,7 +213,7 @@ TEST(PageLayoutProperty, EveryLineFitsThePageAndEveryPageItsLength) {
             if (random() % 3 == 0) sheet.RowFormula(r, std::string(random() % 60, 'x'));
         }
         for (int c = 1; c <= columns; ++c)
-            if (random() % 3 == 0) ws.storeValue(1, c, decimal::parseDecimal(std::string(random() % 12 + 1, '9')));
+            if (random() % 3 == 0) ws.writeCell(1, c, decimal::parseDecimal(std::string(random() % 12 + 1, '9')));
         if (random() % 3 == 0) ws.addComment(int(random() % rows) + 1, 1, std::string(random() % 90 + 1, 'c'));
         ws.variableCount = int(random() % 8);
         for (int v = 1; v <= ws.variableCount; ++v) {

@@ -4,7 +4,7 @@
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
 #include "shell/Forms.h"
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 
 namespace {
 

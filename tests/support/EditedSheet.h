@@ -33,7 +33,7 @@ struct EditedSheet {
     void Values(int row, const std::vector<std::string>& values) {
         Sheet().growTo(row, int(values.size()), model::GrowPlace::CellArea);
         for (std::size_t c = 0; c < values.size(); ++c)
-            Sheet().storeValue(row, int(c) + 1, decimal::parseDecimal(values[c]));
+            Sheet().writeCell(row, int(c) + 1, decimal::parseDecimal(values[c]));
     }
     void RowFormula(int row, const std::string& text) {
         Sheet().rows[std::size_t(row)].formulaSource = Text().store(text);

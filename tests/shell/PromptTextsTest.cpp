@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/Messages.h"
+#include "shell/PromptTexts.h"
 
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
