@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Build everything and run every test twice: a normal build, then a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Check the formatting, then build everything and run every test twice: a normal build, then a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
 jobs=$(nproc)
+
+# Every source as .clang-format lays it out; a drift stops the run before anything is built.
+# (Outside a git checkout there is no list of the project's files: the check is left out.)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
 
 cmake -S . -B build/test-normal -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test-normal -j "$jobs"

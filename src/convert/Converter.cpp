@@ -70,10 +70,11 @@ message::Code Converter::read(Format format, const std::vector<std::uint8_t>& by
     return {};
 }
 
-message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
+message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes,
+                                  const formats::CsvOptions& csv) {
     if (format == Format::Csv)
         return formats::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv,
-                              &leftOut_);
+                                &leftOut_);
     formats::MemoryBlocks blocks(bytes);
     switch (format) {
         case Format::Spreadsheet:

@@ -203,8 +203,7 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
     return CsvWriter(sheet, options).write();
 }
 
-message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options,
-                      LeftOut* leftOut) {
+message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options, LeftOut* leftOut) {
     if (bytes.starts_with(BYTE_ORDER_MARK)) bytes.remove_prefix(BYTE_ORDER_MARK.size());
     const std::string text = Cp437FromExchangeBytes(std::string(bytes));
     CsvRecords reader(text, options.delimiter);

@@ -358,8 +358,7 @@ bool IsTypedText(std::string_view text) {
 // Reads items chunk by chunk as the directory lists them, never beyond the chunk in the buffer.
 class Reader {
 public:
-    Reader(Blocks& blocks, const std::vector<DirectoryEntry>& directory)
-        : blocks_(blocks), directory_(directory) {}
+    Reader(Blocks& blocks, const std::vector<DirectoryEntry>& directory) : blocks_(blocks), directory_(directory) {}
 
     // Moves to the chunk that holds an item of a section (for cells: a column and its first row).
     bool seek(int section, int item, int row = 0) {
@@ -753,8 +752,8 @@ std::vector<DirectoryEntry> ReadDirectory(const Buffer& header) {
 
 bool DirectoryIsSound(const std::vector<DirectoryEntry>& directory) {
     return std::all_of(directory.begin(), directory.end(), [](const DirectoryEntry& e) {
-        return e.section >= 1 && e.section <= 9 && e.blocks >= 1 && e.blocks <= BUFFER_BLOCKS &&
-               e.firstBlock >= 2 && e.firstItem >= 0;
+        return e.section >= 1 && e.section <= 9 && e.blocks >= 1 && e.blocks <= BUFFER_BLOCKS && e.firstBlock >= 2 &&
+               e.firstItem >= 0;
     });
 }
 
@@ -951,8 +950,7 @@ message::Code ReadSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
     return result;
 }
 
-message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet,
-                                     const ConsolidationProgress& progress) {
+message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet, const ConsolidationProgress& progress) {
     if (const message::Code check = CheckSpreadsheetHeader(blocks); check) return check;
     Buffer header{};
     std::vector<DirectoryEntry> directory;

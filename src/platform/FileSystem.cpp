@@ -149,8 +149,7 @@ void ReleaseSignals(Replacement& replacement) {
         sigemptyset(&brokenPipe);
         sigaddset(&brokenPipe, SIGPIPE);
         const timespec now{};
-        while (sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {
-        }
+        while (sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {}
     }
     sigprocmask(SIG_SETMASK, &replacement.heldFrom, nullptr);
 }

@@ -14,9 +14,9 @@
 namespace shell {
 namespace {
 
+using formats::FileStateOf;
 using message::FileState;
 using platform::FsError;
-using formats::FileStateOf;
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
@@ -44,7 +44,6 @@ bool HasControlCharacter(std::string_view name) {
 }
 
 }  // namespace
-
 
 std::uint16_t DeviceCodeOf(std::string_view name) {
     std::string upper = Upper(name);

@@ -296,7 +296,8 @@ TEST_F(Converting, TheLargestSpreadsheetConvertsTheSameEachTime) {
     largest.Build(1200);
     formats::MemoryBlocks blocks;
     ASSERT_EQ(formats::WriteSpreadsheet(blocks, {largest.sheet, largest.options}), message::Code());
-    const Outcome once = Run({"--from", "tab", "-", "--to", "tab", "-"}, {blocks.bytes().begin(), blocks.bytes().end()});
+    const Outcome once =
+        Run({"--from", "tab", "-", "--to", "tab", "-"}, {blocks.bytes().begin(), blocks.bytes().end()});
     ASSERT_EQ(once.status, OK);
     ASSERT_GT(once.out.size(), 17U);
     EXPECT_EQ(std::uint8_t(once.out[16]) | std::uint8_t(once.out[17]) << 8, 1200);
@@ -306,4 +307,3 @@ TEST_F(Converting, TheLargestSpreadsheetConvertsTheSameEachTime) {
 }
 
 }  // namespace
-

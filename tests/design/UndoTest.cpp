@@ -215,8 +215,8 @@ TEST_F(Undoing, SavingKeepsTheHistoryAndGettingStartsANewOne) {
 TEST_F(Undoing, UndoingBackToTheSavedSheetLeavesItUnchanged) {
     testing_support::TempDir dir;
     const std::string path = dir / "saved.tab";
-    Play({"F6 \"5\" Enter", "Esc \"3\" Enter \"1\" Tab \"" + path + "\" Enter \"1\" Enter", "F6 \"6\" Enter",
-          "Ctrl-Z", "Ctrl-Y", "Ctrl-Z", "Ctrl-Z"});
+    Play({"F6 \"5\" Enter", "Esc \"3\" Enter \"1\" Tab \"" + path + "\" Enter \"1\" Enter", "F6 \"6\" Enter", "Ctrl-Z",
+          "Ctrl-Y", "Ctrl-Z", "Ctrl-Z"});
     ASSERT_EQ(unsaved.size(), 7U);
     EXPECT_FALSE(unsaved[1]);
     EXPECT_TRUE(unsaved[2]);

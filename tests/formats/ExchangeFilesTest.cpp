@@ -131,12 +131,11 @@ TEST_F(Exchange, FillRowsAndGroupHeadingsAreWrittenAsTheScreenShowsThem) {
 }
 
 TEST_F(Exchange, TextsOnlyBecomeHeadingsAndNumbersOnlyValues) {
-    const std::string text =
-        Dif({{"1,0", "\"\"", "1,0", "\"Jan\"", "0,2027", "V"},
-             {"1,0", "\"\"", "1,0", "\"Sales\"", "1,0", "\"\"\"Q\"\" 1\""},
-             {"1,0", "\"\""},
-             {"1,0", "\"Rent\"", "1,0", "\"text\"", "0,15", "V", "0,0", "NA", "0,1", "TRUE", "0,0", "ERROR",
-              "0,0", "FALSE"}});
+    const std::string text = Dif({{"1,0", "\"\"", "1,0", "\"Jan\"", "0,2027", "V"},
+                                  {"1,0", "\"\"", "1,0", "\"Sales\"", "1,0", "\"\"\"Q\"\" 1\""},
+                                  {"1,0", "\"\""},
+                                  {"1,0", "\"Rent\"", "1,0", "\"text\"", "0,15", "V", "0,0", "NA", "0,1", "TRUE", "0,0",
+                                   "ERROR", "0,0", "FALSE"}});
     ASSERT_EQ(Read(true, text), message::Code());
     EXPECT_EQ(sheet.lineText(1, 3), "Jan");
     EXPECT_EQ(sheet.lineText(2, 3), "2027");  // a number where a heading goes is its text
@@ -146,7 +145,7 @@ TEST_F(Exchange, TextsOnlyBecomeHeadingsAndNumbersOnlyValues) {
     EXPECT_EQ(Cell(1, 1), "blank");  // a text among the values is left out
     EXPECT_EQ(Cell(1, 2), "15");
     EXPECT_EQ(Cell(1, 3), "blank");  // NA
-    EXPECT_EQ(Cell(1, 4), "1");  // TRUE and FALSE keep their numbers
+    EXPECT_EQ(Cell(1, 4), "1");      // TRUE and FALSE keep their numbers
     EXPECT_EQ(Cell(1, 5), "error");
     EXPECT_EQ(Cell(1, 6), "0");
 }

@@ -461,7 +461,7 @@ TEST(SpreadsheetInMemory, CommentEntriesThatDoNotStepForwardAreRefused) {
     for (int n = 1; n <= 100; ++n)
         if (bytes[std::size_t(32 + 8 * n)] == 9) last = n;
     ASSERT_EQ(bytes[std::size_t(32 + 8 * last + 6)], 0);  // item 256
-    bytes[std::size_t(32 + 8 * last + 6)] = 1;               // as the first entry's
+    bytes[std::size_t(32 + 8 * last + 6)] = 1;            // as the first entry's
     testing_support::LargestSheet copy;
     formats::MemoryBlocks damaged(bytes);
     EXPECT_EQ(formats::ReadSpreadsheet(damaged, {copy.sheet, copy.options}),

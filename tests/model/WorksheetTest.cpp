@@ -439,7 +439,7 @@ TEST(SheetCells, StayWhereTheChainsSayAfterEveryChangeOfThem) {
         }
         for (int i = 0; i < 20 && sheet.columnCount > 0; ++i)
             sheet.writeCell(1 + next(sheet.rowCount), 1 + next(sheet.columnCount),
-                             decimal::parseDecimal(std::to_string(step * 100 + i)));
+                            decimal::parseDecimal(std::to_string(step * 100 + i)));
         everyCellAsTheChainsHoldIt(step);
         if (HasFatalFailure()) return;
     }

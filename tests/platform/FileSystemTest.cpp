@@ -42,7 +42,8 @@ FsError Replaced(const std::string& name, const std::string& contents, NonRegula
     if (const FsError error = platform::CreateBeside(name, file, replacement, nonRegular); error != FsError::None)
         return error;
     std::size_t put = 0;
-    FsError error = platform::Append(file, reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size(), put);
+    FsError error =
+        platform::Append(file, reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size(), put);
     const FsError closed = platform::Close(file);
     if (error == FsError::None) error = closed;
     if (error != FsError::None) {
@@ -175,7 +176,8 @@ TEST(Replacement, AFullDiskLeavesAHardLinkedFileAndItsOtherNameAsTheyWere) {
         if (Replaced(sheet, contents, NonRegularTarget::Refuse) != FsError::NoSpace) return 3;
         if (dir.read("sheet") != old || dir.read("other") != old) return 4;
         if (LeftBeside(dir) != 0) return 5;
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         stat(sheet.c_str(), &a);
         stat(other.c_str(), &b);
         return a.st_ino == b.st_ino ? 0 : 6;
