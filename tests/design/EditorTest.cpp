@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "decimal/NumberFormat.h"
+#include "support/ScreenText.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
 
@@ -8,25 +9,26 @@ namespace {
 
 using decimal::parseDecimal;
 using testing_support::ScriptedRun;
+using testing_support::Shown;
 
 struct DesignEdit : testing::Test {
     ScriptedRun run;
     // Enters Design/Edit from the main menu, then types the script.
     void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
     model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
-    std::string Status() { return run.Row(24); }
+    testing_support::StatusFields Status() { return testing_support::StatusOf(run.Row(24)); }
 };
 
 TEST_F(DesignEdit, ANewWorksheetShowsTheCornerAndTheStatusLine) {
     Play("");
     EXPECT_EQ(run.Text(0), "Headings");
     EXPECT_EQ(run.Text(1), "");
-    EXPECT_EQ(Status().substr(0, 7), "F1-Help");
-    EXPECT_EQ(Status().substr(11, 12), "Working Copy");
-    EXPECT_EQ(Status().substr(48, 9), "Replacing");
-    EXPECT_EQ(Status().substr(62, 6), "% Full");
-    EXPECT_EQ(Status().substr(72, 2), "R1");
-    EXPECT_EQ(Status().substr(77, 2), "C1");
+    EXPECT_EQ(Status().help, "F1-Help");
+    EXPECT_EQ(Status().name, "Working Copy");
+    EXPECT_EQ(Status().mode, "Replacing");
+    EXPECT_EQ(Status().full, "0% Full");
+    EXPECT_EQ(Status().row, "R1");
+    EXPECT_EQ(Status().column, "C1");
     EXPECT_EQ(run.Screen().cursorRow, 1);
     EXPECT_EQ(run.Screen().cursorColumn, 9);
 }
@@ -35,41 +37,41 @@ TEST_F(DesignEdit, TypedValuesAreStoredWhenTheCursorLeaves) {
     Play("\"1234.5\" Down \"-7\" Down");
     EXPECT_EQ(Sheet().cellAt(1, 1), parseDecimal("1234.5"));
     EXPECT_EQ(Sheet().cellAt(2, 1), parseDecimal("-7"));
-    EXPECT_EQ(run.Row(1).substr(9, 8), " 1,235 \xB3");
-    EXPECT_EQ(run.Row(2).substr(9, 8), "    -7 \xB3");
-    EXPECT_EQ(Status().substr(72, 2), "R3");
+    EXPECT_EQ(Shown(run.Row(1), 9, 8), " 1,235 │");
+    EXPECT_EQ(Shown(run.Row(2), 9, 8), "    -7 │");
+    EXPECT_EQ(Status().row, "R3");
 }
 
 TEST_F(DesignEdit, AValueBeingTypedWidensItsColumn) {
     Play("\"1234567890123\"");
-    EXPECT_EQ(run.Row(1).substr(9, 14), "1234567890123 ");
+    EXPECT_EQ(Shown(run.Row(1), 9, 14), "1234567890123 ");
     EXPECT_EQ(run.Screen().cursorColumn, 9 + 13);
 }
 
 TEST_F(DesignEdit, AStoredValueKeepsItsColumnWideEnough) {
     Play("\"1234567890123\" Down");
-    EXPECT_EQ(run.Row(1).substr(9, 19), "1,234,567,890,123 \xB3");
+    EXPECT_EQ(Shown(run.Row(1), 9, 19), "1,234,567,890,123 │");
 }
 
 TEST_F(DesignEdit, ACommentBeingTypedRunsOverTheFollowingSlots) {
     Play("\"hello wonderful world\"");
-    EXPECT_EQ(run.Row(1).substr(9, 21), "hello wonderful world");
+    EXPECT_EQ(Shown(run.Row(1), 9, 21), "hello wonderful world");
 }
 
 TEST_F(DesignEdit, ALongCommentRunsOnTheNextLinesWhileTyped) {
     const std::string comment(100, 'c');  // 71 characters fit from column 9 to the edge
     Play("\"" + comment + "\"");
     EXPECT_EQ(run.program->DesignEditor()->editLine(), comment);
-    EXPECT_EQ(run.Row(1).substr(9, 71), std::string(71, 'c'));
-    EXPECT_EQ(run.Row(2).substr(9, 29), std::string(29, 'c'));
+    EXPECT_EQ(Shown(run.Row(1), 9, 71), std::string(71, 'c'));
+    EXPECT_EQ(Shown(run.Row(2), 9, 29), std::string(29, 'c'));
     EXPECT_EQ(run.Screen().cursorRow, 2);
     EXPECT_EQ(run.Screen().cursorColumn, 9 + 29);
 }
 
 TEST_F(DesignEdit, RowHeadingsAreTypedLeftOfTheCells) {
     Play("Left \"Sales\" Down \"  East\" Down \"=====\" Down");
-    EXPECT_EQ(run.Row(1).substr(0, 9), "Sales    ");
-    EXPECT_EQ(run.Row(2).substr(0, 9), "  East   ");
+    EXPECT_EQ(Shown(run.Row(1), 0, 9), "Sales    ");
+    EXPECT_EQ(Shown(run.Row(2), 0, 9), "  East   ");
     EXPECT_EQ(Sheet().rows[3].lineKind, '=');
     EXPECT_EQ(Sheet().rows[2].indent, 2);
 }
@@ -77,12 +79,12 @@ TEST_F(DesignEdit, RowHeadingsAreTypedLeftOfTheCells) {
 TEST_F(DesignEdit, LettersInACellMakeAComment) {
     Play("\"checked twice\" Down");
     EXPECT_EQ(Sheet().commentText(Sheet().firstComment()), "checked twice");
-    EXPECT_EQ(run.Row(1).substr(9, 13), "checked twice");
+    EXPECT_EQ(Shown(run.Row(1), 9, 13), "checked twice");
 }
 
 TEST_F(DesignEdit, AColumnHeadingIsTypedAboveTheCells) {
     Play("Up \"Jan\" Down");
-    EXPECT_EQ(run.Row(0).substr(9, 8), "  Jan  \xB3");
+    EXPECT_EQ(Shown(run.Row(0), 9, 8), "  Jan  │");
     EXPECT_EQ(Sheet().columnCount, 1);
 }
 
@@ -94,7 +96,7 @@ TEST_F(DesignEdit, AGroupHeadingTypedWithDashesSpansTheColumnsItNeeds) {
     EXPECT_EQ(Sheet().groupFirst(group), 1);
     EXPECT_EQ(Sheet().groupLast(group), 3);
     EXPECT_EQ(Sheet().columns[3].lines[0].group, group);
-    EXPECT_EQ(run.Row(0).substr(9, 24), "-------- 1985 ---------\xB3");
+    EXPECT_EQ(Shown(run.Row(0), 9, 24), "-------- 1985 ---------│");
 }
 
 TEST_F(DesignEdit, OperatorsInValuesAreRefused) {
@@ -126,7 +128,7 @@ TEST_F(DesignEdit, MovingDownScrollsByOneRow) {
     for (int i = 0; i < 22; ++i) keys += "Down ";
     Play(keys);
     EXPECT_EQ(run.program->DesignEditor()->row(), 23);
-    EXPECT_EQ(Status().substr(72, 3), "R23");
+    EXPECT_EQ(Status().row, "R23");
     EXPECT_EQ(run.Screen().cursorRow, 22);  // the cursor row is the last line of the grid
 }
 
@@ -157,7 +159,7 @@ TEST_F(DesignEdit, LeavingWithChangesMakesTheSheetExistAndExitWarns) {
 TEST_F(DesignEdit, TheWorksheetIsStillThereWhenDesignEditIsEnteredAgain) {
     run.Play("\"1\" Enter \"5\" Esc \"1\" Enter");
     EXPECT_EQ(Sheet().cellAt(1, 1), parseDecimal("5"));
-    EXPECT_EQ(run.Row(1).substr(9, 8), "     5 \xB3");
+    EXPECT_EQ(Shown(run.Row(1), 9, 8), "     5 │");
 }
 
 TEST_F(DesignEdit, EnteringWithoutASpreadsheetStartsAfresh) {
@@ -174,11 +176,11 @@ struct FormatsScreen : DesignEdit {};
 
 TEST_F(FormatsScreen, ShowsItsSettingsStripsAndTitle) {
     Play("\"1234.5\" Down Shift-F2");
-    EXPECT_EQ(run.Row(0).substr(10, 26), "Minimum column width:  7  ");
-    EXPECT_EQ(run.Row(0).substr(44, 19), "Global format:   0,");
-    EXPECT_EQ(run.Row(2).substr(0, 7), "Formats");
-    EXPECT_EQ(run.Row(3).substr(4, 8), "Headings");
-    EXPECT_EQ(run.Row(4).substr(13, 8), " 1,235 \xB3");  // the cells move right of the row strip
+    EXPECT_EQ(Shown(run.Row(0), 10, 26), "Minimum column width:  7  ");
+    EXPECT_EQ(Shown(run.Row(0), 44, 19), "Global format:   0,");
+    EXPECT_EQ(Shown(run.Row(2), 0, 7), "Formats");
+    EXPECT_EQ(Shown(run.Row(3), 4, 8), "Headings");
+    EXPECT_EQ(Shown(run.Row(4), 13, 8), " 1,235 │");  // the cells move right of the row strip
 }
 
 TEST_F(FormatsScreen, EscGoesBackToTheNormalScreenAndOnlyThenLeaves) {
@@ -190,13 +192,13 @@ TEST_F(FormatsScreen, EscGoesBackToTheNormalScreenAndOnlyThenLeaves) {
 TEST_F(FormatsScreen, AColumnFormatIsTypedInTheColumnStrip) {
     Play("\"1234.5678\" Down Shift-F2 Up Up Up \"2,\" Down");
     EXPECT_EQ(Sheet().columns[1].format, 0x22);
-    EXPECT_EQ(run.Row(4).substr(13, 10), "1,234.57 \xB3");
+    EXPECT_EQ(Shown(run.Row(4), 13, 10), "1,234.57 │");
 }
 
 TEST_F(FormatsScreen, ARowFormatIsTypedInTheRowStrip) {
     Play("\"2.25\" Shift-F2 Left Left \"1\" Down");
     EXPECT_EQ(Sheet().rows[1].format, 0x01);
-    EXPECT_EQ(run.Row(4).substr(13, 8), "   2.3 \xB3");
+    EXPECT_EQ(Shown(run.Row(4), 13, 8), "   2.3 │");
 }
 
 TEST_F(FormatsScreen, TheMinimumWidthIsClampedWithAMessage) {
@@ -208,7 +210,7 @@ TEST_F(FormatsScreen, TheMinimumWidthIsClampedWithAMessage) {
 TEST_F(FormatsScreen, AWiderMinimumWidthWidensEverySlot) {
     Play("\"1\" Shift-F2 Up Up Up \"12\" Right Down");
     EXPECT_EQ(Sheet().minColumnWidth, 12);
-    EXPECT_EQ(run.Row(4).substr(13, 13), "          1 \xB3");
+    EXPECT_EQ(Shown(run.Row(4), 13, 13), "          1 │");
 }
 
 TEST_F(FormatsScreen, TheGlobalFormatAppliesWhereNothingElseDoes) {
@@ -227,10 +229,10 @@ struct VariablesArea : DesignEdit {};
 TEST_F(VariablesArea, ShiftF9ShowsTheAreaAboveTheGrid) {
     Play("Shift-F9");
     EXPECT_EQ(run.Text(0), "Variables");
-    EXPECT_EQ(run.Row(1).substr(0, 6), "Name: ");
-    EXPECT_EQ(run.Row(2).substr(0, 7), "Value: ");
+    EXPECT_EQ(Shown(run.Row(1), 0, 6), "Name: ");
+    EXPECT_EQ(Shown(run.Row(2), 0, 7), "Value: ");
     EXPECT_EQ(run.Text(3), "Headings");
-    EXPECT_EQ(Status().substr(72, 8), " Var #1 ");  // the number stands at position 79
+    EXPECT_EQ(Status().place, "Var #1");
 }
 
 TEST_F(VariablesArea, ThreeVariablesWithNamesAndValues) {
@@ -240,10 +242,10 @@ TEST_F(VariablesArea, ThreeVariablesWithNamesAndValues) {
     EXPECT_EQ(Sheet().variables[1].value, parseDecimal("7.5"));
     EXPECT_EQ(Sheet().variables[1].format, 0x41);
     EXPECT_EQ(Sheet().variables[3].format, 0xA0);
-    EXPECT_EQ(run.Row(1).substr(7, 24), "Rate   \xB3Years  \xB3Price  \xB3");
+    EXPECT_EQ(Shown(run.Row(1), 7, 24), "Rate   │Years  │Price  │");
     EXPECT_NE(run.Row(2).find("7.5%"), std::string::npos);
     EXPECT_NE(run.Row(2).find("$1,250"), std::string::npos);
-    EXPECT_EQ(Status().substr(78, 1), "3");
+    EXPECT_EQ(Status().place, "Var #3");
 }
 
 TEST_F(VariablesArea, EnterStoresAValueAndStays) {
@@ -251,7 +253,7 @@ TEST_F(VariablesArea, EnterStoresAValueAndStays) {
     EXPECT_EQ(Sheet().variables[1].value, parseDecimal("7.5"));
     EXPECT_NE(run.Row(2).find("7.5%"), std::string::npos);
     EXPECT_EQ(run.Screen().cursorRow, 2);  // still on the value line, not in the grid
-    EXPECT_EQ(Status().substr(72, 8), " Var #1 ");
+    EXPECT_EQ(Status().place, "Var #1");
 }
 
 TEST_F(VariablesArea, AValueTakesNoLetters) {
@@ -286,15 +288,15 @@ struct FormulasScreen : DesignEdit {};
 
 TEST_F(FormulasScreen, ShowsTheRecalculationSettingAndTheStrips) {
     Play("F9");
-    EXPECT_EQ(run.Row(0).substr(12, 36), "Recalculate automatically (Y/N):  Y ");
-    EXPECT_EQ(run.Row(2).substr(0, 8), "Formulas");
-    EXPECT_EQ(run.Row(3).substr(9, 8), "Headings");
+    EXPECT_EQ(Shown(run.Row(0), 12, 36), "Recalculate automatically (Y/N):  Y ");
+    EXPECT_EQ(Shown(run.Row(2), 0, 8), "Formulas");
+    EXPECT_EQ(Shown(run.Row(3), 9, 8), "Headings");
 }
 
 TEST_F(FormulasScreen, ARowFormulaIsKeptAsTyped) {
     Play("F9 Left Left \"Sales - Costs\" Down");
     EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().rows[1].formulaSource), "Sales - Costs");
-    EXPECT_EQ(run.Row(4).substr(0, 13), "Sales - Costs");
+    EXPECT_EQ(Shown(run.Row(4), 0, 13), "Sales - Costs");
     EXPECT_EQ(Sheet().stripWidths[0], 14);  // the strip grew to the formula
 }
 
@@ -302,9 +304,9 @@ TEST_F(FormulasScreen, ALongFormulaMakesItsRowTaller) {
     const std::string formula = "11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+11+111";
     Play("F9 Left Left \"" + formula + "\" Down");
     ASSERT_EQ(formula.size(), 60u);
-    EXPECT_EQ(run.Row(4).substr(0, 25), formula.substr(0, 25));
-    EXPECT_EQ(run.Row(5).substr(0, 25), formula.substr(25, 25));
-    EXPECT_EQ(run.Row(6).substr(0, 10), formula.substr(50, 10));
+    EXPECT_EQ(Shown(run.Row(4), 0, 25), formula.substr(0, 25));
+    EXPECT_EQ(Shown(run.Row(5), 0, 25), formula.substr(25, 25));
+    EXPECT_EQ(Shown(run.Row(6), 0, 10), formula.substr(50, 10));
     EXPECT_EQ(run.program->DesignEditor()->row(), 2);
     EXPECT_EQ(run.Screen().cursorRow, 7);  // row 2 starts below the three lines of row 1
 }
@@ -313,13 +315,13 @@ TEST_F(FormulasScreen, AColumnFormulaWidensItsColumn) {
     Play("Up \"Jan\" F9 Up \"@Total Sales\" Down");
     EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().columns[1].formulaSource), "@Total Sales");
     EXPECT_EQ(Sheet().columns[1].formulaWidth, 13);
-    EXPECT_EQ(run.Row(2).substr(18, 14), "@Total Sales \xB3");
+    EXPECT_EQ(Shown(run.Row(2), 18, 14), "@Total Sales │");
 }
 
 TEST_F(FormulasScreen, TheRecalculationSettingTakesYOrAnythingElse) {
     Play("F9 Up Up Up \"n\" Down");
     EXPECT_FALSE(Sheet().autoRecalc);
-    EXPECT_EQ(run.Row(0).substr(45, 3), " N ");
+    EXPECT_EQ(Shown(run.Row(0), 45, 3), " N ");
 }
 
 TEST_F(FormulasScreen, AScreenWithoutRoomForItsStripIsRefused) {
@@ -400,23 +402,23 @@ struct MonochromeDesignEdit : testing::Test {
 TEST_F(MonochromeDesignEdit, EverySlotHoldsItsValueAndOneBlankMore) {
     Play("\"1234.5\" Tab \"1234567890123\" Tab \"-7\" Tab");
     const std::string line = run.Row(2);  // the gap line comes first
-    EXPECT_EQ(line.substr(10, 9), " 1,235  \xB3");
-    EXPECT_EQ(line.substr(19, 20), "1,234,567,890,123  \xB3");
-    EXPECT_EQ(line.substr(39, 9), "    -7  \xB3");
+    EXPECT_EQ(Shown(line, 10, 9), " 1,235  │");
+    EXPECT_EQ(Shown(line, 19, 20), "1,234,567,890,123  │");
+    EXPECT_EQ(Shown(line, 39, 9), "    -7  │");
     EXPECT_EQ(Sheet().columns[2].valueWidth, 18);
 }
 
 TEST_F(MonochromeDesignEdit, TheMinimumWidthReadsAsTyped) {
     Play("\"1\" Shift-F2 Up Up Up \"10\" Right Down");
     EXPECT_EQ(Sheet().minColumnWidth, 10);
-    EXPECT_EQ(run.Row(0).substr(10, 25), "Minimum column width:  10");
+    EXPECT_EQ(Shown(run.Row(0), 10, 25), "Minimum column width:  10");
     // The slot after the row strip and the headings: ten for the value, the gap and the bar.
-    EXPECT_EQ(run.Row(6).substr(15, 12), "        1  \xB3");
+    EXPECT_EQ(Shown(run.Row(6), 15, 12), "        1  │");
 }
 
 TEST_F(MonochromeDesignEdit, AVariableValueIsShownWhole) {
     Play("Shift-F9 \"Price\" Down \"$1,234,567.25\" Up");
-    EXPECT_NE(run.Row(2).find("$1,234,567.25  \xB3"), std::string::npos);
+    EXPECT_NE(Shown(run.Row(2)).find("$1,234,567.25  │"), std::string::npos);
 }
 
 // The same keys give the same file whichever display they were typed on.

@@ -3,8 +3,11 @@
 #include "decimal/NumberFormat.h"
 #include "design/Grid.h"
 #include "support/ScriptedRun.h"
+#include "support/ScreenText.h"
 
 namespace {
+
+using testing_support::Shown;
 
 using decimal::parseDecimal;
 
@@ -46,11 +49,11 @@ TEST_F(GridFixture, RowsHeadingsValuesAndBars) {
     sheet->storeRowHeading(2, "  East");
     Value(2, 1, "1234.5");
     grid->FullRedraw(1, 1);
-    EXPECT_EQ(Line(1).substr(0, 9), "Sales    ");
-    EXPECT_EQ(Line(2).substr(0, 9), "  East   ");
+    EXPECT_EQ(Shown(Line(1), 0, 9), "Sales    ");
+    EXPECT_EQ(Shown(Line(2), 0, 9), "  East   ");
     // Column 1: minimum width 7, the value 1,235 right-aligned before its space, then the bar.
-    EXPECT_EQ(Line(2).substr(9, 8), " 1,235 \xB3");
-    EXPECT_EQ(Line(1).substr(9, 8), std::string(7, ' ') + "\xB3");
+    EXPECT_EQ(Shown(Line(2), 9, 8), " 1,235 │");
+    EXPECT_EQ(Shown(Line(1), 9, 8), std::string(7, ' ') + "│");
     EXPECT_EQ(run.terminal->cellAt(2, 9 + 7).attribute, console::ColourSetBytes(1)[28]);
 }
 
@@ -59,7 +62,7 @@ TEST_F(GridFixture, AValueOfTwelveCharactersMakesASlotOfThirteen) {
     Value(1, 2, "5");
     grid->FullRedraw(1, 1);
     EXPECT_EQ(grid->slotColumn(2) - grid->slotColumn(1), 13);
-    EXPECT_EQ(Line(1).substr(9, 13), "12345678901 \xB3");
+    EXPECT_EQ(Shown(Line(1), 9, 13), "12345678901 │");
 }
 
 TEST_F(GridFixture, HeadingLinesAndAGroupOverThreeColumns) {
@@ -70,10 +73,10 @@ TEST_F(GridFixture, HeadingLinesAndAGroupOverThreeColumns) {
     sheet->storeGroupHeading(2, 1, 3, "-1985-", nullptr);
     sheet->headingLineCount = 2;
     grid->FullRedraw(1, 1);
-    const std::string top = Line(0).substr(9, 24);
-    EXPECT_EQ(top, "-------- 1985 ---------\xB3");
-    EXPECT_EQ(Line(1).substr(0, 9), "Headings ");
-    EXPECT_EQ(Line(1).substr(9, 8), "  Jan  \xB3");
+    const std::string top = Shown(Line(0), 9, 24);
+    EXPECT_EQ(top, "-------- 1985 ---------│");
+    EXPECT_EQ(Shown(Line(1), 0, 9), "Headings ");
+    EXPECT_EQ(Shown(Line(1), 9, 8), "  Jan  │");
     EXPECT_EQ(grid->firstCellLine(), 2);
 }
 
@@ -83,8 +86,8 @@ TEST_F(GridFixture, FillRowsAndCommentsCoverTheirSlots) {
     Value(3, 2, "9");
     sheet->addComment(3, 1, "a note over slots");
     grid->FullRedraw(1, 1);
-    EXPECT_EQ(Line(2).substr(0, 33), std::string(33, '-'));
-    EXPECT_EQ(Line(3).substr(9, 24), "a note over slots      \xB3");
+    EXPECT_EQ(Shown(Line(2), 0, 33), std::string(33, '-'));
+    EXPECT_EQ(Shown(Line(3), 9, 24), "a note over slots      │");
 }
 
 TEST_F(GridFixture, TheCursorRowIsKeptOnTheScreen) {
@@ -116,7 +119,7 @@ TEST_F(MonochromeGrid, TheGapPutsABlankLineAndColumnBeforeTheCells) {
     grid->FullRedraw(1, 1);
     EXPECT_EQ(grid->firstCellLine(), 2);
     EXPECT_EQ(Line(1), std::string(80, ' '));
-    EXPECT_EQ(Line(2).substr(0, 10), "Sales     ");
+    EXPECT_EQ(Shown(Line(2), 0, 10), "Sales     ");
     EXPECT_EQ(grid->slotColumn(1), 10);
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "support/EditedSheet.h"
+#include "support/ScreenText.h"
 
 namespace {
+
+using testing_support::Shown;
 
 using decimal::parseDecimal;
 using testing_support::EditedSheet;
@@ -50,8 +53,8 @@ TEST_F(Views, TheViewScreenListsTheViewsAndShowsTheMarks) {
     Define(1, "Short", {0, OUT}, {});
     Define(2, "Sums", {}, {IN});
     Edit("F3 \"d\" \"sums\" Enter");
-    EXPECT_EQ(run.Row(0).substr(0, 24), "Currently defined views:");
-    EXPECT_EQ(run.Row(1).substr(0, 25), "Short               Sums ");
+    EXPECT_EQ(Shown(run.Row(0), 0, 24), "Currently defined views:");
+    EXPECT_EQ(Shown(run.Row(1), 0, 25), "Short               Sums ");
     EXPECT_NE(run.Row(2).find("View to define/edit: Sums"), std::string::npos) << Screen();
     EXPECT_EQ(Message(), "Use \"+\" to include, or \"-\" to exclude, then press F10");
     EXPECT_NE(Screen().find("View"), std::string::npos);
@@ -65,8 +68,8 @@ TEST_F(Views, AShownViewDrawsOnlyItsRowsAndColumns) {
     EXPECT_EQ(screen.find("Feb"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Profit"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Mar"), std::string::npos) << screen;
-    EXPECT_EQ(run.Row(24).substr(26, 11), "View: Short");
-    EXPECT_NE(run.Row(24).find("R2"), std::string::npos);  // the second shown row is Profit
+    EXPECT_EQ(testing_support::StatusOf(run.Row(24)).view, "View: Short");
+    EXPECT_EQ(testing_support::StatusOf(run.Row(24)).row, "R2");  // the second shown row is Profit
     EXPECT_EQ(Message(), "To show entire spreadsheet, press F3");
     EXPECT_EQ(Sheet().lastView, 1);
 }
@@ -119,7 +122,7 @@ TEST_F(Views, RemovingTheSecondOfThreeMovesTheThirdDown) {
 TEST_F(Views, AViewThatLeavesNoRowCannotBeLeft) {
     Edit("F3 \"d\" \"None\" Enter \"-\" Down \"-\" Down \"-\" F10");
     EXPECT_EQ(Message(), "Views need at least 1 row and column");
-    EXPECT_EQ(run.Row(0).substr(0, 24), "Currently defined views:");  // still on the View screen
+    EXPECT_EQ(Shown(run.Row(0), 0, 24), "Currently defined views:");  // still on the View screen
     EXPECT_EQ(Sheet().viewCount, 0);                                  // and, the keys having run out, never counted
 }
 
