@@ -1,33 +1,29 @@
 #include <gtest/gtest.h>
 
 #include "decimal/NumberFormat.h"
+#include "support/ScreenText.h"
 #include "support/ScriptedRun.h"
 
 namespace {
 
+using testing_support::Centred;
 using testing_support::ScriptedRun;
-
-std::string Centred(const std::string& text) {
-    const int column = (80 - int(text.size())) / 2;
-    std::string row(80, ' ');
-    row.replace(std::size_t(column), text.size(), text);
-    return row;
-}
+using testing_support::Shown;
 
 TEST(MainMenu, IsDrawnAtItsPlacesWithTheTitleLinesTheFirstTime) {
     ScriptedRun run;
     run.Play("");
-    EXPECT_EQ(run.Row(4), Centred("OXU Tabulor "));
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(4)), Centred("OXU Tabulor "));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
     EXPECT_EQ(run.Text(8), std::string(22, ' ') + "1. Design/Edit             5. Print");
     EXPECT_EQ(run.Text(10), std::string(22, ' ') + "2. Get                     6. Clear");
     EXPECT_EQ(run.Text(12), std::string(22, ' ') + "3. Save");
     EXPECT_EQ(run.Text(14), std::string(22, ' ') + "4. Remove                  9. Exit");
     EXPECT_EQ(run.Text(18), std::string(31, ' ') + " Selection number:");
-    EXPECT_EQ(run.Row(21), Centred("Copyright (C) 1984 OXU Software Corporation"));
-    EXPECT_EQ(run.Row(22), Centred("All Rights Reserved"));
+    EXPECT_EQ(Shown(run.Row(21)), Centred("Copyright (C) 1984 OXU Software Corporation"));
+    EXPECT_EQ(Shown(run.Row(22)), Centred("All Rights Reserved"));
     // Only the Enter entry: the main menu has no Esc entry and no help.
-    EXPECT_EQ(run.Row(24), std::string(68, ' ') + "\x11\xC4\xD9 Continue");
+    EXPECT_EQ(Shown(run.Row(24)), std::string(68, ' ') + "◄─┘ Continue");
     // The cursor waits on the selection field, a blank after the label.
     EXPECT_EQ(run.Screen().cursorRow, 18);
     EXPECT_EQ(run.Screen().cursorColumn, 50);
@@ -42,15 +38,15 @@ TEST(MainMenu, TitleLinesAppearOnlyOnTheFirstDrawing) {
     run.Play("Esc");
     EXPECT_EQ(run.Text(21), "");
     EXPECT_EQ(run.Text(22), "");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
 }
 
 TEST(MainMenu, VInEitherCaseShowsTheVersionAndKeepsTheMenu) {
     for (const char* typed : {"\"v\" Enter", "\"V\" F10", "\" v \" Enter"}) {
         ScriptedRun run;
         run.Play(typed);
-        EXPECT_EQ(run.Row(22), Centred("Version 1.00")) << typed;
-        EXPECT_EQ(run.Row(5), Centred("Main Menu")) << typed;
+        EXPECT_EQ(Shown(run.Row(22)), Centred("Version 1.00")) << typed;
+        EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu")) << typed;
         EXPECT_EQ(run.Screen().cell(22, 40).attribute, 0x17) << typed;  // index 3
     }
 }
@@ -74,7 +70,7 @@ class Selections : public testing::TestWithParam<SelectionCase> {};
 TEST_P(Selections, OutsideOneToSixAskAgain) {
     ScriptedRun run;
     run.Play(std::string(GetParam().typed) + " Enter");
-    const bool asked = run.Row(23) == Centred("Type 1, 2, 3, 4, 5, 6, or 9");
+    const bool asked = Shown(run.Row(23)) == Centred("Type 1, 2, 3, 4, 5, 6, or 9");
     EXPECT_EQ(asked, !GetParam().accepted) << GetParam().typed;
     EXPECT_EQ(run.terminal->beeps(), GetParam().accepted ? 0 : 1) << GetParam().typed;
 }
@@ -89,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, Selections,
 TEST(MainMenu, AWrongSelectionStaysInTheFieldAndCanBeMended) {
     ScriptedRun run;
     run.Play("\"7\" Enter Del \"v\" Enter");
-    EXPECT_EQ(run.Row(22), Centred("Version 1.00"));
-    EXPECT_EQ(run.Row(23), Centred("Type 1, 2, 3, 4, 5, 6, or 9"));
+    EXPECT_EQ(Shown(run.Row(22)), Centred("Version 1.00"));
+    EXPECT_EQ(Shown(run.Row(23)), Centred("Type 1, 2, 3, 4, 5, 6, or 9"));
 }
 
 TEST(MainMenu, F1ShowsThatThereIsNoHelpHere) {
     ScriptedRun run;
     run.Play("F1");
-    EXPECT_EQ(run.Row(23), Centred("Help is not available here"));
+    EXPECT_EQ(Shown(run.Row(23)), Centred("Help is not available here"));
     EXPECT_EQ(run.terminal->beeps(), 1);
 }
 
@@ -105,7 +101,7 @@ TEST(MainMenu, ShiftF3CyclesTheColourSets) {
     run.Play("Shift-F3 Shift-F3");
     EXPECT_EQ(run.program->Console().ColourSetNumber(), 3);
     EXPECT_EQ(run.Screen().cell(5, 40).attribute, console::ColourSetBytes(3)[2]);
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
 }
 
 TEST(MainMenu, ShiftF3ChangesNothingWithoutColour) {
@@ -118,7 +114,7 @@ TEST(MainMenu, ShiftF3ChangesNothingWithoutColour) {
 TEST(MainMenu, PrintShowsThePrintOptionsMenu) {
     ScriptedRun run;
     run.Play("\"5\" Enter");
-    EXPECT_EQ(run.Row(1), Centred("Print Options Menu"));
+    EXPECT_EQ(Shown(run.Row(1)), Centred("Print Options Menu"));
     EXPECT_NE(run.Row(14).find("PRINTER"), std::string::npos);
 }
 
@@ -137,17 +133,17 @@ struct ExitWithChanges : testing::Test {
 
 TEST_F(ExitWithChanges, WarnsBeforeLeaving) {
     Play("\"9\" Enter");
-    EXPECT_EQ(run.Row(6), Centred("Warning"));
-    EXPECT_EQ(run.Row(7), Centred("-------"));
-    EXPECT_EQ(run.Row(9), Centred("About to exit program"));
-    EXPECT_EQ(run.Row(11), Centred("Latest changes not saved"));
-    EXPECT_EQ(run.Row(13), Centred("Press Esc to cancel this operation"));
-    EXPECT_EQ(run.Row(15), Centred("Press \x11\xC4\xD9 to continue"));
+    EXPECT_EQ(Shown(run.Row(6)), Centred("Warning"));
+    EXPECT_EQ(Shown(run.Row(7)), Centred("-------"));
+    EXPECT_EQ(Shown(run.Row(9)), Centred("About to exit program"));
+    EXPECT_EQ(Shown(run.Row(11)), Centred("Latest changes not saved"));
+    EXPECT_EQ(Shown(run.Row(13)), Centred("Press Esc to cancel this operation"));
+    EXPECT_EQ(Shown(run.Row(15)), Centred("Press ◄─┘ to continue"));
 }
 
 TEST_F(ExitWithChanges, EscReturnsToTheMenuWithTheChangesKept) {
     Play("\"9\" Enter \"x\" Esc");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
     EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
 }
 
@@ -164,30 +160,30 @@ TEST_F(ExitWithChanges, EnterOrF10AtTheWarningEnds) {
 TEST(ClearMenu, IsDrawnWithEscAndEnterInTheLegend) {
     ScriptedRun run;
     run.Play("\"6\" Enter");
-    EXPECT_EQ(run.Row(5), Centred("Clear Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Clear Menu"));
     EXPECT_EQ(run.Text(9), std::string(29, ' ') + "1. Clear working copy");
     EXPECT_EQ(run.Text(11), std::string(29, ' ') + "2. Clear values only");
     EXPECT_EQ(run.Text(15), std::string(31, ' ') + " Selection number:");
-    EXPECT_EQ(run.Row(24).substr(33, 13), "Esc-Main Menu");
+    EXPECT_EQ(Shown(run.Row(24), 33, 13), "Esc-Main Menu");
 }
 
 TEST(ClearMenu, AcceptsOnlyOneOrTwo) {
     ScriptedRun run;
     run.Play("\"6\" Enter \"3\" Enter");
-    EXPECT_EQ(run.Row(23), Centred("Type 1 or 2"));
-    EXPECT_EQ(run.Row(5), Centred("Clear Menu"));
+    EXPECT_EQ(Shown(run.Row(23)), Centred("Type 1 or 2"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Clear Menu"));
 }
 
 TEST(ClearMenu, EscReturnsToTheMainMenu) {
     ScriptedRun run;
     run.Play("\"6\" Enter Esc");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
 }
 
 TEST(ClearMenu, WithoutChangesClearsAtOnce) {
     ScriptedRun run;
     run.Play("\"6\" Enter \"1\" Enter Esc");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));  // through Design/Edit (Esc leaves it) to the menu
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));  // through Design/Edit (Esc leaves it) to the menu
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
     EXPECT_FALSE(run.program->Shell().SheetExists);
 }
@@ -196,25 +192,25 @@ struct ClearWithChanges : ExitWithChanges {};
 
 TEST_F(ClearWithChanges, WorkingCopyWarningAndEscKeepsEverything) {
     Play("\"6\" Enter \"1\" Enter");
-    EXPECT_EQ(run.Row(10), Centred("Working Copy about to be cleared"));
-    EXPECT_EQ(run.Row(13), Centred("Press Esc to cancel this operation"));
+    EXPECT_EQ(Shown(run.Row(10)), Centred("Working Copy about to be cleared"));
+    EXPECT_EQ(Shown(run.Row(13)), Centred("Press Esc to cancel this operation"));
 }
 
 TEST_F(ClearWithChanges, ValuesWarning) {
     Play("\"6\" Enter \"2\" Enter");
-    EXPECT_EQ(run.Row(10), Centred("Values in Working Copy about to be cleared"));
+    EXPECT_EQ(Shown(run.Row(10)), Centred("Values in Working Copy about to be cleared"));
 }
 
 TEST_F(ClearWithChanges, ConfirmingClearsTheWorkingCopy) {
     run.program->Shell().SheetExists = true;
     Play("\"6\" Enter \"1\" Enter Enter Esc");
     EXPECT_FALSE(run.program->Shell().SheetExists);
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
 }
 
 TEST_F(ClearWithChanges, EscAtTheWarningChangesNothing) {
     Play("\"6\" Enter \"1\" Enter Esc");
-    EXPECT_EQ(run.Row(5), Centred("Main Menu"));
+    EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
     EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
 }
@@ -274,8 +270,8 @@ TEST(StartUp, NotEnoughMemoryScreen) {
     options.memoryAvailable = 1000;
     ScriptedRun run(true, options);
     run.Play("");
-    EXPECT_EQ(run.Row(10), Centred("Not enough memory available"));
-    EXPECT_EQ(run.Row(13), Centred("Press \x11\xC4\xD9 to continue"));
+    EXPECT_EQ(Shown(run.Row(10)), Centred("Not enough memory available"));
+    EXPECT_EQ(Shown(run.Row(13)), Centred("Press ◄─┘ to continue"));
     EXPECT_EQ(run.Screen().cell(10, 0).attribute, 0x1C);
     EXPECT_EQ(run.Text(4), "");
 }

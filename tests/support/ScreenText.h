@@ -16,6 +16,16 @@ inline std::string Shown(std::string_view row, int column = 0, int width = 80) {
     return charset::Utf8FromCp437(row.substr(std::size_t(column), std::size_t(width)));
 }
 
+// A text centred in a screen row of `width` columns (the extra blank, if any, at the right), as
+// the screens centre their lines; characters are counted, not bytes.
+inline std::string Centred(std::string_view text, int width = 80) {
+    int characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const int left = (width - characters) / 2;
+    return std::string(std::size_t(left), ' ') + std::string(text) +
+           std::string(std::size_t(width - left - characters), ' ');
+}
+
 // The fields of the Design/Edit status line, each without the blanks around it.
 struct StatusFields {
     std::string help;    // the help key's name and "-Help"
