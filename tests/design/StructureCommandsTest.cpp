@@ -4,6 +4,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "support/EditedSheet.h"
+#include "support/ScreenText.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(Budget, DeletingARowKeepsEveryFormulaOnItsHeadings) {
     EXPECT_EQ(Cell(3, 4), parseDecimal("60"));
     EXPECT_EQ(run.program->DesignEditor()->reuseBuffer().row.heading, "Junk");
     EXPECT_TRUE(Sheet().unsavedChanges);
-    EXPECT_EQ(run.Row(3).substr(0, 17), "Rent         20 \xB3");
+    EXPECT_EQ(testing_support::Shown(run.Row(3), 0, 17), "Rent         20 │");
 }
 
 TEST(StructureQuestions, AnyOtherAnswerChangesNothing) {
@@ -96,8 +97,8 @@ TEST_F(Budget, AnInsertedRowIsEmptyAndTheRowsBelowMoveDown) {
     EXPECT_TRUE(Cell(3, 1).isBlank());
     EXPECT_EQ(Heading(4), "Junk");
     EXPECT_EQ(Cell(6, 1), parseDecimal("50"));
-    EXPECT_EQ(run.Row(3).substr(0, 9), std::string(9, ' '));
-    EXPECT_EQ(run.Row(4).substr(0, 4), "Junk");
+    EXPECT_EQ(testing_support::Shown(run.Row(3), 0, 9), std::string(9, ' '));
+    EXPECT_EQ(testing_support::Shown(run.Row(4), 0, 4), "Junk");
 }
 
 TEST_F(Budget, ADeletedRowBeyondTheSheetReusedInsertsAnEmptyRow) {
@@ -216,7 +217,7 @@ TEST_F(Budget, AHeadingLineIsInsertedCopiedAndReused) {
     EXPECT_EQ(Sheet().lineText(2, 2), "Feb");
     EXPECT_EQ(Sheet().lineText(1, 3), "2027");
     EXPECT_EQ(Sheet().lineText(2, 3), "2028");
-    EXPECT_EQ(run.Row(0).substr(9, 16), " 2027  \xB3 2028  \xB3");  // headings are centred
+    EXPECT_EQ(testing_support::Shown(run.Row(0), 9, 16), " 2027  │ 2028  │");  // headings are centred
 }
 
 TEST_F(Budget, ADeletedHeadingLineTakesItsGroupsAlong) {

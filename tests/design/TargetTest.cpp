@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EditedSheet.h"
+#include "support/ScreenText.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(Revenue, TheRevenueIsReachedByChangingTheUnits) {
     EXPECT_EQ(Cell(3, 1), parseDecimal("500"));
     EXPECT_TRUE(TargetModeOver());
     EXPECT_TRUE(Sheet().unsavedChanges);
-    EXPECT_EQ(run.Row(2).substr(0, 16), "Units        40 ");
+    EXPECT_EQ(testing_support::Shown(run.Row(2), 0, 16), "Units        40 ");
 }
 
 // (When the keys run out the program backs out with Esc, which ends target mode.)

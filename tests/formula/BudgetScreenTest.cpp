@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ScriptedRun.h"
+#include "support/ScreenText.h"
 
 namespace {
 
@@ -23,31 +24,31 @@ struct BudgetScreen : testing::Test {
         run->Play("\"1\" Enter " + script);
     }
     // The screen row of a worksheet row on the normal screen, without the row heading.
-    std::string Cells(int row) const { return run->Text(row).substr(9); }
+    std::string Cells(int row) const { return testing_support::Shown(run->Text(row), 9); }
 };
 
 TEST_F(BudgetScreen, EachStoreShowsTheComputedValues) {
     Play(headings + values);
-    EXPECT_EQ(Cells(1), "   100 \xB3   120 \xB3       \xB3");
-    EXPECT_EQ(Cells(3), "       \xB3       \xB3       \xB3");
+    EXPECT_EQ(Cells(1), "   100 │   120 │       │");
+    EXPECT_EQ(Cells(3), "       │       │       │");
 
     Play(headings + values + profit + "F9 ");
-    EXPECT_EQ(Cells(3), "    40 \xB3    50 \xB3       \xB3");
+    EXPECT_EQ(Cells(3), "    40 │    50 │       │");
 
     // The growth row goes on into the Total column until that column has its own formula.
     Play(headings + values + profit + growth + "F9 ");
-    EXPECT_EQ(Cells(4), "   200 \xB3   210 \xB3   221 \xB3");
+    EXPECT_EQ(Cells(4), "   200 │   210 │   221 │");
 
     Play(headings + values + profit + growth + total);
-    EXPECT_EQ(Cells(1), "   100 \xB3   120 \xB3   220 \xB3");
-    EXPECT_EQ(Cells(2), "    60 \xB3    70 \xB3   130 \xB3");
-    EXPECT_EQ(Cells(3), "    40 \xB3    50 \xB3    90 \xB3");
-    EXPECT_EQ(Cells(4), "   200 \xB3   210 \xB3   410 \xB3");
+    EXPECT_EQ(Cells(1), "   100 │   120 │   220 │");
+    EXPECT_EQ(Cells(2), "    60 │    70 │   130 │");
+    EXPECT_EQ(Cells(3), "    40 │    50 │    90 │");
+    EXPECT_EQ(Cells(4), "   200 │   210 │   410 │");
 
     // A changed value is carried through every formula at once.
     Play(headings + values + profit + growth + total + "Ctrl-Home \"150\" Down");
-    EXPECT_EQ(Cells(1), "   150 \xB3   120 \xB3   270 \xB3");
-    EXPECT_EQ(Cells(3), "    90 \xB3    50 \xB3   140 \xB3");
+    EXPECT_EQ(Cells(1), "   150 │   120 │   270 │");
+    EXPECT_EQ(Cells(3), "    90 │    50 │   140 │");
 }
 
 TEST_F(BudgetScreen, AFormulaErrorKeepsTheCursorAtTheError) {
@@ -62,9 +63,9 @@ TEST_F(BudgetScreen, AFormulaErrorKeepsTheCursorAtTheError) {
 TEST_F(BudgetScreen, WithAutomaticRecalculationOffOnlyF5Computes) {
     const std::string manual = "F9 Ctrl-Home Up Up Up \"N\" Down F9 ";
     Play(headings + values + manual + profit + "F9 ");
-    EXPECT_EQ(Cells(3), "       \xB3       \xB3       \xB3");
+    EXPECT_EQ(Cells(3), "       │       │       │");
     Play(headings + values + manual + profit + "F9 F5 ");
-    EXPECT_EQ(Cells(3), "    40 \xB3    50 \xB3       \xB3");
+    EXPECT_EQ(Cells(3), "    40 │    50 │       │");
 }
 
 }  // namespace
