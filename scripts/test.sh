@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Check the formatting, then build everything and run every test twice: a normal build, then a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Check the formatting, then build everything and run every test twice: a normal build (with the
+# static checks of .clang-tidy over its sources), then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -15,6 +16,11 @@ fi
 cmake -S . -B build/test-normal -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test-normal -j "$jobs"
 ctest --test-dir build/test-normal --output-on-failure -j "$jobs"
+
+# The checks .clang-tidy names, over every source of the program, as the normal build compiles
+# them (its flags for GCC alone are left to GCC).
+run-clang-tidy -p build/test-normal -quiet -j "$jobs" -extra-arg=-Wno-unknown-warning-option "$PWD/src/" \
+  > build/test-normal/clang-tidy.log 2>&1 || { grep -E "error:" build/test-normal/clang-tidy.log; exit 1; }
 
 cmake -S . -B build/test-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABU_SANITIZE=ON -DTABU_BENCHMARKS=OFF
 cmake --build build/test-sanitize -j "$jobs"

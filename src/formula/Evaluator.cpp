@@ -556,6 +556,33 @@ Evaluator::Outcome Evaluator::previous(const Context& context, int slotAt, Decim
     return startValue(context.choice.axis, line, q, stack) ? Outcome::Value : Outcome::Unchanged;
 }
 
+// The smallest (or largest) value among a list's members; blanks are passed over, and the first
+// error is the answer.
+Decimal Evaluator::extremeOfList(const Context& context, bool smallest, model::TextRef list, int count) {
+    Decimal best = decimal::BlankDecimal();
+    DecimalStack compare;
+    for (int i = 0; i < count; ++i) {
+        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        compare.resetStack();
+        pushLineCell(context, member, context.position, compare);
+        Decimal value;
+        compare.storeAndPop(value);
+        if (value.isError()) return value;
+        if (value.isBlank()) continue;
+        if (best.isBlank()) {
+            best = value;
+            continue;
+        }
+        compare.pushDecimal(value, CONSTANT);
+        compare.pushDecimal(best, CONSTANT);
+        compare.subtractTop();
+        const Decimal difference = TopValue(compare);
+        if (difference.isZero()) continue;
+        if (difference.isNegative() == smallest) best = value;
+    }
+    return best;
+}
+
 Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t code, int slotAt, DecimalStack& stack) {
     if (code == keyword::TOTAL) {
         const Choice cross =
@@ -571,32 +598,7 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
     }
     const Axis axis = context.choice.axis;
     if (code == keyword::MIN || code == keyword::MAX) {
-        Decimal best = decimal::BlankDecimal();
-        DecimalStack compare;
-        for (int i = 0; i < count; ++i) {
-            const int member = heap_.byte(list, MEMBERS_FIRST + i);
-            compare.resetStack();
-            pushLineCell(context, member, context.position, compare);
-            Decimal value;
-            compare.storeAndPop(value);
-            if (value.isError()) {
-                best = value;
-                break;
-            }
-            if (value.isBlank()) continue;
-            if (best.isBlank()) {
-                best = value;
-                continue;
-            }
-            compare.pushDecimal(value, CONSTANT);
-            compare.pushDecimal(best, CONSTANT);
-            compare.subtractTop();
-            const Decimal difference = TopValue(compare);
-            const bool smaller = !difference.isZero() && difference.isNegative();
-            const bool larger = !difference.isZero() && !difference.isNegative();
-            if ((code == keyword::MIN && smaller) || (code == keyword::MAX && larger)) best = value;
-        }
-        stack.pushDecimal(best, REFERENCE);
+        stack.pushDecimal(extremeOfList(context, code == keyword::MIN, list, count), REFERENCE);
         return Outcome::Value;
     }
     // The members up to the first that needs the stack (a blank, an error, a percent) are summed

@@ -87,6 +87,7 @@ private:
     Outcome cumulative(const Context& context, int slotAt, decimal::DecimalStack& stack);
     Outcome previous(const Context& context, int slotAt, decimal::DecimalStack& stack);
     Outcome listValue(const Context& context, std::uint8_t code, int slotAt, decimal::DecimalStack& stack);
+    decimal::Decimal extremeOfList(const Context& context, bool smallest, model::TextRef list, int count);
     Outcome netPresentValue(const Context& context, int slotAt, decimal::DecimalStack& stack);
     Outcome futureValue(const Context& context, int slotAt, decimal::DecimalStack& stack);
     Outcome payment(const Context& context, int slotAt, decimal::DecimalStack& stack);

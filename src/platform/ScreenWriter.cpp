@@ -194,74 +194,85 @@ void ScreenWriter::showCursor(int row, int column, CursorShape shape, std::strin
     if (wanted == Visibility::Tall) out += controls_.showTallCursor;
 }
 
-// Rows of the image that the terminal shows elsewhere, a run of at least MIN_RUN of them moved
-// by the same number of lines, are scrolled into place rather than written again.
-void ScreenWriter::scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells,
-                                    std::string& out) {
-    constexpr int MIN_RUN = 3;
-    constexpr int MAX_LINES = SCREEN_ROWS / 2;
-    if (!canScroll_) return;
-    const auto sameRow = [&](int row, int shownRow) {
-        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-            const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
-            if (!known_[at] || shown_[at] != cells[std::size_t(row * SCREEN_COLUMNS + c)]) return false;
-        }
-        return true;
-    };
-    std::array<bool, SCREEN_ROWS> inPlace{};
-    int outOfPlace = 0;
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        inPlace[std::size_t(r)] = sameRow(r, r);
-        if (!inPlace[std::size_t(r)]) ++outOfPlace;
+namespace {
+// A run of moved rows worth scrolling, and how far a run may have moved.
+constexpr int MIN_RUN = 3;
+constexpr int MAX_LINES = SCREEN_ROWS / 2;
+}  // namespace
+
+bool ScreenWriter::shownAt(const Cells& cells, int row, int shownRow) const {
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+        const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
+        if (!known_[at] || shown_[at] != cells[std::size_t(row * SCREEN_COLUMNS + c)]) return false;
     }
-    if (outOfPlace < MIN_RUN) return;  // no run of moved rows is possible: most keys end here
-    int bestFirst = 0;
-    int bestLength = 0;
-    int bestLines = 0;
+    return true;
+}
+
+bool ScreenWriter::nearlyShownAt(const Cells& cells, int row, int shownRow) const {
+    if (shownRow < 0 || shownRow >= SCREEN_ROWS) return false;
+    int same = 0;
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+        const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
+        if (known_[at] && shown_[at] == cells[std::size_t(row * SCREEN_COLUMNS + c)]) ++same;
+    }
+    return same >= SCREEN_COLUMNS * 3 / 4;
+}
+
+// The longest run of rows that the terminal shows the same number of lines away, with at least
+// MIN_RUN of them out of place; length 0 when there is none.
+ScreenWriter::MovedRun ScreenWriter::longestMovedRun(const Cells& cells,
+                                                     const std::array<bool, SCREEN_ROWS>& inPlace) const {
+    MovedRun best;
     for (int lines = -MAX_LINES; lines <= MAX_LINES; ++lines) {
         if (lines == 0) continue;
         for (int first = 0; first < SCREEN_ROWS;) {
             int length = 0;
             int moved = 0;
-            for (int r = first; r < SCREEN_ROWS && r + lines >= 0 && r + lines < SCREEN_ROWS && sameRow(r, r + lines);
-                 ++r) {
+            for (int r = first;
+                 r < SCREEN_ROWS && r + lines >= 0 && r + lines < SCREEN_ROWS && shownAt(cells, r, r + lines); ++r) {
                 ++length;
                 if (!inPlace[std::size_t(r)]) ++moved;
             }
-            if (moved >= MIN_RUN && length > bestLength) {
-                bestFirst = first;
-                bestLength = length;
-                bestLines = lines;
-            }
+            if (moved >= MIN_RUN && length > best.length) best = {first, length, lines};
             first += std::max(length, 1);
         }
     }
-    if (bestLength == 0) return;
-    // Rows beside the run that moved with it and changed only a little (the row the cursor left
-    // loses its highlight) are taken into the region too: only their changed cells are written.
-    const auto nearlySame = [&](int row, int shownRow) {
-        if (shownRow < 0 || shownRow >= SCREEN_ROWS) return false;
-        int same = 0;
-        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-            const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
-            if (known_[at] && shown_[at] == cells[std::size_t(row * SCREEN_COLUMNS + c)]) ++same;
-        }
-        return same >= SCREEN_COLUMNS * 3 / 4;
-    };
-    while (bestFirst > 0 && !inPlace[std::size_t(bestFirst - 1)] &&
-           nearlySame(bestFirst - 1, bestFirst - 1 + bestLines)) {
-        --bestFirst;
-        ++bestLength;
+    return best;
+}
+
+// Rows beside the run that moved with it and changed only a little (the row the cursor left
+// loses its highlight) are taken into the region too: only their changed cells are written.
+void ScreenWriter::widenMovedRun(const Cells& cells, const std::array<bool, SCREEN_ROWS>& inPlace,
+                                 MovedRun& run) const {
+    while (run.first > 0 && !inPlace[std::size_t(run.first - 1)] &&
+           nearlyShownAt(cells, run.first - 1, run.first - 1 + run.lines)) {
+        --run.first;
+        ++run.length;
     }
-    while (bestFirst + bestLength < SCREEN_ROWS && !inPlace[std::size_t(bestFirst + bestLength)] &&
-           nearlySame(bestFirst + bestLength, bestFirst + bestLength + bestLines))
-        ++bestLength;
-    // New rows first..last were shown `lines` rows further down (up when negative).
-    const int last = bestFirst + bestLength - 1;
-    if (bestLines > 0)
-        scroll(bestFirst, last + bestLines, bestLines, out);
+    while (run.first + run.length < SCREEN_ROWS && !inPlace[std::size_t(run.first + run.length)] &&
+           nearlyShownAt(cells, run.first + run.length, run.first + run.length + run.lines))
+        ++run.length;
+}
+
+// Rows of the image that the terminal shows elsewhere, a run of at least MIN_RUN of them moved
+// by the same number of lines, are scrolled into place rather than written again.
+void ScreenWriter::scrollMovedLines(const Cells& cells, std::string& out) {
+    if (!canScroll_) return;
+    std::array<bool, SCREEN_ROWS> inPlace{};
+    int outOfPlace = 0;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        inPlace[std::size_t(r)] = shownAt(cells, r, r);
+        if (!inPlace[std::size_t(r)]) ++outOfPlace;
+    }
+    if (outOfPlace < MIN_RUN) return;  // no run of moved rows is possible: most keys end here
+    MovedRun run = longestMovedRun(cells, inPlace);
+    if (run.length == 0) return;
+    widenMovedRun(cells, inPlace, run);
+    const int last = run.first + run.length - 1;
+    if (run.lines > 0)
+        scroll(run.first, last + run.lines, run.lines, out);
     else
-        scroll(bestFirst + bestLines, last, bestLines, out);
+        scroll(run.first + run.lines, last, run.lines, out);
 }
 
 // Scrolls rows top..bottom up by `lines` (down when negative); the rows that come in are not known.

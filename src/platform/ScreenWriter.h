@@ -81,7 +81,21 @@ private:
     void writeCell(int row, int column, VideoCell cell, std::string& out);
     void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
     void showCursor(int row, int column, CursorShape shape, std::string& out);
-    void scrollMovedLines(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
+    using Cells = std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>;
+    // Rows `first` to `first + length - 1` of the image, shown `lines` rows further down (up
+    // when negative).
+    struct MovedRun {
+        int first = 0;
+        int length = 0;
+        int lines = 0;
+    };
+    void scrollMovedLines(const Cells& cells, std::string& out);
+    // Whether row `row` of the image is what the terminal shows at `shownRow`: all of it, or at
+    // least three quarters of its cells.
+    bool shownAt(const Cells& cells, int row, int shownRow) const;
+    bool nearlyShownAt(const Cells& cells, int row, int shownRow) const;
+    MovedRun longestMovedRun(const Cells& cells, const std::array<bool, SCREEN_ROWS>& inPlace) const;
+    void widenMovedRun(const Cells& cells, const std::array<bool, SCREEN_ROWS>& inPlace, MovedRun& run) const;
     void scroll(int top, int bottom, int lines, std::string& out);
 
     TerminalControls controls_;
