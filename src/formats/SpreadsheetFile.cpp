@@ -559,24 +559,13 @@ private:
         } else if (stored.tag == TAG_GROUP_OWNER) {
             // A group starts at the column that owns it and lies within the sheet.
             if (stored.first != c || stored.last < c || stored.last > sheet_.columnCount) return false;
-            line.group = newGroup(stored.first, stored.last, stored.text);
+            line.group = sheet_.newGroup(stored.first, stored.last, stored.text);
         } else {
             // The owner was read before this column; an owner that is not there leaves the line empty.
             if (stored.owner >= 1 && stored.owner < c)
                 line.group = sheet_.columns[std::size_t(stored.owner)].lines[index].group;
         }
         return memory_.flags.allocationOk;
-    }
-
-    TextRef newGroup(int first, int last, const std::string& text) {
-        const TextRef record = memory_.text.allocate(5);
-        const TextRef body = store(text);
-        if (!memory_.flags.allocationOk) return EMPTY_TEXT;
-        memory_.text.setByte(record, 1, std::uint8_t(first));
-        memory_.text.setByte(record, 2, std::uint8_t(last));
-        memory_.text.setByte(record, 3, 0);
-        memory_.text.setWord(record, 4, body);
-        return record;
     }
 
     bool readColumns() {

@@ -230,6 +230,9 @@ public:
     std::string groupText(TextRef group) const;
     int groupFirst(TextRef group) const { return memory_->text.byte(group, 1); }
     int groupLast(TextRef group) const { return memory_->text.byte(group, 2); }
+    // A new group heading record over columns first..last, not yet on any heading line (a file
+    // being read puts it there); EMPTY_TEXT, with nothing kept, when memory ran out.
+    TextRef newGroup(int first, int last, std::string_view text);
 
     // ----- comments -----
     // A comment on a row from a first column; false when memory ran out.
@@ -367,7 +370,6 @@ private:
     void releaseGroupIfUnused(TextRef group);
     // Every group heading record in use, each once.
     std::vector<TextRef> groupsInUse() const;
-    TextRef newGroup(int first, int last, std::string_view text);
     void moveCell(int fromRow, int fromColumn, int toRow, int toColumn);
     // The display order of view 0: every row and column in its place.
     void showWholeSheet();
