@@ -207,21 +207,13 @@ DataStatus DataFile::TakeSlot(std::uint16_t& slot) {
     return DataStatus::Ok;
 }
 
+// The chain's slots go on the free list in ascending order.
 DataStatus DataFile::FreeRecordChain(std::uint16_t firstSlot) {
-    std::vector<std::uint16_t> slots;
-    for (std::uint16_t page = firstSlot; page != 0;) {
-        if (!ValidSlot(page)) return DataStatus::Damaged;
-        const std::uint16_t next = Word(SlotOffset(page) + NEXT_PAGE);
-        for (std::uint16_t slot = page; slot != 0; slot = Link(slot)) {
-            if (!ValidSlot(slot) || slot < FIRST_RECORD_SLOT || slots.size() > MOST_PAGES * MOST_SLOTS_IN_RECORD)
-                return DataStatus::Damaged;
-            slots.push_back(slot);
-        }
-        page = next;
-    }
-    std::sort(slots.begin(), slots.end());
-    if (std::adjacent_find(slots.begin(), slots.end()) != slots.end()) return DataStatus::Damaged;
-    for (const std::uint16_t slot : slots) {
+    std::vector<bool> chain(bytes_.size() / SLOT_SIZE, false);
+    if (!ClaimRecords(firstSlot, chain)) return DataStatus::Damaged;
+    for (std::size_t marked = FIRST_RECORD_SLOT; marked < chain.size(); ++marked) {
+        if (!chain[marked]) continue;
+        const auto slot = std::uint16_t(marked);  // a file of at most 8000 blocks has 32000 slots
         std::fill_n(bytes_.begin() + std::ptrdiff_t(SlotOffset(slot)), SLOT_SIZE, 0);
         PutWord(SlotOffset(slot) + SLOT_CONTENT, Word(FIRST_FREE));
         PutWord(FIRST_FREE, slot);

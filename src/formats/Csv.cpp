@@ -223,11 +223,7 @@ message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const Csv
         for (std::size_t i = 0; i < fields.size(); ++i)
             PlaceField(placer, firstGridRow + int(r), int(i) + 1 + columnOffset, fields[i]);
     }
-    ExchangeReadOutcome outcome;
-    outcome.ended = !reader.unclosed();
-    outcome.memory = placer.apply();
-    if (leftOut != nullptr) *leftOut = placer.leftOut();
-    return FinishExchangeRead(sheet, outcome);
+    return placer.finish(!reader.unclosed(), leftOut);
 }
 
 }  // namespace formats

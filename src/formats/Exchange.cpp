@@ -401,15 +401,17 @@ void StartExchangeRead(model::Worksheet& sheet) {
     sheet.headingLineCount = model::MAX_HEADING_LINES;
 }
 
-message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome) {
-    sheet.autoRecalc = true;
-    if (!outcome.memory) {
-        sheet.newWorksheet();
-        sheet.memory().flags.allocationOk = true;
+message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
+    const bool stored = apply();
+    if (leftOut != nullptr) *leftOut = leftOut_;
+    sheet_.autoRecalc = true;
+    if (!stored) {
+        sheet_.newWorksheet();
+        sheet_.memory().flags.allocationOk = true;
         return message::Message::NotEnoughMemory;
     }
-    sheet.unsavedChanges = false;
-    return outcome.ended ? message::Code() : message::Code(message::FileState::EndOfFile);
+    sheet_.unsavedChanges = false;
+    return ended ? message::Code() : message::Code(message::FileState::EndOfFile);
 }
 
 // Headings are entered as if typed, where an entry holds at most 25 characters.
@@ -426,9 +428,9 @@ void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
             std::string(model::Trim(text));
         headingSet_[std::size_t(column)] = true;
         columns_ = std::max(columns_, column);
+    } else if (gridRow > EXCHANGE_HEADING_ROWS && !model::Trim(text).empty()) {
+        ++leftOut_.texts;  // a text among the values is left out (one in the corner is nothing)
     }
-    // A text among the values, or in the corner: nothing.
-    if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn >= 2 && !model::Trim(text).empty()) ++leftOut_.texts;
 }
 
 void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {

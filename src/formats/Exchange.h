@@ -93,14 +93,7 @@ std::optional<decimal::Decimal> ExchangeNumber(std::string_view text);
 
 // Reading into a cleared Working Copy starts with every heading line in use and no automatic
 // recalculation; reading ends on the file's end marker, and without it the file ended early.
-struct ExchangeReadOutcome {
-    bool ended = false;
-    bool memory = true;
-};
 void StartExchangeRead(model::Worksheet& sheet);
-// None, "End of file" when the end marker was missing (what was read stays), or "Not enough
-// memory available" (the Working Copy is then new and empty).
-message::Code FinishExchangeRead(model::Worksheet& sheet, const ExchangeReadOutcome& outcome);
 
 // What a file held that the Working Copy could not take: rows and columns past its limits (how
 // many beyond the last row and column it has), texts where values go, and numbers too large for
@@ -123,16 +116,20 @@ public:
     void placeText(int gridRow, int gridColumn, std::string_view text);
     void placeNumber(int gridRow, int gridColumn, std::string_view text);
     void placeValue(int gridRow, int gridColumn, const decimal::Decimal& value);
-    // Stores everything placed; false when memory ran out.
-    bool apply();
     static bool Within(int gridRow, int gridColumn) {
         return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
     }
+    // Stores what was placed and ends the reading: none, "End of file" when the end marker was
+    // missing (what was read stays), or "Not enough memory available" (the Working Copy is then
+    // new and empty). What the sheet could not take is told in `leftOut` when given.
+    message::Code finish(bool ended, LeftOut* leftOut);
     // Whether a datum at this place can be taken; one past the limits is counted as left out.
     bool accepts(int gridRow, int gridColumn);
-    const LeftOut& leftOut() const { return leftOut_; }
 
 private:
+    // Stores everything placed; false when memory ran out.
+    bool apply();
+
     model::Worksheet& sheet_;
     LeftOut leftOut_;
     int rows_ = 0;

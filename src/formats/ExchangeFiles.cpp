@@ -138,21 +138,21 @@ message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut)
     while (lines.next(type) && !StartsWith(type, "BOT")) {}
     int g = 1;
     int k = 0;
-    ExchangeReadOutcome outcome;
+    bool ended = false;
     while (lines.next(type)) {
         if (StartsWith(type, "EOD")) {
-            outcome.ended = true;
+            ended = true;
             break;
         }
         if (!lines.next(value)) break;
         if (StartsWith(value, "BOT")) {
             k = 0;
             // Past the last row the sheet is full: what follows is only counted as left out.
-            if (++g > EXCHANGE_MAX_ROWS) outcome.ended = true;
+            if (++g > EXCHANGE_MAX_ROWS) ended = true;
             continue;
         }
         if (StartsWith(value, "EOD")) {
-            outcome.ended = true;
+            ended = true;
             break;
         }
         if (!placer.accepts(g, ++k)) continue;
@@ -168,9 +168,7 @@ message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut)
                 placer.placeValue(g, k, decimal::ErrorDecimal());
         }
     }
-    outcome.memory = placer.apply();
-    if (leftOut != nullptr) *leftOut = placer.leftOut();
-    return FinishExchangeRead(sheet, outcome);
+    return placer.finish(ended, leftOut);
 }
 
 // ----- SYLK -----
@@ -221,7 +219,7 @@ message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut
     bool lastIsText = false;
     std::vector<std::string_view> fields;
     std::string unescaped;
-    ExchangeReadOutcome outcome;
+    bool ended = false;
     const auto place = [&] {
         if (!placer.accepts(g, k)) return;
         if (lastIsText)
@@ -231,7 +229,7 @@ message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut
     };
     for (std::string_view line; lines.next(line);) {
         if (StartsWith(line, "E")) {
-            outcome.ended = true;
+            ended = true;
             break;
         }
         if (!StartsWith(line, "B") && !StartsWith(line, "C")) continue;
@@ -252,9 +250,7 @@ message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut
             }
         }
     }
-    outcome.memory = placer.apply();
-    if (leftOut != nullptr) *leftOut = placer.leftOut();
-    return FinishExchangeRead(sheet, outcome);
+    return placer.finish(ended, leftOut);
 }
 
 }  // namespace formats

@@ -59,6 +59,7 @@ std::optional<PrinterInfo> ReadPrinterInfo(std::vector<std::uint8_t> bytes) {
             info.printers.resize(offered);
             break;
         }
+        info.printers[offered].block = at;
         at += 2 + WordAt(bytes, at);
     }
     info.bytes = std::move(bytes);
@@ -67,12 +68,8 @@ std::optional<PrinterInfo> ReadPrinterInfo(std::vector<std::uint8_t> bytes) {
 
 console::PrinterDescription DescriptionOf(const PrinterInfo& info, std::size_t index) {
     console::PrinterDescription description = BaseDescription();
-    std::size_t at = info.descriptionsStart;
-    for (std::size_t skipped = 0; skipped < index; ++skipped) {
-        if (info.bytes.size() - std::min(at, info.bytes.size()) < 2) return description;
-        at += 2 + WordAt(info.bytes, at);
-    }
-    if (info.bytes.size() - std::min(at, info.bytes.size()) < 2) return description;
+    if (index >= info.printers.size()) return description;
+    const std::size_t at = info.printers[index].block;  // whole in the file: ReadPrinterInfo saw to it
     const std::size_t size = WordAt(info.bytes, at);
     const std::size_t start = at + 2;
     const std::span<const std::uint8_t> block(info.bytes.data() + start, std::min(size, info.bytes.size() - start));

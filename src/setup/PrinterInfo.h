@@ -20,6 +20,7 @@ inline constexpr std::size_t PRINTER_NAME_SHOWN = 80;
 struct PrinterEntry {
     std::string name;
     std::uint8_t kind = 0;
+    std::size_t block = 0;  // where its description block (its size first) starts in the file
 };
 
 struct PrinterInfo {
