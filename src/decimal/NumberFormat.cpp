@@ -110,6 +110,22 @@ std::string formatValue(const Decimal& value, FormatCode format, int width) {
 
 // The digits are gathered as packed BCD, the form they are stored in: the integer digits from the
 // right, the decimals from the 10^-1 digit down.
+TypedValue parseTypedValue(std::string_view text) {
+    TypedValue typed;
+    typed.value = parseDecimal(text);
+    if (text.find_first_not_of(' ') == std::string_view::npos) return typed;
+    typed.showsFormat = true;
+    if (text.find('$') != std::string_view::npos) typed.format |= FORMAT_CURRENCY;
+    if (text.find('%') != std::string_view::npos) typed.format |= FORMAT_PERCENT;
+    if (text.find(',') != std::string_view::npos) typed.format |= FORMAT_SEPARATORS;
+    if (const auto point = text.find('.'); point != std::string_view::npos) {
+        int places = 0;
+        for (std::size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++places;
+        typed.format |= FormatCode(std::min(places, 15));
+    }
+    return typed;
+}
+
 Decimal parseDecimal(std::string_view text) {
     u64 integer = 0;
     u64 fraction = 0;

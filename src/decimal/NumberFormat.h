@@ -30,6 +30,15 @@ std::string formatValue(const Decimal& value, FormatCode format, int width);
 // The digits of a value as written, without the zeros a fraction does not need ("12.5", "-3").
 std::string plainText(const Decimal& value);
 Decimal parseDecimal(std::string_view text);
+// A value typed with the marks of a format: its digits, and the format its text shows ("$" for
+// currency, "%" percent, "," separators, the decimals typed as the places). A blank text keeps
+// whatever format was there: `showsFormat` is false.
+struct TypedValue {
+    Decimal value;
+    FormatCode format = 0;
+    bool showsFormat = false;
+};
+TypedValue parseTypedValue(std::string_view text);
 // The number whose integer digits are `integer` and whose `fractionDigits` decimals (at most 14)
 // are `fraction`.
 Decimal DecimalFromDigits(std::uint64_t integer, std::uint64_t fraction, int fractionDigits, bool negative);

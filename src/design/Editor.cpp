@@ -7,8 +7,8 @@
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
 #include "decimal/NumberFormat.h"
-#include "shell/PromptTexts.h"
 #include "message/Messages.h"
+#include "shell/PromptTexts.h"
 
 namespace design {
 namespace {
@@ -18,46 +18,41 @@ constexpr std::string_view SIGNS = "+-";
 constexpr int MAX_COMMENT = model::MAX_COMMENT_LENGTH;
 
 std::string Trim(std::string_view text) { return std::string(model::Trim(text)); }
+std::string RowText(int row) { return "R " + std::to_string(row); }
+std::string ColumnText(int column) { return "C " + std::to_string(column); }
 
 }  // namespace
+
+std::string CompileErrorText(const formula::CompileError& error, formula::Axis axis, int number) {
+    char where[16];
+    std::snprintf(where, sizeof where, "%4d", number);
+    return error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where;
+}
 
 Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
                shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts,
                model::UndoHistory& history)
     : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
-      help_(help), grid_(console_, tables, model.sheet), formulas_(formulas), prompts_(prompts),
-      solver_(model, formulas), history_(history) {
+      help_(help), formulas_(formulas), history_(history), grid_(console_, tables, model.sheet), cursor_(model.sheet),
+      message_(forms), parts_{console_, tables, prompts, model, formulas, grid_, cursor_, edit_, message_},
+      target_(parts_, *this), quickEntry_(parts_, *this), calculator_(parts_, *this), view_(parts_, *this),
+      structure_(parts_, *this) {
     formula::RecalcFeedback feedback;
     feedback.ticks = [this] { return console_.Ticks(); };
-    feedback.showRecalculating = [this] {
-        const std::string before = lastMessage_;
-        const bool beforeError = lastMessageError_;
-        ShowMessage(message::text::RECALCULATING, false, false);
-        console_.UpdateScreen();
-        lastMessage_ = before;
-        lastMessageError_ = beforeError;
-    };
-    feedback.restoreMessage = [this] {
-        if (lastMessage_.empty()) {
-            forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-            messageShown_ = false;
-        } else {
-            forms_.CentreLine(lastMessageError_ ? console::attr::ERROR : console::attr::FIELD, lastMessage_,
-                              MESSAGE_LINE);
-        }
-    };
-    feedback.circularWarning = [this](const std::string& message, bool beep) { ShowMessage(message, true, beep); };
-    feedback.pleaseWait = [this] { PleaseWait(); };
+    feedback.showRecalculating = [this] { message_.showRecalculating(); };
+    feedback.restoreMessage = [this] { message_.restoreAfterRecalculating(); };
+    feedback.circularWarning = [this](const std::string& text, bool beep) { message_.show(text, true, beep); };
+    feedback.pleaseWait = [this] { message_.pleaseWait(); };
     formulas_.recalculator().setFeedback(std::move(feedback));
-    formulas_.setHooks([this] { PleaseWait(); }, [this] { return console_.Ticks(); });
+    formulas_.setHooks([this] { message_.pleaseWait(); }, [this] { return console_.Ticks(); });
 }
 
 void Editor::ResetPosition() {
-    place_ = Place::Cell;
-    row_ = 1;
-    column_ = 1;
-    line_ = 1;
-    inserting_ = false;
+    cursor_.place = Place::Cell;
+    cursor_.row = 1;
+    cursor_.column = 1;
+    cursor_.line = 1;
+    edit_.inserting = false;
     LoadEntry();
 }
 
@@ -66,7 +61,7 @@ void Editor::ResetPosition() {
 message::Code Editor::Run() {
     if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
     console_.SetLegend({});
-    ClearMessageLine();  // what the menus said is not about the sheet
+    message_.clear();  // what the menus said is not about the sheet
     if (compileAllPending_) SettleAfterGet();
     // Formulas of a get that do not fit leave the flag clear: the main menu reports it.
     if (!model_.memory.flags.allocationOk) return message::Message::NotEnoughMemory;
@@ -78,14 +73,12 @@ message::Code Editor::Run() {
         waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();
         waitingForKey_ = false;
-        // A standing prompt stays; any other message goes, and with it target mode.
-        if (messageShown_ && !standingShown_) {
-            ClearMessageLine();
-            if (targetState_ != 0) CancelTarget();
-            EndQuickEntry();
+        // A standing prompt stays; any other message goes, and with it the modes it ends.
+        if (message_.shown() && !message_.standing()) {
+            message_.clear();
+            if (active_ != nullptr && active_->EndsWithMessage()) active_->End();
         }
-        errorThisKey_ = false;
-        pleaseWaitShown_ = false;
+        message_.startKey();
         const ChangeSite site = SiteOf(key);
         const bool stay = Dispatch(key);
         const bool shortage = !model_.memory.flags.allocationOk;
@@ -97,14 +90,24 @@ message::Code Editor::Run() {
     return {};
 }
 
-void Editor::ClearMessageLine() {
-    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-    messageShown_ = false;
-    standingShown_ = false;
-    lastMessage_.clear();
+void Editor::Activate(Mode& mode) {
+    if (active_ != nullptr && active_ != &mode) active_->End();
+    active_ = &mode;
 }
 
-// Esc and F10 close the topmost layer: the variables, then another screen; false when none is open.
+void Editor::Deactivate(Mode& mode) {
+    if (active_ == &mode) active_ = nullptr;
+}
+
+Mode* Editor::ModeAsked(int index) {
+    Mode* const asked[] = {active_, screen_ == Screen::View ? &view_ : nullptr};
+    for (Mode* mode : asked) {
+        if (mode == nullptr) continue;
+        if (index-- == 0) return mode;
+    }
+    return nullptr;
+}
+
 bool Editor::CloseLayer() {
     if (grid_.VariablesShown())
         ToggleVariables();
@@ -115,31 +118,15 @@ bool Editor::CloseLayer() {
     return true;
 }
 
-// Esc ends the topmost mode or layer: quick entry, target mode, the calculator, the variables or
-// another screen, a shown view; with none open it leaves Design/Edit.
+// With no mode to end, Esc closes the variables or another screen, stops showing a view, or
+// leaves Design/Edit.
 bool Editor::PressEsc() {
-    if (quickEntry_.active) {
-        EndQuickEntry();
-        StoreEntry();
-        return true;
-    }
-    if (targetState_ != 0) {
-        CancelTarget();
-        return true;
-    }
-    if (place_ == Place::Calculator) {
-        LeaveCalculator();
-        return true;
-    }
-    DropViewNameField();  // Esc does not act on a view name
     if (grid_.VariablesShown() || screen_ != Screen::Normal) {
-        // As F10; but with the terminal gone nobody is left to mend a view that may not be left.
-        const bool passes = CheckViewDefinition();
-        if (!passes && console_.InputEnded()) viewDefining_ = 0;
-        if (passes || console_.InputEnded()) CloseLayer();
+        // With the terminal gone nobody is left to mend an entry that may not be stored.
+        if (StoreEntry() || console_.InputEnded()) CloseLayer();
         return true;
     }
-    if (ViewShown()) {
+    if (cursor_.viewShown()) {
         StopShowingView();
         return true;
     }
@@ -147,101 +134,73 @@ bool Editor::PressEsc() {
     return false;
 }
 
-// F10 moves target mode on, or closes a layer, storing the entry first.
 void Editor::PressF10() {
-    if (place_ == Place::ViewName) {
-        StoreViewName(true);
-    } else if (place_ == Place::Calculator) {
-        Calculate();
-    } else if (targetState_ != 0) {
-        const int state = targetState_;
-        if (StoreEntry() && targetState_ == state) state == 1 ? TakeTarget() : SolveTarget();
-    } else if (CheckViewDefinition()) {
-        CloseLayer();
-    }
+    if (StoreEntry()) CloseLayer();
 }
 
-// On the calculator line only the keys that edit or leave it work.
-bool Editor::CalculatorTakes(std::uint8_t key) {
-    switch (key) {
-        case key::ESC:
-        case key::ENTER:
-        case key::LEFT:
-        case key::RIGHT:
-        case key::HOME:
-        case key::END:
-        case key::INS:
-        case key::DEL:
-        case key::BACKSPACE:
-        case key::F1:
-        case key::F4:
-        case key::F6:
-        case key::F10:
-        case key::SHIFT_F3:
-        case key::NONE: return true;
-        default: return key::IsCharacter(key);
-    }
+// F3 stops showing a view, or asks which view to define, show or remove.
+void Editor::PressF3() {
+    if (!StoreEntry()) return;
+    if (cursor_.viewShown()) return StopShowingView();
+    view_.Start();
 }
 
-// The calculator line's own Home and End go to its ends.
+void Editor::StopShowingView() {
+    if (!StoreEntry()) return;  // while its positions still name the view's rows and columns
+    formulas_.showView(0);
+    if (!message_.standing()) message_.clear();
+    MoveTo(Place::Cell, 1, 1);
+}
+
 void Editor::PressHome() {
-    if (place_ == Place::Calculator)
-        textPosition_ = 0;
-    else if (place_ != Place::RowHeading)
-        MoveTo(place_, row_, 1, line_);
+    if (cursor_.place != Place::RowHeading) MoveTo(cursor_.place, cursor_.row, 1, cursor_.line);
 }
 
 void Editor::PressEnd() {
-    if (place_ == Place::Calculator)
-        textPosition_ = int(text_.size());
-    else
-        MoveTo(place_ == Place::RowHeading ? Place::Cell : place_, row_, std::max(LastColumnInUse(), 1), line_);
+    MoveTo(cursor_.place == Place::RowHeading ? Place::Cell : cursor_.place, cursor_.row,
+           std::max(cursor_.lastColumnInUse(), 1), cursor_.line);
 }
 
 // Del, Backspace and F6 (the whole entry).
 void Editor::Erase(std::uint8_t key) {
-    if (EditRefused(true)) return;
-    if (key == key::F6) {
-        text_.clear();
-        textPosition_ = 0;
-        entryChanged_ = true;
-        return;
-    }
-    if (key == key::BACKSPACE) {
-        if (textPosition_ == 0) return;
-        --textPosition_;
-        entryChanged_ = true;  // even past the text's end, where nothing is left to delete
-    } else if (textPosition_ >= int(text_.size())) {
-        return;
-    }
-    if (textPosition_ < int(text_.size())) {
-        text_.erase(std::size_t(textPosition_), 1);
-        entryChanged_ = true;
-    }
+    if (!EditRefused(true)) edit_.erase(key);
 }
 
-// The help topic: quick entry, target mode, the calculator, the variables or the screen decide.
-int Editor::HelpContext() const {
-    return quickEntry_.active            ? HELP_CONTEXT_QUICK_ENTRY
-           : targetState_ != 0           ? HELP_CONTEXT_TARGET
-           : place_ == Place::Calculator ? HELP_CONTEXT_CALCULATOR
-           : grid_.VariablesShown()      ? HELP_CONTEXT_VARIABLES
-           : screen_ == Screen::Formats  ? HELP_CONTEXT_FORMATS
-           : screen_ == Screen::Formulas ? HELP_CONTEXT_FORMULAS
-           : screen_ == Screen::View     ? HELP_CONTEXT_VIEW
-                                         : HELP_CONTEXT_NORMAL;
+// The help topic: the mode that is on, or else the variables or the screen decide.
+int Editor::HelpContext() {
+    if (active_ != nullptr) return active_->HelpContext();
+    if (grid_.VariablesShown()) return HELP_CONTEXT_VARIABLES;
+    switch (screen_) {
+        case Screen::Formats: return HELP_CONTEXT_FORMATS;
+        case Screen::Formulas: return HELP_CONTEXT_FORMULAS;
+        case Screen::View: return view_.HelpContext();
+        case Screen::Normal: break;
+    }
+    return HELP_CONTEXT_NORMAL;
 }
 
+// F9 and Shift-F2: that screen, or back to the normal one when it is shown.
 void Editor::ToggleScreen(Screen screen) {
-    DropViewNameField();
-    if (CheckViewDefinition()) SwitchScreen(screen_ == screen ? Screen::Normal : screen);
+    if (StoreEntry()) SwitchScreen(screen_ == screen ? Screen::Normal : screen);
+}
+
+void Editor::ToggleVariables() {
+    if (!StoreEntry()) return;
+    if (grid_.VariablesShown()) {
+        grid_.ShowVariables(false);
+        if (cursor_.onVariables()) cursor_.place = Place::Cell;
+    } else {
+        if (!RoomFor(screen_, true)) return message_.error(message::text::SCREEN_FULL);
+        grid_.ShowVariables(true);
+        cursor_.place = Place::VariableName;
+        cursor_.variable = 1;
+    }
+    LoadEntry();
 }
 
 bool Editor::Dispatch(std::uint8_t key) {
-    if (place_ == Place::Calculator && !CalculatorTakes(key)) {
-        Error(message::text::NOT_HERE);
-        return true;
-    }
+    for (int i = 0; Mode* mode = ModeAsked(i); ++i)
+        if (mode->Key(key)) return true;
     switch (key) {
         case key::ESC: return PressEsc();
         case key::UP: MoveVertically(-1); return true;
@@ -256,12 +215,17 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::PGUP: PageUp(); return true;
         case key::PGDN: PageDown(); return true;
         case key::CTRL_HOME: MoveTo(Place::Cell, 1, 1); return true;
-        case key::CTRL_END: MoveTo(Place::Cell, LastRowInUse(), std::max(LastColumnInUse(), 1)); return true;
-        case key::CTRL_PGUP: MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, 1, column_); return true;
-        case key::CTRL_PGDN:
-            MoveTo(place_ == Place::ColumnHeading ? Place::Cell : place_, LastRowInUse(), column_);
+        case key::CTRL_END:
+            MoveTo(Place::Cell, cursor_.lastRowInUse(), std::max(cursor_.lastColumnInUse(), 1));
             return true;
-        case key::INS: inserting_ = !inserting_; return true;
+        case key::CTRL_PGUP:
+            MoveTo(cursor_.place == Place::ColumnHeading ? Place::Cell : cursor_.place, 1, cursor_.column);
+            return true;
+        case key::CTRL_PGDN:
+            MoveTo(cursor_.place == Place::ColumnHeading ? Place::Cell : cursor_.place, cursor_.lastRowInUse(),
+                   cursor_.column);
+            return true;
+        case key::INS: edit_.inserting = !edit_.inserting; return true;
         case key::DEL:
         case key::BACKSPACE:
         case key::F6: Erase(key); return true;
@@ -269,224 +233,166 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::F10: PressF10(); return true;
         case key::SHIFT_F2: ToggleScreen(Screen::Formats); return true;
         case key::F9: ToggleScreen(Screen::Formulas); return true;
-        case key::SHIFT_F9:
-            DropViewNameField();
-            if (CheckViewDefinition()) ToggleVariables();
-            return true;
+        case key::SHIFT_F9: ToggleVariables(); return true;
         case key::F1: help_.ShowHelp(HelpContext()); return true;
         case key::SHIFT_F3: console_.NextColourSet(); return true;
         case key::NONE: return true;
         case key::CTRL_Z: UndoOrRedo(true); return true;
         case key::CTRL_Y: UndoOrRedo(false); return true;
-        case key::F7: StructureCommand(Structure::Insert); return true;
-        case key::SHIFT_F8: StructureCommand(Structure::Reuse); return true;
-        case key::SHIFT_F7: StructureCommand(Structure::Delete); return true;
-        case key::F8: StructureCommand(Structure::Copy); return true;
-        case key::F2: QuickEntryKey(); return true;
-        case key::F3: ViewCommand(); return true;
-        case key::F4: CalculatorKey(); return true;
-        case key::SHIFT_F4:
-            EndQuickEntry();
-            StartOrCancelTarget();
-            return true;
+        case key::F7: structure_.Run(Structure::Insert); return true;
+        case key::SHIFT_F8: structure_.Run(Structure::Reuse); return true;
+        case key::SHIFT_F7: structure_.Run(Structure::Delete); return true;
+        case key::F8: structure_.Run(Structure::Copy); return true;
+        case key::F2: quickEntry_.Start(); return true;
+        case key::F3: PressF3(); return true;
+        case key::F4: calculator_.Start(); return true;
+        case key::SHIFT_F4: target_.Start(); return true;
         default:
             if (key::IsCharacter(key)) Type(key);
             return true;
     }
 }
 
+std::uint8_t Editor::Ask(const std::string& question, int helpContext) {
+    while (true) {
+        message_.ask(question);
+        console_.UpdateScreen();
+        const std::uint8_t key = console_.ReadKey();
+        if (key == key::F1) {
+            help_.ShowHelp(helpContext);
+            continue;
+        }
+        message_.clear();
+        return key::IsCharacter(key) ? std::uint8_t(std::toupper(key)) : 0;
+    }
+}
+
 // ----- entries -----
 
-bool Editor::OnFillRow() const {
-    return RowNumber() >= 1 && RowNumber() <= sheet_.rowCount && sheet_.rows[std::size_t(RowNumber())].isFill();
-}
-
-int Editor::GroupFirst() const {
-    const model::TextRef group = column_ <= sheet_.columnCount
-                                     ? sheet_.columns[std::size_t(column_)].lines[std::size_t(line_ - 1)].group
-                                     : model::EMPTY_TEXT;
-    return group != model::EMPTY_TEXT ? sheet_.groupFirst(group) : column_;
-}
-
-int Editor::GroupLast() const {
-    const int first = GroupFirst();
-    const model::TextRef group = first <= sheet_.columnCount
-                                     ? sheet_.columns[std::size_t(first)].lines[std::size_t(line_ - 1)].group
-                                     : model::EMPTY_TEXT;
-    int last = group != model::EMPTY_TEXT ? sheet_.groupLast(group) : first;
-    // The window reaches over as many following columns as the typed text needs.
-    const auto end = text_.find_last_not_of(' ');
-    const int length = end == std::string::npos ? 0 : int(end) + 1;
-    while (last < model::MAX_COLUMNS &&
-           grid_.slotColumn(last) + grid_.slotWidth(last) - 1 - grid_.slotColumn(first) < length)
-        ++last;
-    return last;
-}
-
-int Editor::EntryWidth() const {
-    switch (place_) {
-        case Place::RowHeading: return grid_.rowHeadingsWidth();
-        case Place::RowStrip: return grid_.stripWidth();
-        case Place::ColumnStrip: return std::min(grid_.slotWidth(column_) - 1, 4);
-        case Place::MinimumWidth: return 2;
-        case Place::Recalculation: return 3;
-        case Place::VariableName:
-        case Place::VariableValue: return std::min(grid_.variableWidth(variable_) - 1, MAX_ENTRY);
-        case Place::GlobalFormat: return 4;
-        case Place::ViewName: return model::VIEW_NAME_LENGTH;
-        case Place::Calculator: return console::SCREEN_COLUMNS;
-        default: break;
-    }
-    // A comment runs on over the following slots up to the screen's edge, a group heading over
-    // the slots of its window.
-    if (kind_ == EntryKind::Comment) return console::SCREEN_COLUMNS - grid_.slotColumn(column_);
-    if (kind_ == EntryKind::GroupHeading)
-        return std::min(console::SCREEN_COLUMNS, grid_.slotColumn(GroupLast()) + grid_.slotWidth(GroupLast())) - 1 -
-               grid_.slotColumn(GroupFirst());
-    return std::min(grid_.slotWidth(column_) - 1 - sheet_.columnGap, MAX_ENTRY);
-}
-
 void Editor::LoadEntry() {
-    entryChanged_ = false;
-    textPosition_ = 0;
-    text_.clear();
-    model::TextHeap& heap = model_.memory.text;
-    const auto formatOf = [](decimal::FormatCode format) { return Trim(decimal::formatText(format, 5)); };
-    if (screen_ == Screen::View && (place_ == Place::RowStrip || place_ == Place::ColumnStrip)) return LoadViewMark();
-    switch (place_) {
-        case Place::ViewName:
-            kind_ = EntryKind::ViewName;
-            if (sheet_.lastView >= 1 && sheet_.lastView <= sheet_.viewCount)
-                text_ = sheet_.views[std::size_t(sheet_.lastView)].name();
-            return;
+    edit_.load("");
+    for (int i = 0; Mode* mode = ModeAsked(i); ++i)
+        if (mode->Load()) return;
+    switch (cursor_.place) {
         case Place::Calculator: kind_ = EntryKind::Calculation; return;
         case Place::RowStrip:
-        case Place::ColumnStrip: {
-            // The strips hold formulas on the Formulas screen and formats on the Formats screen.
-            kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
-            const bool row = place_ == Place::RowStrip;
-            if (row ? RowNumber() > sheet_.rowCount : ColumnNumber() > sheet_.columnCount) return;
-            const model::TextRef formula = row ? sheet_.rows[std::size_t(RowNumber())].formulaSource
-                                               : sheet_.columns[std::size_t(ColumnNumber())].formulaSource;
-            const decimal::FormatCode format =
-                row ? sheet_.rows[std::size_t(RowNumber())].format : sheet_.columns[std::size_t(ColumnNumber())].format;
-            text_ = kind_ == EntryKind::Formula ? heap.text(formula) : formatOf(format);
-            return;
-        }
+        case Place::ColumnStrip: return LoadStripEntry();
         case Place::Recalculation:
-            kind_ = EntryKind::Setting;
-            text_ = sheet_.autoRecalc ? "Y" : "N";
-            return;
         case Place::MinimumWidth:
-            kind_ = EntryKind::Setting;
-            text_ = std::to_string(sheet_.minColumnWidth);
-            return;
         case Place::GlobalFormat:
-            kind_ = EntryKind::Setting;
-            text_ = formatOf(sheet_.globalFormat);
-            return;
+        case Place::ViewName: return LoadSetting();
         case Place::VariableName:
             kind_ = EntryKind::VariableName;
-            if (variable_ <= sheet_.variableCount) text_ = heap.text(sheet_.variables[std::size_t(variable_)].name);
+            if (cursor_.variable <= sheet_.variableCount)
+                edit_.text = model_.memory.text.text(sheet_.variables[std::size_t(cursor_.variable)].name);
             return;
         case Place::VariableValue: {
             kind_ = EntryKind::VariableValue;
-            if (variable_ > sheet_.variableCount) return;
-            const model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
-            if (!v.value.isBlank()) text_ = Trim(decimal::formatValue(v.value, v.format, model::MAX_WIDTH));
+            if (cursor_.variable > sheet_.variableCount) return;
+            const model::VariableEntry& v = sheet_.variables[std::size_t(cursor_.variable)];
+            if (!v.value.isBlank()) edit_.text = Trim(decimal::formatValue(v.value, v.format, model::MAX_WIDTH));
             return;
         }
-        default: break;
+        default: return LoadGridEntry();
     }
-    if (place_ == Place::RowHeading) {
+}
+
+namespace {
+
+std::string FormatText(decimal::FormatCode format) { return Trim(decimal::formatText(format, 5)); }
+
+}  // namespace
+
+void Editor::LoadSetting() {
+    kind_ = EntryKind::Setting;
+    switch (cursor_.place) {
+        case Place::Recalculation: edit_.text = sheet_.autoRecalc ? "Y" : "N"; return;
+        case Place::MinimumWidth: edit_.text = std::to_string(sheet_.minColumnWidth); return;
+        case Place::GlobalFormat: edit_.text = FormatText(sheet_.globalFormat); return;
+        default: return;
+    }
+}
+
+// The strips hold formulas on the Formulas screen and formats on the Formats screen.
+void Editor::LoadStripEntry() {
+    kind_ = screen_ == Screen::Formulas ? EntryKind::Formula : EntryKind::Format;
+    const bool row = cursor_.place == Place::RowStrip;
+    const int number = row ? cursor_.rowNumber() : cursor_.columnNumber();
+    if (number > (row ? sheet_.rowCount : sheet_.columnCount)) return;
+    const model::TextRef formula =
+        row ? sheet_.rows[std::size_t(number)].formulaSource : sheet_.columns[std::size_t(number)].formulaSource;
+    const decimal::FormatCode format =
+        row ? sheet_.rows[std::size_t(number)].format : sheet_.columns[std::size_t(number)].format;
+    edit_.text = kind_ == EntryKind::Formula ? model_.memory.text.text(formula) : FormatText(format);
+}
+
+void Editor::LoadGridEntry() {
+    const int row = cursor_.rowNumber();
+    const int column = cursor_.columnNumber();
+    if (cursor_.place == Place::RowHeading) {
         kind_ = EntryKind::RowHeading;
-        text_ = LoadedRowHeading();
+        edit_.text = LoadedRowHeading();
         return;
     }
-    if (place_ == Place::ColumnHeading) {
-        const model::HeadingLine& line = sheet_.columns[std::size_t(ColumnNumber())].lines[std::size_t(line_ - 1)];
-        const bool exists = ColumnNumber() <= sheet_.columnCount;
+    if (cursor_.place == Place::ColumnHeading) {
+        const model::HeadingLine& line = sheet_.columns[std::size_t(column)].lines[std::size_t(cursor_.line - 1)];
+        const bool exists = column <= sheet_.columnCount;
         // A shown view leaves no group heading to type over: it is shown as a plain line.
-        kind_ =
-            exists && line.group != model::EMPTY_TEXT && !ViewShown() ? EntryKind::GroupHeading : EntryKind::ColumnLine;
-        if (exists) text_ = sheet_.lineText(ColumnNumber(), line_);
+        const bool group = exists && line.group != model::EMPTY_TEXT && !cursor_.viewShown();
+        kind_ = group ? EntryKind::GroupHeading : EntryKind::ColumnLine;
+        if (exists) edit_.text = sheet_.lineText(column, cursor_.line);
         return;
     }
     kind_ = EntryKind::Value;
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
-        if (sheet_.commentRow(c) == RowNumber() && sheet_.commentColumn(c) == ColumnNumber()) {
+        if (sheet_.commentRow(c) == row && sheet_.commentColumn(c) == column) {
             kind_ = EntryKind::Comment;
-            text_ = sheet_.commentText(c);
+            edit_.text = sheet_.commentText(c);
             return;
         }
-    const decimal::Decimal value = sheet_.cellAt(RowNumber(), ColumnNumber());
+    const decimal::Decimal value = sheet_.cellAt(row, column);
     if (!value.isBlank())
-        text_ = Trim(decimal::formatValue(value, sheet_.effectiveFormat(RowNumber(), ColumnNumber()),
-                                          sheet_.displayedWidth(ColumnNumber())));
-}
-
-void Editor::LoadViewMark() {
-    kind_ = EntryKind::ViewMark;
-    if (viewDefining_ < 1 || viewDefining_ > model::MAX_VIEWS) return;
-    const model::ViewRecord& view = sheet_.views[std::size_t(viewDefining_)];
-    const std::uint8_t mark = place_ == Place::RowStrip ? view.rowMark(row_) : view.columnMark(column_);
-    text_ = model::ViewRecord::MarkText(mark);
-}
-
-std::string Editor::LoadedRowHeading() const {
-    if (RowNumber() > sheet_.rowCount) return {};
-    const model::RowEntry& row = sheet_.rows[std::size_t(RowNumber())];
-    if (row.heading != model::EMPTY_TEXT) return std::string(row.indent, ' ') + model_.memory.text.text(row.heading);
-    if (row.isFill()) return std::string(8, char(row.lineKind));
-    return {};
-}
-
-// A comment holds 230 characters, and no more than the columns up to the last one can show.
-int Editor::CommentLimit() const {
-    int room = 0;
-    for (int c = column_; c <= model::MAX_COLUMNS && room < MAX_COMMENT; ++c) room += sheet_.displayedWidth(c);
-    return std::min(room, MAX_COMMENT);
+        edit_.text =
+            Trim(decimal::formatValue(value, sheet_.effectiveFormat(row, column), sheet_.displayedWidth(column)));
 }
 
 void Editor::Type(std::uint8_t c) {
     const bool numberCharacter = NUMBER_CHARACTERS.find(char(c)) != std::string_view::npos;
     if (EditRefused(numberCharacter)) return;
-    if (place_ == Place::Calculator && TypeOnCalculator(c)) return;
-    if (place_ == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
-    if (kind_ == EntryKind::VariableValue && !numberCharacter) return Error(message::text::NO_COMMENTS_HERE);
-    if (place_ == Place::ColumnHeading && c == '-' && kind_ == EntryKind::ColumnLine) {
-        const auto firstNonBlank = text_.find_first_not_of(' ');
-        if (firstNonBlank == std::string::npos || textPosition_ <= int(firstNonBlank)) kind_ = EntryKind::GroupHeading;
+    if (cursor_.place == Place::Cell && kind_ == EntryKind::Value && !numberCharacter) kind_ = EntryKind::Comment;
+    if (kind_ == EntryKind::VariableValue && !numberCharacter) return message_.error(message::text::NO_COMMENTS_HERE);
+    if (cursor_.place == Place::ColumnHeading && c == '-' && kind_ == EntryKind::ColumnLine) {
+        const auto firstNonBlank = edit_.text.find_first_not_of(' ');
+        if (firstNonBlank == std::string::npos || edit_.position <= int(firstNonBlank)) kind_ = EntryKind::GroupHeading;
     }
     if (kind_ == EntryKind::Value || kind_ == EntryKind::VariableValue) {
         // A value takes a sign only before its first digit, and never "*" or "/".
-        const auto firstDigit = text_.find_first_not_of(" +-");
-        const bool afterStart = firstDigit != std::string::npos && textPosition_ > int(firstDigit);
+        const auto firstDigit = edit_.text.find_first_not_of(" +-");
+        const bool afterStart = firstDigit != std::string::npos && edit_.position > int(firstDigit);
         if (c == '*' || c == '/' || (SIGNS.find(char(c)) != std::string_view::npos && afterStart))
-            return Error(message::text::NO_OPERATORS_IN_VALUES);
+            return message_.error(message::text::NO_OPERATORS_IN_VALUES);
     }
-    std::string edited = text_;
-    if (textPosition_ > int(edited.size())) edited.resize(std::size_t(textPosition_), ' ');
-    if (inserting_ || textPosition_ == int(edited.size()))
-        edited.insert(std::size_t(textPosition_), 1, char(c));
-    else
-        edited[std::size_t(textPosition_)] = char(c);
-    const bool fieldWide = kind_ == EntryKind::Format || kind_ == EntryKind::Setting || kind_ == EntryKind::ViewMark ||
-                           kind_ == EntryKind::ViewName || kind_ == EntryKind::Calculation;
-    const int limit = kind_ == EntryKind::Comment   ? CommentLimit()
-                      : kind_ == EntryKind::Formula ? MAX_FORMULA
-                      : fieldWide                   ? EntryWidth()
-                                                    : MAX_ENTRY;
-    if (int(edited.size()) > limit) return Error(message::text::MAXIMUM_LENGTH);
-    text_ = edited;
-    ++textPosition_;
-    entryChanged_ = true;
+    if (!edit_.type(char(c), TypingLimit())) message_.error(message::text::MAXIMUM_LENGTH);
+}
+
+int Editor::TypingLimit() const {
+    switch (kind_) {
+        case EntryKind::Comment: return CommentLimit();
+        case EntryKind::Formula: return MAX_FORMULA;
+        case EntryKind::Format:
+        case EntryKind::Setting:
+        case EntryKind::ViewMark:
+        case EntryKind::ViewName:
+        case EntryKind::Calculation: return EntryWidth();
+        default: return MAX_ENTRY;
+    }
 }
 
 bool Editor::StoreEntry() {
-    if (place_ == Place::ViewName) return StoreViewName(false);
-    if (!entryChanged_ || kind_ == EntryKind::Calculation) return true;
-    entryChanged_ = false;
+    for (int i = 0; Mode* mode = ModeAsked(i); ++i)
+        if (const std::optional<bool> answer = mode->StoreField()) return *answer;
+    if (!edit_.changed || kind_ == EntryKind::Calculation) return true;
+    edit_.changed = false;
     switch (kind_) {
         case EntryKind::Value: StoreValue(); break;
         case EntryKind::Comment: StoreComment(); break;
@@ -495,66 +401,174 @@ bool Editor::StoreEntry() {
         case EntryKind::Setting: StoreSetting(); break;
         case EntryKind::VariableName:
         case EntryKind::VariableValue: StoreVariable(); break;
-        case EntryKind::ViewMark: StoreViewMark(); break;
-        default: StoreHeading(); break;
+        case EntryKind::RowHeading:
+        case EntryKind::ColumnLine:
+        case EntryKind::GroupHeading: StoreHeading(); break;
+        default:
+            for (int i = 0; Mode* mode = ModeAsked(i); ++i)
+                if (mode->Store(kind_)) break;
+            break;
     }
     sheet_.trimEmpty();
     if (!model_.memory.flags.allocationOk) {
-        Error(message::Text(message::Message::NotEnoughMemory));
+        message_.error(message::Text(message::Message::NotEnoughMemory));
         return false;
     }
-    sheet_.unsavedChanges = true;
     if (formulaErrorShown_) {
         // The formula is kept as typed; the cursor stays at the error and recalculation waits.
         formulaErrorShown_ = false;
         return false;
     }
-    if (quickEntry_.active) LearnQuickEntry();
+    if (active_ != nullptr) active_->EntryStored();
     // Warnings of the recalculation that follows do not hold the cursor back.
-    const bool stored = !errorThisKey_;
+    const bool stored = !message_.errorThisKey();
     if (sheet_.autoRecalc) Recalculate(false);
     return stored;
 }
 
-formula::CursorPlace Editor::CurrentPlace() const {
-    using Side = formula::CursorPlace::Side;
-    formula::CursorPlace place;
-    place.row = RowNumber();
-    place.column = ColumnNumber();
-    place.variable = variable_;
-    switch (place_) {
-        case Place::Cell: place.side = Side::Cells; break;
-        case Place::RowHeading:
-        case Place::RowStrip: place.side = Side::Rows; break;
-        case Place::ColumnHeading:
-        case Place::ColumnStrip: place.side = Side::Columns; break;
-        case Place::VariableName:
-        case Place::VariableValue: place.side = Side::Variables; break;
-        default: place.side = Side::Elsewhere; break;
-    }
-    place.headingEdit = place_ == Place::RowHeading || place_ == Place::ColumnHeading || place_ == Place::VariableName;
-    return place;
+void Editor::StoreValue() {
+    if (!sheet_.growTo(cursor_.rowNumber(), cursor_.columnNumber(), model::GrowPlace::CellArea)) return;
+    formulas_.storeValue(cursor_.formulaPlace(), cursor_.rowNumber(), cursor_.columnNumber(),
+                         decimal::parseDecimal(edit_.text));
 }
+
+void Editor::StoreComment() { formulas_.storeComment(cursor_.row, cursor_.column, edit_.text); }
+
+void Editor::StoreHeading() {
+    if (cursor_.place == Place::RowHeading) {
+        if (sheet_.growTo(cursor_.row, 0, model::GrowPlace::RowSide))
+            formulas_.storeRowHeading(cursor_.formulaPlace(), cursor_.row, edit_.text);
+        return;
+    }
+    const bool group = kind_ == EntryKind::GroupHeading;
+    const int lastColumn = group ? GroupLast() : cursor_.column;
+    if (!sheet_.growTo(0, lastColumn, model::GrowPlace::ColumnSide, group)) return;
+    if (!group) return StoreColumnHeadings();
+    const int first = GroupFirst();
+    const int last = std::min(std::max(GroupLast(), first), sheet_.columnCount);
+    // The text fits a window when the window's slots, bars included, hold it.
+    const auto fits = [this](int from, int to, int length) {
+        return grid_.slotColumn(to) + grid_.slotWidth(to) - 1 - grid_.slotColumn(from) >= length;
+    };
+    formulas_.storeGroupHeading(cursor_.formulaPlace(), cursor_.line, first, last, edit_.text, fits);
+}
+
+void Editor::StoreColumnHeadings() {
+    std::array<std::string, model::MAX_HEADING_LINES> lines;
+    const model::ColumnEntry& column = sheet_.columns[std::size_t(cursor_.column)];
+    for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
+        lines[std::size_t(l - 1)] = model_.memory.text.text(column.lines[std::size_t(l - 1)].text);
+    lines[std::size_t(cursor_.line - 1)] = edit_.text;
+    formulas_.storeColumnHeadings(cursor_.formulaPlace(), cursor_.column, lines);
+}
+
+void Editor::StoreFormat() {
+    const decimal::ParsedFormat parsed = decimal::parseFormat(edit_.text);
+    if (parsed.message) message_.error(message::Text(parsed.message));
+    if (cursor_.place == Place::RowStrip)
+        formulas_.storeFormat(formula::Axis::Row, cursor_.rowNumber(), parsed.format);
+    else
+        formulas_.storeFormat(formula::Axis::Column, cursor_.columnNumber(), parsed.format);
+}
+
+void Editor::StoreFormula() {
+    const bool onRow = cursor_.place == Place::RowStrip;
+    if (onRow ? !sheet_.growTo(cursor_.row, 0, model::GrowPlace::RowSide)
+              : !sheet_.growTo(0, cursor_.column, model::GrowPlace::ColumnSide))
+        return;
+    const formula::Axis axis = onRow ? formula::Axis::Row : formula::Axis::Column;
+    const int number = onRow ? cursor_.row : cursor_.column;
+    const formula::StoreOutcome outcome = formulas_.storeFormula(axis, number, edit_.text, cursor_.formulaPlace());
+    if (!outcome.stored) {
+        // The old formula stays, and so does its text on the edit line.
+        const model::TextRef source =
+            onRow ? sheet_.rows[std::size_t(number)].formulaSource : sheet_.columns[std::size_t(number)].formulaSource;
+        message_.error(outcome.message);
+        edit_.text = model_.memory.text.text(source);
+        edit_.position = 0;
+        formulaErrorShown_ = true;
+        return;
+    }
+    if (!outcome.message.empty()) {
+        message_.error(outcome.message);
+        edit_.position = outcome.position;
+        formulaErrorShown_ = true;
+    }
+}
+
+void Editor::StoreSetting() {
+    const std::string& text = edit_.text;
+    if (cursor_.place == Place::Recalculation) {
+        const auto first = text.find_first_not_of(' ');
+        formulas_.storeAutoRecalc(first != std::string::npos && model::Fold(std::uint8_t(text[first])) == 'Y');
+        return;
+    }
+    if (cursor_.place == Place::MinimumWidth) {
+        int width = decimal::numberFromText(text);
+        if (width < 3) {
+            width = 3;
+            message_.error(message::text::COLUMNS_AT_LEAST_3);
+        } else if (width > model::MAX_WIDTH) {
+            width = model::MAX_WIDTH;
+            message_.error(message::text::COLUMNS_AT_MOST_25);
+        }
+        formulas_.storeMinimumWidth(width);
+        return;
+    }
+    const decimal::ParsedFormat parsed = decimal::parseFormat(text);
+    if (parsed.message) message_.error(message::Text(parsed.message));
+    formulas_.storeGlobalFormat(parsed.format);
+}
+
+// A variable's name, or its value with the format its text shows ("$", "%", ",", the decimals).
+void Editor::StoreVariable() {
+    if (kind_ == EntryKind::VariableName)
+        formulas_.storeVariableName(cursor_.formulaPlace(), cursor_.variable, Trim(edit_.text));
+    else
+        formulas_.storeVariableValue(cursor_.variable, edit_.text);
+}
+
+// In a shown view only values, variable values, formats and settings may change; on a fill row
+// only its heading (and its view mark).
+bool Editor::EditRefused(bool numberCharacter) {
+    const Place place = cursor_.place;
+    const bool strips = place == Place::RowStrip || place == Place::ColumnStrip;
+    const bool marks = screen_ == Screen::View && strips;
+    if (cursor_.onFillRow() && (place == Place::Cell || (place == Place::RowStrip && !marks))) {
+        message_.error(message::text::CHANGE_DASHES_IN_HEADINGS);
+        return true;
+    }
+    if (place == Place::Calculator || !cursor_.viewShown()) return false;
+    if (place == Place::Cell && (kind_ == EntryKind::Comment || !numberCharacter)) {
+        message_.error(message::text::NO_COMMENTS_IN_VIEW);
+        return true;
+    }
+    const bool allowed = place == Place::Cell || place == Place::VariableValue || cursor_.onSettings() ||
+                         (screen_ == Screen::Formats && strips);
+    if (allowed) return false;
+    message_.error(message::text::CANNOT_CHANGE_IN_VIEW);
+    return true;
+}
+
+// ----- recalculation -----
 
 void Editor::Recalculate(bool forced) {
     formulas_.evaluator().clearUnknownMet();
-    formulas_.recalculate(forced, !messageShown_);
+    formulas_.recalculate(forced, !message_.shown());
     if (formulas_.evaluator().unknownMet()) ShowUnknownReference();
 }
 
 void Editor::ShowUnknownReference() {
-    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
-    ShowMessage(message::text::UNKNOWN_REFERENCE, true, true);
+    message_.showPrompt("");
+    message_.show(message::text::UNKNOWN_REFERENCE, true, true);
 }
 
 void Editor::ForcedRecalculation() {
-    ClearMessageLine();
-    if (targetState_ != 0) CancelTarget();
-    const bool automatic = sheet_.autoRecalc;
-    sheet_.autoRecalc = false;  // storing must not recalculate a second time
+    message_.clear();
+    const bool automatic = sheet_.holdAutoRecalc();  // storing must not recalculate a second time
     const bool stored = StoreEntry();
-    sheet_.autoRecalc = automatic;
-    if (!stored && errorThisKey_) return;
+    sheet_.resumeAutoRecalc(automatic);
+    if (!stored && message_.errorThisKey()) return;
     Recalculate(true);
 }
 
@@ -583,215 +597,178 @@ void Editor::SettleAfterGet() {
         [this, &reported](const formula::CompileError& error, formula::Axis axis, int number) {
             if (reported) return;
             reported = true;
-            ShowMessage(CompileErrorText(error, axis, number), true, true);
+            message_.show(CompileErrorText(error, axis, number), true, true);
         },
-        !messageShown_);
-    UpdateFormulaStrips();
+        !message_.shown());
+    formulas_.fitFormulaStrips();
     if (unknownMet) ShowUnknownReference();
 }
 
-// A formula that did not compile when it was not being typed: the error and the row or column.
-std::string Editor::CompileErrorText(const formula::CompileError& error, formula::Axis axis, int number) {
-    char where[16];
-    std::snprintf(where, sizeof where, "%4d", number);
-    return error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where;
+// ----- undo -----
+
+Editor::ChangeSite Editor::SiteOf(std::uint8_t key) {
+    const Mode* mode = active_;
+    const Mode* const modes[] = {&target_, &quickEntry_, &calculator_, &view_};
+    for (const Mode* starting : modes)
+        if (mode == nullptr && starting->StepStartsWith(key)) mode = starting;
+    return {key, kind_, cursor_.place, cursor_.rowNumber(), cursor_.columnNumber(), cursor_.variable, mode};
 }
 
-void Editor::ShowMessage(const std::string& message, bool error, bool beep) {
-    standingShown_ = false;
-    if (beep) console_.Beep();
-    forms_.CentreLine(error ? console::attr::ERROR : console::attr::FIELD, message, MESSAGE_LINE);
-    messageShown_ = true;
-    lastMessage_ = message;
-    lastMessageError_ = error;
-}
+namespace {
 
-void Editor::PleaseWait() {
-    if (pleaseWaitShown_) return;
-    pleaseWaitShown_ = true;
-    // Not a message to put back after message::text::RECALCULATING: the work it announces is then over.
-    forms_.CentreLine(console::attr::FIELD, message::text::PLEASE_WAIT, MESSAGE_LINE);
-    messageShown_ = true;
-    console_.UpdateScreen();
-}
-
-void Editor::StoreValue() {
-    if (!sheet_.growTo(RowNumber(), ColumnNumber(), model::GrowPlace::CellArea)) return;
-    formulas_.storeValue(CurrentPlace(), RowNumber(), ColumnNumber(), decimal::parseDecimal(text_));
-}
-
-void Editor::StoreComment() {
-    sheet_.deleteCommentAt(row_, column_);
-    const std::string text = Trim(text_);
-    if (!text.empty()) sheet_.addComment(row_, column_, text);
-    sheet_.rebuildDisplayOrder(0);  // blanks the cells the comment now lies over
-    sheet_.recalcNeeded = true;     // and what is computed from them
-}
-
-void Editor::StoreHeading() {
-    if (place_ == Place::RowHeading) {
-        if (sheet_.growTo(row_, 0, model::GrowPlace::RowSide)) StoreRowHeadingWithMarks();
-        return;
-    }
-    const int lastColumn = kind_ == EntryKind::GroupHeading ? GroupLast() : column_;
-    if (!sheet_.growTo(0, lastColumn, model::GrowPlace::ColumnSide, kind_ == EntryKind::GroupHeading)) return;
-    if (kind_ == EntryKind::GroupHeading) {
-        const int first = GroupFirst();
-        const int last = std::min(std::max(GroupLast(), first), sheet_.columnCount);
-        // The text fits a window when the window's slots, bars included, hold it.
-        const auto fits = [this](int from, int to, int length) {
-            return grid_.slotColumn(to) + grid_.slotWidth(to) - 1 - grid_.slotColumn(from) >= length;
-        };
-        formulas_.storeGroupHeading(CurrentPlace(), line_, first, last, text_, fits);
-        return;
-    }
-    StoreColumnHeadingsWithMarks();
-}
-
-// The formulas that a new row heading can resolve differently are compiled again around it.
-bool Editor::StoreRowHeadingWithMarks() { return formulas_.storeRowHeading(CurrentPlace(), row_, text_); }
-
-bool Editor::StoreColumnHeadingsWithMarks() {
-    std::array<std::string, model::MAX_HEADING_LINES> lines;
-    for (int l = 1; l <= model::MAX_HEADING_LINES; ++l)
-        lines[std::size_t(l - 1)] =
-            model_.memory.text.text(sheet_.columns[std::size_t(column_)].lines[std::size_t(l - 1)].text);
-    lines[std::size_t(line_ - 1)] = text_;
-    return formulas_.storeColumnHeadings(CurrentPlace(), column_, lines);
-}
-
-void Editor::StoreFormat() {
-    const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
-    if (parsed.message) Error(message::Text(parsed.message));
-    const auto percentChanged = [&](decimal::FormatCode old) {
-        return ((old ^ parsed.format) & decimal::FORMAT_PERCENT) != 0;
-    };
-    if (place_ == Place::RowStrip) {
-        if (!sheet_.growTo(RowNumber(), 0, model::GrowPlace::RowSide)) return;
-        decimal::FormatCode& format = sheet_.rows[std::size_t(RowNumber())].format;
-        if (percentChanged(format)) sheet_.recalcNeeded = true;
-        format = parsed.format;
-        for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
-        return;
-    }
-    if (!sheet_.growTo(0, ColumnNumber(), model::GrowPlace::ColumnSide)) return;
-    decimal::FormatCode& format = sheet_.columns[std::size_t(ColumnNumber())].format;
-    if (percentChanged(format)) sheet_.recalcNeeded = true;
-    format = parsed.format;
-    sheet_.recomputeValueWidth(ColumnNumber());
-}
-
-void Editor::StoreFormula() {
-    const auto end = text_.find_last_not_of(' ');
-    const std::string formula = end == std::string::npos ? std::string() : text_.substr(0, end + 1);
-    const bool onRow = place_ == Place::RowStrip;
-    if (onRow ? !sheet_.growTo(row_, 0, model::GrowPlace::RowSide)
-              : !sheet_.growTo(0, column_, model::GrowPlace::ColumnSide))
-        return;
-    const formula::Axis axis = onRow ? formula::Axis::Row : formula::Axis::Column;
-    const int number = onRow ? row_ : column_;
-    const formula::StoreOutcome outcome = formulas_.storeFormula(axis, number, formula, CurrentPlace());
-    if (!outcome.stored) {
-        // The old formula stays, and so does its text on the edit line.
-        const model::TextRef source =
-            onRow ? sheet_.rows[std::size_t(row_)].formulaSource : sheet_.columns[std::size_t(column_)].formulaSource;
-        Error(outcome.message);
-        text_ = model_.memory.text.text(source);
-        textPosition_ = 0;
-        formulaErrorShown_ = true;
-        return;
-    }
-    if (!onRow) sheet_.recomputeFormulaWidth(column_);
-    UpdateFormulaStrips();
-    if (!outcome.message.empty()) {
-        Error(outcome.message);
-        textPosition_ = outcome.position;
-        formulaErrorShown_ = true;
+// The step a command key made is named by the command.
+std::string CommandStepName(std::uint8_t pressed) {
+    switch (pressed) {
+        case key::F7: return "insert";
+        case key::SHIFT_F8: return "reuse";
+        case key::SHIFT_F7: return "delete";
+        case key::F8: return "copy";
+        case key::F5: return "recalculation";
+        case key::F2: return "quick entry";
+        case key::F3: return "view";
+        case key::SHIFT_F4: return "target solution";
+        default: return "";
     }
 }
 
-// The row strip is as wide as the longest row formula (9 to 25), the column strip as high as the
-// tallest column formula.
-void Editor::UpdateFormulaStrips() {
-    const model::TextHeap& heap = model_.memory.text;
-    int width = HEADINGS_LABEL_WIDTH;
-    for (int r = 1; r <= sheet_.rowCount; ++r)
-        width = std::max(width, std::min(heap.length(sheet_.rows[std::size_t(r)].formulaSource) + 1, FORMULA_LINE));
-    int lines = 1;
-    for (int c = 1; c <= sheet_.columnCount; ++c)
-        lines = std::max(lines, heap.length(sheet_.columns[std::size_t(c)].formulaSource) / FORMULA_LINE + 1);
-    sheet_.stripWidths[0] = width + sheet_.columnGap;
-    sheet_.stripHeights[0] = lines + sheet_.columnGap;
+// Any other step by the entry it changed.
+std::string EntryStepName(EntryKind kind, Place place, int row, int column, int variable) {
+    const std::string cell = RowText(row) + " " + ColumnText(column);
+    const std::string line = place == Place::RowStrip ? RowText(row) : ColumnText(column);
+    switch (kind) {
+        case EntryKind::Value: return "value at " + cell;
+        case EntryKind::Comment: return "comment at " + cell;
+        case EntryKind::RowHeading: return "heading of " + RowText(row);
+        case EntryKind::ColumnLine:
+        case EntryKind::GroupHeading: return "heading of " + ColumnText(column);
+        case EntryKind::Formula: return "formula of " + line;
+        case EntryKind::Format: return place == Place::GlobalFormat ? "global format" : "format of " + line;
+        case EntryKind::Setting:
+            return place == Place::MinimumWidth   ? "minimum width"
+                   : place == Place::GlobalFormat ? "global format"
+                                                  : "recalculation setting";
+        case EntryKind::VariableName: return "name of variable " + std::to_string(variable);
+        case EntryKind::VariableValue: return "value of variable " + std::to_string(variable);
+        case EntryKind::ViewMark: return "view mark";
+        case EntryKind::ViewName: return "view";
+        case EntryKind::Calculation: return "calculator result";
+    }
+    return "change";
 }
 
-void Editor::StoreSetting() {
-    if (place_ == Place::Recalculation) {
-        const auto first = text_.find_first_not_of(' ');
-        sheet_.autoRecalc = first != std::string::npos && model::Fold(std::uint8_t(text_[first])) == 'Y';
-        sheet_.recalcNeeded = sheet_.autoRecalc;
-        return;
-    }
-    if (place_ == Place::MinimumWidth) {
-        int width = decimal::numberFromText(text_);
-        if (width < 3) {
-            width = 3;
-            Error(message::text::COLUMNS_AT_LEAST_3);
-        } else if (width > model::MAX_WIDTH) {
-            width = model::MAX_WIDTH;
-            Error(message::text::COLUMNS_AT_MOST_25);
-        }
-        sheet_.minColumnWidth = width;
-        sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
-        return;
-    }
-    const decimal::ParsedFormat parsed = decimal::parseFormat(text_);
-    if (parsed.message) Error(message::Text(parsed.message));
-    if (((sheet_.globalFormat ^ parsed.format) & decimal::FORMAT_PERCENT) != 0) sheet_.recalcNeeded = true;
-    sheet_.globalFormat = parsed.format;
-    for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
-}
+}  // namespace
 
-// A variable's name, or its value with the format its text shows ("$", "%", ",", the decimals).
-void Editor::StoreVariable() {
-    for (int v = sheet_.variableCount + 1; v <= variable_; ++v)
-        sheet_.variables[std::size_t(v)] = model::VariableEntry{};
-    sheet_.variableCount = std::max(sheet_.variableCount, variable_);
-    model::VariableEntry& v = sheet_.variables[std::size_t(variable_)];
-    if (kind_ == EntryKind::VariableName) {
-        formulas_.storeVariableName(CurrentPlace(), variable_, Trim(text_));
-        return;
-    }
-    v.value = decimal::parseDecimal(text_);
-    if (!Trim(text_).empty()) {
-        decimal::FormatCode format = 0;
-        if (text_.find('$') != std::string::npos) format |= decimal::FORMAT_CURRENCY;
-        if (text_.find('%') != std::string::npos) format |= decimal::FORMAT_PERCENT;
-        if (text_.find(',') != std::string::npos) format |= decimal::FORMAT_SEPARATORS;
-        const auto point = text_.find('.');
-        if (point != std::string::npos) {
-            int places = 0;
-            for (std::size_t i = point + 1; i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i])); ++i)
-                ++places;
-            format |= decimal::FormatCode(std::min(places, 15));
-        }
-        v.format = format;
-    }
-    sheet_.recomputeVariableWidths(variable_);
-    sheet_.recalcNeeded = true;
-}
-
-void Editor::ToggleVariables() {
-    if (!StoreEntry()) return;
-    if (grid_.VariablesShown()) {
-        grid_.ShowVariables(false);
-        if (OnVariables()) place_ = Place::Cell;
+// A replaced Working Copy starts a history of its own; a change made from the main menu
+// (a consolidation, an import, clearing the values) is a step like any other.
+void Editor::StartHistory() {
+    if (forgetHistory_) {
+        history_.reset(model_);
+        forgetHistory_ = false;
     } else {
-        if (!RoomFor(screen_, true)) return Error(message::text::SCREEN_FULL);
-        grid_.ShowVariables(true);
-        place_ = Place::VariableName;
-        variable_ = 1;
+        history_.record(model_, shell_.MenuChange.empty() ? "change" : shell_.MenuChange);
     }
+    shell_.MenuChange.clear();
+    // Design/Edit is entered on a sheet just saved or got: undoing back to here changes nothing.
+    if (!sheet_.unsavedChanges) history_.markSaved();
+}
+
+// A key that ran short of memory had its change rolled back: what is left of it is no change of
+// its own. A mode decides how its keys' changes make steps: one for the whole mode, or none of
+// their own.
+void Editor::RecordChange(const ChangeSite& site, bool shortage) {
+    if (site.pressed == key::CTRL_Z || site.pressed == key::CTRL_Y) return;  // the history moved itself
+    const StepRule rule = site.mode != nullptr ? site.mode->Steps() : StepRule::Own;
+    std::string name = CommandStepName(site.pressed);
+    if (name.empty() && site.mode != nullptr) name = site.mode->StepName();
+    if (name.empty()) name = EntryStepName(site.kind, site.place, site.row, site.column, site.variable);
+    const bool joins = rule == StepRule::JoinPrevious || (rule == StepRule::OneForTheMode && modeStepOpen_);
+    if (history_.record(model_, name, shortage || joins) && rule == StepRule::OneForTheMode) modeStepOpen_ = true;
+    if (active_ == nullptr || active_->Steps() != StepRule::OneForTheMode) modeStepOpen_ = false;
+}
+
+// Typing not yet stored is undone first, on its own. The cursor stays where it is, within what
+// the sheet now has.
+void Editor::UndoOrRedo(bool undo) {
+    if (undo && edit_.changed) {
+        LoadEntry();
+        message_.show(std::string(message::text::UNDONE) + "typing", false, false);
+        return;
+    }
+    const std::optional<std::string> what = undo ? history_.undo(model_) : history_.redo(model_);
+    if (!what) {
+        // Only steps that changed nothing of the sheet may have moved.
+        LoadEntry();
+        console_.Beep();
+        return;
+    }
+    for (int i = 0; Mode* mode = ModeAsked(i); ++i) mode->SheetRestored();
+    cursor_.keepWithinSheet();
     LoadEntry();
+    RedrawFromBlank();
+    message_.show(std::string(undo ? message::text::UNDONE : message::text::REDONE) + *what, false, false);
+}
+
+// ----- the entry's window -----
+
+int Editor::GroupFirst() const {
+    const model::TextRef group =
+        cursor_.column <= sheet_.columnCount
+            ? sheet_.columns[std::size_t(cursor_.column)].lines[std::size_t(cursor_.line - 1)].group
+            : model::EMPTY_TEXT;
+    return group != model::EMPTY_TEXT ? sheet_.groupFirst(group) : cursor_.column;
+}
+
+int Editor::GroupLast() const {
+    const int first = GroupFirst();
+    const model::TextRef group = first <= sheet_.columnCount
+                                     ? sheet_.columns[std::size_t(first)].lines[std::size_t(cursor_.line - 1)].group
+                                     : model::EMPTY_TEXT;
+    int last = group != model::EMPTY_TEXT ? sheet_.groupLast(group) : first;
+    // The window reaches over as many following columns as the typed text needs.
+    const auto end = edit_.text.find_last_not_of(' ');
+    const int length = end == std::string::npos ? 0 : int(end) + 1;
+    while (last < model::MAX_COLUMNS &&
+           grid_.slotColumn(last) + grid_.slotWidth(last) - 1 - grid_.slotColumn(first) < length)
+        ++last;
+    return last;
+}
+
+int Editor::EntryWidth() const {
+    switch (cursor_.place) {
+        case Place::RowHeading: return grid_.rowHeadingsWidth();
+        case Place::RowStrip: return grid_.stripWidth();
+        case Place::ColumnStrip: return std::min(grid_.slotWidth(cursor_.column) - 1, 4);
+        case Place::MinimumWidth: return 2;
+        case Place::Recalculation: return 3;
+        case Place::VariableName:
+        case Place::VariableValue: return std::min(grid_.variableWidth(cursor_.variable) - 1, MAX_ENTRY);
+        case Place::GlobalFormat: return 4;
+        case Place::ViewName: return model::VIEW_NAME_LENGTH;
+        case Place::Calculator: return console::SCREEN_COLUMNS;
+        default: break;
+    }
+    // A comment runs on over the following slots up to the screen's edge, a group heading over
+    // the slots of its window.
+    if (kind_ == EntryKind::Comment) return console::SCREEN_COLUMNS - grid_.slotColumn(cursor_.column);
+    if (kind_ == EntryKind::GroupHeading)
+        return std::min(console::SCREEN_COLUMNS, grid_.slotColumn(GroupLast()) + grid_.slotWidth(GroupLast())) - 1 -
+               grid_.slotColumn(GroupFirst());
+    return std::min(grid_.slotWidth(cursor_.column) - 1 - sheet_.columnGap, MAX_ENTRY);
+}
+
+std::string Editor::LoadedRowHeading() const {
+    if (cursor_.rowNumber() > sheet_.rowCount) return {};
+    const model::RowEntry& row = sheet_.rows[std::size_t(cursor_.rowNumber())];
+    if (row.heading != model::EMPTY_TEXT) return std::string(row.indent, ' ') + model_.memory.text.text(row.heading);
+    if (row.isFill()) return std::string(8, char(row.lineKind));
+    return {};
+}
+
+// A comment holds 230 characters, and no more than the columns up to the last one can show.
+int Editor::CommentLimit() const {
+    int room = 0;
+    for (int c = cursor_.column; c <= model::MAX_COLUMNS && room < MAX_COMMENT; ++c) room += sheet_.displayedWidth(c);
+    return std::min(room, MAX_COMMENT);
 }
 
 // Headings, strips and the variables must leave room for a row above the message line.
@@ -805,19 +782,15 @@ bool Editor::RoomFor(Screen screen, bool variables) const {
 
 void Editor::SwitchScreen(Screen screen) {
     if (!StoreEntry()) return;
-    if (!RoomFor(screen, grid_.VariablesShown())) return Error(message::text::SCREEN_FULL);
-    if (screen_ == Screen::View && screen != Screen::View) {
-        viewDefining_ = 0;
-        grid_.SetViewScreen(viewChoice_, 0);
-        if (standingShown_) ClearMessageLine();
-    }
+    if (!RoomFor(screen, grid_.VariablesShown())) return message_.error(message::text::SCREEN_FULL);
+    if (screen_ == Screen::View && screen != Screen::View) view_.End();
     screen_ = screen;
     grid_.SetScreen(screen);
     // Leaving the Formats screen, a cursor on its strips or fields goes back to the grid.
     if (screen == Screen::Normal) {
-        if (place_ == Place::RowStrip) place_ = Place::RowHeading;
-        if (place_ == Place::ColumnStrip || Settings()) place_ = Place::ColumnHeading;
-        line_ = std::min(line_, sheet_.headingLineCount);
+        if (cursor_.place == Place::RowStrip) cursor_.place = Place::RowHeading;
+        if (cursor_.place == Place::ColumnStrip || cursor_.onSettings()) cursor_.place = Place::ColumnHeading;
+        cursor_.line = std::min(cursor_.line, sheet_.headingLineCount);
     }
     LoadEntry();
 }
@@ -826,98 +799,95 @@ void Editor::SwitchScreen(Screen screen) {
 // comments in lines from their first slot to the screen's edge. 0 for one-line entries.
 int Editor::LineWidth() const {
     if (kind_ == EntryKind::Formula) return FORMULA_LINE;
-    if (kind_ == EntryKind::Comment) return std::max(console::SCREEN_COLUMNS - grid_.slotColumn(column_), 1);
+    if (kind_ == EntryKind::Comment) return std::max(console::SCREEN_COLUMNS - grid_.slotColumn(cursor_.column), 1);
     return 0;
 }
 
 // ----- movement -----
 
 void Editor::MoveTo(Place place, int row, int column, int line) {
-    if (place_ == Place::Calculator) return;  // the calculator line is left only by F4 or Esc
-    if (!StoreEntry()) return;                // an error while storing keeps the cursor where it is
-    place_ = place;
-    row_ = std::clamp(row, 1, LastRowPosition());
-    column_ = std::clamp(column, 1, LastColumnPosition());
-    line_ = std::clamp(line, 1, sheet_.headingLineCount);
+    if (cursor_.place == Place::Calculator) return;  // the calculator line is left only by F4 or Esc
+    if (!StoreEntry()) return;                       // an error while storing keeps the cursor where it is
+    cursor_.place = place;
+    cursor_.row = std::clamp(row, 1, cursor_.lastRowPosition());
+    cursor_.column = std::clamp(column, 1, cursor_.lastColumnPosition());
+    cursor_.line = std::clamp(line, 1, sheet_.headingLineCount);
     LoadEntry();
-    FillQuickEntry();
+    if (active_ != nullptr) active_->Arrived();
 }
 
 // Enter goes to the start of the next line of an entry of several lines. From its last line it
 // stores the entry: a variable's value and the settings fields keep the cursor, elsewhere it
 // moves down.
 void Editor::PressEnter() {
-    if (place_ == Place::ViewName) {
-        StoreViewName(true);
-        return;
-    }
-    if (place_ == Place::Calculator) return Calculate();
     if (const int width = LineWidth(); width > 0) {
-        const int nextLine = textPosition_ / width + 1;
-        if (nextLine <= int(text_.size()) / width) {
-            textPosition_ = nextLine * width;
+        const int nextLine = edit_.position / width + 1;
+        if (nextLine <= int(edit_.text.size()) / width) {
+            edit_.position = nextLine * width;
             return;
         }
     }
-    const bool staysInPlace = place_ == Place::VariableValue || place_ == Place::MinimumWidth ||
-                              place_ == Place::GlobalFormat || place_ == Place::Recalculation;
-    if (staysInPlace) return MoveTo(place_, row_, column_, line_);
+    const bool staysInPlace = cursor_.place == Place::VariableValue || cursor_.place == Place::MinimumWidth ||
+                              cursor_.place == Place::GlobalFormat || cursor_.place == Place::Recalculation;
+    if (staysInPlace) return MoveTo(cursor_.place, cursor_.row, cursor_.column, cursor_.line);
     MoveVertically(1);
 }
 
 void Editor::MoveVertically(int step) {
     // Up and Down go from line to line inside an entry of several lines first.
     if (const int width = LineWidth(); width > 0) {
-        const int lines = int(text_.size()) / width + 1;
-        const int line = textPosition_ / width + step;
+        const int lines = int(edit_.text.size()) / width + 1;
+        const int line = edit_.position / width + step;
         if (line >= 0 && line < lines) {
-            textPosition_ = std::min(textPosition_ + step * width, int(text_.size()));
+            edit_.position = std::min(edit_.position + step * width, int(edit_.text.size()));
             return;
         }
     }
     if (MoveVerticallyAboveTheGrid(step)) return;
-    if (step < 0 && row_ == 1) {
+    if (step < 0 && cursor_.row == 1) {
         const int firstColumn = std::max(grid_.firstShownColumn(), 1);
-        if (place_ != Place::Cell && grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
-        return MoveTo(Place::ColumnHeading, row_, place_ == Place::Cell ? column_ : firstColumn, 1);
+        if (cursor_.place != Place::Cell && grid_.VariablesShown())
+            return MoveTo(Place::VariableValue, cursor_.row, cursor_.column);
+        return MoveTo(Place::ColumnHeading, cursor_.row, cursor_.place == Place::Cell ? cursor_.column : firstColumn,
+                      1);
     }
-    if (step > 0 && row_ == LastRowPosition()) return Error(message::text::LAST_ROW);
-    MoveTo(place_, row_ + step, column_);
+    if (step > 0 && cursor_.row == cursor_.lastRowPosition()) return message_.error(message::text::LAST_ROW);
+    MoveTo(cursor_.place, cursor_.row + step, cursor_.column);
 }
 
 // Up or Down among the settings fields, the variables, the column strip and the column headings;
 // false when the cursor is on a row (a cell, a row heading, the row strip).
 bool Editor::MoveVerticallyAboveTheGrid(int step) {
-    switch (place_) {
+    switch (cursor_.place) {
         case Place::MinimumWidth:
         case Place::GlobalFormat:
         case Place::Recalculation:
         case Place::ViewName:
             if (step < 0) return true;
             if (grid_.VariablesShown())
-                MoveTo(Place::VariableName, row_, column_);
+                MoveTo(Place::VariableName, cursor_.row, cursor_.column);
             else
                 MoveFromSettings();
             return true;
         case Place::VariableName:
             if (step > 0)
-                MoveTo(Place::VariableValue, row_, column_);
+                MoveTo(Place::VariableValue, cursor_.row, cursor_.column);
             else
-                MoveToSettingsAbove(grid_.variableColumn(variable_));
+                MoveToSettingsAbove(grid_.variableColumn(cursor_.variable));
             return true;
         case Place::VariableValue:
             if (step < 0)
-                MoveTo(Place::VariableName, row_, column_);
+                MoveTo(Place::VariableName, cursor_.row, cursor_.column);
             else
                 MoveFromVariableValue();
             return true;
         case Place::ColumnStrip:
             if (step > 0)
-                MoveTo(Place::ColumnHeading, row_, column_, sheet_.headingLineCount);
+                MoveTo(Place::ColumnHeading, cursor_.row, cursor_.column, sheet_.headingLineCount);
             else if (grid_.VariablesShown())
-                MoveTo(Place::VariableValue, row_, column_);
+                MoveTo(Place::VariableValue, cursor_.row, cursor_.column);
             else
-                MoveToSettingsAbove(grid_.slotColumn(column_));
+                MoveToSettingsAbove(grid_.slotColumn(cursor_.column));
             return true;
         case Place::ColumnHeading: MoveFromColumnHeading(step); return true;
         default: return false;
@@ -925,65 +895,67 @@ bool Editor::MoveVerticallyAboveTheGrid(int step) {
 }
 
 void Editor::MoveFromColumnHeading(int step) {
-    if (step > 0 && line_ == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), column_);
-    if (step < 0 && line_ == sheet_.headingLineCount) {
-        if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, row_, column_);
-        if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, row_, column_);
+    if (step > 0 && cursor_.line == 1) return MoveTo(Place::Cell, grid_.firstShownRow(), cursor_.column);
+    if (step < 0 && cursor_.line == sheet_.headingLineCount) {
+        if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, cursor_.row, cursor_.column);
+        if (grid_.VariablesShown()) return MoveTo(Place::VariableValue, cursor_.row, cursor_.column);
         return;  // on the normal screen nothing lies above the top heading line
     }
-    MoveTo(Place::ColumnHeading, row_, column_, line_ - step);
+    MoveTo(Place::ColumnHeading, cursor_.row, cursor_.column, cursor_.line - step);
 }
 
 // Up into the settings fields of the Formats or Formulas screen from below a screen column.
 void Editor::MoveToSettingsAbove(int screenColumn) {
     if (screen_ == Screen::Formats)
-        MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, row_, column_);
-    if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, row_, column_);
-    if (screen_ == Screen::View) MoveTo(Place::ViewName, row_, column_);
+        MoveTo(screenColumn > 44 ? Place::GlobalFormat : Place::MinimumWidth, cursor_.row, cursor_.column);
+    if (screen_ == Screen::Formulas) MoveTo(Place::Recalculation, cursor_.row, cursor_.column);
+    if (screen_ == Screen::View) MoveTo(Place::ViewName, cursor_.row, cursor_.column);
 }
 
 // Down from a variable's value: the grid under it, a strip or the top heading line.
 void Editor::MoveFromVariableValue() {
-    const int screenColumn = grid_.variableColumn(variable_);
+    const int screenColumn = grid_.variableColumn(cursor_.variable);
     const int firstColumn = std::max(grid_.firstShownColumn(), 1);
     if (screenColumn < grid_.slotColumn(firstColumn))
-        return MoveTo(screen_ != Screen::Normal ? Place::RowStrip : Place::RowHeading, grid_.firstShownRow(), column_);
+        return MoveTo(screen_ != Screen::Normal ? Place::RowStrip : Place::RowHeading, grid_.firstShownRow(),
+                      cursor_.column);
     int position = firstColumn;
     while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
-    if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, row_, position);
-    MoveTo(Place::ColumnHeading, row_, position, sheet_.headingLineCount);
+    if (screen_ != Screen::Normal) return MoveTo(Place::ColumnStrip, cursor_.row, position);
+    MoveTo(Place::ColumnHeading, cursor_.row, position, sheet_.headingLineCount);
 }
 
 void Editor::MoveVariable(int step) {
-    if (step < 0 && variable_ == 1) {
-        if (place_ == Place::VariableName && screen_ != Screen::Normal) MoveTo(SettingsFieldAtLeft(), row_, column_);
+    if (step < 0 && cursor_.variable == 1) {
+        if (cursor_.place == Place::VariableName && screen_ != Screen::Normal)
+            MoveTo(SettingsFieldAtLeft(), cursor_.row, cursor_.column);
         return;
     }
-    if (step > 0 && variable_ == model::MAX_VARIABLES) return Error(message::text::LAST_VARIABLE);
+    if (step > 0 && cursor_.variable == model::MAX_VARIABLES) return message_.error(message::text::LAST_VARIABLE);
     if (!StoreEntry()) return;
-    variable_ += step;
+    cursor_.variable += step;
     LoadEntry();
 }
 
 // Down from a settings field: the grid under the field's screen column.
 void Editor::MoveFromSettings() {
-    const int screenColumn = place_ == Place::MinimumWidth    ? MIN_WIDTH_FIELD_COLUMN
-                             : place_ == Place::Recalculation ? RECALCULATION_FIELD_COLUMN
-                             : place_ == Place::ViewName      ? VIEW_NAME_FIELD_COLUMN
-                                                              : GLOBAL_FORMAT_FIELD_COLUMN;
+    const int screenColumn = cursor_.place == Place::MinimumWidth    ? MIN_WIDTH_FIELD_COLUMN
+                             : cursor_.place == Place::Recalculation ? RECALCULATION_FIELD_COLUMN
+                             : cursor_.place == Place::ViewName      ? VIEW_NAME_FIELD_COLUMN
+                                                                     : GLOBAL_FORMAT_FIELD_COLUMN;
     if (screenColumn < grid_.slotColumn(grid_.firstShownColumn()))
-        return MoveTo(Place::RowStrip, grid_.firstShownRow(), column_);
+        return MoveTo(Place::RowStrip, grid_.firstShownRow(), cursor_.column);
     int position = grid_.firstShownColumn();
     while (position < grid_.lastShownColumn() && grid_.slotColumn(position + 1) <= screenColumn) ++position;
-    MoveTo(Place::ColumnStrip, row_, position);
+    MoveTo(Place::ColumnStrip, cursor_.row, position);
 }
 
 void Editor::MoveHorizontally(int step) {
-    const int next = textPosition_ + step;
+    const int next = edit_.position + step;
     const int limit = kind_ == EntryKind::Formula ? MAX_FORMULA : MAX_COMMENT;
-    const int end = LineWidth() > 0 ? std::min(int(text_.size()), limit - 1) + 1 : EntryWidth();
+    const int end = LineWidth() > 0 ? std::min(int(edit_.text.size()), limit - 1) + 1 : EntryWidth();
     if (next >= 0 && next < end) {
-        textPosition_ = next;
+        edit_.position = next;
         return;
     }
     NextColumn(step);
@@ -991,41 +963,42 @@ void Editor::MoveHorizontally(int step) {
 
 void Editor::NextColumn(int step) {
     const int firstColumn = std::max(grid_.firstShownColumn(), 1);
-    switch (place_) {
+    switch (cursor_.place) {
         case Place::RowStrip:
-            if (step > 0) MoveTo(Place::RowHeading, row_, column_);
+            if (step > 0) MoveTo(Place::RowHeading, cursor_.row, cursor_.column);
             return;
         case Place::RowHeading:
             if (step > 0)
-                MoveTo(Place::Cell, row_, firstColumn);
+                MoveTo(Place::Cell, cursor_.row, firstColumn);
             else if (screen_ != Screen::Normal)
-                MoveTo(Place::RowStrip, row_, column_);
+                MoveTo(Place::RowStrip, cursor_.row, cursor_.column);
             return;
         case Place::MinimumWidth:
-            if (step > 0) MoveTo(Place::GlobalFormat, row_, column_);
+            if (step > 0) MoveTo(Place::GlobalFormat, cursor_.row, cursor_.column);
             return;
         case Place::GlobalFormat:
         case Place::Recalculation:
         case Place::ViewName:
             if (step < 0) {
-                if (place_ == Place::GlobalFormat) MoveTo(Place::MinimumWidth, row_, column_);
+                if (cursor_.place == Place::GlobalFormat) MoveTo(Place::MinimumWidth, cursor_.row, cursor_.column);
             } else if (grid_.VariablesShown()) {
-                MoveTo(Place::VariableName, row_, column_);
+                MoveTo(Place::VariableName, cursor_.row, cursor_.column);
             } else {
-                MoveTo(Place::ColumnStrip, row_, firstColumn);
+                MoveTo(Place::ColumnStrip, cursor_.row, firstColumn);
             }
             return;
         case Place::VariableName:
         case Place::VariableValue: return MoveVariable(step);
         default: break;
     }
-    if (step < 0 && column_ == 1) {
-        if (place_ == Place::Cell) MoveTo(Place::RowHeading, row_, column_);
-        if (place_ == Place::ColumnStrip && !grid_.VariablesShown()) MoveTo(SettingsFieldAtLeft(), row_, column_);
+    if (step < 0 && cursor_.column == 1) {
+        if (cursor_.place == Place::Cell) MoveTo(Place::RowHeading, cursor_.row, cursor_.column);
+        if (cursor_.place == Place::ColumnStrip && !grid_.VariablesShown())
+            MoveTo(SettingsFieldAtLeft(), cursor_.row, cursor_.column);
         return;
     }
-    if (step > 0 && column_ == LastColumnPosition()) return Error(message::text::LAST_COLUMN);
-    MoveTo(place_, row_, column_ + step, line_);
+    if (step > 0 && cursor_.column == cursor_.lastColumnPosition()) return message_.error(message::text::LAST_COLUMN);
+    MoveTo(cursor_.place, cursor_.row, cursor_.column + step, cursor_.line);
 }
 
 // A screenful up: the rows that end just above the former first row; the cursor to the new first.
@@ -1033,25 +1006,24 @@ void Editor::PageUp() {
     if (grid_.firstShownRow() == 1) return;
     const int first = grid_.FirstRowOfPageEndingAt(grid_.firstShownRow() - 1);
     grid_.SetFirstShownRow(first);
-    MoveTo(place_ == Place::ColumnHeading || OnVariables() || Settings() ? Place::Cell : place_, first, column_);
+    MoveTo(cursor_.place == Place::ColumnHeading || cursor_.onVariables() || cursor_.onSettings() ? Place::Cell
+                                                                                                  : cursor_.place,
+           first, cursor_.column);
 }
 
 // A screenful down: the former last row shown becomes the first, and the cursor keeps its
 // distance from the first row as far as the rows still fit.
 void Editor::PageDown() {
-    if (grid_.lastShownRow() >= LastRowPosition()) return;
+    if (grid_.lastShownRow() >= cursor_.lastRowPosition()) return;
     const int oldFirst = grid_.firstShownRow();
     const int first = grid_.lastShownRow() == oldFirst ? oldFirst + 1 : grid_.lastShownRow();
     grid_.SetFirstShownRow(first);
-    const bool onRow = OnRow();
-    int row = first + (onRow ? std::max(row_ - oldFirst, 0) : 0);
+    const bool onRow = cursor_.onRow();
+    int row = first + (onRow ? std::max(cursor_.row - oldFirst, 0) : 0);
     const int lastThatFits = std::min(first + (grid_.lastShownRow() - oldFirst), model::MAX_ROWS);
     row = std::min(row, lastThatFits);
-    MoveTo(onRow ? place_ : Place::Cell, row, column_);
+    MoveTo(onRow ? cursor_.place : Place::Cell, row, cursor_.column);
 }
-
-int Editor::LastRowInUse() const { return ViewShown() ? sheet_.order.shownRows : sheet_.rowCount; }
-int Editor::LastColumnInUse() const { return ViewShown() ? sheet_.order.shownColumns : sheet_.columnCount; }
 
 // The settings field the cursor reaches going left or up from the strips and variables.
 Place Editor::SettingsFieldAtLeft() const {
@@ -1062,15 +1034,11 @@ Place Editor::SettingsFieldAtLeft() const {
 
 // ----- the screen -----
 
-void Editor::Error(const std::string& message) {
-    if (errorThisKey_) return;  // only the first error of a key is shown
-    errorThisKey_ = true;
-    ShowMessage(message, true, true);
-}
+// ----- the screen -----
 
 int Editor::EntryScreenLine() const {
-    switch (place_) {
-        case Place::ColumnHeading: return grid_.headingLine(line_);
+    switch (cursor_.place) {
+        case Place::ColumnHeading: return grid_.headingLine(cursor_.line);
         case Place::ColumnStrip: return grid_.columnStripLine();
         case Place::MinimumWidth:
         case Place::GlobalFormat:
@@ -1079,13 +1047,13 @@ int Editor::EntryScreenLine() const {
         case Place::Calculator: return STATUS_LINE;
         case Place::VariableName: return grid_.settingsLines() + 1;
         case Place::VariableValue: return grid_.settingsLines() + 2;
-        default: return grid_.rowLine(row_);
+        default: return grid_.rowLine(cursor_.row);
     }
 }
 
 // Settings fields start with a blank; their text follows it.
 int Editor::EntryScreenColumn() const {
-    switch (place_) {
+    switch (cursor_.place) {
         case Place::RowHeading: return grid_.rowHeadingsColumn();
         case Place::RowStrip: return 0;
         case Place::MinimumWidth: return MIN_WIDTH_FIELD_COLUMN + 1;
@@ -1094,8 +1062,8 @@ int Editor::EntryScreenColumn() const {
         case Place::ViewName: return VIEW_NAME_FIELD_COLUMN;
         case Place::Calculator: return 0;
         case Place::VariableName:
-        case Place::VariableValue: return grid_.variableColumn(variable_);
-        default: return grid_.slotColumn(kind_ == EntryKind::GroupHeading ? GroupFirst() : column_);
+        case Place::VariableValue: return grid_.variableColumn(cursor_.variable);
+        default: return grid_.slotColumn(kind_ == EntryKind::GroupHeading ? GroupFirst() : cursor_.column);
     }
 }
 
@@ -1120,7 +1088,8 @@ shell::Region RegionOf(Place place, Screen screen) {
 }  // namespace
 
 void Editor::DrawEntry() {
-    const shell::Region regionCode = kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(place_, screen_);
+    const shell::Region regionCode =
+        kind_ == EntryKind::Formula ? shell::Region::Formulas : RegionOf(cursor_.place, screen_);
     const auto& region = tables_.attributesOf(regionCode);
     if (LineWidth() > 0) return DrawLinesEntry(region);
     const int line = EntryScreenLine();
@@ -1130,14 +1099,14 @@ void Editor::DrawEntry() {
     for (int i = 0; i < width && column + i < console::SCREEN_COLUMNS; ++i) {
         const int at = console::ScreenImage::at(line, column + i);
         // The name field's text is the editor's own: the grid draws the field blank.
-        if (entryChanged_ || place_ == Place::ViewName)
+        if (edit_.changed || cursor_.place == Place::ViewName)
             image.characters[std::size_t(at)] =
-                i < int(text_.size()) ? std::uint8_t(text_[std::size_t(i)]) : std::uint8_t(' ');
-        image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
+                i < int(edit_.text.size()) ? std::uint8_t(edit_.text[std::size_t(i)]) : std::uint8_t(' ');
+        image.attributes[std::size_t(at)] = edit_.changed ? region.typing : region.highlight;
     }
     console_.RefreshRectangle(column, line, column + width - 1, line);
-    console_.SetCursorShape(inserting_ ? console::CursorKind::Insert : console::CursorKind::Normal);
-    console_.SetCursor(line, std::min(column + textPosition_, console::SCREEN_COLUMNS - 1));
+    console_.SetCursorShape(edit_.inserting ? console::CursorKind::Insert : console::CursorKind::Normal);
+    console_.SetCursor(line, std::min(column + edit_.position, console::SCREEN_COLUMNS - 1));
 }
 
 // An entry of several lines: a formula in its strip, or a comment being typed, which runs on
@@ -1147,25 +1116,25 @@ void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
     const int top = EntryScreenLine();
     const int left = EntryScreenColumn();
     int width = lineWidth;
-    int lines = std::min(int(text_.size()) / lineWidth + 1, LAST_GRID_LINE + 1 - top);
+    int lines = std::min(int(edit_.text.size()) / lineWidth + 1, LAST_GRID_LINE + 1 - top);
     if (kind_ == EntryKind::Formula) {
-        width = place_ == Place::RowStrip ? grid_.stripWidth() : grid_.slotWidth(column_) - 1;
-        lines = place_ == Place::RowStrip ? grid_.rowHeight(row_) : grid_.stripHeight();
+        width = cursor_.place == Place::RowStrip ? grid_.stripWidth() : grid_.slotWidth(cursor_.column) - 1;
+        lines = cursor_.place == Place::RowStrip ? grid_.rowHeight(cursor_.row) : grid_.stripHeight();
     }
     auto& image = console_.Image();
     for (int line = 0; line < lines; ++line)
         for (int i = 0; i < std::min(width, lineWidth) && left + i < console::SCREEN_COLUMNS; ++i) {
             const int at = console::ScreenImage::at(top + line, left + i);
             const std::size_t index = std::size_t(line * lineWidth + i);
-            if (entryChanged_)
+            if (edit_.changed)
                 image.characters[std::size_t(at)] =
-                    index < text_.size() ? std::uint8_t(text_[index]) : std::uint8_t(' ');
-            image.attributes[std::size_t(at)] = entryChanged_ ? region.typing : region.highlight;
+                    index < edit_.text.size() ? std::uint8_t(edit_.text[index]) : std::uint8_t(' ');
+            image.attributes[std::size_t(at)] = edit_.changed ? region.typing : region.highlight;
         }
     console_.RefreshRectangle(left, top, left + width - 1, top + lines - 1);
-    console_.SetCursorShape(inserting_ ? console::CursorKind::Insert : console::CursorKind::Normal);
-    console_.SetCursor(std::min(top + textPosition_ / lineWidth, LAST_GRID_LINE),
-                       std::min(left + std::min(textPosition_ % lineWidth, width - 1), console::SCREEN_COLUMNS - 1));
+    console_.SetCursorShape(edit_.inserting ? console::CursorKind::Insert : console::CursorKind::Normal);
+    console_.SetCursor(std::min(top + edit_.position / lineWidth, LAST_GRID_LINE),
+                       std::min(left + std::min(edit_.position % lineWidth, width - 1), console::SCREEN_COLUMNS - 1));
 }
 
 void Editor::DrawStatusLine() {
@@ -1177,19 +1146,19 @@ void Editor::DrawStatusLine() {
     put(1, console::KeyName(key::F1) + "-Help");
     const std::string name = shell_.WorkingCopyName;
     put(12, name.substr(name.find_last_of('/') + 1).substr(0, 14));
-    if (ViewShown()) {
+    if (cursor_.viewShown()) {
         put(27, "View: ");
         put(33, sheet_.views[std::size_t(sheet_.currentView)].name());
     }
-    put(49, inserting_ ? "Inserting" : "Replacing");
+    put(49, edit_.inserting ? "Inserting" : "Replacing");
     const std::string full = std::to_string(model_.memory.percentFull()) + "% Full";
     put(69 - int(full.size()), full);
-    if (OnVariables()) {
+    if (cursor_.onVariables()) {
         put(73, " Var #  ");
-        put(79, std::to_string(variable_));
+        put(79, std::to_string(cursor_.variable));
     }
-    if (OnRow()) put(73, "R" + std::to_string(row_));
-    if (OnColumn()) put(78, "C" + std::to_string(column_));
+    if (cursor_.onRow()) put(73, "R" + std::to_string(cursor_.row));
+    if (cursor_.onColumn()) put(78, "C" + std::to_string(cursor_.column));
     console_.WriteText(status, 25, 0, STATUS_LINE);
 }
 
@@ -1203,26 +1172,20 @@ void Editor::RedrawFromBlank() {
 
 void Editor::Draw() {
     // A value or heading being typed widens its column (or the row headings) to hold it.
-    const int needed = int(text_.size()) + 1;
+    const int needed = int(edit_.text.size()) + 1;
     const bool widens = kind_ == EntryKind::Value || kind_ == EntryKind::ColumnLine || kind_ == EntryKind::RowHeading;
-    const bool typingRowFormula = entryChanged_ && kind_ == EntryKind::Formula && place_ == Place::RowStrip;
-    grid_.SetTypingHeight(typingRowFormula ? row_ : 0, int(text_.size()) / FORMULA_LINE + 1);
-    if (!entryChanged_ || !widens)
+    const bool typingRowFormula = edit_.changed && kind_ == EntryKind::Formula && cursor_.place == Place::RowStrip;
+    grid_.SetTypingHeight(typingRowFormula ? cursor_.row : 0, int(edit_.text.size()) / FORMULA_LINE + 1);
+    if (!edit_.changed || !widens)
         grid_.SetTypingWidth(-1, 0);
     else
-        grid_.SetTypingWidth(place_ == Place::RowHeading ? 0 : column_, needed);
-    if (OnVariables()) grid_.KeepVariableVisible(variable_);
-    if (place_ == Place::Calculator) {
-        const bool onCell = calculatorFrom_.place == Place::Cell;
-        if (!onCell) grid_.KeepVariableVisible(calculatorFrom_.variable);
-        grid_.FullRedraw(onCell ? calculatorFrom_.row : std::max(grid_.firstShownRow(), 1),
-                         onCell ? calculatorFrom_.column : std::max(grid_.firstShownColumn(), 1));
-        return DrawCalculator();
-    }
-    grid_.FullRedraw(OnRow() ? row_ : std::max(grid_.firstShownRow(), 1),
-                     OnColumn() ? column_ : std::max(grid_.firstShownColumn(), 1));
-    if (ViewShown() && !messageShown_)
-        forms_.CentreLine(console::attr::FIELD, prompts_[shell::PromptText::ShowEntireSheet], MESSAGE_LINE);
+        grid_.SetTypingWidth(cursor_.place == Place::RowHeading ? 0 : cursor_.column, needed);
+    if (cursor_.onVariables()) grid_.KeepVariableVisible(cursor_.variable);
+    if (active_ != nullptr && active_->Draw()) return;
+    grid_.FullRedraw(cursor_.onRow() ? cursor_.row : std::max(grid_.firstShownRow(), 1),
+                     cursor_.onColumn() ? cursor_.column : std::max(grid_.firstShownColumn(), 1));
+    if (cursor_.viewShown() && !message_.shown())
+        message_.showPrompt(parts_.prompts[shell::PromptText::ShowEntireSheet]);
     DrawStatusLine();
     DrawEntry();
 }

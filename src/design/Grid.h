@@ -29,7 +29,7 @@ inline constexpr int VARIABLE_LABEL_WIDTH = 7;  // "Value:" and one more
 inline constexpr int MIN_WIDTH_FIELD_COLUMN = 32;
 inline constexpr int GLOBAL_FORMAT_FIELD_COLUMN = 59;
 inline constexpr int RECALCULATION_FIELD_COLUMN = 45;
-inline constexpr int FORMULA_LINE = 25;  // characters of a formula on one line of its strip
+using model::FORMULA_LINE;
 
 enum class ScrollDirection { Up = 0, Down = 1, Left = 2, Right = 3 };
 

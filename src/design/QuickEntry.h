@@ -37,12 +37,4 @@ HeadingSeries AnalyseHeading(std::string_view heading, const MonthNames& months,
 // one higher; without a month the number), and the heading that says so.
 std::string NextHeading(HeadingSeries& series, const MonthNames& months);
 
-struct QuickEntry {
-    enum class Learned : std::uint8_t { Nothing, Heading, Value };
-    bool active = false;
-    Learned learned = Learned::Nothing;
-    HeadingSeries series;
-    decimal::Decimal value{};
-};
-
 }  // namespace design

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "console/KeyCodes.h"
-#include "design/Editor.h"
+#include "design/StructureCommands.h"
 #include "message/Messages.h"
 
 namespace design {
@@ -18,14 +18,14 @@ int FormulaLines(int length) { return length / FORMULA_LINE + 1; }
 
 }  // namespace
 
-void Editor::StructureCommand(Structure command) {
-    if (sheet_.currentView != 0) return Error(message::text::NOT_IN_VIEW);
-    if (Settings()) return Error(message::text::NOT_HERE);
-    if (!StoreEntry()) return;
+void StructureCommands::Run(Structure command) {
+    if (sheet_.currentView != 0) return parts_.message.error(message::text::NOT_IN_VIEW);
+    if (cursor_.onSettings()) return parts_.message.error(message::text::NOT_HERE);
+    if (!host_.StoreEntry()) return;
     Kind kind = Kind::Row;
     if (command == Structure::Reuse) {
-        if (reuse_.state == State::Nothing) return Error(message::text::NOTHING_TO_REUSE);
-        if (!Suits(reuse_.kind)) return Error(message::text::NOT_HERE);
+        if (reuse_.state == State::Nothing) return parts_.message.error(message::text::NOTHING_TO_REUSE);
+        if (!Suits(reuse_.kind)) return parts_.message.error(message::text::NOT_HERE);
     } else {
         const char* question = command == Structure::Insert   ? "Insert before cursor, Row or Column (R/C):"
                                : command == Structure::Delete ? "Delete Row or Column (R/C):"
@@ -33,10 +33,10 @@ void Editor::StructureCommand(Structure command) {
         const int help = command == Structure::Insert   ? HELP_CONTEXT_INSERT
                          : command == Structure::Delete ? HELP_CONTEXT_DELETE
                                                         : HELP_CONTEXT_COPY;
-        const std::uint8_t answer = Ask(question, help);
+        const std::uint8_t answer = host_.Ask(question, help);
         if (answer != 'R' && answer != 'C') return;
-        if (!ItemAt(answer, kind)) return Error(message::text::NOT_HERE);
-        if (command == Structure::Delete && Ask("Are you sure (Y/N)?", HELP_CONTEXT_DELETE) != 'Y') return;
+        if (!ItemAt(answer, kind)) return parts_.message.error(message::text::NOT_HERE);
+        if (command == Structure::Delete && host_.Ask("Are you sure (Y/N)?", HELP_CONTEXT_DELETE) != 'Y') return;
     }
     std::string refusal;
     switch (command) {
@@ -45,54 +45,40 @@ void Editor::StructureCommand(Structure command) {
         case Structure::Reuse: refusal = Reuse(); break;
         case Structure::Copy: Copy(kind); break;
     }
-    if (!refusal.empty()) Error(refusal);
-    line_ = std::clamp(line_, 1, sheet_.headingLineCount);
-    LoadEntry();
+    if (!refusal.empty()) parts_.message.error(refusal);
+    cursor_.line = std::clamp(cursor_.line, 1, sheet_.headingLineCount);
+    host_.LoadEntry();
 }
 
-std::uint8_t Editor::Ask(const std::string& question, int helpContext) {
-    while (true) {
-        forms_.CentreLine(console::attr::FIELD, question, MESSAGE_LINE);
-        console_.UpdateScreen();
-        const std::uint8_t key = console_.ReadKey();
-        if (key == key::F1) {
-            help_.ShowHelp(helpContext);
-            continue;
-        }
-        ClearMessageLine();
-        return key::IsCharacter(key) ? std::uint8_t(std::toupper(key)) : 0;
-    }
-}
-
-bool Editor::ItemAt(std::uint8_t answer, Kind& kind) const {
-    if (answer == 'R' && place_ == Place::ColumnHeading)
+bool StructureCommands::ItemAt(std::uint8_t answer, Kind& kind) const {
+    if (answer == 'R' && cursor_.place == Place::ColumnHeading)
         kind = Kind::HeadingLine;
-    else if (answer == 'R' && (place_ == Place::Cell || place_ == Place::RowHeading))
+    else if (answer == 'R' && (cursor_.place == Place::Cell || cursor_.place == Place::RowHeading))
         kind = Kind::Row;
-    else if (answer == 'C' && (place_ == Place::Cell || place_ == Place::ColumnHeading))
+    else if (answer == 'C' && (cursor_.place == Place::Cell || cursor_.place == Place::ColumnHeading))
         kind = Kind::Column;
-    else if (answer == 'C' && OnVariables())
+    else if (answer == 'C' && cursor_.onVariables())
         kind = Kind::Variable;
     else
         return false;
     return true;
 }
 
-bool Editor::Suits(Kind kind) const {
+bool StructureCommands::Suits(Kind kind) const {
     switch (kind) {
-        case Kind::HeadingLine: return place_ == Place::ColumnHeading;
-        case Kind::Variable: return OnVariables();
-        case Kind::Row: return place_ == Place::RowHeading || place_ == Place::Cell;
-        case Kind::Column: return place_ == Place::ColumnHeading || place_ == Place::Cell;
+        case Kind::HeadingLine: return cursor_.place == Place::ColumnHeading;
+        case Kind::Variable: return cursor_.onVariables();
+        case Kind::Row: return cursor_.place == Place::RowHeading || cursor_.place == Place::Cell;
+        case Kind::Column: return cursor_.place == Place::ColumnHeading || cursor_.place == Place::Cell;
     }
     return false;
 }
 
-bool Editor::BeyondTheSheet(Kind kind) const {
+bool StructureCommands::BeyondTheSheet(Kind kind) const {
     switch (kind) {
-        case Kind::Row: return row_ > sheet_.rowCount;
-        case Kind::Column: return column_ > sheet_.columnCount;
-        case Kind::Variable: return variable_ > sheet_.variableCount;
+        case Kind::Row: return cursor_.row > sheet_.rowCount;
+        case Kind::Column: return cursor_.column > sheet_.columnCount;
+        case Kind::Variable: return cursor_.variable > sheet_.variableCount;
         case Kind::HeadingLine: return false;
     }
     return false;
@@ -101,21 +87,22 @@ bool Editor::BeyondTheSheet(Kind kind) const {
 // The Formulas screen needs the most lines: its settings and strip title, its column strip and its
 // tallest row formula. With the variables and heading lines, and one row of values, they must fit
 // above the message line.
-int Editor::TallestRowFormula() const {
+int StructureCommands::TallestRowFormula() const {
     int tallest = 1;
     for (int r = 1; r <= sheet_.rowCount; ++r)
-        tallest = std::max(tallest, FormulaLines(model_.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
+        tallest =
+            std::max(tallest, FormulaLines(parts_.model.memory.text.length(sheet_.rows[std::size_t(r)].formulaSource)));
     return tallest;
 }
 
-bool Editor::RoomForLines(int addedLines) const {
-    const int variables = grid_.VariablesShown() ? VARIABLES_LINES : 0;
+bool StructureCommands::RoomForLines(int addedLines) const {
+    const int variables = parts_.grid.VariablesShown() ? VARIABLES_LINES : 0;
     const int needed = variables + sheet_.headingLineCount + 1 + (sheet_.stripHeights[0] - sheet_.columnGap) + 3 +
                        TallestRowFormula() + addedLines;
     return needed <= console::SCREEN_ROWS - 2;
 }
 
-std::string Editor::InsertRefusal(Kind kind, int addedLines) const {
+std::string StructureCommands::InsertRefusal(Kind kind, int addedLines) const {
     switch (kind) {
         case Kind::Row: return sheet_.rowsFull() ? message::text::NO_MORE_ROWS : "";
         case Kind::Column: return sheet_.columnsFull() ? message::text::NO_MORE_COLUMNS : "";
@@ -128,48 +115,48 @@ std::string Editor::InsertRefusal(Kind kind, int addedLines) const {
     return "";
 }
 
-std::string Editor::Insert(Kind kind) {
+std::string StructureCommands::Insert(Kind kind) {
     if (std::string refusal = InsertRefusal(kind, 1); !refusal.empty()) return refusal;
     return PutIn(kind, false);
 }
 
 // An empty item of the kind, or (pasting) the one Reuse holds, goes in at the cursor.
-std::string Editor::PutIn(Kind kind, bool paste) {
-    const auto outcome = formulas_.changeStructure([&]() -> std::string {
+std::string StructureCommands::PutIn(Kind kind, bool paste) {
+    const auto outcome = parts_.formulas.changeStructure([&]() -> std::string {
         switch (kind) {
             case Kind::Row:
                 if (paste)
-                    sheet_.pasteRow(row_, reuse_.row);
+                    sheet_.pasteRow(cursor_.row, reuse_.row);
                 else
-                    sheet_.insertRow(row_);
+                    sheet_.insertRow(cursor_.row);
                 return "";
             case Kind::Variable:
                 if (paste)
-                    sheet_.pasteVariable(variable_, reuse_.variable);
+                    sheet_.pasteVariable(cursor_.variable, reuse_.variable);
                 else
-                    sheet_.insertVariable(variable_);
+                    sheet_.insertVariable(cursor_.variable);
                 return "";
             case Kind::HeadingLine:
                 if (paste)
-                    sheet_.pasteHeadingLine(line_, reuse_.line);
+                    sheet_.pasteHeadingLine(cursor_.line, reuse_.line);
                 else
-                    sheet_.insertHeadingLine(line_);
+                    sheet_.insertHeadingLine(cursor_.line);
                 return "";
             case Kind::Column:
                 if (paste)
-                    sheet_.pasteColumn(column_, reuse_.column);
+                    sheet_.pasteColumn(cursor_.column, reuse_.column);
                 else
-                    sheet_.insertColumn(column_);
+                    sheet_.insertColumn(cursor_.column);
                 return sheet_.widestGroup() > model::MAX_GROUP_COLUMNS ? message::text::GROUP_OF_25_COLUMNS : "";
         }
         return "";
     });
-    if (outcome.changed && kind == Kind::HeadingLine) ++line_;
+    if (outcome.changed && kind == Kind::HeadingLine) ++cursor_.line;
     FinishStructureChange(outcome);
     return outcome.message;
 }
 
-std::string Editor::Delete(Kind kind) {
+std::string StructureCommands::Delete(Kind kind) {
     if (kind == Kind::HeadingLine && sheet_.headingLineCount == 1) return message::text::DELETE_HEADINGS_WITH_F6;
     if (BeyondTheSheet(kind)) {
         reuse_.clear();
@@ -180,18 +167,18 @@ std::string Editor::Delete(Kind kind) {
     model::ReuseBuffer taken;
     taken.state = State::Item;
     taken.kind = kind;
-    const auto outcome = formulas_.changeStructure([&]() -> std::string {
+    const auto outcome = parts_.formulas.changeStructure([&]() -> std::string {
         switch (kind) {
-            case Kind::Row: taken.row = sheet_.deleteRow(row_); break;
-            case Kind::Column: taken.column = sheet_.deleteColumn(column_); break;
-            case Kind::Variable: taken.variable = sheet_.deleteVariable(variable_); break;
-            case Kind::HeadingLine: taken.line = sheet_.deleteHeadingLine(line_); break;
+            case Kind::Row: taken.row = sheet_.deleteRow(cursor_.row); break;
+            case Kind::Column: taken.column = sheet_.deleteColumn(cursor_.column); break;
+            case Kind::Variable: taken.variable = sheet_.deleteVariable(cursor_.variable); break;
+            case Kind::HeadingLine: taken.line = sheet_.deleteHeadingLine(cursor_.line); break;
         }
         return "";
     });
     if (outcome.changed) {
         reuse_ = std::move(taken);
-        if (kind == Kind::HeadingLine && line_ > 1) --line_;
+        if (kind == Kind::HeadingLine && cursor_.line > 1) --cursor_.line;
     } else {
         reuse_.clear();
     }
@@ -199,22 +186,22 @@ std::string Editor::Delete(Kind kind) {
     return outcome.message;
 }
 
-void Editor::Copy(Kind kind) {
+void StructureCommands::Copy(Kind kind) {
     reuse_.clear();
     reuse_.kind = kind;
     reuse_.state = BeyondTheSheet(kind) ? State::EmptyItem : State::Item;
     if (reuse_.state == State::Item) {
         switch (kind) {
-            case Kind::Row: reuse_.row = sheet_.copyRow(row_); break;
-            case Kind::Column: reuse_.column = sheet_.copyColumn(column_); break;
-            case Kind::Variable: reuse_.variable = sheet_.copyVariable(variable_); break;
-            case Kind::HeadingLine: reuse_.line = sheet_.copyHeadingLine(line_); break;
+            case Kind::Row: reuse_.row = sheet_.copyRow(cursor_.row); break;
+            case Kind::Column: reuse_.column = sheet_.copyColumn(cursor_.column); break;
+            case Kind::Variable: reuse_.variable = sheet_.copyVariable(cursor_.variable); break;
+            case Kind::HeadingLine: reuse_.line = sheet_.copyHeadingLine(cursor_.line); break;
         }
     }
-    if (kind == Kind::Row || kind == Kind::Column) ShowMessage(message::text::MOVE_THEN_REUSE, false, false);
+    if (kind == Kind::Row || kind == Kind::Column) parts_.message.show(message::text::MOVE_THEN_REUSE, false, false);
 }
 
-std::string Editor::Reuse() {
+std::string StructureCommands::Reuse() {
     const Kind kind = reuse_.kind;
     if (reuse_.state == State::EmptyItem) return Insert(kind);
     // A pasted formula may make the tallest row, or the column strip, taller.
@@ -230,17 +217,17 @@ std::string Editor::Reuse() {
     return PutIn(kind, true);
 }
 
-void Editor::FinishStructureChange(const formula::Formulas::StructureOutcome& outcome) {
+void StructureCommands::FinishStructureChange(const formula::Formulas::StructureOutcome& outcome) {
     if (!outcome.changed) return;
     if (sheet_.autoRecalc)
-        Recalculate(false);
+        host_.Recalculate();
     else if (outcome.unknownReference)
-        Error(message::text::UNKNOWN_REFERENCE);
+        parts_.message.error(message::text::UNKNOWN_REFERENCE);
     // A formula that the change made wrong otherwise (a heading now named twice) is named, as
     // after a Get.
     if (outcome.firstErrorNumber != 0)
-        Error(CompileErrorText(outcome.firstError, outcome.firstErrorAxis, outcome.firstErrorNumber));
-    sheet_.recalcNeeded = false;
+        parts_.message.error(CompileErrorText(outcome.firstError, outcome.firstErrorAxis, outcome.firstErrorNumber));
+    parts_.formulas.dropPendingRecalculation();
     sheet_.trimEmpty();
 }
 

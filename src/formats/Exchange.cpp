@@ -397,14 +397,14 @@ std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
 
 void StartExchangeRead(model::Worksheet& sheet) {
     sheet.rebuildDisplayOrder(0);
-    sheet.autoRecalc = false;
+    sheet.holdAutoRecalc();
     sheet.headingLineCount = model::MAX_HEADING_LINES;
 }
 
 message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
     const bool stored = apply();
     if (leftOut != nullptr) *leftOut = leftOut_;
-    sheet_.autoRecalc = true;
+    sheet_.resumeAutoRecalc(true);
     if (!stored) {
         sheet_.newWorksheet();
         sheet_.memory().flags.allocationOk = true;

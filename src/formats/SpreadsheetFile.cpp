@@ -477,11 +477,10 @@ public:
 
     message::Code run() {
         restoreSettings();
-        const bool autoRecalc = sheet_.autoRecalc;
-        sheet_.autoRecalc = false;
+        const bool autoRecalc = sheet_.holdAutoRecalc();
         const bool read = readVariables() && readRows() && readColumns() && readCells() && readFormulas() &&
                           readViews() && readPrintOptions() && readComments();
-        sheet_.autoRecalc = autoRecalc;
+        sheet_.resumeAutoRecalc(autoRecalc);
         if (!memory_.flags.allocationOk) return Message::NotEnoughMemory;
         // A chunk the directory names but the file has lost is damage, not a failing disk.
         if (!read) {

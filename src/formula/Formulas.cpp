@@ -101,6 +101,11 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
             heap.setByte(slot, layout::STATE, std::uint8_t(formulaState + 1));
     }
     sheet_.orderValid = false;
+    if (axis == Axis::Column) sheet_.recomputeFormulaWidth(number);
+    fitFormulaStrips();
+    axis == Axis::Row ? model_.changes.addRow(number) : model_.changes.addColumn(number);
+    model_.changes.compiled = true;
+    noteStored();
     // A formula that reported an error leaves recalculation pending for a later store.
     outcome.recalculate = outcome.message.empty();
     return outcome;
@@ -145,6 +150,7 @@ void Formulas::compileEveryFormula() {
         any = any || sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT;
     if (any && sheet_.formulasExist == 0) sheet_.formulasExist = 1;
     sheet_.recalcNeeded = any;
+    model_.changes.compiled = true;
 }
 
 void Formulas::dropCompiledFormulas() {
@@ -192,9 +198,16 @@ Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::st
     }
     sheet_.recomputeWidths();
     sheet_.rebuildDisplayOrder(0);
-    sheet_.unsavedChanges = true;
+    model_.changes.structure = model_.changes.layout = true;
+    noteStored();
     outcome.changed = true;
     return outcome;
+}
+
+void Formulas::headingStored(Axis axis, int first, int last) {
+    for (int n = first; n <= last; ++n) axis == Axis::Row ? model_.changes.addRow(n) : model_.changes.addColumn(n);
+    model_.changes.compiled = model_.changes.layout = true;
+    noteStored();
 }
 
 void Formulas::beginResolutionChange(const CursorPlace& place) { levels_.setCompileLevels(false, place); }
@@ -226,8 +239,10 @@ bool Formulas::storeValue(const CursorPlace& place, int row, int column, const d
     beginResolutionChange(place);
     removeMarkedPairs();
     if (!finishResolutionChange(false)) return false;
-    sheet_.writeCell(row, column, value);
+    if (sheet_.writeCell(row, column, value)) model_.changes.layout = true;
     sheet_.recalcNeeded = true;
+    model_.changes.addCell(row, column);
+    noteStored();
     return true;
 }
 
@@ -262,11 +277,15 @@ bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_vi
         entry.formulaSource = model::EMPTY_TEXT;
         compiler_.release(before.formula);
         model_.memory.text.release(before.formulaSource);
+        headingStored(Axis::Row, row, row);
         return true;
     }
     const bool stored = sheet_.storeRowHeading(row, typed);
     if (!stored) sheet_.memory().flags.allocationOk = false;
-    if (finishResolutionChange(true)) return true;
+    if (finishResolutionChange(true)) {
+        headingStored(Axis::Row, row, row);
+        return true;
+    }
     // The heading goes back with the formulas; the rollback kept the blocks it refers to.
     if (entry.heading != before.heading) model_.memory.text.release(entry.heading);
     entry = before;
@@ -289,7 +308,10 @@ bool Formulas::storeColumnHeadings(const CursorPlace& place, int column,
     levels_.markColumnHeadings(column, column, lookup);
     removeMarkedPairs();
     if (!sheet_.storeColumnHeadings(column, lines)) sheet_.memory().flags.allocationOk = false;
-    if (finishResolutionChange(true)) return true;
+    if (finishResolutionChange(true)) {
+        headingStored(Axis::Column, column, column);
+        return true;
+    }
     for (int l = 0; l < model::MAX_HEADING_LINES; ++l)
         if (entry.lines[std::size_t(l)].text != before.lines[std::size_t(l)].text)
             model_.memory.text.release(entry.lines[std::size_t(l)].text);
@@ -305,7 +327,10 @@ bool Formulas::storeGroupHeading(const CursorPlace& place, int line, int first, 
     levels_.markColumnHeadings(first, last, model::Trim(typed));
     removeMarkedPairs();
     if (!sheet_.storeGroupHeading(line, first, last, typed, fits)) sheet_.memory().flags.allocationOk = false;
-    if (finishResolutionChange(true)) return true;
+    if (finishResolutionChange(true)) {
+        headingStored(Axis::Column, first, last);
+        return true;
+    }
     restoreHeadingLine(kept);
     return false;
 }
@@ -355,6 +380,7 @@ void Formulas::restoreHeadingLine(const HeadingLineKeep& kept) {
 }
 
 bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::string_view name) {
+    sheet_.growVariablesTo(variable);
     model::VariableEntry& v = sheet_.variables[std::size_t(variable)];
     beginResolutionChange(place);
     removeMarkedPairs();
@@ -368,6 +394,9 @@ bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::st
     }
     model_.memory.text.release(old);
     sheet_.recomputeVariableWidths(variable);
+    model_.changes.addVariable(variable);
+    model_.changes.compiled = true;
+    noteStored();
     return true;
 }
 

@@ -50,6 +50,39 @@ public:
                            const std::function<bool(int first, int last, int textLength)>& fits);
     bool storeVariableName(const CursorPlace& place, int variable, std::string_view name);
 
+    // ----- the stores that no formula reads as text -----
+    // Like the stores above, each marks the sheet as changed since it was saved, asks for
+    // recalculation where a value may now come out differently, keeps the widths the screens
+    // lay the sheet out by, and adds what it changed to the model's report. Those that may add a
+    // row or column first answer false when memory ran out for it (nothing else changed).
+
+    // A row's or column's own format.
+    bool storeFormat(Axis axis, int number, decimal::FormatCode format);
+    void storeGlobalFormat(decimal::FormatCode format);
+    // At least 3 and at most 25: the caller says why when it had to bring a typed width in range.
+    void storeMinimumWidth(int width);
+    void storeAutoRecalc(bool automatic);
+    // A variable's value as typed, with the format its text shows (see decimal::parseTypedValue).
+    void storeVariableValue(int variable, std::string_view typed);
+    // The comment on a row from a first column; an empty text removes it.
+    bool storeComment(int row, int column, std::string_view typed);
+    // A view mark: model::MARK_INCLUDED, model::MARK_EXCLUDED or 0.
+    bool storeViewMark(int view, Axis axis, int number, std::uint8_t mark);
+    // A view being defined takes the slot after the last view, empty, until it is kept.
+    void startViewDefinition();
+    void nameView(int view, std::string_view name);
+    // The view defined is kept among the sheet's views and remembered as the last one.
+    void keepView(int view);
+    // Later views move down one place, and the remembered view number follows them.
+    void removeView(int view);
+    // Shows a view's rows and columns (0: the whole sheet), remembering a view as the last one.
+    void showView(int view);
+    // The row strip as wide as the longest row formula (9 to 25 characters), the column strip as
+    // high as the tallest column formula.
+    void fitFormulaStrips();
+    // What was pending is no longer asked for: a structure change recalculated as its setting said.
+    void dropPendingRecalculation() { sheet_.recalcNeeded = false; }
+
     // A change to the sheet's structure: `step` moves rows, columns, variables or heading lines,
     // returning the message of a refusal found on the way ("" when it went ahead); then every
     // formula is compiled again from its text, so that it names the same headings wherever they
@@ -140,6 +173,11 @@ private:
     };
     HeadingLineKeep keepHeadingLine(int line) const;
     void restoreHeadingLine(const HeadingLineKeep& kept);
+
+    // A store went through: the sheet differs from what was saved.
+    void noteStored() { sheet_.unsavedChanges = true; }
+    // Headings of lines first..last were stored, and the formulas around them compiled again.
+    void headingStored(Axis axis, int first, int last);
 
     model::Model& model_;
     model::Worksheet& sheet_;

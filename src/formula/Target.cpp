@@ -108,6 +108,11 @@ TargetSolver::Result TargetSolver::solve(int targetRow, int targetColumn, const 
         finished = evaluateTrial(slots[latest]);
     }
     const Result result = search(slots, latest, finished);
+    sheet_.unsavedChanges = true;
+    if (input_.variable != 0)
+        model_.changes.addVariable(input_.variable);
+    else
+        model_.changes.addCell(input_.row, input_.column);
     // An error is no answer to keep as the user's input: the input gets its starting value back.
     const bool endedOnError = inputValue().isError() || sheet_.cellAt(targetRow_, targetColumn_).isError();
     if (result == Result::Unrelated || (result != Result::Matched && endedOnError)) {
@@ -131,6 +136,11 @@ TargetSolver::Result TargetSolver::search(Trial (&slots)[2], int latest, bool fi
         finished = evaluateTrial(slots[latest]);
     }
     return ending_;
+}
+
+void TargetSolver::giveVariableAFormat(int targetRow, int targetColumn, int variable) {
+    decimal::FormatCode& format = sheet_.variables[std::size_t(variable)].format;
+    if ((format & decimal::FORMAT_PLACES) == 0) format = formatForVariable(targetRow, targetColumn, variable);
 }
 
 decimal::FormatCode TargetSolver::formatForVariable(int targetRow, int targetColumn, int variable) {

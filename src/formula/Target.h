@@ -45,6 +45,8 @@ public:
     // The format a solved variable without decimal places is given, from the keyword the target
     // cell's formula consists of and the argument the variable fills in it.
     decimal::FormatCode formatForVariable(int targetRow, int targetColumn, int variable);
+    // A variable to solve for that shows no decimal places is given that format.
+    void giveVariableAFormat(int targetRow, int targetColumn, int variable);
 
 private:
     struct Trial {

@@ -1,6 +1,8 @@
 #pragma once
-// The Working Copy with the memory that holds it and the log that makes each entry all-or-nothing.
+// The Working Copy with the memory that holds it, the log that makes each entry all-or-nothing
+// and the report of what the stores changed.
 #include "model/ChangeLog.h"
+#include "model/Changes.h"
 #include "model/Memory.h"
 #include "model/Worksheet.h"
 
@@ -14,6 +16,8 @@ struct Model {
     Memory memory;
     Worksheet sheet{memory};
     ChangeLog log{sheet};
+    // What the stores changed since its reader last took it.
+    Changes changes;
 };
 
 }  // namespace model

@@ -182,6 +182,7 @@ std::optional<std::string> UndoHistory::undo(Model& model) {
         Step& step = steps_[--position_];
         swapInto(step, model);
         state_ = step.before;
+        model.sheet.unsavedChanges = !atSavedState();
         if (!step.joined) return step.what;
     }
     return std::nullopt;
@@ -196,6 +197,7 @@ std::optional<std::string> UndoHistory::redo(Model& model) {
         if (what && !step.joined) break;
         swapInto(step, model);
         state_ = step.after;
+        model.sheet.unsavedChanges = !atSavedState();
         if (!step.joined) what = step.what;
     }
     return what;

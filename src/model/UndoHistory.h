@@ -35,7 +35,8 @@ public:
     // change only to memory no sheet uses.
     bool record(const Model& model, const std::string& what, bool joined = false);
     // The Working Copy put back one step, or forward again; the step's name, or nothing when there
-    // is none. What the screens show of it (the view shown) stays as it is.
+    // is none. What the screens show of it (the view shown) stays as it is; the sheet counts as
+    // changed since it was saved unless the step reached the saved state.
     std::optional<std::string> undo(Model& model);
     std::optional<std::string> redo(Model& model);
 

@@ -432,6 +432,11 @@ void Worksheet::recomputeValueWidth(int column) {
     }
 }
 
+void Worksheet::growVariablesTo(int variable) {
+    for (int v = variableCount + 1; v <= variable; ++v) variables[std::size_t(v)] = VariableEntry{};
+    variableCount = std::max(variableCount, variable);
+}
+
 void Worksheet::recomputeVariableWidths(int variable) {
     VariableEntry& v = variables[std::size_t(variable)];
     v.nameWidth = std::uint8_t(std::min(memory_->text.length(v.name) + 1, MAX_WIDTH));

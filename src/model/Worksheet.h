@@ -133,6 +133,8 @@ std::string GroupHeadingRun(std::string_view title, int span);
 
 // The row headings area is at least as wide as the word "Headings" and a blank.
 inline constexpr int HEADINGS_LABEL_WIDTH = 9;
+// Characters of a formula on one line of its strip, and on a printed page.
+inline constexpr int FORMULA_LINE = 25;
 
 // Headings compare through the case folding of the character set.
 inline std::uint8_t Fold(std::uint8_t character) { return charset::FoldCharacter(character); }
@@ -156,6 +158,17 @@ public:
         return nearestHeadingIndent(row, searchDown);
     }
     int nearestHeadingIndent(int row, bool searchDown) const;
+
+    // Automatic recalculation held off while a job recalculates when it means to (solving for a
+    // target, reading a file or forms); the setting to resume with.
+    bool holdAutoRecalc() {
+        const bool setting = autoRecalc;
+        autoRecalc = false;
+        return setting;
+    }
+    void resumeAutoRecalc(bool setting) { autoRecalc = setting; }
+    // Variables up to the one given, the new ones empty.
+    void growVariablesTo(int variable);
 
     // ----- cells -----
     // The cell of a row and column; blank outside the sheet, which is never written.

@@ -12,7 +12,7 @@ using model::Centred;
 constexpr int TOP_BLANKS = 3;
 constexpr int BLANKS_AFTER_HEADINGS = 2;
 constexpr int BOTTOM_LINES = 6;
-constexpr int FORMULA_LINE = 25;  // characters of a formula on one line
+using model::FORMULA_LINE;
 constexpr int VARIABLES_PER_COLUMN = 5;
 constexpr int MAX_VALUE = 25;
 

@@ -87,7 +87,7 @@ TEST_F(QuickEntry, ArrivingAtACommentEndsIt) {
     Sheet().addComment(1, 3, "a note");
     Edit("F2 F6 \"7\" Tab Tab Tab");
     EXPECT_EQ(Cell(1, 2), parseDecimal("7"));
-    EXPECT_FALSE(run.program->DesignEditor()->quickEntryActive());
+    EXPECT_FALSE(run.program->DesignEditor()->quickEntryMode().active());
     EXPECT_TRUE(Cell(1, 4).isBlank());
     EXPECT_EQ(Message(), "");
 }

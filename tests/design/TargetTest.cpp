@@ -19,7 +19,7 @@ struct Revenue : testing::Test, EditedSheet {
         sheet.Values(4, {"7"});
         sheet.RowFormula(3, "Price * Units");
     }
-    bool TargetModeOver() { return run.program->DesignEditor()->targetState() == 0 && Sheet().autoRecalc; }
+    bool TargetModeOver() { return !run.program->DesignEditor()->targetMode().active() && Sheet().autoRecalc; }
 };
 
 TEST_F(Revenue, TheRevenueIsReachedByChangingTheUnits) {
@@ -69,7 +69,7 @@ TEST(TargetRefusals, EndTargetModeWithTheSettingBack) {
         Revenue::Build(sheet);
         sheet.Edit(keys);
         EXPECT_EQ(sheet.Message(), shown) << keys;
-        EXPECT_EQ(sheet.run.program->DesignEditor()->targetState(), 0) << keys;
+        EXPECT_FALSE(sheet.run.program->DesignEditor()->targetMode().active()) << keys;
         EXPECT_TRUE(sheet.Sheet().autoRecalc) << keys;
         EXPECT_EQ(sheet.Cell(2, 1), parseDecimal("10")) << keys;
         EXPECT_EQ(sheet.Cell(4, 1), parseDecimal("7")) << keys;

@@ -1,0 +1,44 @@
+#pragma once
+// Target mode: Shift-F4 starts it, F10 takes the value typed into a computed cell as the target
+// and then solves for the value under the cursor; Esc, Shift-F4 again or a message ends it.
+#include "decimal/Decimal.h"
+#include "design/Mode.h"
+#include "formula/Target.h"
+
+namespace design {
+
+class TargetMode : public Mode {
+public:
+    enum class Step { WaitingForTarget, WaitingForInput };
+
+    TargetMode(EditorParts& parts, ModeHost& host) : Mode(parts, host), solver_(parts.model, parts.formulas) {}
+
+    void Start();
+    bool active() const { return active_; }
+    Step step() const { return step_; }
+
+    bool Key(std::uint8_t key) override;
+    void End() override;
+    bool EndsWithMessage() const override { return true; }
+    int HelpContext() const override { return HELP_CONTEXT_TARGET; }
+    std::string StepName() const override { return "target solution"; }
+    StepRule Steps() const override { return StepRule::OneForTheMode; }
+    bool StepStartsWith(std::uint8_t key) const override;
+
+private:
+    void PressF10();
+    void TakeTarget();
+    void Solve();
+    // Why the value under the cursor cannot be solved for; "" when it can, with `input` set.
+    std::string InputHere(formula::TargetInput& input) const;
+
+    formula::TargetSolver solver_;
+    bool active_ = false;
+    Step step_ = Step::WaitingForTarget;
+    bool savedAutoRecalc_ = true;
+    int targetRow_ = 0;
+    int targetColumn_ = 0;
+    decimal::Decimal targetValue_{};
+};
+
+}  // namespace design

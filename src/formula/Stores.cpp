@@ -1,0 +1,150 @@
+// The stores of formats, settings, variable values, comments and views. No formula reads them as
+// text, so none is compiled again; but a percent format, a variable's value or a comment laid
+// over cells changes what the formulas compute.
+#include "decimal/NumberFormat.h"
+#include "formula/Formulas.h"
+
+namespace formula {
+namespace {
+
+bool PercentDiffers(decimal::FormatCode before, decimal::FormatCode after) {
+    return ((before ^ after) & decimal::FORMAT_PERCENT) != 0;
+}
+
+}  // namespace
+
+bool Formulas::storeFormat(Axis axis, int number, decimal::FormatCode format) {
+    const bool row = axis == Axis::Row;
+    if (row ? !sheet_.growTo(number, 0, model::GrowPlace::RowSide)
+            : !sheet_.growTo(0, number, model::GrowPlace::ColumnSide))
+        return false;
+    decimal::FormatCode& own =
+        row ? sheet_.rows[std::size_t(number)].format : sheet_.columns[std::size_t(number)].format;
+    if (PercentDiffers(own, format)) sheet_.recalcNeeded = true;
+    own = format;
+    if (row) {
+        for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
+        model_.changes.addRow(number);
+    } else {
+        sheet_.recomputeValueWidth(number);
+        model_.changes.addColumn(number);
+    }
+    model_.changes.layout = true;
+    noteStored();
+    return true;
+}
+
+void Formulas::storeGlobalFormat(decimal::FormatCode format) {
+    if (PercentDiffers(sheet_.globalFormat, format)) sheet_.recalcNeeded = true;
+    sheet_.globalFormat = format;
+    for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
+    model_.changes.settings = model_.changes.layout = true;
+    noteStored();
+}
+
+void Formulas::storeMinimumWidth(int width) {
+    sheet_.minColumnWidth = width;
+    sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
+    model_.changes.settings = model_.changes.layout = true;
+    noteStored();
+}
+
+void Formulas::storeAutoRecalc(bool automatic) {
+    sheet_.autoRecalc = automatic;
+    sheet_.recalcNeeded = automatic;
+    model_.changes.settings = true;
+    noteStored();
+}
+
+void Formulas::storeVariableValue(int variable, std::string_view typed) {
+    sheet_.growVariablesTo(variable);
+    model::VariableEntry& entry = sheet_.variables[std::size_t(variable)];
+    const decimal::TypedValue value = decimal::parseTypedValue(typed);
+    entry.value = value.value;
+    if (value.showsFormat) entry.format = value.format;
+    sheet_.recomputeVariableWidths(variable);
+    sheet_.recalcNeeded = true;
+    model_.changes.addVariable(variable);
+    noteStored();
+}
+
+bool Formulas::storeComment(int row, int column, std::string_view typed) {
+    sheet_.deleteCommentAt(row, column);
+    const std::string_view text = model::Trim(typed);
+    const bool stored = text.empty() || sheet_.addComment(row, column, text);
+    sheet_.rebuildDisplayOrder(0);  // blanks the cells the comment now lies over
+    sheet_.recalcNeeded = true;     // and what is computed from them
+    model_.changes.comments = true;
+    noteStored();
+    return stored;
+}
+
+bool Formulas::storeViewMark(int view, Axis axis, int number, std::uint8_t mark) {
+    const bool row = axis == Axis::Row;
+    if (row ? !sheet_.growTo(number, 0, model::GrowPlace::RowSide)
+            : !sheet_.growTo(0, number, model::GrowPlace::ColumnSide))
+        return false;
+    model::ViewRecord& record = sheet_.views[std::size_t(view)];
+    if (row)
+        record.setRowMark(number, mark);
+    else
+        record.setColumnMark(number, mark);
+    model_.changes.views = true;
+    noteStored();
+    return true;
+}
+
+void Formulas::startViewDefinition() {
+    if (sheet_.viewCount < model::MAX_VIEWS) sheet_.views[std::size_t(sheet_.viewCount + 1)] = model::ViewRecord{};
+}
+
+void Formulas::nameView(int view, std::string_view name) {
+    sheet_.views[std::size_t(view)].setName(name);
+    model_.changes.views = true;
+}
+
+void Formulas::keepView(int view) {
+    sheet_.lastView = view;
+    if (view <= sheet_.viewCount) return;
+    // A new view is a change to save even when it has no marks yet.
+    sheet_.viewCount = view;
+    model_.changes.views = true;
+    noteStored();
+}
+
+void Formulas::removeView(int view) {
+    for (int v = view; v < sheet_.viewCount; ++v) sheet_.views[std::size_t(v)] = sheet_.views[std::size_t(v + 1)];
+    sheet_.views[std::size_t(sheet_.viewCount)] = model::ViewRecord{};
+    --sheet_.viewCount;
+    if (sheet_.lastView == view)
+        sheet_.lastView = 0;
+    else if (sheet_.lastView > view)
+        --sheet_.lastView;
+    model_.changes.views = true;
+    noteStored();
+}
+
+void Formulas::showView(int view) {
+    sheet_.rebuildDisplayOrder(view);
+    if (view != 0) sheet_.lastView = view;
+    model_.changes.layout = true;
+}
+
+void Formulas::fitFormulaStrips() {
+    const model::TextHeap& heap = model_.memory.text;
+    int width = model::HEADINGS_LABEL_WIDTH;
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        width =
+            std::max(width, std::min(heap.length(sheet_.rows[std::size_t(r)].formulaSource) + 1, model::FORMULA_LINE));
+    int lines = 1;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        lines = std::max(lines, heap.length(sheet_.columns[std::size_t(c)].formulaSource) / model::FORMULA_LINE + 1);
+    const int stripWidth = width + sheet_.columnGap;
+    const int stripHeight = lines + sheet_.columnGap;
+    if (stripWidth == sheet_.stripWidths[0] && stripHeight == sheet_.stripHeights[0]) return;
+    sheet_.stripWidths[0] = stripWidth;
+    sheet_.stripHeights[0] = stripHeight;
+    model_.changes.layout = true;
+}
+
+}  // namespace formula

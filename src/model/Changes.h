@@ -1,0 +1,44 @@
+#pragma once
+// What the stores of a key changed, in the one form that recalculation, undo and the screen
+// read: the cells stored, the rows, columns and variables whose entries changed, and the kinds of
+// change that reach beyond a line. Each store adds to it; its reader takes it and starts afresh.
+#include <algorithm>
+#include <vector>
+
+namespace model {
+
+struct CellPlace {
+    int row = 0;
+    int column = 0;
+    bool operator==(const CellPlace&) const = default;
+};
+
+struct Changes {
+    std::vector<CellPlace> cells;  // values stored by the user
+    std::vector<int> rows;         // a heading, format or formula of the row
+    std::vector<int> columns;      // a heading line, format or formula of the column
+    std::vector<int> variables;    // a name, value or format
+    bool comments = false;         // a comment added, changed or removed
+    bool views = false;            // a view named, marked, kept or removed
+    bool settings = false;         // global format, minimum width, automatic recalculation
+    bool structure = false;        // rows, columns, variables or heading lines moved
+    bool compiled = false;         // formulas compiled again: the calculation order is rebuilt
+    bool layout = false;           // a width or strip the screens lay the sheet out by
+
+    bool empty() const {
+        return cells.empty() && rows.empty() && columns.empty() && variables.empty() && !comments && !views &&
+               !settings && !structure && !compiled && !layout;
+    }
+    void addCell(int row, int column) { AddOnce(cells, CellPlace{row, column}); }
+    void addRow(int row) { AddOnce(rows, row); }
+    void addColumn(int column) { AddOnce(columns, column); }
+    void addVariable(int variable) { AddOnce(variables, variable); }
+
+private:
+    template <typename T>
+    static void AddOnce(std::vector<T>& list, const T& item) {
+        if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    }
+};
+
+}  // namespace model
