@@ -62,7 +62,7 @@ bool Program::StartUp() {
     ResetShellState();
     BuildFixedTables(tables_);
     shell_.ColumnGap = console_.ConfigItem(console::config_item::COLOUR_FLAG) == std::string(1, '\1') ? 1 : 0;
-    model_->sheet.columnGap = shell_.ColumnGap;
+    model_->sheet.setColumnGap(shell_.ColumnGap);
     return true;
 }
 

@@ -69,8 +69,7 @@ public:
             const std::string& text = fields[std::size_t(target.valueField)];
             const decimal::Decimal value = decimal::parseDecimal(model::Trim(text.substr(0, VALUE_CHARACTERS)));
             if (value.isError() || value.isBlank()) continue;
-            AddToCell(sheet_, target.row, target.column, value);
-            sheet_.unsavedChanges = true;
+            sheet_.addToCell(target.row, target.column, value);
         }
     }
 
@@ -125,7 +124,6 @@ ImportResult AddForms(const DataFile& file, const SearchSpec& search, const Tabu
         }
     }
     if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
-    sheet.recalcNeeded = true;
     return result;
 }
 

@@ -398,7 +398,7 @@ std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
 void StartExchangeRead(model::Worksheet& sheet) {
     sheet.rebuildDisplayOrder(0);
     sheet.holdAutoRecalc();
-    sheet.headingLineCount = model::MAX_HEADING_LINES;
+    sheet.loadHeadingLineCount(model::MAX_HEADING_LINES);
 }
 
 message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
@@ -410,7 +410,7 @@ message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
         sheet_.memory().flags.allocationOk = true;
         return message::Message::NotEnoughMemory;
     }
-    sheet_.unsavedChanges = false;
+    sheet_.markSaved();
     return ended ? message::Code() : message::Code(message::FileState::EndOfFile);
 }
 

@@ -31,25 +31,4 @@ int ColumnNamed(model::Worksheet& sheet, std::string_view name) {
     return ColumnsNamed(sheet, name, found) == 1 ? found : 0;
 }
 
-bool CoveredByComment(const model::Worksheet& sheet, int row, int column) {
-    for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
-        if (sheet.commentRow(c) == row && sheet.commentColumn(c) <= column &&
-            column < sheet.commentColumn(c) + sheet.coveredColumns(c))
-            return true;
-    return false;
-}
-
-void AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Decimal& value) {
-    if (row < 1 || row > sheet.rowCount || column < 1 || column > sheet.columnCount) return;
-    if (value.isBlank() || CoveredByComment(sheet, row, column)) return;
-    constexpr int BLANK_AS_ZERO = 1;
-    decimal::DecimalStack stack;
-    stack.pushDecimal(sheet.cellAt(row, column), BLANK_AS_ZERO);
-    stack.pushDecimal(value, BLANK_AS_ZERO);
-    stack.addTop();
-    decimal::Decimal sum;
-    stack.storeAndPop(sum);
-    sheet.writeCell(row, column, sum);
-}
-
 }  // namespace formats

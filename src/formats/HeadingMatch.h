@@ -19,12 +19,4 @@ int ColumnsNamed(model::Worksheet& sheet, std::string_view name, int& found);
 // The one column a heading text names that way, or 0.
 int ColumnNamed(model::Worksheet& sheet, std::string_view name);
 
-// Whether a comment covers the cell.
-bool CoveredByComment(const model::Worksheet& sheet, int row, int column);
-
-// Adds the value into the cell (a blank cell counts as zero), unless the cell lies outside the
-// sheet, under a comment, or the value is blank. Every cell of the sheet has its place in its
-// column's chain already, so adding takes no memory and cannot fail.
-void AddToCell(model::Worksheet& sheet, int row, int column, const decimal::Decimal& value);
-
 }  // namespace formats

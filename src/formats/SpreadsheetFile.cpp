@@ -488,83 +488,54 @@ public:
             const bool failingDisk = state != FileState::Ok && state != FileState::EndOfFile;
             return failingDisk ? message::Code(state) : Message::NotASpreadsheet;
         }
-        settleLayout();
+        sheet_.settleLoadedLayout(MAX_STRIP_HEIGHT);
         sheet_.rebuildDisplayOrder(0);
         return {};
     }
 
 private:
     void restoreSettings() {
-        const int gap = sheet_.columnGap;
-        sheet_.rowCount = std::max<int>(header_[at::ROWS], 1);
-        sheet_.columnCount = header_[at::COLUMNS];
-        sheet_.viewCount = header_[at::VIEWS];
-        sheet_.variableCount = header_[at::VARIABLES];
-        sheet_.minColumnWidth = std::clamp<int>(header_[at::MIN_COLUMN_WIDTH], 3, model::MAX_WIDTH);
-        sheet_.rowHeadingWidth = header_[at::ROW_HEADING_WIDTH] + gap;
-        sheet_.headingLineCount = std::clamp<int>(header_[at::HEADING_LINES], 1, model::MAX_HEADING_LINES);
-        for (int i = 0; i < 3; ++i) {
-            sheet_.stripWidths[std::size_t(i)] = header_[std::size_t(at::STRIP_WIDTHS + i)] + gap;
-            sheet_.stripHeights[std::size_t(i)] = header_[std::size_t(at::STRIP_HEIGHTS + i)] + gap;
+        model::Worksheet::Settings settings;
+        settings.rows = header_[at::ROWS];
+        settings.columns = header_[at::COLUMNS];
+        settings.views = header_[at::VIEWS];
+        settings.variables = header_[at::VARIABLES];
+        settings.minColumnWidth = header_[at::MIN_COLUMN_WIDTH];
+        settings.rowHeadingWidth = header_[at::ROW_HEADING_WIDTH];
+        settings.headingLines = header_[at::HEADING_LINES];
+        for (std::size_t i = 0; i < 3; ++i) {
+            settings.stripWidths[i] = header_[at::STRIP_WIDTHS + i];
+            settings.stripHeights[i] = header_[at::STRIP_HEIGHTS + i];
         }
-        sheet_.globalFormat = header_[at::GLOBAL_FORMAT];
-        sheet_.autoRecalc = header_[at::AUTO_RECALC] != 0;
-        sheet_.widestRowHeading = header_[at::WIDEST_ROW_HEADING];
-        sheet_.widestFormulaRow = header_[at::WIDEST_FORMULA_ROW];
-        sheet_.lastView = header_[at::LAST_VIEW];
-        sheet_.tallestFormulaRow = header_[at::TALLEST_FORMULA_ROW];
+        settings.globalFormat = header_[at::GLOBAL_FORMAT];
+        settings.autoRecalc = header_[at::AUTO_RECALC] != 0;
+        settings.widestRowHeading = header_[at::WIDEST_ROW_HEADING];
+        settings.widestFormulaRow = header_[at::WIDEST_FORMULA_ROW];
+        settings.lastView = header_[at::LAST_VIEW];
+        settings.tallestFormulaRow = header_[at::TALLEST_FORMULA_ROW];
+        sheet_.takeSettings(settings);
     }
-
-    // What the file says of widths and remembered places is worked out again from what it holds,
-    // so that a damaged value cannot reach the screen and a sheet saves the same each time.
-    void settleLayout() {
-        const int gap = sheet_.columnGap;
-        const auto within = [](int value, int limit) { return value >= 1 && value <= limit ? value : 0; };
-        sheet_.rowHeadingWidth = std::clamp(sheet_.rowHeadingWidth, 1 + gap, model::MAX_WIDTH + gap);
-        for (int i = 0; i < 3; ++i) {
-            int& width = sheet_.stripWidths[std::size_t(i)];
-            int& height = sheet_.stripHeights[std::size_t(i)];
-            width = std::clamp(width, 1 + gap, model::MAX_WIDTH + gap);
-            height = std::clamp(height, 1 + gap, MAX_STRIP_HEIGHT + gap);
-        }
-        sheet_.widestFormulaRow = within(sheet_.widestFormulaRow, sheet_.rowCount);
-        sheet_.tallestFormulaRow = within(sheet_.tallestFormulaRow, sheet_.rowCount);
-        sheet_.lastView = within(sheet_.lastView, sheet_.viewCount);
-        sheet_.recomputeWidths();
-    }
-
-    TextRef store(const std::string& text) { return memory_.text.store(text); }
 
     bool readRows() {
         for (int r = 1; r <= sheet_.rowCount; ++r) {
             StoredRow stored;
-            if (!TakeRow(reader_, r, stored)) return false;
-            model::RowEntry& row = sheet_.rows[std::size_t(r)];
-            // An indent belongs to a heading and, as when typed, keeps it within the headings region.
-            const int room = std::max(0, model::MAX_WIDTH - int(stored.heading.size()));
-            row.indent = stored.heading.empty() ? 0 : std::uint8_t(std::min(stored.indent, room));
-            row.format = stored.format;
-            row.lineKind = stored.lineKind < ' ' ? model::ORDINARY_LINE : stored.lineKind;
-            row.heading = store(stored.heading);
-            if (!memory_.flags.allocationOk) return false;
+            if (!TakeRow(reader_, r, stored) ||
+                !sheet_.loadRow(r, stored.heading, stored.indent, stored.format, stored.lineKind))
+                return false;
         }
         return true;
     }
 
-    bool readHeadingLine(int c, std::size_t index, const StoredHeadingLine& stored) {
-        model::HeadingLine& line = sheet_.columns[std::size_t(c)].lines[index];
-        if (stored.tag == TAG_OWN) {
-            line.text = store(stored.text);
-        } else if (stored.tag == TAG_GROUP_OWNER) {
+    bool readHeadingLine(int c, int line, const StoredHeadingLine& stored) {
+        if (stored.tag == TAG_OWN) return sheet_.loadOwnLine(c, line, stored.text);
+        if (stored.tag == TAG_GROUP_OWNER) {
             // A group starts at the column that owns it and lies within the sheet.
             if (stored.first != c || stored.last < c || stored.last > sheet_.columnCount) return false;
-            line.group = sheet_.newGroup(stored.first, stored.last, stored.text);
-        } else {
-            // The owner was read before this column; an owner that is not there leaves the line empty.
-            if (stored.owner >= 1 && stored.owner < c)
-                line.group = sheet_.columns[std::size_t(stored.owner)].lines[index].group;
+            return sheet_.loadGroupLine(c, line, stored.last, stored.text);
         }
-        return memory_.flags.allocationOk;
+        // The owner was read before this column; an owner that is not there leaves the line empty.
+        if (stored.owner >= 1 && stored.owner < c) sheet_.shareGroupLine(c, line, stored.owner);
+        return true;
     }
 
     bool readColumns() {
@@ -572,70 +543,53 @@ private:
         for (int c = 1; c <= sheet_.columnCount; ++c) {
             StoredColumn stored;
             if (!TakeColumn(reader_, c, stored)) return false;
-            model::ColumnEntry& column = sheet_.columns[std::size_t(c)];
-            column.valueWidth = stored.fixed[0];
-            column.headingWidth = stored.fixed[1];
-            column.reserved = stored.fixed[2];
-            column.formulaWidth = stored.fixed[3];
-            column.widestRow = stored.fixed[4];
-            column.format = stored.fixed[5];
-            column.lineKind = stored.fixed[6];
+            model::Worksheet::ColumnFields fields;
+            fields.valueWidth = stored.fixed[0];
+            fields.headingWidth = stored.fixed[1];
+            fields.reserved = stored.fixed[2];
+            fields.formulaWidth = stored.fixed[3];
+            fields.widestRow = stored.fixed[4];
+            fields.format = stored.fixed[5];
+            fields.lineKind = stored.fixed[6];
+            sheet_.loadColumn(c, fields);
             for (std::size_t l = 0; l < stored.lines.size(); ++l)
-                if (!readHeadingLine(c, l, stored.lines[l])) return false;
+                if (!readHeadingLine(c, int(l) + 1, stored.lines[l])) return false;
         }
         return true;
     }
 
     bool readCells() {
-        if (sheet_.columnCount == 0) return true;
-        const int blocks = (sheet_.rowCount + model::CELLS_PER_BLOCK - 1) / model::CELLS_PER_BLOCK;
-        model::BlockPool& pool = memory_.blocks;
         for (int c = 1; c <= sheet_.columnCount; ++c) {
-            // The chain is made for the column first, then filled block by block.
-            model::BlockRef head = model::NO_BLOCK;
-            model::BlockRef last = model::NO_BLOCK;
-            for (int b = 0; b < blocks; ++b) {
-                const model::BlockRef block = pool.allocate();
-                if (block == model::NO_BLOCK) {
-                    pool.releaseChain(head);
-                    return false;
-                }
-                if (last == model::NO_BLOCK)
-                    head = block;
-                else
-                    pool.setNext(last, block);
-                last = block;
-            }
-            sheet_.columns[std::size_t(c)].cells = head;
-            model::BlockRef block = head;
-            for (int b = 0; b < blocks; ++b, block = pool.next(block)) {
+            const bool read = sheet_.loadCells(c, [&](int block) -> const std::uint8_t* {
                 const std::uint8_t* values = nullptr;
-                if (!reader_.seek(SECTION_CELLS, c, b * model::CELLS_PER_BLOCK + 1) ||
+                if (!reader_.seek(SECTION_CELLS, c, block * model::CELLS_PER_BLOCK + 1) ||
                     !reader_.take(CELL_BLOCK_VALUE_BYTES, values))
-                    return false;
-                std::copy_n(values, CELL_BLOCK_VALUE_BYTES, pool.cells(block));
-            }
+                    return nullptr;
+                return values;
+            });
+            if (!read) return false;
         }
         return true;
     }
 
-    bool readFormula(int section, int index, TextRef& source) {
+    // A formula as the file keeps it: its length and text, which must be text a user could type.
+    bool readFormulaText(int section, int index, std::string& formula) {
         const std::uint8_t* length = nullptr;
         const std::uint8_t* text = nullptr;
         if (!reader_.seek(section, index) || !reader_.take(1, length) || *length == 0 ||
             !reader_.take(std::size_t(*length - 1), text))
             return false;
-        const std::string formula(reinterpret_cast<const char*>(text), std::size_t(*length - 1));
-        if (!IsTypedText(formula)) return false;
-        source = store(formula);
-        return memory_.flags.allocationOk;
+        formula.assign(reinterpret_cast<const char*>(text), std::size_t(*length - 1));
+        return IsTypedText(formula);
     }
 
     bool readFormulas() {
+        std::string formula;
         for (int r = 1; r <= sheet_.rowCount; ++r)
-            if (!readFormula(SECTION_ROW_FORMULAS, r, sheet_.rows[std::size_t(r)].formulaSource)) return false;
+            if (!readFormulaText(SECTION_ROW_FORMULAS, r, formula) || !sheet_.loadRowFormula(r, formula)) return false;
         for (int c = 1; c <= sheet_.columnCount; ++c)
-            if (!readFormula(SECTION_COLUMN_FORMULAS, c, sheet_.columns[std::size_t(c)].formulaSource)) return false;
+            if (!readFormulaText(SECTION_COLUMN_FORMULAS, c, formula) || !sheet_.loadColumnFormula(c, formula))
+                return false;
         return true;
     }
 
@@ -644,7 +598,7 @@ private:
         for (int v = 1; v <= sheet_.viewCount; ++v) {
             const std::uint8_t* bytes = nullptr;
             if (!reader_.seek(SECTION_VIEWS, v) || !reader_.take(VIEW_BYTES, bytes)) return false;
-            std::copy_n(bytes, VIEW_BYTES, sheet_.views[std::size_t(v)].bytes.begin());
+            sheet_.loadView(v, bytes);
         }
         return true;
     }
@@ -666,14 +620,13 @@ private:
             std::string name;
             if (!reader_.seek(SECTION_VARIABLES, v) || !reader_.take(12, fixed) || !reader_.takeString(name))
                 return false;
-            model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
-            variable.format = fixed[0];
-            variable.nameWidth = fixed[1];
-            variable.valueWidth = fixed[2];
-            variable.reserved = fixed[3];
-            std::copy_n(fixed + 4, 8, variable.value.bytes.begin());
-            variable.name = store(name);
-            if (!memory_.flags.allocationOk) return false;
+            model::VariableEntry fields;
+            fields.format = fixed[0];
+            fields.nameWidth = fixed[1];
+            fields.valueWidth = fixed[2];
+            fields.reserved = fixed[3];
+            std::copy_n(fixed + 4, 8, fields.value.bytes.begin());
+            if (!sheet_.loadVariable(v, fields, name)) return false;
         }
         return true;
     }
@@ -772,7 +725,6 @@ public:
             if (large && progress_) progress_("Adding values", 17);
         }
         const bool added = read && addValues();
-        sheet_.unsavedChanges = true;
         if (added) return {};
         const FileState state = blocks_.state();
         return state != FileState::Ok && state != FileState::EndOfFile ? message::Code(state)
@@ -883,7 +835,7 @@ private:
     void add(int row, int column, const std::uint8_t* bytes) {
         decimal::Decimal value;
         std::copy_n(bytes, 8, value.bytes.begin());
-        AddToCell(sheet_, row, column, value);
+        sheet_.addToCell(row, column, value);
     }
 
     Reader reader_;
@@ -934,7 +886,7 @@ message::Code ReadSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
         parts.sheet.newWorksheet();
         pages::resetPrintOptions(parts.printOptions);
     }
-    parts.sheet.unsavedChanges = false;  // what was got is what the file holds
+    parts.sheet.markSaved();  // what was got is what the file holds
     return result;
 }
 
@@ -947,7 +899,6 @@ message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet, co
     if (shownView != 0) sheet.rebuildDisplayOrder(0);
     const message::Code result = Consolidator(blocks, sheet, header, directory, progress).run();
     if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
-    sheet.recalcNeeded = true;
     return result;
 }
 
@@ -957,7 +908,7 @@ message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
     if (shownView != 0) sheet.rebuildDisplayOrder(0);  // every row and column is saved
     const message::Code result = SheetWriter(blocks, parts).run();
     if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
-    if (!result) sheet.unsavedChanges = false;
+    if (!result) sheet.markSaved();
     return result;
 }
 

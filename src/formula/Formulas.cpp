@@ -103,8 +103,8 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
     sheet_.orderValid = false;
     if (axis == Axis::Column) sheet_.recomputeFormulaWidth(number);
     fitFormulaStrips();
-    axis == Axis::Row ? model_.changes.addRow(number) : model_.changes.addColumn(number);
-    model_.changes.compiled = true;
+    axis == Axis::Row ? sheet_.changes.addRow(number) : sheet_.changes.addColumn(number);
+    sheet_.changes.compiled = true;
     noteStored();
     // A formula that reported an error leaves recalculation pending for a later store.
     outcome.recalculate = outcome.message.empty();
@@ -150,7 +150,7 @@ void Formulas::compileEveryFormula() {
         any = any || sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT;
     if (any && sheet_.formulasExist == 0) sheet_.formulasExist = 1;
     sheet_.recalcNeeded = any;
-    model_.changes.compiled = true;
+    sheet_.changes.compiled = true;
 }
 
 void Formulas::dropCompiledFormulas() {
@@ -198,15 +198,15 @@ Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::st
     }
     sheet_.recomputeWidths();
     sheet_.rebuildDisplayOrder(0);
-    model_.changes.structure = model_.changes.layout = true;
+    sheet_.changes.structure = sheet_.changes.layout = true;
     noteStored();
     outcome.changed = true;
     return outcome;
 }
 
 void Formulas::headingStored(Axis axis, int first, int last) {
-    for (int n = first; n <= last; ++n) axis == Axis::Row ? model_.changes.addRow(n) : model_.changes.addColumn(n);
-    model_.changes.compiled = model_.changes.layout = true;
+    for (int n = first; n <= last; ++n) axis == Axis::Row ? sheet_.changes.addRow(n) : sheet_.changes.addColumn(n);
+    sheet_.changes.compiled = sheet_.changes.layout = true;
     noteStored();
 }
 
@@ -239,9 +239,9 @@ bool Formulas::storeValue(const CursorPlace& place, int row, int column, const d
     beginResolutionChange(place);
     removeMarkedPairs();
     if (!finishResolutionChange(false)) return false;
-    if (sheet_.writeCell(row, column, value)) model_.changes.layout = true;
+    if (sheet_.writeCell(row, column, value)) sheet_.changes.layout = true;
     sheet_.recalcNeeded = true;
-    model_.changes.addCell(row, column);
+    sheet_.changes.addCell(row, column);
     noteStored();
     return true;
 }
@@ -394,8 +394,8 @@ bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::st
     }
     model_.memory.text.release(old);
     sheet_.recomputeVariableWidths(variable);
-    model_.changes.addVariable(variable);
-    model_.changes.compiled = true;
+    sheet_.changes.addVariable(variable);
+    sheet_.changes.compiled = true;
     noteStored();
     return true;
 }

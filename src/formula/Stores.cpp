@@ -24,12 +24,12 @@ bool Formulas::storeFormat(Axis axis, int number, decimal::FormatCode format) {
     own = format;
     if (row) {
         for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
-        model_.changes.addRow(number);
+        sheet_.changes.addRow(number);
     } else {
         sheet_.recomputeValueWidth(number);
-        model_.changes.addColumn(number);
+        sheet_.changes.addColumn(number);
     }
-    model_.changes.layout = true;
+    sheet_.changes.layout = true;
     noteStored();
     return true;
 }
@@ -38,21 +38,21 @@ void Formulas::storeGlobalFormat(decimal::FormatCode format) {
     if (PercentDiffers(sheet_.globalFormat, format)) sheet_.recalcNeeded = true;
     sheet_.globalFormat = format;
     for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
-    model_.changes.settings = model_.changes.layout = true;
+    sheet_.changes.settings = sheet_.changes.layout = true;
     noteStored();
 }
 
 void Formulas::storeMinimumWidth(int width) {
     sheet_.minColumnWidth = width;
     sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
-    model_.changes.settings = model_.changes.layout = true;
+    sheet_.changes.settings = sheet_.changes.layout = true;
     noteStored();
 }
 
 void Formulas::storeAutoRecalc(bool automatic) {
     sheet_.autoRecalc = automatic;
     sheet_.recalcNeeded = automatic;
-    model_.changes.settings = true;
+    sheet_.changes.settings = true;
     noteStored();
 }
 
@@ -64,19 +64,17 @@ void Formulas::storeVariableValue(int variable, std::string_view typed) {
     if (value.showsFormat) entry.format = value.format;
     sheet_.recomputeVariableWidths(variable);
     sheet_.recalcNeeded = true;
-    model_.changes.addVariable(variable);
+    sheet_.changes.addVariable(variable);
     noteStored();
 }
 
 bool Formulas::storeComment(int row, int column, std::string_view typed) {
-    sheet_.deleteCommentAt(row, column);
-    const std::string_view text = model::Trim(typed);
-    const bool stored = text.empty() || sheet_.addComment(row, column, text);
+    if (!sheet_.replaceComment(row, column, model::Trim(typed))) return false;
     sheet_.rebuildDisplayOrder(0);  // blanks the cells the comment now lies over
     sheet_.recalcNeeded = true;     // and what is computed from them
-    model_.changes.comments = true;
+    sheet_.changes.comments = true;
     noteStored();
-    return stored;
+    return true;
 }
 
 bool Formulas::storeViewMark(int view, Axis axis, int number, std::uint8_t mark) {
@@ -89,7 +87,7 @@ bool Formulas::storeViewMark(int view, Axis axis, int number, std::uint8_t mark)
         record.setRowMark(number, mark);
     else
         record.setColumnMark(number, mark);
-    model_.changes.views = true;
+    sheet_.changes.views = true;
     noteStored();
     return true;
 }
@@ -100,7 +98,7 @@ void Formulas::startViewDefinition() {
 
 void Formulas::nameView(int view, std::string_view name) {
     sheet_.views[std::size_t(view)].setName(name);
-    model_.changes.views = true;
+    sheet_.changes.views = true;
 }
 
 void Formulas::keepView(int view) {
@@ -108,7 +106,7 @@ void Formulas::keepView(int view) {
     if (view <= sheet_.viewCount) return;
     // A new view is a change to save even when it has no marks yet.
     sheet_.viewCount = view;
-    model_.changes.views = true;
+    sheet_.changes.views = true;
     noteStored();
 }
 
@@ -120,14 +118,14 @@ void Formulas::removeView(int view) {
         sheet_.lastView = 0;
     else if (sheet_.lastView > view)
         --sheet_.lastView;
-    model_.changes.views = true;
+    sheet_.changes.views = true;
     noteStored();
 }
 
 void Formulas::showView(int view) {
     sheet_.rebuildDisplayOrder(view);
     if (view != 0) sheet_.lastView = view;
-    model_.changes.layout = true;
+    sheet_.changes.layout = true;
 }
 
 void Formulas::fitFormulaStrips() {
@@ -144,7 +142,7 @@ void Formulas::fitFormulaStrips() {
     if (stripWidth == sheet_.stripWidths[0] && stripHeight == sheet_.stripHeights[0]) return;
     sheet_.stripWidths[0] = stripWidth;
     sheet_.stripHeights[0] = stripHeight;
-    model_.changes.layout = true;
+    sheet_.changes.layout = true;
 }
 
 }  // namespace formula

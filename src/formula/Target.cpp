@@ -110,9 +110,9 @@ TargetSolver::Result TargetSolver::solve(int targetRow, int targetColumn, const 
     const Result result = search(slots, latest, finished);
     sheet_.unsavedChanges = true;
     if (input_.variable != 0)
-        model_.changes.addVariable(input_.variable);
+        sheet_.changes.addVariable(input_.variable);
     else
-        model_.changes.addCell(input_.row, input_.column);
+        sheet_.changes.addCell(input_.row, input_.column);
     // An error is no answer to keep as the user's input: the input gets its starting value back.
     const bool endedOnError = inputValue().isError() || sheet_.cellAt(targetRow_, targetColumn_).isError();
     if (result == Result::Unrelated || (result != Result::Matched && endedOnError)) {

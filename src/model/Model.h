@@ -1,8 +1,6 @@
 #pragma once
-// The Working Copy with the memory that holds it, the log that makes each entry all-or-nothing
-// and the report of what the stores changed.
+// The Working Copy with the memory that holds it and the log that makes each entry all-or-nothing.
 #include "model/ChangeLog.h"
-#include "model/Changes.h"
 #include "model/Memory.h"
 #include "model/Worksheet.h"
 
@@ -16,8 +14,6 @@ struct Model {
     Memory memory;
     Worksheet sheet{memory};
     ChangeLog log{sheet};
-    // What the stores changed since its reader last took it.
-    Changes changes;
 };
 
 }  // namespace model

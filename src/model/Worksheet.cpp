@@ -437,6 +437,29 @@ void Worksheet::growVariablesTo(int variable) {
     variableCount = std::max(variableCount, variable);
 }
 
+bool Worksheet::coveredByComment(int row, int column) const {
+    for (TextRef c = firstComment(); c != EMPTY_TEXT; c = nextComment(c))
+        if (commentRow(c) == row && commentColumn(c) <= column && column < commentColumn(c) + coveredColumns(c))
+            return true;
+    return false;
+}
+
+void Worksheet::addToCell(int row, int column, const decimal::Decimal& value) {
+    if (row < 1 || row > rowCount || column < 1 || column > columnCount) return;
+    if (value.isBlank() || coveredByComment(row, column)) return;
+    constexpr int BLANK_AS_ZERO = 1;
+    decimal::DecimalStack stack;
+    stack.pushDecimal(cellAt(row, column), BLANK_AS_ZERO);
+    stack.pushDecimal(value, BLANK_AS_ZERO);
+    stack.addTop();
+    decimal::Decimal sum;
+    stack.storeAndPop(sum);
+    if (writeCell(row, column, sum)) changes.layout = true;
+    changes.addCell(row, column);
+    unsavedChanges = true;
+    recalcNeeded = true;
+}
+
 void Worksheet::recomputeVariableWidths(int variable) {
     VariableEntry& v = variables[std::size_t(variable)];
     v.nameWidth = std::uint8_t(std::min(memory_->text.length(v.name) + 1, MAX_WIDTH));
@@ -544,6 +567,16 @@ void Worksheet::deleteCommentsOfRow(int row) {
 void Worksheet::deleteCommentAt(int row, int column) {
     for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
         if (commentRow(c) == row && commentColumn(c) == column) return deleteComment(c);
+}
+
+bool Worksheet::replaceComment(int row, int column, std::string_view text) {
+    TextRef old = EMPTY_TEXT;
+    for (TextRef c = comments_; c != EMPTY_TEXT && old == EMPTY_TEXT; c = nextComment(c))
+        if (commentRow(c) == row && commentColumn(c) == column) old = c;
+    // The new comment goes in before the old one goes, so that a shortage leaves the old one.
+    if (!text.empty() && !addComment(row, column, text)) return false;
+    if (old != EMPTY_TEXT) deleteComment(old);
+    return true;
 }
 
 void Worksheet::deleteAllComments() {

@@ -12,6 +12,7 @@
 #include "charset/Folding.h"
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
+#include "model/Changes.h"
 #include "model/Memory.h"
 
 namespace model {
@@ -185,6 +186,13 @@ public:
     // Writes the cells of a column from row 1 on in one pass along its chain, and finds its
     // widest value again.
     void storeColumnValues(int column, const std::vector<decimal::Decimal>& values);
+    // Adds a value brought in by a consolidation or an import into the cell (a blank cell counts
+    // as zero), unless the cell lies outside the sheet, under a comment, or the value is blank.
+    // Every cell of the sheet has its place in its column's chain already, so adding takes no
+    // memory and cannot fail. The sheet is then changed since it was saved, and recalculated.
+    void addToCell(int row, int column, const decimal::Decimal& value);
+    // Whether a comment covers the cell.
+    bool coveredByComment(int row, int column) const;
     // The raw write of a cell: no recalculation, no change flags, no undo; it only keeps the
     // column as wide as its widest value. Whether the column's displayed width changed. A value
     // the user stores goes through formula::Formulas::storeValue instead.
@@ -252,6 +260,9 @@ public:
     bool addComment(int row, int column, std::string_view text);
     void deleteCommentsOfRow(int row);
     void deleteCommentAt(int row, int column);
+    // The comment on a row from a first column replaced by a text (none when empty); false, and
+    // the comment there as it was, when memory ran out.
+    bool replaceComment(int row, int column, std::string_view text);
     void deleteAllComments();
     // Adds a comment at the end of the list, as a file lists them.
     bool appendComment(int row, int column, std::string_view text);
@@ -305,7 +316,66 @@ public:
     // other state still has it); the sheet then counts as changed since it was saved.
     void takeContent(const Worksheet& other);
 
-    // ----- the tables, for the parts that read and write them -----
+    // ----- building a sheet from a file, record by record -----
+    // What a file says of the sheet as a whole, taken as it stands; the counts say how many of
+    // each record follow. Widths are given without the column gap.
+    struct Settings {
+        int rows = 1;
+        int columns = 0;
+        int views = 0;
+        int variables = 0;
+        int minColumnWidth = 7;
+        int rowHeadingWidth = 9;
+        int headingLines = 1;
+        std::array<int, 3> stripWidths{9, 4, 4};
+        std::array<int, 3> stripHeights{1, 1, 1};
+        decimal::FormatCode globalFormat = 0x30;
+        bool autoRecalc = true;
+        int widestRowHeading = 0;
+        int widestFormulaRow = 0;
+        int lastView = 0;
+        int tallestFormulaRow = 0;
+    };
+    void takeSettings(const Settings& settings);
+    // The layout values a file gave worked out again from what the sheet now holds, so that a
+    // damaged value cannot reach the screen and a sheet saves the same each time.
+    void settleLoadedLayout(int maxStripHeight);
+    // Each false when memory ran out. An indent belongs to a heading and, as when typed, keeps it
+    // within the headings region.
+    bool loadRow(int row, std::string_view heading, int indent, decimal::FormatCode format, std::uint8_t lineKind);
+    // A column's own fields as a file keeps them (its heading lines and cells come on their own).
+    struct ColumnFields {
+        std::uint8_t valueWidth = 0;
+        std::uint8_t headingWidth = 0;
+        std::uint8_t reserved = 0;
+        std::uint8_t formulaWidth = 0;
+        std::uint8_t widestRow = 0;
+        decimal::FormatCode format = 0;
+        std::uint8_t lineKind = ORDINARY_LINE;
+    };
+    void loadColumn(int column, const ColumnFields& fields);
+    void loadHeadingLineCount(int lines) { headingLineCount = std::clamp(lines, 1, MAX_HEADING_LINES); }
+    bool loadOwnLine(int column, int line, std::string_view text);
+    // A group heading starting at its owner column; the columns after it share it.
+    bool loadGroupLine(int column, int line, int last, std::string_view text);
+    void shareGroupLine(int column, int line, int owner);
+    // The cells of a column, rows 1 to rowCount: `blockValues(b)` gives the values of its b-th block
+    // (CELLS_PER_BLOCK of them, 8 bytes each), or nullptr when the file has lost them; false then
+    // or when memory ran out.
+    bool loadCells(int column, const std::function<const std::uint8_t*(int block)>& blockValues);
+    bool loadRowFormula(int row, std::string_view text);
+    bool loadColumnFormula(int column, std::string_view text);
+    void loadView(int view, const std::uint8_t* bytes);  // the record's 342 bytes
+    bool loadVariable(int variable, const VariableEntry& fields, std::string_view name);
+    // What was got, or saved, is what the file holds.
+    void markSaved() { unsavedChanges = false; }
+    // A display without colour sets the columns one character apart.
+    void setColumnGap(int gap) { columnGap = gap; }
+
+    // What the stores changed since its reader last took it.
+    Changes changes;
+
+    // ----- the tables: every layer reads them; only the model and the formula layer write them -----
     std::array<RowEntry, MAX_ROWS + 1> rows{};
     std::array<ColumnEntry, MAX_COLUMNS + 1> columns{};
     std::array<VariableEntry, MAX_VARIABLES + 1> variables{};

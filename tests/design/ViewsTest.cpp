@@ -49,6 +49,14 @@ TEST_F(Views, MarksTypedOnTheViewScreenDefineTheView) {
     EXPECT_TRUE(Sheet().unsavedChanges);
 }
 
+TEST_F(Views, ANewViewWithoutMarksIsStillAChangeToSave) {
+    Sheet().unsavedChanges = false;
+    Edit("F3 \"d\" \"Whole\" Enter F10");
+    ASSERT_EQ(Sheet().viewCount, 1);
+    EXPECT_EQ(Sheet().views[1].name(), "Whole");
+    EXPECT_TRUE(Sheet().unsavedChanges);
+}
+
 TEST_F(Views, TheViewScreenListsTheViewsAndShowsTheMarks) {
     Define(1, "Short", {0, OUT}, {});
     Define(2, "Sums", {}, {IN});

@@ -73,6 +73,10 @@ struct SheetState : FormulaSheet {
         for (int v = 1; v <= sheet.variableCount; ++v)
             out << "V" << v << ' ' << Text(sheet.variables[std::size_t(v)].name) << " [" << PairsOf(Owner::Variable, v)
                 << "]\n";
+        for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
+            out << "K" << sheet.commentRow(c) << ',' << sheet.commentColumn(c) << ' ' << sheet.commentText(c) << '\n';
+        for (int c = 1; c <= sheet.columnCount; ++c) out << int(sheet.columns[std::size_t(c)].format) << ' ';
+        for (int r = 1; r <= sheet.rowCount; ++r) out << int(sheet.views[1].rowMark(r)) << ' ';
         return out.str();
     }
 
@@ -258,6 +262,22 @@ TEST(StructureShortage, LeavesTheSavedSheetByteForByteAsItWas) {
     }
     EXPECT_GT(pasted, 2);
     EXPECT_LT(pasted, model::MAX_ROWS);  // memory ran out before the rows did
+}
+
+// The stores no formula reads as text take memory only for a comment's text or a row or column
+// added to the sheet; a shortage leaves the sheet as it was (the editor trims the rows and columns
+// a shortage left empty after every store).
+TEST_F(SheetState, CommentsFormatsAndViewMarksAreStoredWholeOrNotAtAll) {
+    Budget();
+    ASSERT_TRUE(formulas.storeComment(2, 1, "a short note"));
+    const auto trimmed = [this](bool stored) {
+        sheet.trimEmpty();
+        return stored;
+    };
+    EXPECT_GT(Sweep([&] { return trimmed(formulas.storeComment(2, 1, std::string(60, 'x'))); }), 0);
+    EXPECT_EQ(sheet.commentCount(), 1);
+    EXPECT_GT(Sweep([&] { return trimmed(formulas.storeFormat(Axis::Column, 9, 2)); }), 0);
+    EXPECT_GT(Sweep([&] { return trimmed(formulas.storeViewMark(1, Axis::Row, 40, model::MARK_INCLUDED)); }), 0);
 }
 
 }  // namespace
