@@ -236,10 +236,16 @@ namespace formula {
 
 bool Formulas::storeValue(const CursorPlace& place, int row, int column, const decimal::Decimal& value) {
     // A list formula without argument may take a line that has just been added.
+    const int compiledBefore = levels_.compiledCount();
     beginResolutionChange(place);
     removeMarkedPairs();
     if (!finishResolutionChange(false)) return false;
+    if (levels_.compiledCount() != compiledBefore) sheet_.changes.compiled = true;
+    // Formulas read a bare line differently (their cells there stay blank): a store that makes a
+    // line bare, or ends its being bare, may reach any cell.
+    const bool bareBefore = sheet_.rowIsBare(row) || sheet_.columnIsBare(column);
     if (sheet_.writeCell(row, column, value)) sheet_.changes.layout = true;
+    if (bareBefore || sheet_.rowIsBare(row) || sheet_.columnIsBare(column)) sheet_.changes.everything = true;
     sheet_.recalcNeeded = true;
     sheet_.changes.addCell(row, column);
     noteStored();

@@ -13,9 +13,18 @@ constexpr std::uint32_t SLOW_TICKS = 18;
 
 }  // namespace
 
+// After a store of values only, the pass computes just the cells the stored cells can reach, in the
+// same order, which gives exactly what the whole pass gives; anything else, and F5, computes every
+// cell. The report of changes is taken by the run.
 void Recalculator::recalculate(bool forced, bool mayAnnounce) {
-    if (sheet_.rowCount < 1 || sheet_.columnCount < 1 || sheet_.formulasExist == 0) return;
+    followedChanges_ = false;
+    if (sheet_.rowCount < 1 || sheet_.columnCount < 1 || sheet_.formulasExist == 0) {
+        lastRows_ = 0;
+        sheet_.changes = {};
+        return;
+    }
     circularShown_ = false;
+    const bool orderWasValid = sheet_.orderValid && warningCounter_ == 0;
     if (!sheet_.orderValid || warningCounter_ != 0) rebuildOrder();
     // A circular warning from the rebuild is what the user must read: it is not covered.
     const bool announce = (forced || (lastRunSlow_ && mayAnnounce)) && !circularShown_;
@@ -23,8 +32,17 @@ void Recalculator::recalculate(bool forced, bool mayAnnounce) {
     const std::uint32_t start = feedback_.ticks ? feedback_.ticks() : 0;
     noteActiveLines();
     evaluator_.beginRun();
-    for (int pass = hasSingleNpv() ? 2 : 1; pass > 0; --pass) computePass(start);
+    if (!forced && canFollowChanges(orderWasValid)) {
+        const Reach reach = reachOfChanges();
+        computePass(start, &reach);
+        followedChanges_ = true;
+    } else {
+        for (int pass = hasSingleNpv() ? 2 : 1; pass > 0; --pass) computePass(start);
+    }
     evaluator_.endRun();
+    lastRows_ = sheet_.rowCount;
+    lastColumns_ = sheet_.columnCount;
+    sheet_.changes = {};
     lastRunSlow_ = feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS;
     if (announce && !circularShown_ && feedback_.restoreMessage) feedback_.restoreMessage();
 }
@@ -36,6 +54,82 @@ bool Recalculator::hasSingleNpv() const {
     for (int c = 1; c <= sheet_.columnCount; ++c)
         if (sheet_.columns[std::size_t(c)].lineKind == keyword::NPV) return true;
     return false;
+}
+
+// Only values were stored, into a sheet of the size the last run left, whose calculation order
+// stands; no cell is read across by an intersection, no formula reads its whole line twice
+// (@NPV), and no formula still has an unknown reference or an error to report on its first cell.
+bool Recalculator::canFollowChanges(bool orderWasValid) const {
+    const model::Changes& changes = sheet_.changes;
+    const bool valuesOnly = !changes.cells.empty() && !changes.everything && changes.rows.empty() &&
+                            changes.columns.empty() && changes.variables.empty() && !changes.comments &&
+                            !changes.settings && !changes.structure && !changes.compiled;
+    if (!valuesOnly || !orderWasValid || lastRows_ != sheet_.rowCount || lastColumns_ != sheet_.columnCount)
+        return false;
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        if (rowNamed_[std::size_t(r)]) return false;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        if (columnNamed_[std::size_t(c)]) return false;
+    return !hasSingleNpv() && !anyFormulaUnreported();
+}
+
+bool Recalculator::anyFormulaUnreported() const {
+    const model::TextHeap& heap = sheet_.memory().text;
+    const auto unreported = [&](model::TextRef record) {
+        if (record == model::EMPTY_TEXT) return false;
+        const std::uint8_t formulaState = heap.byte(record, layout::STATE);
+        return formulaState == state::UNKNOWN || formulaState == state::ERROR;
+    };
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        if (unreported(FormulaOf(sheet_, Axis::Row, r))) return true;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        if (unreported(FormulaOf(sheet_, Axis::Column, c))) return true;
+    return false;
+}
+
+// A row formula reads the cells of the rows it names in its own column, and a column formula
+// those of the columns it names in its own row; a formula that walks along its own line reads its
+// line's other cells too. So a changed cell reaches the rows that read its row, the columns that
+// read its column, and every walking line across them, and those reach further in turn.
+Recalculator::Reach Recalculator::reachOfChanges() const {
+    Reach reach;
+    for (const model::CellPlace& cell : sheet_.changes.cells) {
+        reach.rows[std::size_t(cell.row)] = true;
+        reach.columns[std::size_t(cell.column)] = true;
+    }
+    const auto spread = [&](Owner owner, int count, LineSet& lines) {
+        bool grew = false;
+        for (int line = 1; line <= count; ++line) {
+            if (!lines[std::size_t(line)]) continue;
+            dependents_.forEachPair(owner, line, [&](std::uint8_t kind, std::uint8_t reader) {
+                const bool reads = kind == pair::HEADING || kind == pair::LIST_MEMBER;
+                if (!reads || reader < 1 || reader > count || lines[reader]) return;
+                lines[reader] = true;
+                grew = true;
+            });
+        }
+        return grew;
+    };
+    const auto walkersAcross = [&](Owner owner, int count, LineSet& lines, const LineSet& across, int acrossCount) {
+        if (std::none_of(across.begin() + 1, across.begin() + acrossCount + 1, [](bool in) { return in; }))
+            return false;
+        bool grew = false;
+        for (int line = 1; line <= count; ++line)
+            if (!lines[std::size_t(line)] && dependents_.containsKind(owner, line, pair::WALKS_OWN_LINE)) {
+                lines[std::size_t(line)] = true;
+                grew = true;
+            }
+        return grew;
+    };
+    const int rows = sheet_.rowCount;
+    const int columns = sheet_.columnCount;
+    for (bool grew = true; grew;) {
+        grew = spread(Owner::Row, rows, reach.rows);
+        grew = spread(Owner::Column, columns, reach.columns) || grew;
+        grew = walkersAcross(Owner::Row, rows, reach.rows, reach.columns, columns) || grew;
+        grew = walkersAcross(Owner::Column, columns, reach.columns, reach.rows, rows) || grew;
+    }
+    return reach;
 }
 
 // A line is active when it has a formula or cells of it are named in intersections: a cell where
@@ -53,8 +147,8 @@ void Recalculator::noteActiveLines() {
 }
 
 // Every cell once, in the calculation order and direction; along an inactive outer line only the
-// cells of active inner lines, in the same order.
-void Recalculator::computePass(std::uint32_t start) {
+// cells of active inner lines, in the same order. With a reach, only the cells on its lines.
+void Recalculator::computePass(std::uint32_t start, const Reach* reach) {
     visitedCount_ = 0;
     const bool rowsOuter = direction_ == 0;
     const int outer = rowsOuter ? sheet_.rowCount : sheet_.columnCount;
@@ -63,11 +157,20 @@ void Recalculator::computePass(std::uint32_t start) {
     const auto& innerOrder = rowsOuter ? columnOrder_ : rowOrder_;
     const auto& outerActive = rowsOuter ? rowActive_ : columnActive_;
     const auto& innerActive = rowsOuter ? columnActive_ : rowActive_;
+    const LineSet* outerReached = reach == nullptr ? nullptr : rowsOuter ? &reach->rows : &reach->columns;
+    const LineSet* innerReached = reach == nullptr ? nullptr : rowsOuter ? &reach->columns : &reach->rows;
+    // The inner lines an outer line goes over when it is not reached itself: those reached (all
+    // of them along an active outer line, the active ones along another).
     std::array<std::uint8_t, 256> activeInner{};
+    std::array<std::uint8_t, 256> reachedInner{};
     int activeCount = 0;
-    for (int j = 1; j <= inner; ++j)
-        if (innerActive[innerOrder[std::size_t(j)]])
-            activeInner[std::size_t(activeCount++)] = innerOrder[std::size_t(j)];
+    int reachedCount = 0;
+    for (int j = 1; j <= inner; ++j) {
+        const int line = innerOrder[std::size_t(j)];
+        const bool reached = innerReached == nullptr || (*innerReached)[std::size_t(line)];
+        if (reached) reachedInner[std::size_t(reachedCount++)] = std::uint8_t(line);
+        if (reached && innerActive[std::size_t(line)]) activeInner[std::size_t(activeCount++)] = std::uint8_t(line);
+    }
     const auto compute = [&](int outerLine, int innerLine) {
         if (rowsOuter)
             computeWithPropagation(outerLine, innerLine);
@@ -77,8 +180,12 @@ void Recalculator::computePass(std::uint32_t start) {
     for (int i = 1; i <= outer; ++i) {
         if (feedback_.pleaseWait && feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS) feedback_.pleaseWait();
         const int outerLine = outerOrder[std::size_t(i)];
-        if (outerActive[std::size_t(outerLine)]) {
-            for (int j = 1; j <= inner; ++j) compute(outerLine, innerOrder[std::size_t(j)]);
+        const bool active = outerActive[std::size_t(outerLine)];
+        if (outerReached == nullptr || (*outerReached)[std::size_t(outerLine)]) {
+            for (int j = 1; j <= inner; ++j)
+                if (active || innerActive[innerOrder[std::size_t(j)]]) compute(outerLine, innerOrder[std::size_t(j)]);
+        } else if (active) {
+            for (int j = 0; j < reachedCount; ++j) compute(outerLine, reachedInner[std::size_t(j)]);
         } else {
             for (int j = 0; j < activeCount; ++j) compute(outerLine, activeInner[std::size_t(j)]);
         }

@@ -36,13 +36,28 @@ public:
     int columnAt(int position) const { return columnOrder_[std::size_t(position)]; }
     int warningCounter() const { return warningCounter_; }
     bool lastRunSlow() const { return lastRunSlow_; }
+    // Whether the last run computed only the cells the reported changes reach.
+    bool lastRunFollowedChanges() const { return followedChanges_; }
     bool circularShown() const { return circularShown_; }
 
 private:
     enum class Walkers : std::uint8_t { None, Rows, Columns };
+    using LineSet = std::array<bool, 256>;
+    // The rows and columns whose cells a change can reach: a cell outside both keeps its value.
+    struct Reach {
+        LineSet rows{};
+        LineSet columns{};
+    };
     bool hasSingleNpv() const;
     void noteActiveLines();
-    void computePass(std::uint32_t start);
+    // Whether the stores reported since the last run can be followed line by line; `orderWasValid`
+    // says whether the calculation order was kept from that run, without a circular warning.
+    bool canFollowChanges(bool orderWasValid) const;
+    bool anyFormulaUnreported() const;
+    Reach reachOfChanges() const;
+    // One pass in the calculation order over every cell with something to compute or, given a
+    // reach, over those of them it holds.
+    void computePass(std::uint32_t start, const Reach* reach = nullptr);
     void orderAxis(Owner owner, int count, std::array<std::uint8_t, 256>& order, bool warnOnMove);
     void warnCircular(Owner owner, int number);
     void computeWithPropagation(int row, int column);
@@ -62,6 +77,10 @@ private:
     bool warnedThisRebuild_ = false;
     bool circularShown_ = false;
     bool lastRunSlow_ = false;
+    bool followedChanges_ = false;
+    // The sheet's size at the end of the last run; a run is yet to be made when it is 0.
+    int lastRows_ = 0;
+    int lastColumns_ = 0;
     // Within a run: lines whose cells intersections name, and lines with anything to compute.
     std::array<bool, 256> rowNamed_{};
     std::array<bool, 256> columnNamed_{};

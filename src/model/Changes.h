@@ -24,12 +24,26 @@ struct Changes {
     bool structure = false;        // rows, columns, variables or heading lines moved
     bool compiled = false;         // formulas compiled again: the calculation order is rebuilt
     bool layout = false;           // a width or strip the screens lay the sheet out by
+    // The change may reach any cell: whatever reads the report must look at the whole sheet.
+    bool everything = false;
+    // Beyond this many cells the report stops listing them and says `everything`.
+    static constexpr std::size_t MAX_CELLS = 64;
 
     bool empty() const {
         return cells.empty() && rows.empty() && columns.empty() && variables.empty() && !comments && !views &&
-               !settings && !structure && !compiled && !layout;
+               !settings && !structure && !compiled && !layout && !everything;
     }
-    void addCell(int row, int column) { AddOnce(cells, CellPlace{row, column}); }
+    void addCell(int row, int column) {
+        if (cells.size() < MAX_CELLS)
+            AddOnce(cells, CellPlace{row, column});
+        else
+            everything = true;
+    }
+    // Anything may have changed (a new sheet, a state put back by undo).
+    void addEverything() {
+        *this = Changes{};
+        everything = true;
+    }
     void addRow(int row) { AddOnce(rows, row); }
     void addColumn(int column) { AddOnce(columns, column); }
     void addVariable(int variable) { AddOnce(variables, variable); }

@@ -56,6 +56,7 @@ void Worksheet::newWorksheet() {
     minColumnWidth = 7;
     globalFormat = 0x30;
     unsavedChanges = false;
+    changes.addEverything();
     recalcNeeded = false;
     formulasExist = 0;
     orderValid = false;
@@ -305,8 +306,13 @@ void Worksheet::blankCoveredCells() {
         const int firstPosition = order.columnPosition[std::size_t(std::min(commentColumn(c), MAX_COLUMNS))];
         if (firstPosition == 0) continue;
         const int covered = coveredColumns(c);
-        for (int p = firstPosition; p < firstPosition + covered && p <= order.shownColumns; ++p)
-            setCell(row, order.columnAt[std::size_t(p)], decimal::BlankDecimal());
+        for (int p = firstPosition; p < firstPosition + covered && p <= order.shownColumns; ++p) {
+            const int column = order.columnAt[std::size_t(p)];
+            if (cellAt(row, column).isBlank()) continue;
+            // A formula may compute the cell again: the recalculation that follows must reach it.
+            setCell(row, column, decimal::BlankDecimal());
+            changes.addCell(row, column);
+        }
     }
 }
 
@@ -483,6 +489,7 @@ void Worksheet::recomputeWidths() {
 }
 
 void Worksheet::clearValues() {
+    changes.addEverything();
     for (int c = 1; c <= columnCount; ++c) {
         for (BlockRef b = columns[std::size_t(c)].cells; b != NO_BLOCK; b = memory_->blocks.next(b))
             std::fill_n(memory_->blocks.cells(b), CELLS_PER_BLOCK * 8, BLANK_BYTE);
@@ -614,6 +621,7 @@ void Worksheet::takeContent(const Worksheet& other) {
     *this = other;
     unsavedChanges = true;
     orderValid = false;  // the calculation order was worked out for the state left
+    changes.addEverything();
     if (view == currentView) return;
     if (view >= 1 && view <= viewCount)
         rebuildDisplayOrder(view);

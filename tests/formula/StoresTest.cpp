@@ -91,7 +91,7 @@ const StoreCase STORE_CASES[] = {
     {"manual recalculation", [](Stores& s) { s.formulas.storeAutoRecalc(false); }, "settings ", false},
     {"automatic recalculation", [](Stores& s) { s.formulas.storeAutoRecalc(true); }, "settings ", true},
     {"variable value", [](Stores& s) { s.formulas.storeVariableValue(1, "$1,234.50"); }, "variable 1 ", true},
-    {"comment", [](Stores& s) { s.formulas.storeComment(2, 1, "  a note "); }, "comments ", true},
+    {"comment", [](Stores& s) { s.formulas.storeComment(2, 1, "  a note "); }, "cell 2,1 comments ", true},
     {"view mark", [](Stores& s) { s.formulas.storeViewMark(1, Axis::Row, 2, model::MARK_EXCLUDED); }, "views ", false},
 };
 
