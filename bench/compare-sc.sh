@@ -7,8 +7,9 @@
 #   - a full recalculation, and storing one value with the recalculation that follows, in
 #     instructions (valgrind's callgrind: the difference between a run that repeats the step and
 #     one that does not, divided by the repeats), or CPU time where valgrind is missing;
-#   - the bytes an 80x25 xterm receives for a page down, for typing a value and for a line down
-#     that scrolls, each program run in a pseudo-terminal;
+#   - the bytes an 80x25 xterm receives for a page down (and per row it moves), for typing a value,
+#     for a line down that scrolls and for a whole new screen, each program run in a
+#     pseudo-terminal;
 #   - the recalculation at four sizes (25x7, 64x18, 128x35, 255x70), per cell, to show that the
 #     cost grows with the number of cells and no faster.
 # Installs sc (and valgrind) from Debian when missing. Not part of the test command.
@@ -122,25 +123,30 @@ ratio_line "store a value and recalculate" "$(per_step "$base" "$ours")" \
   "$(per_step "$(cost sc -q base.sc)" "$(cost sc -q store.sc)")" "$unit"
 
 # Bytes to the terminal: the screen each program shows first is set up by keys not counted; then
-# three page downs, four values typed with Enter (the digit and the Enter together), and, once the
-# cursor is on the screen's last row, three lines down, which scroll. Keys are sent as an xterm
-# sends them with the keypad switched on, as both programs switch it.
+# three page downs, four values typed with Enter (the digit and the Enter together), once the
+# cursor is on the screen's last row three lines down, which scroll, and a whole new screen (F9's
+# Formulas screen in Tabulor, Ctrl-L's redraw in sc). Keys are sent as an xterm sends them with the
+# keypad switched on, as both programs switch it. sc runs with -n, so that a digit starts a value
+# rather than a count. A page down moves 21 rows in Tabulor (the last row shown becomes the
+# first) and 11 in sc (half a screen): page downs are compared per row moved as well.
 ours_keys=(=2 '=\r' =1 '=\t' =FULL.TAB '=\r')
 to_bottom=()
 for ((i = 0; i < 30; ++i)); do to_bottom+=('=\033OB'); done
-terminal_bytes() {  # program, keys before...
-  local program=$1; shift
+terminal_bytes() {  # program, whole-screen key, keys before...
+  local program=$1 screen_key=$2; shift 2
   python3 "$bytes" "$@" '\033[6~' '\033[6~' '\033[6~' 7 '\r' 8 '\r' 7 '\r' 8 '\r' "${to_bottom[@]}" \
-    '\033OB' '\033OB' '\033OB' -- $program |
-    awk 'NR <= 3 { page += $1 } NR > 3 && NR <= 11 { typed += $1 } NR > 11 { down += $1 }
-         END { print page / 3, typed / 4, down / 3 }'
+    '\033OB' '\033OB' '\033OB' "$screen_key" -- $program |
+    awk 'NR <= 3 { page += $1 } NR > 3 && NR <= 11 { typed += $1 } NR > 11 && NR <= 14 { down += $1 }
+         NR == 15 { screen = $1 } END { print page / 3, typed / 4, down / 3, screen }'
 }
-read -r ours_page ours_typed ours_down < <(terminal_bytes "$bin/src/tabupgm" "${ours_keys[@]}")
-read -r sc_page sc_typed sc_down < <(terminal_bytes "sc FULL.sc")
+read -r ours_page ours_typed ours_down ours_screen < <(terminal_bytes "$bin/src/tabupgm" '\033[20~' "${ours_keys[@]}")
+read -r sc_page sc_typed sc_down sc_screen < <(terminal_bytes "sc -n FULL.sc" '\014')
 ratio_line "bytes for a page down" "$ours_page" "$sc_page" "bytes"
+ratio_line "bytes for a page down, per row moved" "$(python3 -c "print($ours_page / 21)")" \
+  "$(python3 -c "print($sc_page / 11)")" "bytes"
 ratio_line "bytes for a value typed and Enter" "$ours_typed" "$sc_typed" "bytes"
 ratio_line "bytes for a line down at the bottom" "$ours_down" "$sc_down" "bytes"
-echo "  (a page down moves a screenful of rows in Tabulor, about half a screen in sc)"
+ratio_line "bytes for a whole new screen" "$ours_screen" "$sc_screen" "bytes"
 echo
 echo "Scaling of a full recalculation, $unit per cell:"
 for size in 25x7 64x18 128x35 255x70; do
