@@ -33,8 +33,8 @@ void Recalculator::recalculate(bool forced, bool mayAnnounce) {
     noteActiveLines();
     evaluator_.beginRun();
     if (!forced && canFollowChanges(orderWasValid)) {
-        const Reach reach = reachOfChanges();
-        computePass(start, &reach);
+        markReachOfChanges();
+        computePass(start, true);
         followedChanges_ = true;
     } else {
         for (int pass = hasSingleNpv() ? 2 : 1; pass > 0; --pass) computePass(start);
@@ -64,7 +64,8 @@ bool Recalculator::canFollowChanges(bool orderWasValid) const {
     const bool valuesOnly = !changes.cells.empty() && !changes.everything && changes.rows.empty() &&
                             changes.columns.empty() && changes.variables.empty() && !changes.comments &&
                             !changes.settings && !changes.structure && !changes.compiled;
-    if (!valuesOnly || !orderWasValid || lastRows_ != sheet_.rowCount || lastColumns_ != sheet_.columnCount)
+    if (!valuesOnly || !orderWasValid || !orderSettled_ || lastRows_ != sheet_.rowCount ||
+        lastColumns_ != sheet_.columnCount)
         return false;
     for (int r = 1; r <= sheet_.rowCount; ++r)
         if (rowNamed_[std::size_t(r)]) return false;
@@ -88,48 +89,42 @@ bool Recalculator::anyFormulaUnreported() const {
 }
 
 // A row formula reads the cells of the rows it names in its own column, and a column formula
-// those of the columns it names in its own row; a formula that walks along its own line reads its
-// line's other cells too. So a changed cell reaches the rows that read its row, the columns that
-// read its column, and every walking line across them, and those reach further in turn.
-Recalculator::Reach Recalculator::reachOfChanges() const {
-    Reach reach;
-    for (const model::CellPlace& cell : sheet_.changes.cells) {
-        reach.rows[std::size_t(cell.row)] = true;
-        reach.columns[std::size_t(cell.column)] = true;
-    }
-    const auto spread = [&](Owner owner, int count, LineSet& lines) {
-        bool grew = false;
-        for (int line = 1; line <= count; ++line) {
-            if (!lines[std::size_t(line)]) continue;
-            dependents_.forEachPair(owner, line, [&](std::uint8_t kind, std::uint8_t reader) {
-                const bool reads = kind == pair::HEADING || kind == pair::LIST_MEMBER;
-                if (!reads || reader < 1 || reader > count || lines[reader]) return;
-                lines[reader] = true;
-                grew = true;
-            });
-        }
-        return grew;
-    };
-    const auto walkersAcross = [&](Owner owner, int count, LineSet& lines, const LineSet& across, int acrossCount) {
-        if (std::none_of(across.begin() + 1, across.begin() + acrossCount + 1, [](bool in) { return in; }))
-            return false;
-        bool grew = false;
-        for (int line = 1; line <= count; ++line)
-            if (!lines[std::size_t(line)] && dependents_.containsKind(owner, line, pair::WALKS_OWN_LINE)) {
-                lines[std::size_t(line)] = true;
-                grew = true;
-            }
-        return grew;
-    };
+// those of the columns it names in its own row; a formula that walks along its own line ("@Grow",
+// "@Cum", "@Prev") reads the cells before a cell, so what changes one cell of such a line may
+// change every later cell of it. A changed cell reaches those cells, and they reach further in
+// turn.
+void Recalculator::markReachOfChanges() {
     const int rows = sheet_.rowCount;
     const int columns = sheet_.columnCount;
-    for (bool grew = true; grew;) {
-        grew = spread(Owner::Row, rows, reach.rows);
-        grew = spread(Owner::Column, columns, reach.columns) || grew;
-        grew = walkersAcross(Owner::Row, rows, reach.rows, reach.columns, columns) || grew;
-        grew = walkersAcross(Owner::Column, columns, reach.columns, reach.rows, rows) || grew;
+    reached_.assign(std::size_t(rows + 1) * std::size_t(model::MAX_COLUMNS + 1), 0);
+    std::array<bool, 256> rowWalks{};
+    std::array<bool, 256> columnWalks{};
+    for (int r = 1; r <= rows; ++r)
+        rowWalks[std::size_t(r)] = dependents_.containsKind(Owner::Row, r, pair::WALKS_OWN_LINE);
+    for (int c = 1; c <= columns; ++c)
+        columnWalks[std::size_t(c)] = dependents_.containsKind(Owner::Column, c, pair::WALKS_OWN_LINE);
+    std::vector<model::CellPlace> waiting;
+    const auto mark = [&](int row, int column) {
+        if (row < 1 || row > rows || column < 1 || column > columns || reached(row, column)) return;
+        reached_[std::size_t(row) * std::size_t(model::MAX_COLUMNS + 1) + std::size_t(column)] = 1;
+        waiting.push_back({row, column});
+    };
+    const auto readers = [&](Owner owner, int line, const auto& markReader) {
+        dependents_.forEachPair(owner, line, [&](std::uint8_t kind, std::uint8_t reader) {
+            if (kind == pair::HEADING || kind == pair::LIST_MEMBER) markReader(int(reader));
+        });
+    };
+    for (const model::CellPlace& cell : sheet_.changes.cells) mark(cell.row, cell.column);
+    while (!waiting.empty()) {
+        const model::CellPlace cell = waiting.back();
+        waiting.pop_back();
+        readers(Owner::Row, cell.row, [&](int row) { mark(row, cell.column); });
+        readers(Owner::Column, cell.column, [&](int column) { mark(cell.row, column); });
+        if (rowWalks[std::size_t(cell.row)])
+            for (int c = cell.column + 1; c <= columns; ++c) mark(cell.row, c);
+        if (columnWalks[std::size_t(cell.column)])
+            for (int r = cell.row + 1; r <= rows; ++r) mark(r, cell.column);
     }
-    return reach;
 }
 
 // A line is active when it has a formula or cells of it are named in intersections: a cell where
@@ -147,8 +142,8 @@ void Recalculator::noteActiveLines() {
 }
 
 // Every cell once, in the calculation order and direction; along an inactive outer line only the
-// cells of active inner lines, in the same order. With a reach, only the cells on its lines.
-void Recalculator::computePass(std::uint32_t start, const Reach* reach) {
+// cells of active inner lines, in the same order. Told so, only the cells that are reached.
+void Recalculator::computePass(std::uint32_t start, bool reachedOnly) {
     visitedCount_ = 0;
     const bool rowsOuter = direction_ == 0;
     const int outer = rowsOuter ? sheet_.rowCount : sheet_.columnCount;
@@ -157,35 +152,21 @@ void Recalculator::computePass(std::uint32_t start, const Reach* reach) {
     const auto& innerOrder = rowsOuter ? columnOrder_ : rowOrder_;
     const auto& outerActive = rowsOuter ? rowActive_ : columnActive_;
     const auto& innerActive = rowsOuter ? columnActive_ : rowActive_;
-    const LineSet* outerReached = reach == nullptr ? nullptr : rowsOuter ? &reach->rows : &reach->columns;
-    const LineSet* innerReached = reach == nullptr ? nullptr : rowsOuter ? &reach->columns : &reach->rows;
-    // The inner lines an outer line goes over when it is not reached itself: those reached (all
-    // of them along an active outer line, the active ones along another).
     std::array<std::uint8_t, 256> activeInner{};
-    std::array<std::uint8_t, 256> reachedInner{};
     int activeCount = 0;
-    int reachedCount = 0;
-    for (int j = 1; j <= inner; ++j) {
-        const int line = innerOrder[std::size_t(j)];
-        const bool reached = innerReached == nullptr || (*innerReached)[std::size_t(line)];
-        if (reached) reachedInner[std::size_t(reachedCount++)] = std::uint8_t(line);
-        if (reached && innerActive[std::size_t(line)]) activeInner[std::size_t(activeCount++)] = std::uint8_t(line);
-    }
+    for (int j = 1; j <= inner; ++j)
+        if (innerActive[innerOrder[std::size_t(j)]])
+            activeInner[std::size_t(activeCount++)] = innerOrder[std::size_t(j)];
     const auto compute = [&](int outerLine, int innerLine) {
-        if (rowsOuter)
-            computeWithPropagation(outerLine, innerLine);
-        else
-            computeWithPropagation(innerLine, outerLine);
+        const int row = rowsOuter ? outerLine : innerLine;
+        const int column = rowsOuter ? innerLine : outerLine;
+        if (!reachedOnly || reached(row, column)) computeWithPropagation(row, column);
     };
     for (int i = 1; i <= outer; ++i) {
         if (feedback_.pleaseWait && feedback_.ticks && feedback_.ticks() - start > SLOW_TICKS) feedback_.pleaseWait();
         const int outerLine = outerOrder[std::size_t(i)];
-        const bool active = outerActive[std::size_t(outerLine)];
-        if (outerReached == nullptr || (*outerReached)[std::size_t(outerLine)]) {
-            for (int j = 1; j <= inner; ++j)
-                if (active || innerActive[innerOrder[std::size_t(j)]]) compute(outerLine, innerOrder[std::size_t(j)]);
-        } else if (active) {
-            for (int j = 0; j < reachedCount; ++j) compute(outerLine, reachedInner[std::size_t(j)]);
+        if (outerActive[std::size_t(outerLine)]) {
+            for (int j = 1; j <= inner; ++j) compute(outerLine, innerOrder[std::size_t(j)]);
         } else {
             for (int j = 0; j < activeCount; ++j) compute(outerLine, activeInner[std::size_t(j)]);
         }
@@ -243,10 +224,12 @@ void Recalculator::rebuildOrder() {
     warnedThisRebuild_ = false;
     direction_ = 0;
     Walkers walkers = Walkers::None;
+    bool rowsWalk = false;
     for (int r = 1; r <= sheet_.rowCount; ++r)
         if (dependents_.containsKind(Owner::Row, r, pair::WALKS_OWN_LINE)) {
             direction_ = 1;
             walkers = Walkers::Rows;
+            rowsWalk = true;
             break;
         }
     for (int c = 1; c <= sheet_.columnCount; ++c)
@@ -255,6 +238,7 @@ void Recalculator::rebuildOrder() {
             walkers = Walkers::Columns;
             break;
         }
+    orderSettled_ = !(direction_ == 0 && walkers == Walkers::Columns && rowsWalk) && !anyLineReadsItself();
     orderAxis(Owner::Row, sheet_.rowCount, rowOrder_, walkers == Walkers::Columns);
     orderAxis(Owner::Column, sheet_.columnCount, columnOrder_, walkers == Walkers::Rows);
 }
@@ -292,7 +276,23 @@ void Recalculator::orderAxis(Owner owner, int count, std::array<std::uint8_t, 25
     }
 }
 
+bool Recalculator::anyLineReadsItself() const {
+    const auto readsItself = [this](Owner owner, int line) {
+        bool found = false;
+        dependents_.forEachPair(owner, line, [&](std::uint8_t kind, std::uint8_t reader) {
+            found = found || ((kind == pair::HEADING || kind == pair::LIST_MEMBER) && reader == line);
+        });
+        return found;
+    };
+    for (int r = 1; r <= sheet_.rowCount; ++r)
+        if (readsItself(Owner::Row, r)) return true;
+    for (int c = 1; c <= sheet_.columnCount; ++c)
+        if (readsItself(Owner::Column, c)) return true;
+    return false;
+}
+
 void Recalculator::warnCircular(Owner owner, int number) {
+    orderSettled_ = false;
     if (warnedThisRebuild_ || warningCounter_ >= 2) {
         warnedThisRebuild_ = true;
         return;

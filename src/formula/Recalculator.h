@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "formula/Dependents.h"
 #include "formula/Evaluator.h"
@@ -42,24 +43,23 @@ public:
 
 private:
     enum class Walkers : std::uint8_t { None, Rows, Columns };
-    using LineSet = std::array<bool, 256>;
-    // The rows and columns whose cells a change can reach: a cell outside both keeps its value.
-    struct Reach {
-        LineSet rows{};
-        LineSet columns{};
-    };
     bool hasSingleNpv() const;
     void noteActiveLines();
     // Whether the stores reported since the last run can be followed line by line; `orderWasValid`
     // says whether the calculation order was kept from that run, without a circular warning.
     bool canFollowChanges(bool orderWasValid) const;
     bool anyFormulaUnreported() const;
-    Reach reachOfChanges() const;
-    // One pass in the calculation order over every cell with something to compute or, given a
-    // reach, over those of them it holds.
-    void computePass(std::uint32_t start, const Reach* reach = nullptr);
+    // Marks in `reached_` every cell the stored cells can reach; a cell left out keeps its value.
+    void markReachOfChanges();
+    bool reached(int row, int column) const {
+        return reached_[std::size_t(row) * std::size_t(model::MAX_COLUMNS + 1) + std::size_t(column)] != 0;
+    }
+    // One pass in the calculation order over every cell with something to compute or, when told,
+    // over those of them that are reached.
+    void computePass(std::uint32_t start, bool reachedOnly = false);
     void orderAxis(Owner owner, int count, std::array<std::uint8_t, 256>& order, bool warnOnMove);
     void warnCircular(Owner owner, int number);
+    bool anyLineReadsItself() const;
     void computeWithPropagation(int row, int column);
     void recomputeColumn(int column, int skipRow);
     void recomputeRow(int row, int skipColumn);
@@ -75,6 +75,10 @@ private:
     std::array<std::uint8_t, 256> columnOrder_{};
     int warningCounter_ = 0;
     bool warnedThisRebuild_ = false;
+    // The order last built lets every cell be computed after the cells it reads: no line reads
+    // itself, no circle among the lines, and walks along one axis only. Otherwise a full pass may
+    // change what the one before left, and only a full pass gives what the next full pass gives.
+    bool orderSettled_ = false;
     bool circularShown_ = false;
     bool lastRunSlow_ = false;
     bool followedChanges_ = false;
@@ -86,6 +90,7 @@ private:
     std::array<bool, 256> columnNamed_{};
     std::array<bool, 256> rowActive_{};
     std::array<bool, 256> columnActive_{};
+    std::vector<std::uint8_t> reached_;  // a cell a row, MAX_COLUMNS + 1 to a row
     static constexpr int MAX_VISITED = 100;
     std::array<std::uint16_t, MAX_VISITED> visited_{};
     int visitedCount_ = 0;
