@@ -10,6 +10,7 @@ TextHeap::TextHeap(MemoryFlags& flags, std::size_t bytes)
     : flags_(flags), bytes_(std::clamp<std::size_t>(bytes, 1, 65535), 0) {}
 
 void TextHeap::reset() {
+    ++writes_;
     bytes_[EMPTY_TEXT] = 0;
     top_ = 1;
     freeList_ = 0;
@@ -18,6 +19,7 @@ void TextHeap::reset() {
 }
 
 void TextHeap::restore(std::span<const std::uint8_t> bytes, std::size_t top, TextRef freeList) {
+    ++writes_;
     bytes_.assign(bytes.begin(), bytes.end());
     top_ = top;
     freeList_ = freeList;
@@ -27,6 +29,7 @@ void TextHeap::restore(std::span<const std::uint8_t> bytes, std::size_t top, Tex
 
 void TextHeap::setByte(TextRef block, int index, std::uint8_t value) {
     if (block == EMPTY_TEXT) return;  // the shared empty text is never written
+    ++writes_;
     bytes_[std::size_t(block) + std::size_t(index)] = value;
 }
 
@@ -54,6 +57,7 @@ TextRef TextHeap::allocate(int length) {
 }
 
 TextRef TextHeap::carve(int length) {
+    ++writes_;
     length = std::clamp(length, 0, 255);
     if (flags_.failsOnPurpose()) return EMPTY_TEXT;
     // First fit in the free list: an exact size, or one with room for a free block of its own
@@ -87,6 +91,7 @@ TextRef TextHeap::carve(int length) {
 }
 
 TextRef TextHeap::store(std::string_view text) {
+    ++writes_;
     if (text.empty()) return EMPTY_TEXT;
     const int length = std::min<int>(int(text.size()), 255);
     const TextRef block = allocate(length);
@@ -179,12 +184,14 @@ std::vector<bool> BlockPool::UnusedBlocks(std::span<const std::uint8_t> bytes, s
 }
 
 void BlockPool::reset() {
+    ++writes_;
     ++linkChanges_;
     top_ = count_ + 1;
     freeList_ = NO_BLOCK;
 }
 
 void BlockPool::restore(std::span<const std::uint8_t> bytes, std::size_t top, BlockRef freeList) {
+    ++writes_;
     ++linkChanges_;
     bytes_.assign(bytes.begin(), bytes.end());
     top_ = top;
@@ -198,6 +205,7 @@ std::uint32_t BlockPool::link(BlockRef block, int at) const {
 }
 
 void BlockPool::setLink(BlockRef block, int at, std::uint32_t value) {
+    ++writes_;
     ++linkChanges_;
     const std::size_t o = offset(block) + std::size_t(at);
     for (int i = 0; i < 4; ++i) bytes_[o + std::size_t(i)] = std::uint8_t(value >> (8 * i));
@@ -214,6 +222,7 @@ void BlockPool::unlinkFree(BlockRef block) {
 }
 
 BlockRef BlockPool::allocate() {
+    ++writes_;
     if (flags_.failsOnPurpose()) return NO_BLOCK;
     BlockRef block = freeList_;
     if (block != NO_BLOCK) {
@@ -230,6 +239,7 @@ BlockRef BlockPool::allocate() {
 }
 
 void BlockPool::release(BlockRef block) {
+    ++writes_;
     if (block == NO_BLOCK || block > count_ || block < top_ || isFree(block)) return;
     ++linkChanges_;
     if (block == top_) {

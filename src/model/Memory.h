@@ -76,6 +76,8 @@ public:
     void keepHeldReleases();
 
     std::size_t size() const { return bytes_.size(); }
+    // Counts every write of the heap's bytes: the heap is as it was while the count stays.
+    std::uint64_t writes() const { return writes_; }
     std::size_t top() const { return top_; }
     TextRef freeList() const { return freeList_; }
 
@@ -107,6 +109,7 @@ private:
 
     MemoryFlags& flags_;
     std::vector<std::uint8_t> bytes_;
+    std::uint64_t writes_ = 0;
     std::size_t top_ = 1;
     TextRef freeList_ = 0;  // 0: none, as offset 0 is never free
     bool holding_ = false;
@@ -128,7 +131,10 @@ public:
     void release(BlockRef block);
     void releaseChain(BlockRef first);
 
-    std::uint8_t* cells(BlockRef block) { return &bytes_[offset(block)]; }
+    std::uint8_t* cells(BlockRef block) {
+        ++writes_;
+        return &bytes_[offset(block)];
+    }
     const std::uint8_t* cells(BlockRef block) const { return &bytes_[offset(block)]; }
     BlockRef next(BlockRef block) const { return BlockRef(link(block, 128)); }
     void setNext(BlockRef block, BlockRef next) { setLink(block, 128, next); }
@@ -151,6 +157,11 @@ public:
     // Counts every change that may relink a chain (a link written, a block taken or given back,
     // the pool put back): an index of a chain's blocks made at one count holds while it stays.
     std::uint32_t linkChanges() const { return linkChanges_; }
+    // Counts every write of the pool's bytes (and every hand-out of a block's cells to be
+    // written): the pool is as it was while the count stays.
+    std::uint64_t writes() const { return writes_; }
+    // Cells are written through a pointer taken before.
+    void noteWrite() { ++writes_; }
 
     // The lowest carved block; count + 1 while nothing is carved.
     std::size_t top() const { return top_; }
@@ -170,6 +181,7 @@ private:
     std::size_t top_;
     BlockRef freeList_ = NO_BLOCK;
     std::uint32_t linkChanges_ = 0;
+    std::uint64_t writes_ = 0;
 };
 
 // Both pools and the flag they share.
@@ -179,6 +191,8 @@ public:
 
     void reset();
     int percentFull() const;
+    // Writes to either pool so far: both are as they were while the count stays.
+    std::uint64_t writes() const { return text.writes() + blocks.writes(); }
 
     MemoryFlags flags;
     TextHeap text;

@@ -54,8 +54,11 @@ UndoHistory::PoolState UndoHistory::PoolsOf(const Model& model) {
 void UndoHistory::reset(const Model& model) {
     const auto text = model.memory.text.contents();
     const auto blocks = model.memory.blocks.contents();
-    baseline_.emplace(
-        Baseline{model.sheet, PoolsOf(model), {text.begin(), text.end()}, {blocks.begin(), blocks.end()}});
+    baseline_.emplace(Baseline{model.sheet,
+                               PoolsOf(model),
+                               {text.begin(), text.end()},
+                               {blocks.begin(), blocks.end()},
+                               model.memory.writes()});
     steps_.clear();
     position_ = 0;
     stepBytes_ = 0;
@@ -96,12 +99,16 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
         reset(model);  // pools of another size: nothing recorded before can be put back
         return false;
     }
+    const std::uint64_t writes = model.memory.writes();
     std::vector<std::uint8_t> difference;
-    AppendDifference(difference, baseline.text, text, 0);
-    AppendDifference(difference, baseline.blocks, blocks, baseline.text.size());
+    if (writes != baseline.writes || !(pools == baseline.pools)) {
+        AppendDifference(difference, baseline.text, text, 0);
+        AppendDifference(difference, baseline.blocks, blocks, baseline.text.size());
+    }
     // What the screens show of the sheet is left out of the comparison and kept by undo and redo,
     // so the tables last recorded need not follow it.
     const bool sameTables = model.sheet.sameContent(baseline.sheet);
+    if (difference.empty() && pools == baseline.pools) baseline.writes = writes;  // the same bytes
     if (difference.empty() && pools == baseline.pools && sameTables) return false;
     if (sameTables && onlyUnusedBytesDiffer(model, difference)) joined = true;
     for (std::size_t s = position_; s < steps_.size(); ++s) stepBytes_ -= steps_[s].bytes();
@@ -115,6 +122,7 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
     applyDifference(steps_.back().difference);
     baseline.sheet = model.sheet;
     baseline.pools = pools;
+    baseline.writes = writes;
     while (steps_.size() > 1 && (steps_.size() > MAX_STEPS || stepBytes_ > MAX_BYTES)) dropOldest();
     return true;
 }
@@ -173,6 +181,7 @@ void UndoHistory::swapInto(Step& step, Model& model) {
     model.sheet.takeContent(step.sheet);
     step.sheet = baseline.sheet;
     baseline.sheet = model.sheet;
+    baseline.writes = model.memory.writes();
 }
 
 // Joined steps go back with the step before them: undoing stops after the first step of its own.

@@ -79,6 +79,9 @@ private:
         PoolState pools;
         std::vector<std::uint8_t> text;
         std::vector<std::uint8_t> blocks;
+        // The pools' count of writes when they last held what `text` and `blocks` hold: while it
+        // stays, a key changed nothing of them and they need not be compared.
+        std::uint64_t writes = 0;
     };
 
     static PoolState PoolsOf(const Model& model);

@@ -355,18 +355,21 @@ const std::uint8_t* Worksheet::indexedCellBytes(int row, int column) const {
     return pool.cells(index.blocks[std::size_t(wanted)]) + 8 * ((row - 1) % CELLS_PER_BLOCK);
 }
 
+// The bytes handed out are written: the pool counts it.
 std::uint8_t* Worksheet::cellBytes(int row, int column) {
+    memory_->blocks.noteWrite();
     return const_cast<std::uint8_t*>(static_cast<const Worksheet&>(*this).cellBytes(row, column));
 }
 
 template <typename Visit>
 void Worksheet::walkColumn(int column, int rows, Visit visit) const {
     if (column < 1 || column > columnCount) return;
+    const BlockPool& pool = memory_->blocks;
     BlockRef block = columns[std::size_t(column)].cells;
     for (int r = 0; r < std::min(rows, rowCount) && block != NO_BLOCK; ++r) {
-        if (r > 0 && r % CELLS_PER_BLOCK == 0) block = memory_->blocks.next(block);
+        if (r > 0 && r % CELLS_PER_BLOCK == 0) block = pool.next(block);
         if (block == NO_BLOCK) break;
-        visit(r, memory_->blocks.cells(block) + 8 * (r % CELLS_PER_BLOCK));
+        visit(r, pool.cells(block) + 8 * (r % CELLS_PER_BLOCK));
     }
 }
 
@@ -379,8 +382,7 @@ std::vector<decimal::Decimal> Worksheet::columnValues(int column) const {
 
 void Worksheet::storeColumnValues(int column, const std::vector<decimal::Decimal>& values) {
     if (column < 1 || column > columnCount) return;
-    walkColumn(column, int(values.size()),
-               [&](int r, std::uint8_t* bytes) { std::copy_n(values[std::size_t(r)].bytes.begin(), 8, bytes); });
+    for (int r = 1; r <= std::min(int(values.size()), rowCount); ++r) setCell(r, column, values[std::size_t(r - 1)]);
     recomputeValueWidth(column);
 }
 

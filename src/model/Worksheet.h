@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "charset/Folding.h"
@@ -436,7 +437,8 @@ private:
         const int wanted = (row - 1) / CELLS_PER_BLOCK;
         if (wanted < index.known && index.linkChanges == memory_->blocks.linkChanges() &&
             index.head == columns[std::size_t(column)].cells)
-            return memory_->blocks.cells(index.blocks[std::size_t(wanted)]) + 8 * ((row - 1) % CELLS_PER_BLOCK);
+            return std::as_const(memory_->blocks).cells(index.blocks[std::size_t(wanted)]) +
+                   8 * ((row - 1) % CELLS_PER_BLOCK);
         return indexedCellBytes(row, column);
     }
     const std::uint8_t* indexedCellBytes(int row, int column) const;

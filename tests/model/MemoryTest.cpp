@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "model/Memory.h"
 
 namespace {
@@ -145,6 +148,44 @@ TEST(TextHeapSafety, ReleasingABlockTwiceLeavesTheFreeListSound) {
     EXPECT_EQ(heap.freeBlocks().size(), 2u);
     EXPECT_EQ(heap.store("omega"), a);  // and allocation still ends
     EXPECT_EQ(heap.store("sigma"), c);
+}
+
+// Undo compares the pools only when their count of writes moved: every way of writing them
+// must move it, and reading must not.
+TEST(PoolWrites, EveryWriteIsCountedAndNoRead) {
+    Memory memory(PoolSizes{});
+    const TextRef text = memory.text.store("Sales");
+    const BlockRef block = memory.blocks.allocate();
+    const BlockRef other = memory.blocks.allocate();
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } writes[] = {
+        {"store", [&] { memory.text.store("Costs"); }},
+        {"set a byte", [&] { memory.text.setByte(text, 1, 'T'); }},
+        {"set a word", [&] { memory.text.setWord(text, 2, 7); }},
+        {"release a text", [&] { memory.text.release(memory.text.store("Rent")); }},
+        {"allocate a block", [&] { memory.blocks.allocate(); }},
+        {"write cells", [&] { memory.blocks.cells(block)[0] = 1; }},
+        {"link blocks", [&] { memory.blocks.setNext(block, other); }},
+        {"release a block", [&] { memory.blocks.release(memory.blocks.allocate()); }},
+        {"put the text back",
+         [&] {
+             const std::vector<std::uint8_t> kept(memory.text.contents().begin(), memory.text.contents().end());
+             memory.text.restore(kept, memory.text.top(), 0);
+         }},
+    };
+    for (const auto& write : writes) {
+        const std::uint64_t before = memory.writes();
+        write.write();
+        EXPECT_GT(memory.writes(), before) << write.name;
+    }
+    const std::uint64_t before = memory.writes();
+    const Memory& reading = memory;
+    EXPECT_EQ(reading.text.text(text).size(), 5u);
+    EXPECT_EQ(reading.blocks.cells(block)[0], 1);
+    EXPECT_EQ(reading.blocks.next(block), other);
+    EXPECT_EQ(memory.writes(), before);
 }
 
 }  // namespace
