@@ -83,6 +83,7 @@ int Grid::slotWidth(int position) const {
 }
 
 int Grid::slotColumn(int position) const {
+    if (position >= firstColumn_ && position <= slotsKept_) return slotStart_[std::size_t(position)];
     int column = firstSlotColumn();
     for (int p = firstColumn_; p < position; ++p) column += slotWidth(p);
     return column;
@@ -397,6 +398,7 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     std::fill_n(image.characters.begin(), gridCells, std::uint8_t(' '));
     std::fill_n(image.attributes.begin(), gridCells, cells.shown);
     KeepVisible(cursorRow, cursorColumn);
+    KeepSlotColumns();
     DrawCorner();
     DrawColumnHeadings();
     for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
@@ -406,6 +408,17 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     if (screen_ == Screen::View) DrawViewScreen();
     if (variablesShown_) DrawVariables();
     console_.RefreshRows(0, LAST_GRID_LINE);
+    slotsKept_ = 0;
+}
+
+void Grid::KeepSlotColumns() {
+    slotsKept_ = 0;
+    int column = firstSlotColumn();
+    for (int p = firstColumn_; p <= model::MAX_COLUMNS + 1; ++p) {
+        slotStart_[std::size_t(p)] = column;
+        if (p <= model::MAX_COLUMNS) column += slotWidth(p);
+    }
+    slotsKept_ = model::MAX_COLUMNS + 1;
 }
 
 }  // namespace design

@@ -4,6 +4,7 @@
 // the screen image and copied to the screen; only cells that changed reach the terminal, so a
 // full redraw after each change costs no more on the wire than drawing just the change.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -130,6 +131,11 @@ private:
     model::Worksheet& sheet_;
     int firstRow_ = 1;
     int firstColumn_ = 1;
+    // While the grid is drawn its layout stands: where each slot from the first shown column
+    // starts is worked out once, not again for every cell.
+    void KeepSlotColumns();
+    std::array<int, model::MAX_COLUMNS + 2> slotStart_{};
+    int slotsKept_ = 0;  // the last position `slotStart_` holds; 0 when it holds none
     int lastRow_ = 0;
     int lastColumn_ = 0;
     Screen screen_ = Screen::Normal;
