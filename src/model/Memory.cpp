@@ -7,10 +7,13 @@ namespace model {
 // ----- text heap -----
 
 TextHeap::TextHeap(MemoryFlags& flags, std::size_t bytes)
-    : flags_(flags), bytes_(std::clamp<std::size_t>(bytes, 1, 65535), 0) {}
+    : flags_(flags), bytes_(std::clamp<std::size_t>(bytes, 1, 65535), 0) {
+    stamps_.resize(bytes_.size());
+}
 
 void TextHeap::reset() {
     ++writes_;
+    stamps_.stampAll(writes_);
     bytes_[EMPTY_TEXT] = 0;
     top_ = 1;
     freeList_ = 0;
@@ -21,6 +24,8 @@ void TextHeap::reset() {
 void TextHeap::restore(std::span<const std::uint8_t> bytes, std::size_t top, TextRef freeList) {
     ++writes_;
     bytes_.assign(bytes.begin(), bytes.end());
+    stamps_.resize(bytes_.size());
+    stamps_.stampAll(writes_);
     top_ = top;
     freeList_ = freeList;
     holding_ = false;
@@ -30,6 +35,7 @@ void TextHeap::restore(std::span<const std::uint8_t> bytes, std::size_t top, Tex
 void TextHeap::setByte(TextRef block, int index, std::uint8_t value) {
     if (block == EMPTY_TEXT) return;  // the shared empty text is never written
     ++writes_;
+    stamps_.stamp(std::size_t(block) + std::size_t(index), 1, writes_);
     bytes_[std::size_t(block) + std::size_t(index)] = value;
 }
 
@@ -71,6 +77,7 @@ TextRef TextHeap::carve(int length) {
             else
                 setWord(previous, 2, freeNext(block));
             bytes_[block] = std::uint8_t(length);
+            stamps_.stamp(block, 1, writes_);
             return block;
         }
         if (size >= length + 4) {
@@ -87,6 +94,7 @@ TextRef TextHeap::carve(int length) {
     const auto block = TextRef(top_);
     top_ += std::size_t(length) + 1;
     bytes_[block] = std::uint8_t(length);
+    stamps_.stamp(block, 1, writes_);
     return block;
 }
 
@@ -96,7 +104,9 @@ TextRef TextHeap::store(std::string_view text) {
     const int length = std::min<int>(int(text.size()), 255);
     const TextRef block = allocate(length);
     if (block == EMPTY_TEXT) return EMPTY_TEXT;
+    ++writes_;
     std::copy_n(text.begin(), length, bytes_.begin() + block + 1);
+    stamps_.stamp(std::size_t(block) + 1, std::size_t(length), writes_);
     return block;
 }
 
@@ -173,7 +183,9 @@ std::vector<bool> TextHeap::UnusedBytes(std::span<const std::uint8_t> bytes, std
 
 BlockPool::BlockPool(MemoryFlags& flags, std::size_t blocks)
     : flags_(flags), count_(std::min<std::size_t>(blocks, 65535)), bytes_(count_ * CELL_BLOCK_BYTES, 0),
-      top_(count_ + 1) {}
+      top_(count_ + 1) {
+    stamps_.resize(bytes_.size());
+}
 
 std::vector<bool> BlockPool::UnusedBlocks(std::span<const std::uint8_t> bytes, std::size_t top) {
     const std::size_t count = bytes.size() / CELL_BLOCK_BYTES;
@@ -185,6 +197,7 @@ std::vector<bool> BlockPool::UnusedBlocks(std::span<const std::uint8_t> bytes, s
 
 void BlockPool::reset() {
     ++writes_;
+    stamps_.stampAll(writes_);
     ++linkChanges_;
     top_ = count_ + 1;
     freeList_ = NO_BLOCK;
@@ -194,6 +207,8 @@ void BlockPool::restore(std::span<const std::uint8_t> bytes, std::size_t top, Bl
     ++writes_;
     ++linkChanges_;
     bytes_.assign(bytes.begin(), bytes.end());
+    stamps_.resize(bytes_.size());
+    stamps_.stampAll(writes_);
     top_ = top;
     freeList_ = freeList;
 }
@@ -208,6 +223,7 @@ void BlockPool::setLink(BlockRef block, int at, std::uint32_t value) {
     ++writes_;
     ++linkChanges_;
     const std::size_t o = offset(block) + std::size_t(at);
+    stamps_.stamp(o, 4, writes_);
     for (int i = 0; i < 4; ++i) bytes_[o + std::size_t(i)] = std::uint8_t(value >> (8 * i));
 }
 
@@ -233,6 +249,8 @@ BlockRef BlockPool::allocate() {
         flags_.allocationOk = false;
         return NO_BLOCK;
     }
+    ++writes_;
+    stamps_.stamp(offset(block), CELLS_PER_BLOCK * 8, writes_);
     std::fill_n(bytes_.begin() + std::ptrdiff_t(offset(block)), CELLS_PER_BLOCK * 8, std::uint8_t(0x40));
     setNext(block, NO_BLOCK);
     return block;
@@ -251,6 +269,7 @@ void BlockPool::release(BlockRef block) {
         }
         return;
     }
+    stamps_.stamp(offset(block) + 4, 1, writes_);
     bytes_[offset(block) + 4] = FREE_MARK;
     setLink(block, 0, NO_BLOCK);
     setLink(block, 128, freeList_);

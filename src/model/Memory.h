@@ -45,6 +45,47 @@ struct MemoryFlags {
 using TextRef = std::uint16_t;
 inline constexpr TextRef EMPTY_TEXT = 0;
 
+// When each run of CHUNK bytes of a pool was last written, by the pool's count of writes: a
+// comparison with a copy taken at some count need look only at the runs written since.
+class WriteStamps {
+public:
+    static constexpr std::size_t CHUNK = 64;
+    void resize(std::size_t bytes) {
+        stamps_.assign((bytes + CHUNK - 1) / CHUNK, 0);
+        groups_.assign((stamps_.size() + GROUP - 1) / GROUP, 0);
+    }
+    void stamp(std::size_t at, std::size_t length, std::uint64_t count) {
+        if (length == 0 || stamps_.empty()) return;
+        const std::size_t last = std::min((at + length - 1) / CHUNK, stamps_.size() - 1);
+        for (std::size_t c = at / CHUNK; c <= last; ++c) {
+            stamps_[c] = count;
+            groups_[c / GROUP] = count;
+        }
+    }
+    void stampAll(std::uint64_t count) { whole_ = count; }
+    // The first byte at or after `at` (and before `end`) whose run may have been written after the
+    // count given; `end` when there is none. Runs of GROUP chunks not written are passed at once.
+    std::size_t nextWrittenSince(std::size_t at, std::size_t end, std::uint64_t count) const {
+        if (whole_ > count) return at;
+        for (std::size_t c = at / CHUNK; c < stamps_.size() && c * CHUNK < end;) {
+            if (groups_[c / GROUP] <= count) {
+                c = (c / GROUP + 1) * GROUP;
+            } else if (stamps_[c] > count) {
+                return std::max(at, c * CHUNK);
+            } else {
+                ++c;
+            }
+        }
+        return end;
+    }
+
+private:
+    static constexpr std::size_t GROUP = 64;  // chunks a group stamp covers
+    std::vector<std::uint64_t> stamps_;
+    std::vector<std::uint64_t> groups_;  // the latest stamp of each group of chunks
+    std::uint64_t whole_ = 0;
+};
+
 class TextHeap {
 public:
     TextHeap(MemoryFlags& flags, std::size_t bytes);
@@ -78,6 +119,7 @@ public:
     std::size_t size() const { return bytes_.size(); }
     // Counts every write of the heap's bytes: the heap is as it was while the count stays.
     std::uint64_t writes() const { return writes_; }
+    const WriteStamps& stamps() const { return stamps_; }
     std::size_t top() const { return top_; }
     TextRef freeList() const { return freeList_; }
 
@@ -110,6 +152,7 @@ private:
     MemoryFlags& flags_;
     std::vector<std::uint8_t> bytes_;
     std::uint64_t writes_ = 0;
+    WriteStamps stamps_;
     std::size_t top_ = 1;
     TextRef freeList_ = 0;  // 0: none, as offset 0 is never free
     bool holding_ = false;
@@ -133,6 +176,7 @@ public:
 
     std::uint8_t* cells(BlockRef block) {
         ++writes_;
+        stamps_.stamp(offset(block), CELLS_PER_BLOCK * 8, writes_);
         return &bytes_[offset(block)];
     }
     const std::uint8_t* cells(BlockRef block) const { return &bytes_[offset(block)]; }
@@ -160,8 +204,12 @@ public:
     // Counts every write of the pool's bytes (and every hand-out of a block's cells to be
     // written): the pool is as it was while the count stays.
     std::uint64_t writes() const { return writes_; }
-    // Cells are written through a pointer taken before.
-    void noteWrite() { ++writes_; }
+    const WriteStamps& stamps() const { return stamps_; }
+    // Bytes of a block are written through a pointer taken before.
+    void noteWrite(const std::uint8_t* at, std::size_t length) {
+        ++writes_;
+        stamps_.stamp(std::size_t(at - bytes_.data()), length, writes_);
+    }
 
     // The lowest carved block; count + 1 while nothing is carved.
     std::size_t top() const { return top_; }
@@ -182,6 +230,7 @@ private:
     BlockRef freeList_ = NO_BLOCK;
     std::uint32_t linkChanges_ = 0;
     std::uint64_t writes_ = 0;
+    WriteStamps stamps_;
 };
 
 // Both pools and the flag they share.

@@ -58,7 +58,8 @@ void UndoHistory::reset(const Model& model) {
                                PoolsOf(model),
                                {text.begin(), text.end()},
                                {blocks.begin(), blocks.end()},
-                               model.memory.writes()});
+                               model.memory.text.writes(),
+                               model.memory.blocks.writes()});
     steps_.clear();
     position_ = 0;
     stepBytes_ = 0;
@@ -69,9 +70,11 @@ void UndoHistory::reset(const Model& model) {
 
 // The runs where two states of a pool differ, offsets counted from `base`, added to `into`.
 void UndoHistory::AppendDifference(std::vector<std::uint8_t>& into, std::span<const std::uint8_t> before,
-                                   std::span<const std::uint8_t> after, std::size_t base) {
+                                   std::span<const std::uint8_t> after, std::size_t base, Written written) {
     std::size_t at = 0;
     while (at < before.size()) {
+        at = written.stamps.nextWrittenSince(at, before.size(), written.since);
+        if (at >= before.size()) break;
         if (!ChunkDiffers(before, after, at)) {
             at += CHUNK;
             continue;
@@ -99,16 +102,21 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
         reset(model);  // pools of another size: nothing recorded before can be put back
         return false;
     }
-    const std::uint64_t writes = model.memory.writes();
+    const std::uint64_t textWrites = model.memory.text.writes();
+    const std::uint64_t blockWrites = model.memory.blocks.writes();
     std::vector<std::uint8_t> difference;
-    if (writes != baseline.writes || !(pools == baseline.pools)) {
-        AppendDifference(difference, baseline.text, text, 0);
-        AppendDifference(difference, baseline.blocks, blocks, baseline.text.size());
-    }
+    if (textWrites != baseline.textWrites)
+        AppendDifference(difference, baseline.text, text, 0, {model.memory.text.stamps(), baseline.textWrites});
+    if (blockWrites != baseline.blockWrites)
+        AppendDifference(difference, baseline.blocks, blocks, baseline.text.size(),
+                         {model.memory.blocks.stamps(), baseline.blockWrites});
     // What the screens show of the sheet is left out of the comparison and kept by undo and redo,
     // so the tables last recorded need not follow it.
     const bool sameTables = model.sheet.sameContent(baseline.sheet);
-    if (difference.empty() && pools == baseline.pools) baseline.writes = writes;  // the same bytes
+    if (difference.empty() && pools == baseline.pools) {  // the same bytes
+        baseline.textWrites = textWrites;
+        baseline.blockWrites = blockWrites;
+    }
     if (difference.empty() && pools == baseline.pools && sameTables) return false;
     if (sameTables && onlyUnusedBytesDiffer(model, difference)) joined = true;
     for (std::size_t s = position_; s < steps_.size(); ++s) stepBytes_ -= steps_[s].bytes();
@@ -122,7 +130,8 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
     applyDifference(steps_.back().difference);
     baseline.sheet = model.sheet;
     baseline.pools = pools;
-    baseline.writes = writes;
+    baseline.textWrites = textWrites;
+    baseline.blockWrites = blockWrites;
     while (steps_.size() > 1 && (steps_.size() > MAX_STEPS || stepBytes_ > MAX_BYTES)) dropOldest();
     return true;
 }
@@ -181,7 +190,8 @@ void UndoHistory::swapInto(Step& step, Model& model) {
     model.sheet.takeContent(step.sheet);
     step.sheet = baseline.sheet;
     baseline.sheet = model.sheet;
-    baseline.writes = model.memory.writes();
+    baseline.textWrites = model.memory.text.writes();
+    baseline.blockWrites = model.memory.blocks.writes();
 }
 
 // Joined steps go back with the step before them: undoing stops after the first step of its own.

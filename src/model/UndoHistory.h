@@ -79,14 +79,20 @@ private:
         PoolState pools;
         std::vector<std::uint8_t> text;
         std::vector<std::uint8_t> blocks;
-        // The pools' count of writes when they last held what `text` and `blocks` hold: while it
-        // stays, a key changed nothing of them and they need not be compared.
-        std::uint64_t writes = 0;
+        // Each pool's count of writes when it last held what `text` or `blocks` holds: while it
+        // stays, a key changed nothing of the pool, and only the runs written since need a look.
+        std::uint64_t textWrites = 0;
+        std::uint64_t blockWrites = 0;
     };
 
     static PoolState PoolsOf(const Model& model);
+    // The runs written since the count `since` are all that may differ.
+    struct Written {
+        const WriteStamps& stamps;
+        std::uint64_t since;
+    };
     static void AppendDifference(std::vector<std::uint8_t>& into, std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> after, std::size_t base);
+                                 std::span<const std::uint8_t> after, std::size_t base, Written written);
     // Whether the runs of a difference lie wholly in pool memory that neither the baseline nor
     // the Working Copy uses: such a change (a block taken and given back) changes no sheet.
     bool onlyUnusedBytesDiffer(const Model& model, const std::vector<std::uint8_t>& difference) const;

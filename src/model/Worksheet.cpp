@@ -357,8 +357,9 @@ const std::uint8_t* Worksheet::indexedCellBytes(int row, int column) const {
 
 // The bytes handed out are written: the pool counts it.
 std::uint8_t* Worksheet::cellBytes(int row, int column) {
-    memory_->blocks.noteWrite();
-    return const_cast<std::uint8_t*>(static_cast<const Worksheet&>(*this).cellBytes(row, column));
+    const std::uint8_t* bytes = static_cast<const Worksheet&>(*this).cellBytes(row, column);
+    if (bytes != nullptr) memory_->blocks.noteWrite(bytes, 8);
+    return const_cast<std::uint8_t*>(bytes);
 }
 
 template <typename Visit>
