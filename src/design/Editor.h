@@ -70,7 +70,6 @@ private:
     bool StoreEntry() override;
     void LoadEntry() override;
     void MoveTo(Place place, int row, int column, int line = 1) override;
-    Screen CurrentScreen() const override { return screen_; }
     void SwitchScreen(Screen screen) override;
     bool RoomFor(Screen screen, bool variables) const override;
     bool CloseLayer() override;

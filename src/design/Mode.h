@@ -71,7 +71,6 @@ public:
     // The entry under the cursor as the sheet holds it, nothing typed.
     virtual void LoadEntry() = 0;
     virtual void MoveTo(Place place, int row, int column, int line = 1) = 0;
-    virtual Screen CurrentScreen() const = 0;
     virtual void SwitchScreen(Screen screen) = 0;
     // Whether the screen, with the variables or not, leaves a row of values.
     virtual bool RoomFor(Screen screen, bool variables) const = 0;

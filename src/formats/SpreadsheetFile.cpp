@@ -543,7 +543,7 @@ private:
         for (int c = 1; c <= sheet_.columnCount; ++c) {
             StoredColumn stored;
             if (!TakeColumn(reader_, c, stored)) return false;
-            model::Worksheet::ColumnFields fields;
+            model::ColumnEntry fields;
             fields.valueWidth = stored.fixed[0];
             fields.headingWidth = stored.fixed[1];
             fields.reserved = stored.fixed[2];

@@ -11,13 +11,17 @@ bool PercentDiffers(decimal::FormatCode before, decimal::FormatCode after) {
     return ((before ^ after) & decimal::FORMAT_PERCENT) != 0;
 }
 
+// The sheet grown to a row or column from its own side, as an entry beside the headings grows it.
+bool GrowToLine(model::Worksheet& sheet, Axis axis, int number) {
+    return axis == Axis::Row ? sheet.growTo(number, 0, model::GrowPlace::RowSide)
+                             : sheet.growTo(0, number, model::GrowPlace::ColumnSide);
+}
+
 }  // namespace
 
 bool Formulas::storeFormat(Axis axis, int number, decimal::FormatCode format) {
+    if (!GrowToLine(sheet_, axis, number)) return false;
     const bool row = axis == Axis::Row;
-    if (row ? !sheet_.growTo(number, 0, model::GrowPlace::RowSide)
-            : !sheet_.growTo(0, number, model::GrowPlace::ColumnSide))
-        return false;
     decimal::FormatCode& own =
         row ? sheet_.rows[std::size_t(number)].format : sheet_.columns[std::size_t(number)].format;
     if (PercentDiffers(own, format)) sheet_.recalcNeeded = true;
@@ -78,10 +82,8 @@ bool Formulas::storeComment(int row, int column, std::string_view typed) {
 }
 
 bool Formulas::storeViewMark(int view, Axis axis, int number, std::uint8_t mark) {
+    if (!GrowToLine(sheet_, axis, number)) return false;
     const bool row = axis == Axis::Row;
-    if (row ? !sheet_.growTo(number, 0, model::GrowPlace::RowSide)
-            : !sheet_.growTo(0, number, model::GrowPlace::ColumnSide))
-        return false;
     model::ViewRecord& record = sheet_.views[std::size_t(view)];
     if (row)
         record.setRowMark(number, mark);

@@ -49,7 +49,7 @@ bool Worksheet::loadRow(int row, std::string_view heading, int indent, decimal::
     return memory_->flags.allocationOk;
 }
 
-void Worksheet::loadColumn(int column, const ColumnFields& fields) {
+void Worksheet::loadColumn(int column, const ColumnEntry& fields) {
     ColumnEntry& entry = columns[std::size_t(column)];
     entry.valueWidth = fields.valueWidth;
     entry.headingWidth = fields.headingWidth;

@@ -240,8 +240,6 @@ public:
 
     void reset();
     int percentFull() const;
-    // Writes to either pool so far: both are as they were while the count stays.
-    std::uint64_t writes() const { return text.writes() + blocks.writes(); }
 
     MemoryFlags flags;
     TextHeap text;

@@ -344,17 +344,9 @@ public:
     // Each false when memory ran out. An indent belongs to a heading and, as when typed, keeps it
     // within the headings region.
     bool loadRow(int row, std::string_view heading, int indent, decimal::FormatCode format, std::uint8_t lineKind);
-    // A column's own fields as a file keeps them (its heading lines and cells come on their own).
-    struct ColumnFields {
-        std::uint8_t valueWidth = 0;
-        std::uint8_t headingWidth = 0;
-        std::uint8_t reserved = 0;
-        std::uint8_t formulaWidth = 0;
-        std::uint8_t widestRow = 0;
-        decimal::FormatCode format = 0;
-        std::uint8_t lineKind = ORDINARY_LINE;
-    };
-    void loadColumn(int column, const ColumnFields& fields);
+    // A column's own fields as a file keeps them, from widths to line kind (its heading lines and
+    // cells come on their own).
+    void loadColumn(int column, const ColumnEntry& fields);
     void loadHeadingLineCount(int lines) { headingLineCount = std::clamp(lines, 1, MAX_HEADING_LINES); }
     bool loadOwnLine(int column, int line, std::string_view text);
     // A group heading starting at its owner column; the columns after it share it.

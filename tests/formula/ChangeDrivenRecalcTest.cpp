@@ -18,8 +18,7 @@
 #include "formula/Record.h"
 #include "model/Snapshot.h"
 #include "pages/PrintOptions.h"
-#include "formula/Formulas.h"
-#include "model/Model.h"
+#include "support/FormulaSheet.h"
 
 namespace {
 
@@ -31,10 +30,7 @@ int SheetsToTry() {
     return told != nullptr ? std::max(1, std::atoi(told)) : 40;
 }
 
-struct RandomSheet {
-    model::Model model{model::PoolSizes{}};
-    model::Worksheet& sheet = model.sheet;
-    formula::Formulas formulas{model};
+struct RandomSheet : testsupport::SheetWithFormulas {
     std::mt19937_64 random;
     std::vector<std::string> rowNames;
     std::vector<std::string> columnNames;
@@ -49,32 +45,12 @@ struct RandomSheet {
         const int whole = Pick(600) - 100;
         return Chance(30) ? std::to_string(whole) + "." + std::to_string(Pick(100)) : std::to_string(whole);
     }
-    void Grow(int rows, int columns) { ASSERT_TRUE(sheet.growTo(rows, columns, model::GrowPlace::CellArea)); }
-    void RowHeading(int row, const std::string& typed) {
-        Grow(row, 0);
-        ASSERT_TRUE(sheet.storeRowHeading(row, typed));
-    }
-    void ColumnHeading(int column, const std::string& typed) {
-        Grow(0, column);
-        ASSERT_TRUE(sheet.storeColumnHeadings(column, {typed, "", ""}));
-    }
-    void Value(int row, int column, const std::string& text) {
-        Grow(row, column);
-        sheet.setCell(row, column, decimal::parseDecimal(text));
-    }
-    void Variable(int number, const std::string& name, const std::string& value) {
+    // A variable stored as Design/Edit stores it: its name compiled against, its value parsed.
+    void StoredVariable(int number, const std::string& name, const std::string& value) {
         ASSERT_TRUE(formulas.storeVariableName(formula::CursorPlace{}, number, name));
         formulas.storeVariableValue(number, value);
     }
-    void Store(Axis axis, int number, const std::string& text) {
-        formula::CursorPlace place;
-        place.side = axis == Axis::Row ? CursorPlace::Side::Rows : CursorPlace::Side::Columns;
-        place.row = axis == Axis::Row ? number : 1;
-        place.column = axis == Axis::Column ? number : 1;
-        formulas.storeFormula(axis, number, text, place);
-    }
-    void Recalculate() { formulas.recalculate(true, false); }
-    std::string Cell(int row, int column) const {
+    std::string CellBytes(int row, int column) const {
         std::string bytes;
         for (const std::uint8_t b : sheet.cellAt(row, column).bytes) bytes += std::to_string(b) + '.';
         return bytes;
@@ -110,8 +86,8 @@ struct RandomSheet {
             sheet.headingLineCount = 2;
             sheet.storeGroupHeading(2, 1, std::min(columns, 3), "-- 1986 --", nullptr);
         }
-        Variable(1, "Rate", std::to_string(1 + Pick(20)));
-        Variable(2, "Years", "3");
+        StoredVariable(1, "Rate", std::to_string(1 + Pick(20)));
+        StoredVariable(2, "Years", "3");
         for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= columns; ++c)
                 if (Chance(65)) Value(r, c, Number());
@@ -170,7 +146,7 @@ struct RandomSheet {
     std::string Image() const {
         std::ostringstream out;
         for (int r = 1; r <= sheet.rowCount; ++r) {
-            for (int c = 1; c <= sheet.columnCount; ++c) out << Cell(r, c) << ' ';
+            for (int c = 1; c <= sheet.columnCount; ++c) out << CellBytes(r, c) << ' ';
             out << '\n';
         }
         const auto stateOf = [this](model::TextRef record) {

@@ -154,6 +154,7 @@ TEST(TextHeapSafety, ReleasingABlockTwiceLeavesTheFreeListSound) {
 // must move it, and reading must not.
 TEST(PoolWrites, EveryWriteIsCountedAndNoRead) {
     Memory memory(PoolSizes{});
+    const auto written = [&] { return memory.text.writes() + memory.blocks.writes(); };
     const TextRef text = memory.text.store("Sales");
     const BlockRef block = memory.blocks.allocate();
     const BlockRef other = memory.blocks.allocate();
@@ -176,16 +177,16 @@ TEST(PoolWrites, EveryWriteIsCountedAndNoRead) {
          }},
     };
     for (const auto& write : writes) {
-        const std::uint64_t before = memory.writes();
+        const std::uint64_t before = written();
         write.write();
-        EXPECT_GT(memory.writes(), before) << write.name;
+        EXPECT_GT(written(), before) << write.name;
     }
-    const std::uint64_t before = memory.writes();
+    const std::uint64_t before = written();
     const Memory& reading = memory;
     EXPECT_EQ(reading.text.text(text).size(), 5u);
     EXPECT_EQ(reading.blocks.cells(block)[0], 1);
     EXPECT_EQ(reading.blocks.next(block), other);
-    EXPECT_EQ(memory.writes(), before);
+    EXPECT_EQ(written(), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// A worksheet with the formula subsystem, built up entry by entry as the editor would store them.
+// A worksheet with the formula subsystem, built up entry by entry as the editor would store them:
+// as a test fixture, or as a part of one that builds several.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +13,10 @@
 
 namespace testsupport {
 
-struct FormulaSheet : testing::Test {
-    explicit FormulaSheet(model::PoolSizes sizes = {}) : model(sizes), formulas(model) {}
+struct SheetWithFormulas {
+    explicit SheetWithFormulas(model::PoolSizes sizes = {}) : model(sizes), formulas(model) {}
+    SheetWithFormulas(const SheetWithFormulas&) = delete;
+    SheetWithFormulas& operator=(const SheetWithFormulas&) = delete;
 
     model::Model model;
     model::Worksheet& sheet = model.sheet;
@@ -105,6 +108,10 @@ struct FormulaSheet : testing::Test {
 
 private:
     formula::Formulas& formulas_const() const { return const_cast<formula::Formulas&>(formulas); }
+};
+
+struct FormulaSheet : testing::Test, SheetWithFormulas {
+    explicit FormulaSheet(model::PoolSizes sizes = {}) : SheetWithFormulas(sizes) {}
 };
 
 }  // namespace testsupport
