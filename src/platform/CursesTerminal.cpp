@@ -142,6 +142,14 @@ TerminalControls CursesTerminal::Controls(int colours) {
     controls.bold = Capability("bold");
     controls.blink = Capability("blink");
     controls.reverse = Capability("rev");
+    // Terminals whose attributes are the standard renditions (ESC[1m...) end each alone; the
+    // description has no name for that.
+    const auto standardOff = [](const std::string& on, const char* standard, const char* off) {
+        return on == standard ? std::string(off) : std::string();
+    };
+    controls.boldOff = standardOff(controls.bold, "\033[1m", "\033[22m");
+    controls.blinkOff = standardOff(controls.blink, "\033[5m", "\033[25m");
+    controls.reverseOff = standardOff(controls.reverse, "\033[7m", "\033[27m");
     controls.hideCursor = Capability("civis");
     controls.showCursor = Capability("cnorm");
     controls.showTallCursor = Capability("cvvis");
@@ -150,6 +158,11 @@ TerminalControls CursesTerminal::Controls(int colours) {
     controls.scrollRegion = parameterised("csr");
     controls.scrollUp = Capability("ind");
     controls.scrollDown = Capability("ri");
+    const auto erase = parameterised("ech");
+    controls.eraseCharacters = [erase](int count) { return erase(count, 0); };
+    controls.eraseToLineEnd = Capability("el");
+    controls.clearScreen = Capability("clear");
+    controls.eraseKeepsBackground = tigetflag("bce") == 1;
     return controls;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/ScreenWriter.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 #include "charset/CodePage437.h"
 
 namespace platform {
@@ -7,24 +11,36 @@ namespace {
 
 constexpr int CURSES_COLOUR_OF_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // the ANSI order of the PC colours
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
 // A relative move by the control given, "" where the terminal has none.
 std::string Moved(const std::function<std::string(int)>& control, int count) {
     return control ? control(count) : std::string();
+}
+
+// The parameters of a control that sets attributes ("ESC [ params m"), or false when it is
+// something else.
+bool RenditionParameters(std::string_view control, std::string_view& parameters) {
+    if (control.size() < 3 || control.substr(0, 2) != "\033[" || control.back() != 'm') return false;
+    parameters = control.substr(2, control.size() - 3);
+    return parameters.find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+// Attribute controls sent one after another are sent as one: "ESC[37m ESC[44m" as "ESC[37;44m".
+// `since` is where this change of attributes began in `out`.
+void AppendRendition(const std::string& control, std::size_t since, std::string& out) {
+    std::string_view added;
+    const std::size_t lastStart = out.rfind("\033[");
+    std::string_view last;
+    if (lastStart == std::string::npos || lastStart < since ||
+        !RenditionParameters(std::string_view(out).substr(lastStart), last) || !RenditionParameters(control, added)) {
+        out += control;
+        return;
+    }
+    // An empty list means 0, all off; it must say so once another number follows it.
+    if (last.empty()) out.insert(out.size() - 1, "0");
+    out.insert(out.size() - 1, ";");
+    out.insert(out.size() - 1, added.empty() ? std::string_view("0") : added);
 }
 
 }  // namespace
@@ -83,23 +99,52 @@ ScreenWriter::Look ScreenWriter::lookOf(VideoCell cell, char32_t& character) con
     return look;
 }
 
-// Attributes can only be switched off all together; colours and attributes that stay are not
-// sent again.
+// A blank shows nothing but its background: every blank of one background is kept in one form,
+// so that a change of the colour nobody sees is no change.
+VideoCell ScreenWriter::asShown(VideoCell cell) const {
+    char32_t character = U' ';
+    lookOf(cell, character);
+    if (character != U' ') return cell;
+    return {std::uint8_t(' '), std::uint8_t(cell.attribute & 0x70)};
+}
+
+// The look to write a cell in: a blank keeps the foreground, bold and blinking in force.
+ScreenWriter::Look ScreenWriter::lookFor(VideoCell cell, char32_t& character) const {
+    Look look = lookOf(cell, character);
+    if (character == U' ' && lookKnown_) {
+        look.foreground = look_.foreground;
+        look.bold = look_.bold;
+        look.blink = look_.blink;
+    }
+    return look;
+}
+
+// An attribute is switched off alone where the terminal can, otherwise all of them together;
+// colours and attributes that stay are not sent again, and what is sent goes as one control where
+// the terminal's controls allow.
 void ScreenWriter::changeLook(const Look& wanted, std::string& out) {
     if (lookKnown_ && look_ == wanted) return;
-    const bool dropsSomething =
-        (look_.bold && !wanted.bold) || (look_.blink && !wanted.blink) || (look_.reverse && !wanted.reverse) ||
-        (look_.foreground >= 0 && wanted.foreground < 0) || (look_.background >= 0 && wanted.background < 0);
-    if (!lookKnown_ || dropsSomething) {
+    const auto drops = [&](bool shown, bool kept, const std::string& off) { return shown && !kept && off.empty(); };
+    const bool needsReset = !lookKnown_ || drops(look_.bold, wanted.bold, controls_.boldOff) ||
+                            drops(look_.blink, wanted.blink, controls_.blinkOff) ||
+                            drops(look_.reverse, wanted.reverse, controls_.reverseOff) ||
+                            (look_.foreground >= 0 && wanted.foreground < 0) ||
+                            (look_.background >= 0 && wanted.background < 0);
+    const std::size_t since = out.size();
+    if (needsReset) {
         out += controls_.normal;
         look_ = Look{};
         lookKnown_ = true;
     }
-    if (wanted.bold && !look_.bold) out += controls_.bold;
-    if (wanted.blink && !look_.blink) out += controls_.blink;
-    if (wanted.reverse && !look_.reverse) out += controls_.reverse;
-    if (wanted.foreground != look_.foreground) out += controls_.foreground(wanted.foreground);
-    if (wanted.background != look_.background) out += controls_.background(wanted.background);
+    const auto turn = [&](bool shown, bool wantedOn, const std::string& on, const std::string& off) {
+        if (wantedOn && !shown) AppendRendition(on, since, out);
+        if (!wantedOn && shown) AppendRendition(off, since, out);
+    };
+    turn(look_.bold, wanted.bold, controls_.bold, controls_.boldOff);
+    turn(look_.blink, wanted.blink, controls_.blink, controls_.blinkOff);
+    turn(look_.reverse, wanted.reverse, controls_.reverse, controls_.reverseOff);
+    if (wanted.foreground != look_.foreground) AppendRendition(controls_.foreground(wanted.foreground), since, out);
+    if (wanted.background != look_.background) AppendRendition(controls_.background(wanted.background), since, out);
     look_ = wanted;
 }
 
@@ -134,9 +179,9 @@ bool ScreenWriter::shownAs(int at, const std::array<VideoCell, SCREEN_COLUMNS * 
 
 void ScreenWriter::writeCell(int row, int column, VideoCell cell, std::string& out) {
     char32_t character = U' ';
-    const Look look = lookOf(cell, character);
+    const Look look = lookFor(cell, character);
     changeLook(look, out);
-    AppendUtf8(character, out);
+    charset::AppendUtf8(out, character);
     const auto at = std::size_t(row * SCREEN_COLUMNS + column);
     shown_[at] = cell;
     known_[at] = true;
@@ -153,20 +198,22 @@ bool ScreenWriter::gapCheaperThan(int row, int column, std::size_t moveBytes,
     for (int c = column_; c < column; ++c) {
         const auto at = std::size_t(row * SCREEN_COLUMNS + c);
         char32_t character = U' ';
-        if (!known_[at] || lookOf(cells[at], character) != look_) return false;
+        if (!known_[at] || lookFor(cells[at], character) != look_) return false;
         bytes += std::size_t(Utf8Length(character));
     }
     return bytes <= moveBytes;
 }
 
 // The changed cells of a row. A short run of unchanged cells between two changed ones is written
-// again when that is shorter than moving over it and needs no change of colour.
-void ScreenWriter::writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells,
-                            std::string& out) {
+// again when that is shorter than moving over it and needs no change of colour; a run of blanks is
+// erased when that is shorter than writing it.
+void ScreenWriter::writeRow(int row, const Cells& cells, std::string& out) {
     const int first = row * SCREEN_COLUMNS;
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
         if (shownAs(first + column, cells)) continue;
-        if (controls_.cornerScrolls && row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1) continue;
+        const VideoCell cell = cells[std::size_t(first + column)];
+        const bool corner = row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1;
+        if (controls_.cornerScrolls && corner && cell.character != ' ') continue;
         if (row_ != row || column_ != column) {
             const std::string move = movement(row, column);
             if (gapCheaperThan(row, column, move.size(), cells)) {
@@ -177,8 +224,62 @@ void ScreenWriter::writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS 
                 column_ = column;
             }
         }
-        writeCell(row, column, cells[std::size_t(first + column)], out);
+        int next = column;
+        if (cell.character == ' ' && eraseBlanks(row, column, cells, out, next)) {
+            column = next - 1;
+            continue;
+        }
+        if (controls_.cornerScrolls && corner) continue;
+        writeCell(row, column, cell, out);
     }
+}
+
+bool ScreenWriter::erasable(const Look& blank) const {
+    return !blank.reverse && (controls_.eraseKeepsBackground || blank.background < 0);
+}
+
+// What erases `length` cells from the column given, the rest of the row when it reaches the end;
+// "" when the terminal cannot.
+std::string ScreenWriter::erasure(int column, int length) const {
+    if (column + length == SCREEN_COLUMNS && !controls_.eraseToLineEnd.empty()) return controls_.eraseToLineEnd;
+    return Moved(controls_.eraseCharacters, length);
+}
+
+// How many cells from `column` on are the same blank, and how many of them the terminal does not
+// show yet.
+int ScreenWriter::blankRun(int row, int column, const Cells& cells, int& changed) const {
+    const int first = row * SCREEN_COLUMNS;
+    const VideoCell blank = cells[std::size_t(first + column)];
+    int length = 0;
+    changed = 0;
+    for (int c = column; c < SCREEN_COLUMNS && cells[std::size_t(first + c)] == blank; ++c) {
+        ++length;
+        if (!shownAs(first + c, cells)) ++changed;
+    }
+    return length;
+}
+
+// Erases the run of blanks the cursor stands on when that costs fewer bytes than writing its
+// changed cells; `next` is then the column after the run. The cursor does not move.
+bool ScreenWriter::eraseBlanks(int row, int column, const Cells& cells, std::string& out, int& next) {
+    int changed = 0;
+    const int length = blankRun(row, column, cells, changed);
+    char32_t character = U' ';
+    const Look look = lookFor(cells[std::size_t(row * SCREEN_COLUMNS + column)], character);
+    if (!erasable(look)) return false;
+    const std::string erase = erasure(column, length);
+    const bool reachesEnd = column + length == SCREEN_COLUMNS;
+    const std::size_t moveOn = reachesEnd ? 0 : Moved(controls_.moveRight, length).size();
+    if (erase.empty() || erase.size() + moveOn >= std::size_t(changed)) return false;
+    changeLook(look, out);
+    out += erase;
+    for (int c = column; c < column + length; ++c) {
+        const auto at = std::size_t(row * SCREEN_COLUMNS + c);
+        shown_[at] = cells[at];
+        known_[at] = true;
+    }
+    next = column + length;
+    return true;
 }
 
 void ScreenWriter::showCursor(int row, int column, CursorShape shape, std::string& out) {
@@ -304,12 +405,62 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
     }
 }
 
+void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out) {
+    scrollMovedLines(wanted_, out);
+    for (int row = 0; row < SCREEN_ROWS; ++row) writeRow(row, wanted_, out);
+    showCursor(cursorRow, cursorColumn, shape, out);
+}
+
+int ScreenWriter::changedCells() const {
+    int changed = 0;
+    for (int at = 0; at < SCREEN_COLUMNS * SCREEN_ROWS; ++at)
+        if (!shownAs(at, wanted_)) ++changed;
+    return changed;
+}
+
+// The blank the image has most of.
+VideoCell ScreenWriter::commonestBlank() const {
+    std::array<int, 8> blanks{};
+    for (const VideoCell cell : wanted_)
+        if (cell.character == ' ') ++blanks[std::size_t((cell.attribute >> 4) & 0x07)];
+    const auto most = std::max_element(blanks.begin(), blanks.end()) - blanks.begin();
+    return {std::uint8_t(' '), std::uint8_t(most << 4)};
+}
+
+// The whole window cleared to the blank given, where the terminal can.
+bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
+    char32_t character = U' ';
+    const Look look = lookFor(blank, character);
+    if (controls_.clearScreen.empty() || !erasable(look)) return false;
+    changeLook(look, out);
+    out += controls_.clearScreen;
+    shown_.fill(blank);
+    known_.fill(true);
+    row_ = column_ = 0;
+    return true;
+}
+
 std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
                                  int cursorColumn, CursorShape shape) {
+    for (std::size_t at = 0; at < cells.size(); ++at) wanted_[at] = asShown(cells[at]);
+    // Most of the screen is new: it may cost less to clear it first and write only what is not
+    // the commonest blank. Both are worked out and the shorter sent.
+    const bool mostlyNew = changedCells() > SCREEN_COLUMNS * SCREEN_ROWS / 2;
+    std::optional<ScreenWriter> cleared;
+    std::string clearedOut;
+    if (mostlyNew) {
+        cleared.emplace(*this);
+        if (cleared->clearTo(commonestBlank(), clearedOut))
+            cleared->render(cursorRow, cursorColumn, shape, clearedOut);
+        else
+            cleared.reset();
+    }
     std::string out;
-    scrollMovedLines(cells, out);
-    for (int row = 0; row < SCREEN_ROWS; ++row) writeRow(row, cells, out);
-    showCursor(cursorRow, cursorColumn, shape, out);
+    render(cursorRow, cursorColumn, shape, out);
+    if (cleared && clearedOut.size() < out.size()) {
+        *this = std::move(*cleared);
+        return clearedOut;
+    }
     return out;
 }
 

@@ -24,6 +24,10 @@ struct TerminalControls {
     std::string bold;
     std::string blink;
     std::string reverse;
+    // Each attribute off alone ("" when only `normal` ends it).
+    std::string boldOff;
+    std::string blinkOff;
+    std::string reverseOff;
     std::string hideCursor;
     std::string showCursor;
     std::string showTallCursor;  // the insert cursor; the normal one where the terminal has none
@@ -38,6 +42,13 @@ struct TerminalControls {
     std::string scrollUp;
     std::string scrollDown;
     int windowRows = SCREEN_ROWS;  // the region is set back to the whole window
+    // Blanks by erasing rather than writing them: cells from the cursor on, and the rest of the
+    // line ("" when the terminal has none). Erased cells take the background in force only where
+    // the terminal says so (back colour erase); elsewhere they take its own.
+    std::function<std::string(int columns)> eraseCharacters;
+    std::string eraseToLineEnd;
+    std::string clearScreen;  // the whole window, the cursor to its top-left corner
+    bool eraseKeepsBackground = false;
 };
 
 class ScreenWriter {
@@ -71,8 +82,15 @@ private:
         bool reverse = false;
         bool operator==(const Look&) const = default;
     };
+    using Cells = std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>;
     Look lookOf(VideoCell cell, char32_t& character) const;
+    VideoCell asShown(VideoCell cell) const;
     void changeLook(const Look& wanted, std::string& out);
+    Look lookFor(VideoCell cell, char32_t& character) const;
+    bool erasable(const Look& blank) const;
+    std::string erasure(int column, int length) const;
+    int blankRun(int row, int column, const Cells& cells, int& changed) const;
+    bool eraseBlanks(int row, int column, const Cells& cells, std::string& out, int& next);
     void moveTo(int row, int column, std::string& out);
     std::string movement(int row, int column) const;
     bool gapCheaperThan(int row, int column, std::size_t moveBytes,
@@ -81,7 +99,10 @@ private:
     void writeCell(int row, int column, VideoCell cell, std::string& out);
     void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
     void showCursor(int row, int column, CursorShape shape, std::string& out);
-    using Cells = std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>;
+    void render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out);
+    int changedCells() const;
+    VideoCell commonestBlank() const;
+    bool clearTo(VideoCell blank, std::string& out);
     // Rows `first` to `first + length - 1` of the image, shown `lines` rows further down (up
     // when negative).
     struct MovedRun {
@@ -105,7 +126,8 @@ private:
     std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> known_{};
     bool lookKnown_ = false;
     Look look_;
-    int row_ = -1;  // where the terminal's cursor is; -1 when not known
+    Cells wanted_{};  // the image being sent, each blank in one form whatever its colour
+    int row_ = -1;    // where the terminal's cursor is; -1 when not known
     int column_ = -1;
     enum class Visibility : std::uint8_t { Unknown, Hidden, Normal, Tall };
     Visibility visibility_ = Visibility::Unknown;

@@ -35,6 +35,9 @@ platform::TerminalControls AnsiControls(int colours) {
     controls.bold = "\033[1m";
     controls.blink = "\033[5m";
     controls.reverse = "\033[7m";
+    controls.boldOff = "\033[22m";
+    controls.blinkOff = "\033[25m";
+    controls.reverseOff = "\033[27m";
     controls.hideCursor = "\033[?25l";
     controls.showCursor = "\033[?12l\033[?25h";
     controls.showTallCursor = "\033[?12;25h";
@@ -42,6 +45,10 @@ platform::TerminalControls AnsiControls(int colours) {
     controls.scrollRegion = [](int top, int bottom) { return Printed("\033[%d;%dr", top + 1, bottom + 1); };
     controls.scrollUp = "\n";
     controls.scrollDown = "\033M";
+    controls.eraseCharacters = [](int columns) { return Printed("\033[%dX", columns); };
+    controls.eraseToLineEnd = "\033[K";
+    controls.clearScreen = "\033[H\033[2J";
+    controls.eraseKeepsBackground = true;
     return controls;
 }
 
@@ -78,6 +85,11 @@ void ExpectScreen(const AnsiScreen& screen, const Cells& cells, int colours, boo
             AnsiCell wanted = Expected(cells[std::size_t(r * SCREEN_COLUMNS + c)], colours, monochrome);
             AnsiCell shown = screen.at(r, c);
             if (wanted.foreground == -2) shown.foreground = -2;
+            if (wanted.character == U' ') {  // a blank shows only its background
+                shown.foreground = wanted.foreground;
+                shown.bold = wanted.bold;
+                shown.blink = wanted.blink;
+            }
             ASSERT_EQ(shown, wanted) << "round " << round << " at " << r << "," << c;
         }
 }
@@ -99,6 +111,8 @@ void MoveRows(Cells& cells, int lines) {
 struct Mode {
     int colours;
     bool monochrome;
+    // A plainer terminal: erased cells take its own colours, attributes end only all together.
+    bool plain = false;
 };
 
 class ScreenWriting : public testing::TestWithParam<Mode> {};
@@ -106,10 +120,16 @@ class ScreenWriting : public testing::TestWithParam<Mode> {};
 // Screens change at random, a few cells or most of them, in every colour, blinking or not, with
 // the characters of the whole code page; what the terminal then shows is the image every time.
 TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
-    const auto [colours, monochrome] = GetParam();
-    platform::ScreenWriter writer(AnsiControls(colours));
+    const auto [colours, monochrome, plain] = GetParam();
+    platform::TerminalControls controls = AnsiControls(colours);
+    if (plain) {
+        controls.eraseKeepsBackground = false;
+        controls.boldOff = controls.blinkOff = controls.reverseOff = "";
+    }
+    platform::ScreenWriter writer(controls);
     writer.setMonochrome(monochrome);
     AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    if (plain) screen.eraseToOwnColours();
     std::mt19937 random(7);
     Cells cells{};
     for (int round = 0; round < 60; ++round) {
@@ -120,6 +140,14 @@ TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
             VideoCell& cell = cells[random() % cells.size()];
             cell.character = std::uint8_t(random() % 3 == 0 ? 0xB3 : random());
             cell.attribute = attributes[random() % 4];
+        }
+        // Runs of blanks, as the screens have between their fields and at the ends of lines.
+        for (int k = 0; k < 3; ++k) {
+            const auto start = std::size_t(random() % cells.size());
+            const auto length = std::size_t(random() % 60);
+            const std::uint8_t attribute = attributes[random() % 4];
+            for (std::size_t at = start; at < std::min(start + length, cells.size()); ++at)
+                cells[at] = {' ', attribute};
         }
         if (round % 7 == 3) MoveRows(cells, int(random() % 9) - 4);
         if (round == 30) {  // the terminal cleared behind the writer's back
@@ -136,7 +164,8 @@ TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScreenWriting,
-                         testing::Values(Mode{16, false}, Mode{8, false}, Mode{16, true}, Mode{0, false}));
+                         testing::Values(Mode{16, false}, Mode{8, false}, Mode{16, true}, Mode{0, false},
+                                         Mode{16, false, true}, Mode{0, false, true}));
 
 // A row of figures between separators in another colour on the same background: the background
 // is sent once, each colour change is the foreground alone, and the separators are not sent again
@@ -150,8 +179,8 @@ TEST(ScreenWriter, SendsOnlyWhatChanged) {
         cells[SCREEN_COLUMNS + c] = {std::uint8_t(row[c]), std::uint8_t(row[c] == '\xB3' ? 0x10 : 0x1F)};
     const std::string first = writer.update(cells, 1, 0, {6, 7});
     std::size_t backgrounds = 0;
-    for (std::size_t at = first.find("\033[44m"); at != std::string::npos; at = first.find("\033[44m", at + 1))
-        ++backgrounds;
+    // The background alone or joined to a foreground: "ESC[44m", "ESC[97;44m".
+    for (std::size_t at = first.find("44m"); at != std::string::npos; at = first.find("44m", at + 1)) ++backgrounds;
     EXPECT_EQ(backgrounds, 1u);
     EXPECT_EQ(writer.update(cells, 1, 0, {6, 7}), "");  // nothing changed, nothing sent
     cells[SCREEN_COLUMNS + 8] = {'7', 0x1F};            // 456 becomes 476
@@ -200,6 +229,43 @@ TEST(ScreenWriter, LeavesTheCornerThatWouldScroll) {
     EXPECT_EQ(screen.at(SCREEN_ROWS - 1, SCREEN_COLUMNS - 2).character, U'x');
     EXPECT_EQ(screen.at(SCREEN_ROWS - 1, SCREEN_COLUMNS - 1).character, U' ');
     EXPECT_NE(sent.find("\033[?25l"), std::string::npos);  // the hidden cursor is hidden
+}
+
+// A new screen in the colours of the grid is cleared to its commonest blank first; in a line that
+// changed, blanks up to its end are erased and a long run of them erased and moved over; colours
+// go as one control, and bold ends alone.
+TEST(ScreenWriter, ErasesBlanksAndJoinsColours) {
+    platform::ScreenWriter writer(AnsiControls(16));
+    Cells cells{};
+    for (auto& cell : cells) cell = {'x', 0x07};
+    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    screen.feed(writer.update(cells, 0, 0, {6, 7}));
+    for (auto& cell : cells) cell = {' ', 0x17};
+    cells[0] = {'*', 0x1F};
+    const std::string cleared = writer.update(cells, 0, 0, {6, 7});
+    screen.feed(cleared);
+    ExpectScreen(screen, cells, 16, false, 0);
+    EXPECT_EQ(cleared, "\033[44m\033[H\033[2J\033[97m*\b");
+
+    const auto setRow = [&](int row, const std::string& text, std::uint8_t attribute) {
+        for (std::size_t c = 0; c < SCREEN_COLUMNS; ++c)
+            cells[std::size_t(row * SCREEN_COLUMNS) + c] = {std::uint8_t(c < text.size() ? text[c] : ' '), attribute};
+    };
+    setRow(5, std::string(SCREEN_COLUMNS, 'y'), 0x1F);
+    screen.feed(writer.update(cells, 0, 0, {6, 7}));
+    setRow(5, std::string(40, ' ') + "Total   \xB3", 0x1F);
+    const std::string erased = writer.update(cells, 0, 0, {6, 7});
+    screen.feed(erased);
+    ExpectScreen(screen, cells, 16, false, 1);
+    EXPECT_EQ(erased, "\033[6;1H\033[40X\033[40CTotal   \xe2\x94\x82\033[K\033[1;1H");
+
+    cells[0] = {'*', 0x97};  // bold where the terminal has eight colours: here blinking
+    screen.feed(writer.update(cells, 0, 0, {6, 7}));
+    cells[0] = {'*', 0x1F};
+    const std::string ended = writer.update(cells, 0, 0, {6, 7});
+    screen.feed(ended);
+    ExpectScreen(screen, cells, 16, false, 2);
+    EXPECT_EQ(ended, "\033[25;97m*\b");
 }
 
 // Handing the terminal over leaves its own colours in force, so that what others write is plain.

@@ -37,6 +37,7 @@ public:
     int row() const { return row_; }
     int column() const { return column_; }
     const std::vector<std::string>& problems() const { return problems_; }
+    void eraseToOwnColours() { backgroundErase_ = false; }
 
 private:
     std::size_t step(std::string_view bytes, std::size_t i) {
@@ -138,6 +139,7 @@ private:
             case 'B': row_ += first; break;
             case 'J': erase(n[0] == 2 ? 0 : row_ * columns_ + column_, rows_ * columns_); break;
             case 'K': erase(row_ * columns_ + column_, (row_ + 1) * columns_); break;
+            case 'X': erase(row_ * columns_ + column_, row_ * columns_ + std::min(column_ + first, columns_)); break;
             case 'm': rendition(n); break;
             case 'r':
                 top_ = std::max(n[0], 1) - 1;
@@ -178,10 +180,11 @@ private:
         }
     }
 
-    // Erased cells take the background colour in force, as an xterm does.
+    // Erased cells take the background colour in force, as an xterm does (unless told that the
+    // terminal erases to its own colours).
     void erase(int from, int to) {
         AnsiCell blank;
-        blank.background = pen_.background;
+        if (backgroundErase_) blank.background = pen_.background;
         for (int at = from; at < to; ++at) cells_[std::size_t(at)] = blank;
     }
 
@@ -232,6 +235,7 @@ private:
     int top_ = 0;  // the scrolling region
     int bottom_ = rows_ - 1;
     bool wrapPending_ = false;
+    bool backgroundErase_ = true;
     std::vector<std::string> problems_;
 };
 
