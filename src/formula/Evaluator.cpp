@@ -49,6 +49,7 @@ void Evaluator::beginRun() {
     std::fill_n(rowBare_.begin(), runRows_, std::int8_t(-1));
     std::fill_n(columnBare_.begin(), runColumns_, std::int8_t(-1));
     clauses_.clear();
+    listFormats_.clear();
     // Left empty when the sheet has no comments, so that no cell need be asked.
     commentCells_.assign(sheet_.firstComment() != model::EMPTY_TEXT ? choiceIndex_.size() : 0, false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
@@ -605,10 +606,15 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
     // in binary; the stack goes on from their sum.
     decimal::DecimalSum sum;
     int i = 0;
-    for (; i < count; ++i) {
-        const int member = heap_.byte(list, MEMBERS_FIRST + i);
-        if (IsPercent(formatOf(axis, member, context.position)) || !sum.take(cellOf(axis, member, context.position)))
-            break;
+    if (listMayHoldPercent(axis, list, count, context.position)) {
+        for (; i < count; ++i) {
+            const int member = heap_.byte(list, MEMBERS_FIRST + i);
+            if (IsPercent(formatOf(axis, member, context.position)) ||
+                !sum.take(cellOf(axis, member, context.position)))
+                break;
+        }
+    } else {
+        while (i < count && sum.take(cellOf(axis, heap_.byte(list, MEMBERS_FIRST + i), context.position))) ++i;
     }
     int present = sum.count();
     if (present > 0) stack.pushRegister(sum.result(REFERENCE));
@@ -624,6 +630,48 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
         stack.divideTop();
     }
     return Outcome::Value;
+}
+
+// A member's own format is its row's for a row formula and its column's for a column formula; a
+// member without one takes the format the cell's place gives (for a row formula the column's,
+// which is the same for every member).
+Evaluator::ListFormats Evaluator::listFormats(Axis axis, model::TextRef list, int count) {
+    const auto key = std::uint32_t(list) << 1 | (axis == Axis::Row ? 1U : 0U);
+    if (inRun_)
+        if (const auto found = listFormats_.find(key); found != listFormats_.end()) return found->second;
+    ListFormats formats;
+    for (int i = 0; i < count; ++i) {
+        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        const bool hasPlace =
+            axis == Axis::Row ? member <= model::MAX_ROWS : member >= 1 && member <= model::MAX_COLUMNS;
+        const auto own = !hasPlace           ? decimal::FormatCode(0)
+                         : axis == Axis::Row ? sheet_.rows[std::size_t(member)].format
+                                             : sheet_.columns[std::size_t(member)].format;
+        if (own == 0) formats.unformatted = true;
+        if (IsPercent(own)) formats.ownPercent = true;
+    }
+    if (inRun_) listFormats_.emplace(key, formats);
+    return formats;
+}
+
+// Whether any member of the list can be shown as a percent at the position; true where that is
+// not cheaply told, so that each member is then asked.
+bool Evaluator::listMayHoldPercent(Axis axis, model::TextRef list, int count, int position) {
+    if (position < 1) return true;
+    if (axis == Axis::Row) {
+        // A column's own format comes before every member row's.
+        if (position > model::MAX_COLUMNS) return true;
+        if (const auto columnFormat = sheet_.columns[std::size_t(position)].format; columnFormat != 0)
+            return IsPercent(columnFormat);
+        const ListFormats formats = listFormats(axis, list, count);
+        return formats.ownPercent || (formats.unformatted && IsPercent(sheet_.globalFormat));
+    }
+    if (position > model::MAX_ROWS) return true;
+    const ListFormats formats = listFormats(axis, list, count);
+    if (formats.ownPercent) return true;
+    if (!formats.unformatted) return false;
+    const auto rowFormat = sheet_.rows[std::size_t(position)].format;
+    return IsPercent(rowFormat != 0 ? rowFormat : sheet_.globalFormat);
 }
 
 // 1 + the rate of a slot at a position of the line.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "decimal/Decimal.h"
@@ -69,6 +70,14 @@ private:
         return axis == Axis::Row ? sheet_.cellAt(line, position) : sheet_.cellAt(position, line);
     }
     decimal::FormatCode formatOf(Axis axis, int line, int position) const;
+    // What the members of a list have of their own formats, for telling at once whether any of
+    // them can be a percent at a position; within a run worked out once a list.
+    struct ListFormats {
+        bool ownPercent = false;   // a member's own format is a percent
+        bool unformatted = false;  // a member has no format of its own
+    };
+    ListFormats listFormats(Axis axis, model::TextRef list, int count);
+    bool listMayHoldPercent(Axis axis, model::TextRef list, int count, int position);
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
     Outcome evaluateOperand(const Context& context, int& at, decimal::DecimalStack& stack);
@@ -134,7 +143,8 @@ private:
         std::bitset<256> lines;
     };
     std::vector<ClauseMatch> clauses_;
-    std::vector<bool> commentCells_;  // within a run: the cells comments start in
+    std::unordered_map<std::uint32_t, ListFormats> listFormats_;  // by list and axis, within a run
+    std::vector<bool> commentCells_;                              // within a run: the cells comments start in
     struct PercentScaled {
         bool known = false;
         decimal::Decimal value;
