@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Counts the bytes a program sends to an 80x25 xterm for each key typed.
 
-terminal-bytes.py [--term NAME] KEY... -- COMMAND [ARG...]
+terminal-bytes.py [--term NAME] [--quiet SECONDS] [--terminate] KEY... -- COMMAND [ARG...]
 
 The program runs in a pseudo-terminal. Each KEY is typed once the program has fallen quiet (no
 output for a while), and the bytes it then sends until it is quiet again are that key's. A KEY is
 text with Python escapes (\\r, \\033[6~); a KEY starting with '=' is typed but its bytes are not
 printed (the keys that set the scene). Prints one line per counted key: its bytes and the key.
+--quiet sets how long the program must stay silent to count as waiting (0.4 s; longer for a
+program run under valgrind). --terminate ends the program with SIGTERM rather than SIGKILL and
+waits for it, so that a tool it runs under can write its report.
 """
 import os
 import pty
@@ -22,11 +25,11 @@ QUIET = 0.4      # seconds without output that count as the program waiting for 
 LONGEST = 20.0   # no key takes longer than this to answer
 
 
-def read_until_quiet(fd):
+def read_until_quiet(fd, quiet=QUIET):
     received = 0
     start = time.monotonic()
-    while time.monotonic() - start < LONGEST:
-        ready, _, _ = select.select([fd], [], [], QUIET)
+    while time.monotonic() - start < max(LONGEST, quiet * 10):
+        ready, _, _ = select.select([fd], [], [], quiet)
         if not ready:
             break
         try:
@@ -42,8 +45,15 @@ def read_until_quiet(fd):
 def main():
     args = sys.argv[1:]
     term = "xterm"
-    if args[:1] == ["--term"]:
-        term, args = args[1], args[2:]
+    quiet = QUIET
+    terminate = False
+    while args[:1] in (["--term"], ["--quiet"], ["--terminate"]):
+        if args[0] == "--term":
+            term, args = args[1], args[2:]
+        elif args[0] == "--quiet":
+            quiet, args = float(args[1]), args[2:]
+        else:
+            terminate, args = True, args[1:]
     if "--" not in args:
         sys.exit(__doc__)
     split = args.index("--")
@@ -53,16 +63,20 @@ def main():
         os.environ.update(TERM=term, LINES="25", COLUMNS="80")
         os.execvp(command[0], command)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    read_until_quiet(fd)
+    read_until_quiet(fd, quiet)
     for key in keys:
         counted = not key.startswith("=")
         text = (key if counted else key[1:]).encode().decode("unicode_escape").encode("latin-1")
         os.write(fd, text)
-        received = read_until_quiet(fd)
+        received = read_until_quiet(fd, quiet)
         if counted:
             print(received, repr(text.decode("latin-1")))
-    os.kill(pid, signal.SIGKILL)
-    os.waitpid(pid, 0)
+    os.kill(pid, signal.SIGTERM if terminate else signal.SIGKILL)
+    if terminate:  # the pseudo-terminal is drained while the program ends, so that it never blocks
+        while os.waitpid(pid, os.WNOHANG) == (0, 0):
+            read_until_quiet(fd, 0.1)
+    else:
+        os.waitpid(pid, 0)
 
 
 if __name__ == "__main__":

@@ -66,10 +66,15 @@ void Console::SelectColourSet(int set) {
     terminal_.setMonochrome(set == MONOCHROME_SET);
 }
 
-std::uint8_t Console::DisplayAttribute(int attributeIndex) const {
+namespace {
+std::uint8_t ShownAttribute(const ColourSet& set, int attributeIndex) {
     const int index = attributeIndex & 0x3F;
-    const ColourSet& set = ColourSetBytes(activeSet_);
     return set[index <= HIGHEST_ATTRIBUTE_INDEX ? index : attr::FIELD];
+}
+}  // namespace
+
+std::uint8_t Console::DisplayAttribute(int attributeIndex) const {
+    return ShownAttribute(ColourSetBytes(activeSet_), attributeIndex);
 }
 
 void Console::PutCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
@@ -102,11 +107,17 @@ void Console::RefreshRectangle(int left, int top, int right, int bottom) {
     top = std::max(top, 0);
     right = std::min(right, SCREEN_COLUMNS - 1);
     bottom = std::min(bottom, SCREEN_ROWS - 1);
-    for (int row = top; row <= bottom; ++row)
+    // The whole grid goes through here on most keys: the colour set is looked up once.
+    const ColourSet& set = ColourSetBytes(activeSet_);
+    std::array<platform::VideoCell, SCREEN_COLUMNS> cells;
+    for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
             const int at = ScreenImage::at(row, column);
-            PutCell(row, column, image_.characters[at], DisplayAttribute(image_.attributes[at]));
+            cells[std::size_t(column - left)] = {DisplayCode(image_.characters[at]),
+                                                 ShownAttribute(set, image_.attributes[at])};
         }
+        terminal_.putCells(row, left, std::span(cells.data(), std::size_t(std::max(right - left + 1, 0))));
+    }
 }
 
 void Console::RefreshRows(int top, int bottom) { RefreshRectangle(0, top, SCREEN_COLUMNS - 1, bottom); }

@@ -223,11 +223,21 @@ void Grid::DrawRow(int position) {
         if (column > sheet_.columnCount) break;  // past the sheet: blank
         const int width = slotWidth(p) - 1;
         const int room = width - sheet_.columnGap;
-        std::string field = decimal::formatValue(sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), room);
+        std::string field = fieldText(sheet_.cellAt(row, column), sheet_.effectiveFormat(row, column), room);
         field.resize(std::size_t(width), ' ');
         Put(line, slotColumn(p), field, cells.shown);
         Put(line, slotColumn(p) + width, std::string(1, char(BAR)), cells.separator);
     }
+}
+
+const std::string& Grid::fieldText(const decimal::Decimal& value, decimal::FormatCode format, int room) {
+    constexpr std::size_t MOST_KEPT = 4096;  // a few screens' worth
+    FieldKey key;
+    for (std::size_t i = 0; i < value.bytes.size(); ++i) key.value |= std::uint64_t(value.bytes[i]) << (8 * i);
+    key.formatAndRoom = std::uint32_t(format) << 16 | std::uint32_t(std::uint16_t(room));
+    if (const auto found = fields_.find(key); found != fields_.end()) return found->second;
+    if (fields_.size() >= MOST_KEPT) fields_.clear();
+    return fields_.emplace(key, decimal::formatValue(value, format, room)).first->second;
 }
 
 // A comment is written from its first column's slot across the following slots and their bars.

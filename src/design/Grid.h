@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "console/Console.h"
 #include "model/Worksheet.h"
@@ -136,6 +137,20 @@ private:
     void KeepSlotColumns();
     std::array<int, model::MAX_COLUMNS + 2> slotStart_{};
     int slotsKept_ = 0;  // the last position `slotStart_` holds; 0 when it holds none
+    // Formatting a value is most of what drawing a cell costs, and a screen shows the same values
+    // key after key: each field is kept once made, by the value's bytes, its format and its room.
+    const std::string& fieldText(const decimal::Decimal& value, decimal::FormatCode format, int room);
+    struct FieldKey {
+        std::uint64_t value = 0;  // the stored bytes
+        std::uint32_t formatAndRoom = 0;
+        bool operator==(const FieldKey&) const = default;
+    };
+    struct FieldKeyHash {
+        std::size_t operator()(const FieldKey& key) const {
+            return std::hash<std::uint64_t>()(key.value * 31 + key.formatAndRoom);
+        }
+    };
+    std::unordered_map<FieldKey, std::string, FieldKeyHash> fields_;
     int lastRow_ = 0;
     int lastColumn_ = 0;
     Screen screen_ = Screen::Normal;

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/BiosKeys.h"
 #include "charset/CodePage437.h"
@@ -122,10 +124,16 @@ std::string CursesTerminal::Capability(const char* name) {
 // The controls of the terminal's own description, for the screen writer.
 TerminalControls CursesTerminal::Controls(int colours) {
     TerminalControls controls;
+    // Working out a control takes the description's little interpreter a thousand steps or more,
+    // and a screen asks for the same few again and again: each is remembered once made.
     const auto parameterised = [](const char* name) {
-        return [text = Capability(name)](int a, int b) -> std::string {
+        auto made = std::make_shared<std::unordered_map<std::uint64_t, std::string>>();
+        return [text = Capability(name), made](int a, int b) -> std::string {
             if (text.empty()) return "";
-            return tiparm(text.c_str(), a, b);
+            const std::uint64_t key = std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b);
+            auto found = made->find(key);
+            if (found == made->end()) found = made->emplace(key, tiparm(text.c_str(), a, b)).first;
+            return found->second;
         };
     };
     controls.moveTo = parameterised("cup");
@@ -268,6 +276,12 @@ void CursesTerminal::setMonochrome(bool monochrome) { writer_->setMonochrome(mon
 void CursesTerminal::putCell(int row, int column, VideoCell cell) {
     if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
     cells_[row * SCREEN_COLUMNS + column] = cell;
+}
+
+void CursesTerminal::putCells(int row, int column, std::span<const VideoCell> cells) {
+    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
+    const auto count = std::min(cells.size(), std::size_t(SCREEN_COLUMNS - column));
+    std::copy_n(cells.begin(), count, cells_.begin() + row * SCREEN_COLUMNS + column);
 }
 
 VideoCell CursesTerminal::cellAt(int row, int column) const {

@@ -32,6 +32,7 @@ public:
     bool colourDisplay() const override { return colourDisplay_; }
     void setMonochrome(bool monochrome) override;
     void putCell(int row, int column, VideoCell cell) override;
+    void putCells(int row, int column, std::span<const VideoCell> cells) override;
     VideoCell cellAt(int row, int column) const override;
     void setCursor(int row, int column) override;
     void setCursorShape(CursorShape shape) override;

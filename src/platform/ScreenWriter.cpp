@@ -1,7 +1,6 @@
 #include "platform/ScreenWriter.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "charset/CodePage437.h"
@@ -47,6 +46,7 @@ void AppendRendition(const std::string& control, std::size_t since, std::string&
 
 void ScreenWriter::forget() {
     known_.fill(false);
+    givenKnown_ = false;
     lookKnown_ = false;
     row_ = column_ = -1;
     visibility_ = Visibility::Unknown;
@@ -56,6 +56,7 @@ void ScreenWriter::setMonochrome(bool monochrome) {
     if (monochrome_ == monochrome) return;
     monochrome_ = monochrome;
     known_.fill(false);
+    givenKnown_ = false;  // blanks take other forms
 }
 
 std::string ScreenWriter::handOver() {
@@ -356,24 +357,26 @@ void ScreenWriter::widenMovedRun(const Cells& cells, const std::array<bool, SCRE
 }
 
 // Rows of the image that the terminal shows elsewhere, a run of at least MIN_RUN of them moved
-// by the same number of lines, are scrolled into place rather than written again.
-void ScreenWriter::scrollMovedLines(const Cells& cells, std::string& out) {
-    if (!canScroll_) return;
+// by the same number of lines, are scrolled into place rather than written again. True when the
+// terminal scrolled.
+bool ScreenWriter::scrollMovedLines(const Cells& cells, std::string& out) {
+    if (!canScroll_) return false;
     std::array<bool, SCREEN_ROWS> inPlace{};
     int outOfPlace = 0;
     for (int r = 0; r < SCREEN_ROWS; ++r) {
-        inPlace[std::size_t(r)] = shownAt(cells, r, r);
+        inPlace[std::size_t(r)] = !rowChanged_[std::size_t(r)];
         if (!inPlace[std::size_t(r)]) ++outOfPlace;
     }
-    if (outOfPlace < MIN_RUN) return;  // no run of moved rows is possible: most keys end here
+    if (outOfPlace < MIN_RUN) return false;  // no run of moved rows is possible: most keys end here
     MovedRun run = longestMovedRun(cells, inPlace);
-    if (run.length == 0) return;
+    if (run.length == 0) return false;
     widenMovedRun(cells, inPlace, run);
     const int last = run.first + run.length - 1;
     if (run.lines > 0)
         scroll(run.first, last + run.lines, run.lines, out);
     else
         scroll(run.first + run.lines, last, run.lines, out);
+    return true;
 }
 
 // Scrolls rows top..bottom up by `lines` (down when negative); the rows that come in are not known.
@@ -406,15 +409,38 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
 }
 
 void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out) {
-    scrollMovedLines(wanted_, out);
-    for (int row = 0; row < SCREEN_ROWS; ++row) writeRow(row, wanted_, out);
+    const bool scrolled = scrollMovedLines(wanted_, out);
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        if (scrolled || rowChanged_[std::size_t(row)]) writeRow(row, wanted_, out);
     showCursor(cursorRow, cursorColumn, shape, out);
 }
 
-int ScreenWriter::changedCells() const {
+// Takes the image to be shown, each changed cell in the form it is compared in; notes the rows
+// that differ from what the terminal shows, and returns how many cells do. After every update the
+// terminal shows all of the image given but the corner it may not write, so a row given as
+// before needs no look.
+int ScreenWriter::takeImage(const Cells& cells) {
     int changed = 0;
-    for (int at = 0; at < SCREEN_COLUMNS * SCREEN_ROWS; ++at)
-        if (!shownAs(at, wanted_)) ++changed;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        const auto first = std::size_t(row * SCREEN_COLUMNS);
+        if (givenKnown_ && !(controls_.cornerScrolls && row == SCREEN_ROWS - 1) &&
+            std::equal(cells.begin() + first, cells.begin() + first + SCREEN_COLUMNS, given_.begin() + first)) {
+            rowChanged_[std::size_t(row)] = false;
+            continue;
+        }
+        bool rowChanged = false;
+        for (int at = row * SCREEN_COLUMNS; at < (row + 1) * SCREEN_COLUMNS; ++at) {
+            const auto i = std::size_t(at);
+            if (!givenKnown_ || cells[i] != given_[i]) wanted_[i] = asShown(cells[i]);
+            if (!shownAs(at, wanted_)) {
+                ++changed;
+                rowChanged = true;
+            }
+        }
+        rowChanged_[std::size_t(row)] = rowChanged;
+    }
+    given_ = cells;
+    givenKnown_ = true;
     return changed;
 }
 
@@ -437,30 +463,33 @@ bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
     shown_.fill(blank);
     known_.fill(true);
     row_ = column_ = 0;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        const auto first = wanted_.begin() + row * SCREEN_COLUMNS;
+        rowChanged_[std::size_t(row)] =
+            std::any_of(first, first + SCREEN_COLUMNS, [&](VideoCell cell) { return cell != blank; });
+    }
     return true;
 }
 
 std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
                                  int cursorColumn, CursorShape shape) {
-    for (std::size_t at = 0; at < cells.size(); ++at) wanted_[at] = asShown(cells[at]);
+    std::string out;
     // Most of the screen is new: it may cost less to clear it first and write only what is not
     // the commonest blank. Both are worked out and the shorter sent.
-    const bool mostlyNew = changedCells() > SCREEN_COLUMNS * SCREEN_ROWS / 2;
-    std::optional<ScreenWriter> cleared;
-    std::string clearedOut;
-    if (mostlyNew) {
-        cleared.emplace(*this);
-        if (cleared->clearTo(commonestBlank(), clearedOut))
-            cleared->render(cursorRow, cursorColumn, shape, clearedOut);
-        else
-            cleared.reset();
+    if (takeImage(cells) > SCREEN_COLUMNS * SCREEN_ROWS / 2) {
+        ScreenWriter cleared(*this);
+        std::string clearedOut;
+        if (cleared.clearTo(commonestBlank(), clearedOut)) {
+            cleared.render(cursorRow, cursorColumn, shape, clearedOut);
+            render(cursorRow, cursorColumn, shape, out);
+            if (clearedOut.size() < out.size()) {
+                *this = std::move(cleared);
+                return clearedOut;
+            }
+            return out;
+        }
     }
-    std::string out;
     render(cursorRow, cursorColumn, shape, out);
-    if (cleared && clearedOut.size() < out.size()) {
-        *this = std::move(*cleared);
-        return clearedOut;
-    }
     return out;
 }
 

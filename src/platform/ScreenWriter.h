@@ -68,7 +68,10 @@ public:
     // The terminal's own attributes and its normal cursor, for the program's end.
     std::string release();
     void setMonochrome(bool monochrome);
-    void setCornerScrolls(bool scrolls) { controls_.cornerScrolls = scrolls; }
+    void setCornerScrolls(bool scrolls) {
+        if (scrolls != controls_.cornerScrolls) givenKnown_ = false;  // the corner may be left or due
+        controls_.cornerScrolls = scrolls;
+    }
     void setWindowRows(int rows) { controls_.windowRows = rows; }
 
 private:
@@ -100,7 +103,7 @@ private:
     void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
     void showCursor(int row, int column, CursorShape shape, std::string& out);
     void render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out);
-    int changedCells() const;
+    int takeImage(const Cells& cells);
     VideoCell commonestBlank() const;
     bool clearTo(VideoCell blank, std::string& out);
     // Rows `first` to `first + length - 1` of the image, shown `lines` rows further down (up
@@ -110,7 +113,7 @@ private:
         int length = 0;
         int lines = 0;
     };
-    void scrollMovedLines(const Cells& cells, std::string& out);
+    bool scrollMovedLines(const Cells& cells, std::string& out);
     // Whether row `row` of the image is what the terminal shows at `shownRow`: all of it, or at
     // least three quarters of its cells.
     bool shownAt(const Cells& cells, int row, int shownRow) const;
@@ -126,8 +129,11 @@ private:
     std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> known_{};
     bool lookKnown_ = false;
     Look look_;
-    Cells wanted_{};  // the image being sent, each blank in one form whatever its colour
-    int row_ = -1;    // where the terminal's cursor is; -1 when not known
+    Cells given_{};  // the image as last given, so that only its changed cells are looked at again
+    bool givenKnown_ = false;
+    Cells wanted_{};                              // the image being sent, each blank in one form whatever its colour
+    std::array<bool, SCREEN_ROWS> rowChanged_{};  // rows with a cell the terminal does not show
+    int row_ = -1;                                // where the terminal's cursor is; -1 when not known
     int column_ = -1;
     enum class Visibility : std::uint8_t { Unknown, Hidden, Normal, Tall };
     Visibility visibility_ = Visibility::Unknown;

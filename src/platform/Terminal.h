@@ -5,6 +5,7 @@
 // layer can tell them apart.
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace platform {
 
@@ -48,6 +49,10 @@ public:
     virtual void setMonochrome(bool monochrome) = 0;
 
     virtual void putCell(int row, int column, VideoCell cell) = 0;
+    // Cells side by side from the place given, as many as are inside the screen.
+    virtual void putCells(int row, int column, std::span<const VideoCell> cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) putCell(row, column + int(i), cells[i]);
+    }
     virtual VideoCell cellAt(int row, int column) const = 0;
     virtual void setCursor(int row, int column) = 0;
     virtual void setCursorShape(CursorShape shape) = 0;

@@ -35,6 +35,12 @@ void VirtualTerminal::putCell(int row, int column, VideoCell cell) {
     if (Inside(row, column)) cells_[row * SCREEN_COLUMNS + column] = cell;
 }
 
+void VirtualTerminal::putCells(int row, int column, std::span<const VideoCell> cells) {
+    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
+    const auto count = std::min(cells.size(), std::size_t(SCREEN_COLUMNS - column));
+    std::copy_n(cells.begin(), count, cells_.begin() + row * SCREEN_COLUMNS + column);
+}
+
 VideoCell VirtualTerminal::cellAt(int row, int column) const {
     return Inside(row, column) ? cells_[row * SCREEN_COLUMNS + column] : VideoCell{};
 }

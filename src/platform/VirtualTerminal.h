@@ -46,6 +46,7 @@ public:
     bool colourDisplay() const override { return colour_; }
     void setMonochrome(bool monochrome) override { monochrome_ = monochrome; }
     void putCell(int row, int column, VideoCell cell) override;
+    void putCells(int row, int column, std::span<const VideoCell> cells) override;
     VideoCell cellAt(int row, int column) const override;
     void setCursor(int row, int column) override;
     void setCursorShape(CursorShape shape) override { cursorShape_ = shape; }
