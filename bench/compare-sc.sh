@@ -7,6 +7,8 @@
 #   - a full recalculation, and storing one value with the recalculation that follows, in
 #     instructions (valgrind's callgrind: the difference between a run that repeats the step and
 #     one that does not, divided by the repeats), or CPU time where valgrind is missing;
+#   - storing one value in the whole program as the user pays it (recalculation, undo, drawing
+#     and output to the terminal), each program in a pseudo-terminal under callgrind;
 #   - the bytes an 80x25 xterm receives for a page down (and per row it moves), for typing a value,
 #     for a line down that scrolls and for a whole new screen, each program run in a
 #     pseudo-terminal;
@@ -121,6 +123,31 @@ ours=$(cost "$bin/bench/sheetcost" FULL.TAB store "$REPEATS")
 sc_with store.sc "let A0 = 10@i.5" "recalc"
 ratio_line "store a value and recalculate" "$(per_step "$base" "$ours")" \
   "$(per_step "$(cost sc -q base.sc)" "$(cost sc -q store.sc)")" "$unit"
+
+# A store as the user pays it: each program runs in a pseudo-terminal under callgrind, and a value
+# is typed with Enter STORES times on successive rows; the cost is the difference from a run that
+# types none, per store (recalculation, undo's record, drawing and the terminal's bytes included).
+STORES=5
+program_store() {  # stores, callgrind output, command...; keys in before=() and after=()
+  local stores=$1 out=$2; shift 2
+  local keys=("${before[@]}")
+  for ((i = 0; i < stores; ++i)); do keys+=('=7' '=\r'); done
+  keys+=("${after[@]}")
+  python3 "$bytes" --quiet 1.5 --terminate "${keys[@]}" -- \
+    valgrind --tool=callgrind --log-file=/dev/null --callgrind-out-file="$out" "$@" >/dev/null
+  sed -n 's/^summary: *//p' "$out"
+}
+if command -v valgrind >/dev/null; then
+  before=(=2 '=\r' =1 '=\t' =FULL.TAB '=\r') after=()
+  ours_none=$(program_store 0 ours0.cg "$bin/src/tabupgm")
+  ours_some=$(program_store "$STORES" ours1.cg "$bin/src/tabupgm")
+  # sc is left with q and n (do not save), as a user leaves it; Tabulor ends on SIGTERM.
+  before=() after=(=q =n)
+  sc_none=$(program_store 0 sc0.cg sc -n FULL.sc)
+  sc_some=$(program_store "$STORES" sc1.cg sc -n FULL.sc)
+  ratio_line "store a value, the whole program" "$(python3 -c "print(($ours_some - $ours_none) / $STORES)")" \
+    "$(python3 -c "print(($sc_some - $sc_none) / $STORES)")" "instructions"
+fi
 
 # Bytes to the terminal: the screen each program shows first is set up by keys not counted; then
 # three page downs, four values typed with Enter (the digit and the Enter together), once the
