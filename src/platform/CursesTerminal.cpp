@@ -301,7 +301,7 @@ void CursesTerminal::update() {
     if (tooSmall_) return;
     // Writing the bottom-right cell scrolls a window of exactly this size on some terminals.
     writer_->setCornerScrolls(LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && marginScrolls_);
-    writer_->setWindowRows(LINES);
+    writer_->setWindowSize(LINES, COLS);
     writeOut(writer_->update(cells_, cursorRow_, cursorColumn_, cursorShape_));
 }
 

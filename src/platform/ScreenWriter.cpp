@@ -239,10 +239,12 @@ bool ScreenWriter::erasable(const Look& blank) const {
     return !blank.reverse && (controls_.eraseKeepsBackground || blank.background < 0);
 }
 
-// What erases `length` cells from the column given, the rest of the row when it reaches the end;
-// "" when the terminal cannot.
+// What erases `length` cells from the column given, the rest of the row when it reaches the end
+// of a window no wider than the screen; "" when the terminal cannot.
 std::string ScreenWriter::erasure(int column, int length) const {
-    if (column + length == SCREEN_COLUMNS && !controls_.eraseToLineEnd.empty()) return controls_.eraseToLineEnd;
+    if (column + length == SCREEN_COLUMNS && controls_.windowColumns == SCREEN_COLUMNS &&
+        !controls_.eraseToLineEnd.empty())
+        return controls_.eraseToLineEnd;
     return Moved(controls_.eraseCharacters, length);
 }
 
@@ -453,11 +455,13 @@ VideoCell ScreenWriter::commonestBlank() const {
     return {std::uint8_t(' '), std::uint8_t(most << 4)};
 }
 
-// The whole window cleared to the blank given, where the terminal can.
+// The whole window cleared to the blank given, where the terminal can. A window larger than the
+// screen is cleared only to the terminal's own colours, which the rest of it shows.
 bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
     char32_t character = U' ';
     const Look look = lookFor(blank, character);
-    if (controls_.clearScreen.empty() || !erasable(look)) return false;
+    const bool windowIsScreen = controls_.windowRows == SCREEN_ROWS && controls_.windowColumns == SCREEN_COLUMNS;
+    if (controls_.clearScreen.empty() || !erasable(look) || (!windowIsScreen && look.background >= 0)) return false;
     changeLook(look, out);
     out += controls_.clearScreen;
     shown_.fill(blank);

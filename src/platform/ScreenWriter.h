@@ -42,6 +42,7 @@ struct TerminalControls {
     std::string scrollUp;
     std::string scrollDown;
     int windowRows = SCREEN_ROWS;  // the region is set back to the whole window
+    int windowColumns = SCREEN_COLUMNS;
     // Blanks by erasing rather than writing them: cells from the cursor on, and the rest of the
     // line ("" when the terminal has none). Erased cells take the background in force only where
     // the terminal says so (back colour erase); elsewhere they take its own.
@@ -72,7 +73,10 @@ public:
         if (scrolls != controls_.cornerScrolls) givenKnown_ = false;  // the corner may be left or due
         controls_.cornerScrolls = scrolls;
     }
-    void setWindowRows(int rows) { controls_.windowRows = rows; }
+    void setWindowSize(int rows, int columns) {
+        controls_.windowRows = rows;
+        controls_.windowColumns = columns;
+    }
 
 private:
     // How a cell looks on this terminal: colours in the terminal's numbering (-1 its own),

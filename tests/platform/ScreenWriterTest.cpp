@@ -268,6 +268,29 @@ TEST(ScreenWriter, ErasesBlanksAndJoinsColours) {
     EXPECT_EQ(ended, "\033[25;97m*\b");
 }
 
+// On a window wider and taller than the screen, what lies beyond the screen keeps the terminal's
+// own colours: neither a clear nor an erase to the line's end may paint it.
+TEST(ScreenWriter, LeavesTheWindowBeyondTheScreenAlone) {
+    platform::ScreenWriter writer(AnsiControls(16));
+    writer.setWindowSize(SCREEN_ROWS + 5, SCREEN_COLUMNS + 20);
+    AnsiScreen screen(SCREEN_ROWS + 5, SCREEN_COLUMNS + 20);
+    Cells cells{};
+    for (auto& cell : cells) cell = {'x', 0x07};
+    screen.feed(writer.update(cells, 0, 0, {6, 7}));
+    for (auto& cell : cells) cell = {' ', 0x17};
+    cells[0] = {'*', 0x1F};
+    const std::string sent = writer.update(cells, 0, 0, {6, 7});
+    screen.feed(sent);
+    EXPECT_EQ(sent.find("\033[2J"), std::string::npos);
+    EXPECT_EQ(sent.find("\033[K"), std::string::npos);
+    for (int r = 0; r < SCREEN_ROWS + 5; ++r)
+        for (int c = 0; c < SCREEN_COLUMNS + 20; ++c)
+            if (r >= SCREEN_ROWS || c >= SCREEN_COLUMNS) {
+                ASSERT_EQ(screen.at(r, c), AnsiCell{}) << r << "," << c;
+            }
+    EXPECT_EQ(screen.at(3, 40).background, 4);  // the screen itself is blue
+}
+
 // Handing the terminal over leaves its own colours in force, so that what others write is plain.
 TEST(ScreenWriter, HandsOverWithTheTerminalsOwnAttributes) {
     platform::ScreenWriter writer(AnsiControls(16));
