@@ -142,6 +142,8 @@ TerminalControls CursesTerminal::Controls(int colours) {
     const auto left = parameterised("cub");
     controls.moveLeft = [left](int count) { return left(count, 0); };
     controls.leftOne = Capability("cub1");
+    const auto down = parameterised("cud");
+    controls.moveDown = [down](int count) { return down(count, 0); };
     const auto foreground = parameterised("setaf");
     const auto background = parameterised("setab");
     controls.foreground = [foreground](int colour) { return foreground(colour, 0); };

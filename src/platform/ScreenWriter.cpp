@@ -1,7 +1,9 @@
 #include "platform/ScreenWriter.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "charset/CodePage437.h"
 
@@ -171,6 +173,22 @@ std::string ScreenWriter::movement(int row, int column) const {
         if (!steps.empty() && (left.empty() || steps.size() < left.size())) left = std::move(steps);
         if (!left.empty() && left.size() < move.size()) move = std::move(left);
     }
+    if (row_ >= 0 && column_ >= 0 && row > row_) {
+        // Down, then along the row: how a column of cells written one under another is reached.
+        std::string down = Moved(controls_.moveDown, row - row_);
+        if (column < column_) {
+            std::string left;
+            if (column_ - column == 1 && !controls_.leftOne.empty())
+                left = controls_.leftOne;
+            else
+                left = Moved(controls_.moveLeft, column_ - column);
+            down = left.empty() ? std::string() : down + left;
+        } else if (column > column_) {
+            const std::string right = Moved(controls_.moveRight, column - column_);
+            down = right.empty() ? std::string() : down + right;
+        }
+        if (!down.empty() && down.size() < move.size()) move = std::move(down);
+    }
     return move;
 }
 
@@ -213,6 +231,7 @@ void ScreenWriter::writeRow(int row, const Cells& cells, std::string& out) {
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
         if (shownAs(first + column, cells)) continue;
         const VideoCell cell = cells[std::size_t(first + column)];
+        if (cell.attribute == deferred_ && cell.character != ' ') continue;
         const bool corner = row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1;
         if (controls_.cornerScrolls && corner && cell.character != ' ') continue;
         if (row_ != row || column_ != column) {
@@ -414,7 +433,41 @@ void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, st
     const bool scrolled = scrollMovedLines(wanted_, out);
     for (int row = 0; row < SCREEN_ROWS; ++row)
         if (scrolled || rowChanged_[std::size_t(row)]) writeRow(row, wanted_, out);
+    if (deferred_ >= 0) writeDeferred(out);
     showCursor(cursorRow, cursorColumn, shape, out);
+}
+
+// The deferred cells, column by column from the top.
+void ScreenWriter::writeDeferred(std::string& out) {
+    const int deferred = std::exchange(deferred_, -1);
+    for (int column = 0; column < SCREEN_COLUMNS; ++column)
+        for (int row = 0; row < SCREEN_ROWS; ++row) {
+            const int at = row * SCREEN_COLUMNS + column;
+            const VideoCell cell = wanted_[std::size_t(at)];
+            if (cell.attribute != deferred || cell.character == ' ' || shownAs(at, wanted_)) continue;
+            if (controls_.cornerScrolls && row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1) continue;
+            moveTo(row, column, out);
+            writeCell(row, column, cell, out);
+        }
+}
+
+// The attributes worth writing last: those of the changed cells that are not blanks, but the
+// commonest, with a few cells at least; the two with most cells.
+std::vector<int> ScreenWriter::deferrableLooks() const {
+    constexpr int FEWEST = 8;
+    std::array<int, 256> counts{};
+    for (int at = 0; at < SCREEN_COLUMNS * SCREEN_ROWS; ++at) {
+        const VideoCell cell = wanted_[std::size_t(at)];
+        if (cell.character != ' ' && !shownAs(at, wanted_)) ++counts[cell.attribute];
+    }
+    std::vector<int> looks;
+    for (int attribute = 0; attribute < 256; ++attribute)
+        if (counts[std::size_t(attribute)] >= FEWEST) looks.push_back(attribute);
+    std::sort(looks.begin(), looks.end(),
+              [&](int a, int b) { return counts[std::size_t(a)] > counts[std::size_t(b)]; });
+    if (!looks.empty()) looks.erase(looks.begin());
+    if (looks.size() > 2) looks.resize(2);
+    return looks;
 }
 
 // Takes the image to be shown, each changed cell in the form it is compared in; notes the rows
@@ -477,23 +530,34 @@ bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
 
 std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
                                  int cursorColumn, CursorShape shape) {
+    constexpr int MANY = 40;  // changed cells worth trying other orders for
+    const int changed = takeImage(cells);
     std::string out;
-    // Most of the screen is new: it may cost less to clear it first and write only what is not
-    // the commonest blank. Both are worked out and the shorter sent.
-    if (takeImage(cells) > SCREEN_COLUMNS * SCREEN_ROWS / 2) {
-        ScreenWriter cleared(*this);
-        std::string clearedOut;
-        if (cleared.clearTo(commonestBlank(), clearedOut)) {
-            cleared.render(cursorRow, cursorColumn, shape, clearedOut);
-            render(cursorRow, cursorColumn, shape, out);
-            if (clearedOut.size() < out.size()) {
-                *this = std::move(cleared);
-                return clearedOut;
-            }
-            return out;
-        }
+    if (changed < MANY) {
+        render(cursorRow, cursorColumn, shape, out);
+        return out;
     }
-    render(cursorRow, cursorColumn, shape, out);
+    // Many cells changed: the ways of writing them are each worked out on a copy of the writer,
+    // and the shortest sent. A screen mostly new may be cleared first to its commonest blank; the
+    // cells of a colour that keeps interrupting the others may be written last.
+    std::optional<ScreenWriter> best;
+    const auto attempt = [&](ScreenWriter trial, int deferred, bool clearFirst) {
+        std::string trialOut;
+        if (clearFirst && !trial.clearTo(commonestBlank(), trialOut)) return;
+        trial.deferred_ = deferred;
+        trial.render(cursorRow, cursorColumn, shape, trialOut);
+        if (!best || trialOut.size() < out.size()) {
+            best.emplace(std::move(trial));
+            out = std::move(trialOut);
+        }
+    };
+    const std::vector<int> deferrable = deferrableLooks();
+    for (const bool clearFirst : {false, true}) {
+        if (clearFirst && changed <= SCREEN_COLUMNS * SCREEN_ROWS / 2) break;
+        attempt(*this, -1, clearFirst);
+        for (const int deferred : deferrable) attempt(*this, deferred, clearFirst);
+    }
+    *this = std::move(*best);
     return out;
 }
 

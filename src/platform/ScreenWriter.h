@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Terminal.h"
 
@@ -18,6 +19,7 @@ struct TerminalControls {
     std::function<std::string(int columns)> moveRight;       // "" when the terminal has none
     std::function<std::string(int columns)> moveLeft;        // "" when the terminal has none
     std::string leftOne;                                     // one column left ("" when none)
+    std::function<std::string(int rows)> moveDown;           // "" when the terminal has none
     std::function<std::string(int colour)> foreground;       // colours as the terminal numbers them
     std::function<std::string(int colour)> background;
     std::string normal;  // every attribute off, the terminal's own colours
@@ -108,6 +110,8 @@ private:
     void showCursor(int row, int column, CursorShape shape, std::string& out);
     void render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out);
     int takeImage(const Cells& cells);
+    std::vector<int> deferrableLooks() const;
+    void writeDeferred(std::string& out);
     VideoCell commonestBlank() const;
     bool clearTo(VideoCell blank, std::string& out);
     // Rows `first` to `first + length - 1` of the image, shown `lines` rows further down (up
@@ -137,7 +141,11 @@ private:
     bool givenKnown_ = false;
     Cells wanted_{};                              // the image being sent, each blank in one form whatever its colour
     std::array<bool, SCREEN_ROWS> rowChanged_{};  // rows with a cell the terminal does not show
-    int row_ = -1;                                // where the terminal's cursor is; -1 when not known
+    // The attribute of the cells written last, column by column, rather than where their rows
+    // have them (-1: none): the bars between the figures of a grid cost a change of colour on
+    // either side of each one when written in place.
+    int deferred_ = -1;
+    int row_ = -1;  // where the terminal's cursor is; -1 when not known
     int column_ = -1;
     enum class Visibility : std::uint8_t { Unknown, Hidden, Normal, Tall };
     Visibility visibility_ = Visibility::Unknown;

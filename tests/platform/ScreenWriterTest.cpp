@@ -29,6 +29,7 @@ platform::TerminalControls AnsiControls(int colours) {
     controls.moveRight = [](int columns) { return Printed("\033[%dC", columns); };
     controls.moveLeft = [](int columns) { return Printed("\033[%dD", columns); };
     controls.leftOne = "\b";
+    controls.moveDown = [](int rows) { return Printed("\033[%dB", rows); };
     controls.foreground = [](int c) { return c < 8 ? Printed("\033[3%dm", c) : Printed("\033[9%dm", c - 8); };
     controls.background = [](int c) { return c < 8 ? Printed("\033[4%dm", c) : Printed("\033[10%dm", c - 8); };
     controls.normal = "\033[m";
@@ -257,7 +258,7 @@ TEST(ScreenWriter, ErasesBlanksAndJoinsColours) {
     const std::string erased = writer.update(cells, 0, 0, {6, 7});
     screen.feed(erased);
     ExpectScreen(screen, cells, 16, false, 1);
-    EXPECT_EQ(erased, "\033[6;1H\033[40X\033[40CTotal   \xe2\x94\x82\033[K\033[1;1H");
+    EXPECT_EQ(erased, "\033[5B\033[40X\033[40CTotal   \xe2\x94\x82\033[K\033[1;1H");
 
     cells[0] = {'*', 0x97};  // bold where the terminal has eight colours: here blinking
     screen.feed(writer.update(cells, 0, 0, {6, 7}));
