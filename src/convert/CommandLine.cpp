@@ -1,5 +1,6 @@
 #include "convert/CommandLine.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "charset/CodePage437.h"
 #include "convert/Converter.h"
 #include "platform/FileSystem.h"
+#include "formats/FileKind.h"
 #include "formats/FileStates.h"
 
 namespace convert {
@@ -20,7 +22,8 @@ constexpr const char* USAGE_TEXT[] = {
     "       tabuconv --check IN",
     "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk) and CSV (.csv) files; \"-\" is",
     "standard input or output. A spreadsheet's formulas are computed before it is written.",
-    "  --from KIND, --to KIND  tab, dif, slk or csv, where a name's extension does not say it",
+    "  --from KIND, --to KIND  tab, dif, slk or csv, where a name's extension does not say it (a file",
+    "                          read without either is told by its content)",
     "  --delimiter C           the character between CSV fields (\",\" unless given; \"tab\" for a tab)",
     "  --values-only           CSV: the values alone, without heading lines and row headings",
     "  --formatted             CSV out: numbers as the screen shows them, not with every digit",
@@ -32,6 +35,7 @@ constexpr const char* USAGE_TEXT[] = {
 struct Settings {
     std::vector<std::string> names;
     std::optional<Format> from;
+    bool fromGiven = false;  // by --from, rather than by the name or the content
     std::optional<Format> to;
     formats::CsvOptions csv;
     bool check = false;
@@ -65,7 +69,7 @@ public:
         }
         if (!settle()) return usage();
         converter_ = std::make_unique<Converter>();
-        if (!readInput()) return exit_status::FILE_PROBLEM;
+        if (!readInput()) return usageFailed_ ? usage() : exit_status::FILE_PROBLEM;
         reportLeftOut();
         const bool formulasWrong = reportProblems();
         if (settings_.check) return formulasWrong ? exit_status::FORMULA_PROBLEM : exit_status::OK;
@@ -116,16 +120,41 @@ private:
         const std::size_t wanted = settings_.check ? 1 : 2;
         if (settings_.names.size() != wanted)
             return fail(settings_.check ? "--check takes one file" : "give a file to read and a file to write");
-        if (!settings_.from) settings_.from = FormatOfName(settings_.names[0]);
-        if (!settings_.from) return fail("cannot tell the kind of " + settings_.names[0] + "; give --from");
+        settings_.fromGiven = settings_.from.has_value();
+        if (!settings_.from) settings_.from = FormatOfName(settings_.names[0]);  // else told by the content
         if (settings_.check) return true;
         if (!settings_.to) settings_.to = FormatOfName(settings_.names[1]);
         if (!settings_.to) return fail("cannot tell the kind of " + settings_.names[1] + "; give --to");
         const formats::CsvOptions& csv = settings_.csv;
         if ((csv.formatted || csv.formulas) && settings_.to != Format::Csv)
             return fail("--formatted and --formulas are for CSV output");
-        if (csv.valuesOnly && settings_.from != Format::Csv && settings_.to != Format::Csv)
+        return true;
+    }
+
+    // The options that depend on the kind read, once it is known.
+    bool fitsTheInput() {
+        if (settings_.csv.valuesOnly && settings_.from != Format::Csv && settings_.to != Format::Csv)
             return fail("--values-only is for CSV");
+        return true;
+    }
+
+    // The kind of the input from what it holds, where --from did not say it: where the name says
+    // nothing, the content decides; where the name says another kind than the content's own mark,
+    // nothing is read. A file without a mark is read as its name says, and its reader tells what
+    // is wrong with it.
+    bool settleInputKind(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        if (settings_.fromGiven) return true;
+        constexpr std::size_t LOOKED_AT = 512;
+        const std::string_view start(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), LOOKED_AT));
+        const std::optional<Format> content = formats::KindOfContent(start);
+        if (!settings_.from) {
+            if (!content) return fail("cannot tell the kind of " + name + " from what it holds; give --from");
+            settings_.from = content;
+            return true;
+        }
+        if (formats::MarkedKind(content) && *content != *settings_.from)
+            return fail(name + ": its name says " + std::string(formats::KindName(*settings_.from)) + " but it holds " +
+                        std::string(formats::KindName(*content)) + "; give --from to read it as one or the other");
         return true;
     }
 
@@ -137,6 +166,11 @@ private:
         } else if (const platform::FsError error = platform::ReadWholeFile(name, bytes);
                    error != platform::FsError::None) {
             return fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
+        }
+        if (!settleInputKind(name, bytes)) return false;
+        if (!fitsTheInput()) {
+            usageFailed_ = true;
+            return false;
         }
         const message::Code result = converter_->read(*settings_.from, bytes, settings_.csv);
         return !result || fileProblem(name, result);
@@ -201,6 +235,7 @@ private:
     const std::vector<std::string>& arguments_;
     const ConverterIo& io_;
     Settings settings_;
+    bool usageFailed_ = false;  // the input's kind and the options do not go together
     std::unique_ptr<Converter> converter_;
 };
 

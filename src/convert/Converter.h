@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/Csv.h"
+#include "formats/FileKind.h"
 #include "formula/Formulas.h"
 #include "message/Messages.h"
 #include "model/Model.h"
@@ -16,7 +17,7 @@
 
 namespace convert {
 
-enum class Format { Spreadsheet, Dif, Sylk, Csv };
+using Format = formats::FileKind;
 
 // The kind a file name's extension says (".tab", ".dif", ".slk", ".csv", in any case).
 std::optional<Format> FormatOfName(std::string_view name);

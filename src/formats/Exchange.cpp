@@ -238,10 +238,9 @@ std::string ExchangeStart(Blocks& blocks, std::size_t count) {
     return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
 }
 
-message::Code ExchangeLines::read(Blocks& blocks) {
+message::Code ReadTextBytes(Blocks& blocks, std::string& bytes) {
     constexpr int BLOCKS = 8;
-    bytes_.clear();
-    at_ = 0;
+    bytes.clear();
     std::array<std::uint8_t, BLOCKS * BLOCK_BYTES> buffer{};
     for (std::uint32_t first = 0;; first += BLOCKS) {
         const int whole = blocks.Read(buffer.data(), BLOCKS, first);
@@ -252,9 +251,16 @@ message::Code ExchangeLines::read(Blocks& blocks) {
         const void* zero = std::memchr(buffer.data(), 0, filled);
         const std::size_t kept =
             zero != nullptr ? std::size_t(static_cast<const std::uint8_t*>(zero) - buffer.data()) : filled;
-        bytes_.append(buffer.begin(), buffer.begin() + std::ptrdiff_t(kept));
+        bytes.append(buffer.begin(), buffer.begin() + std::ptrdiff_t(kept));
         if (whole < BLOCKS || kept != filled) break;
     }
+    return {};
+}
+
+message::Code ExchangeLines::read(Blocks& blocks) {
+    at_ = 0;
+    const message::Code result = ReadTextBytes(blocks, bytes_);
+    if (result) return result;
     bytes_ = Cp437FromExchangeBytes(std::move(bytes_));
     return {};
 }

@@ -77,6 +77,9 @@ private:
 };
 // The first bytes of a file, to tell its kind.
 std::string ExchangeStart(Blocks& blocks, std::size_t count);
+// A text file's bytes, up to its first zero byte or its end (the last block of the file layer
+// comes filled out with zeros); none, or the file layer's error.
+message::Code ReadTextBytes(Blocks& blocks, std::string& bytes);
 
 // A value as the exchange files write it: formatValue with eight decimal places in a field of 25,
 // without blanks or asterisks ("" for blank and error values), done without the general

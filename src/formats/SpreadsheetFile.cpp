@@ -864,6 +864,10 @@ message::Code ReadHeader(Blocks& blocks, Buffer& header, std::vector<DirectoryEn
 
 }  // namespace
 
+bool HasSpreadsheetIdentification(std::string_view start) {
+    return start.size() >= at::IDENTIFICATION + 6 && start.substr(at::IDENTIFICATION, 6) == IDENTIFICATION;
+}
+
 message::Code CheckSpreadsheetHeader(Blocks& blocks) {
     Buffer block{};
     blocks.Read(block.data(), 1, 0);

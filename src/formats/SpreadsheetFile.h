@@ -2,6 +2,7 @@
 // The spreadsheet file: a two-block header with the settings and a directory of chunks, then the
 // Working Copy's tables, cells, formula texts, views, print options, variables and comments in
 // chunks of up to eight 512-byte blocks, each filled from one 4096-byte buffer.
+#include <string_view>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,8 @@ struct SpreadsheetParts {
 message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts);
 // Reads block 0 and checks that it is a spreadsheet of this program.
 message::Code CheckSpreadsheetHeader(Blocks& blocks);
+// Whether a file's first bytes are those a spreadsheet starts with, whatever its version.
+bool HasSpreadsheetIdentification(std::string_view start);
 // Replaces the Working Copy by the spreadsheet the blocks hold; 0, a file state or a message
 // number. A file that is not a spreadsheet changes nothing.
 message::Code ReadSpreadsheet(Blocks& blocks, SpreadsheetParts parts);

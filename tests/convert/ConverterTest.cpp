@@ -150,8 +150,62 @@ TEST_F(Converting, StandardInputAndOutputNeedTheirKindsNamed) {
     EXPECT_EQ(Csv(saved), csv);
     const Outcome semicolons = Run({"--delimiter", ";", "--from=csv", "-", "--to", "csv", "-"}, ",,\r\n");
     EXPECT_EQ(semicolons.status, OK);
-    EXPECT_EQ(Run({"-", "out.csv"}).status, USAGE);
-    EXPECT_EQ(Run({Sample("BUDGET.TAB"), "-"}).status, USAGE);
+    EXPECT_EQ(Run({Sample("BUDGET.TAB"), "-"}).status, USAGE);  // what to write must be named
+}
+
+// Where no name says the kind, the content does: each kind by its mark, any other text as CSV; a
+// name that says one kind of a file that holds another is reported with both, and nothing is
+// written.
+TEST_F(Converting, TheKindIsToldByTheContentWhereTheNameDoesNot) {
+    std::vector<std::uint8_t> budget;
+    ASSERT_EQ(platform::ReadWholeFile(Sample("BUDGET.TAB"), budget), platform::FsError::None);
+    const std::string dif =
+        "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,4\r\n\"\"\r\nDATA\r\n"
+        "0,0\r\n\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n1,0\r\n\"Jan\"\r\n-1,0\r\nBOT\r\n1,0\r\n"
+        "\"Sales\"\r\n0,5\r\nV\r\n-1,0\r\nEOD\r\n";
+    const std::string sylk = "ID;PTEST\r\nC;Y1;X2;K\"Jan\"\r\nC;Y2;X1;K\"Sales\"\r\nC;Y2;X2;K5\r\nE\r\n";
+    const std::string csv = ",Jan\r\nSales,5\r\n";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string report;  // "" when read; else what is said after the name
+    };
+    const std::vector<Case> cases = {
+        {"budget", std::string(budget.begin(), budget.end()), ""},
+        {"table", dif, ""},
+        {"records", sylk, ""},
+        {"plain.txt", csv, ""},
+        {"sylk.dif", sylk,
+         "its name says a DIF file but it holds a SYLK file; give --from to read it as one or the other"},
+        {"dif.slk", dif,
+         "its name says a SYLK file but it holds a DIF file; give --from to read it as one or the other"},
+        {"dif.csv", dif,
+         "its name says a CSV file but it holds a DIF file; give --from to read it as one or the other"},
+        {"budget.csv", std::string(budget.begin(), budget.end()),
+         "its name says a CSV file but it holds a spreadsheet; give --from to read it as one or the other"},
+        {"binary", std::string("\x01\x02\x03\x7F", 4), "cannot tell the kind of {} from what it holds; give --from"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write(c.name, c.bytes);
+        const Outcome outcome = Run({path, "--to", "csv", "-"});
+        if (c.report.empty()) {
+            EXPECT_EQ(outcome.status, OK) << c.name;
+            EXPECT_NE(outcome.out.find("Jan"), std::string::npos) << c.name << ": " << outcome.out;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, FILE_PROBLEM) << c.name;
+        EXPECT_EQ(outcome.out, "") << c.name;
+        std::string report = c.report;
+        if (const auto at = report.find("{}"); at != std::string::npos)
+            report.replace(at, 2, path);
+        else
+            report = path + ": " + report;
+        EXPECT_EQ(outcome.reports.at(0), "tabuconv: " + report) << c.name;
+    }
+    // Standard input has no name: its content tells.
+    const Outcome piped = Run({"-", "--to", "csv", "-"}, dif);
+    EXPECT_EQ(piped.status, OK);
+    EXPECT_NE(piped.out.find("Jan"), std::string::npos) << piped.out;
 }
 
 TEST_F(Converting, MistakesOnTheCommandLineAreUsageErrors) {
@@ -194,8 +248,6 @@ TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
     const std::vector<Case> cases = {
         {"text.tab", std::string(600, 'x'), message::Message::NotASpreadsheet},
         {"short.tab", whole.substr(0, 600), message::FileState::EndOfFile},
-        {"sylk.dif", "ID;PWXL\r\nE\r\n", message::Message::NotDif},
-        {"dif.slk", "TABLE\r\n0,1\r\n\"\"\r\n", message::Message::NotSylk},
         {"cut.dif", "TABLE\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"A\"\r\n",
          message::FileState::EndOfFile},
         {"open.csv", ",,\r\n,,\r\n,Jan\r\nSales,\"1\r\n", message::FileState::EndOfFile},
@@ -209,6 +261,11 @@ TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
         EXPECT_EQ(outcome.reports[0], "tabuconv: " + path + ": " + message::Text(c.message));
         EXPECT_EQ(dir.read("out.csv"), "what was there\n") << c.name;
     }
+    // Told the kind, a file of another is refused by that kind's reader, in the program's words.
+    const std::string sylk = dir.write("sylk", "ID;PWXL\r\nE\r\n");
+    const Outcome notDif = Run({"--from", "dif", sylk, kept});
+    EXPECT_EQ(notDif.status, FILE_PROBLEM);
+    EXPECT_EQ(notDif.reports.at(0), "tabuconv: " + sylk + ": " + message::Text(message::Message::NotDif));
     const Outcome missing = Run({dir / "nowhere.tab", kept});
     EXPECT_EQ(missing.status, FILE_PROBLEM);
     EXPECT_EQ(missing.reports.at(0), "tabuconv: " + (dir / "nowhere.tab") + ": Cannot find file");
@@ -217,7 +274,7 @@ TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
     // Nothing is left behind: no output, and no part of one written beside it.
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
-    EXPECT_EQ(files, cases.size() + 1);
+    EXPECT_EQ(files, cases.size() + 2);  // the cases, the SYLK file and the output kept
 }
 
 TEST_F(Converting, CheckReportsEveryWrongFormulaWithItsRowOrColumn) {
