@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/BiosKeys.h"
@@ -138,12 +139,19 @@ TerminalControls CursesTerminal::Controls(int colours) {
     };
     controls.moveTo = parameterised("cup");
     const auto right = parameterised("cuf");
-    controls.moveRight = [right](int count) { return right(count, 0); };
+    // A standard relative move by one goes without its parameter, which is 1 when left out.
+    const auto byOne = [](std::string move) {
+        if (move.size() == 4 && move.starts_with("\033[1") &&
+            std::string_view("ABCD").find(move[3]) != std::string_view::npos)
+            move.erase(2, 1);
+        return move;
+    };
+    controls.moveRight = [right, byOne](int count) { return byOne(right(count, 0)); };
     const auto left = parameterised("cub");
-    controls.moveLeft = [left](int count) { return left(count, 0); };
+    controls.moveLeft = [left, byOne](int count) { return byOne(left(count, 0)); };
     controls.leftOne = Capability("cub1");
     const auto down = parameterised("cud");
-    controls.moveDown = [down](int count) { return down(count, 0); };
+    controls.moveDown = [down, byOne](int count) { return byOne(down(count, 0)); };
     const auto foreground = parameterised("setaf");
     const auto background = parameterised("setab");
     controls.foreground = [foreground](int colour) { return foreground(colour, 0); };

@@ -1,6 +1,7 @@
 #include "platform/ScreenWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -231,7 +232,7 @@ void ScreenWriter::writeRow(int row, const Cells& cells, std::string& out) {
     for (int column = 0; column < SCREEN_COLUMNS; ++column) {
         if (shownAs(first + column, cells)) continue;
         const VideoCell cell = cells[std::size_t(first + column)];
-        if (cell.attribute == deferred_ && cell.character != ' ') continue;
+        if (deferred_[DeferralKey(cell)]) continue;
         const bool corner = row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1;
         if (controls_.cornerScrolls && corner && cell.character != ' ') continue;
         if (row_ != row || column_ != column) {
@@ -433,40 +434,60 @@ void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, st
     const bool scrolled = scrollMovedLines(wanted_, out);
     for (int row = 0; row < SCREEN_ROWS; ++row)
         if (scrolled || rowChanged_[std::size_t(row)]) writeRow(row, wanted_, out);
-    if (deferred_ >= 0) writeDeferred(out);
+    if (deferred_.any()) writeDeferred(out);
     showCursor(cursorRow, cursorColumn, shape, out);
 }
 
-// The deferred cells, column by column from the top.
+// The deferred cells, in runs along their rows: the runs by the column they start in, each
+// column's from the top, so that the cursor mostly steps down from one to the next.
 void ScreenWriter::writeDeferred(std::string& out) {
-    const int deferred = std::exchange(deferred_, -1);
-    for (int column = 0; column < SCREEN_COLUMNS; ++column)
-        for (int row = 0; row < SCREEN_ROWS; ++row) {
-            const int at = row * SCREEN_COLUMNS + column;
-            const VideoCell cell = wanted_[std::size_t(at)];
-            if (cell.attribute != deferred || cell.character == ' ' || shownAs(at, wanted_)) continue;
-            if (controls_.cornerScrolls && row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1) continue;
-            moveTo(row, column, out);
-            writeCell(row, column, cell, out);
+    const Deferral deferred = std::exchange(deferred_, {});
+    const auto pending = [&](int row, int column) {
+        const int at = row * SCREEN_COLUMNS + column;
+        const bool corner = row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1;
+        return deferred[DeferralKey(wanted_[std::size_t(at)])] && !shownAs(at, wanted_) &&
+               !(controls_.cornerScrolls && corner);
+    };
+    struct Run {
+        int column, row, length;
+    };
+    std::vector<Run> runs;
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        for (int column = 0; column < SCREEN_COLUMNS;) {
+            int end = column;
+            while (end < SCREEN_COLUMNS && pending(row, end)) ++end;
+            if (end > column) runs.push_back({column, row, end - column});
+            column = std::max(end, column + 1);
         }
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& x, const Run& y) { return x.column != y.column ? x.column < y.column : x.row < y.row; });
+    for (const Run& run : runs) {
+        moveTo(run.row, run.column, out);
+        for (int column = run.column; column < run.column + run.length; ++column)
+            writeCell(run.row, column, wanted_[std::size_t(run.row * SCREEN_COLUMNS + column)], out);
+    }
 }
 
-// The attributes worth writing last: those of the changed cells that are not blanks, but the
-// commonest, with a few cells at least; the two with most cells.
-std::vector<int> ScreenWriter::deferrableLooks() const {
+// The looks worth writing last: those of the changed cells, but the commonest text (what the
+// others interrupt) and the commonest blank (the background); the three with most cells, with a
+// few cells at least. Each is a key of `deferred_`.
+std::vector<std::size_t> ScreenWriter::deferrableLooks() const {
     constexpr int FEWEST = 8;
-    std::array<int, 256> counts{};
-    for (int at = 0; at < SCREEN_COLUMNS * SCREEN_ROWS; ++at) {
-        const VideoCell cell = wanted_[std::size_t(at)];
-        if (cell.character != ' ' && !shownAs(at, wanted_)) ++counts[cell.attribute];
-    }
-    std::vector<int> looks;
-    for (int attribute = 0; attribute < 256; ++attribute)
-        if (counts[std::size_t(attribute)] >= FEWEST) looks.push_back(attribute);
-    std::sort(looks.begin(), looks.end(),
-              [&](int a, int b) { return counts[std::size_t(a)] > counts[std::size_t(b)]; });
-    if (!looks.empty()) looks.erase(looks.begin());
-    if (looks.size() > 2) looks.resize(2);
+    std::array<int, 512> counts{};
+    for (int at = 0; at < SCREEN_COLUMNS * SCREEN_ROWS; ++at)
+        if (!shownAs(at, wanted_)) ++counts[DeferralKey(wanted_[std::size_t(at)])];
+    const auto commonest = [&](std::size_t first) {
+        return std::size_t(
+            std::max_element(counts.begin() + std::ptrdiff_t(first), counts.begin() + std::ptrdiff_t(first + 256)) -
+            counts.begin());
+    };
+    counts[commonest(0)] = 0;
+    counts[commonest(256)] = 0;
+    std::vector<std::size_t> looks;
+    for (std::size_t key = 0; key < counts.size(); ++key)
+        if (counts[key] >= FEWEST) looks.push_back(key);
+    std::sort(looks.begin(), looks.end(), [&](std::size_t x, std::size_t y) { return counts[x] > counts[y]; });
+    if (looks.size() > 3) looks.resize(3);
     return looks;
 }
 
@@ -541,7 +562,7 @@ std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SC
     // and the shortest sent. A screen mostly new may be cleared first to its commonest blank; the
     // cells of a colour that keeps interrupting the others may be written last.
     std::optional<ScreenWriter> best;
-    const auto attempt = [&](ScreenWriter trial, int deferred, bool clearFirst) {
+    const auto attempt = [&](ScreenWriter trial, Deferral deferred, bool clearFirst) {
         std::string trialOut;
         if (clearFirst && !trial.clearTo(commonestBlank(), trialOut)) return;
         trial.deferred_ = deferred;
@@ -551,11 +572,19 @@ std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SC
             out = std::move(trialOut);
         }
     };
-    const std::vector<int> deferrable = deferrableLooks();
+    // Each of the looks alone; for a screen mostly new, every choice of them.
+    const std::vector<std::size_t> looks = deferrableLooks();
+    const bool mostlyNew = changed > SCREEN_COLUMNS * SCREEN_ROWS / 2;
+    std::vector<Deferral> deferrals;
+    for (unsigned choice = 0; choice < 1U << looks.size(); ++choice) {
+        if (!mostlyNew && std::popcount(choice) > 1) continue;
+        Deferral& deferred = deferrals.emplace_back();
+        for (std::size_t k = 0; k < looks.size(); ++k)
+            if ((choice >> k & 1U) != 0) deferred.set(looks[k]);
+    }
     for (const bool clearFirst : {false, true}) {
-        if (clearFirst && changed <= SCREEN_COLUMNS * SCREEN_ROWS / 2) break;
-        attempt(*this, -1, clearFirst);
-        for (const int deferred : deferrable) attempt(*this, deferred, clearFirst);
+        if (clearFirst && !mostlyNew) break;
+        for (const Deferral& deferred : deferrals) attempt(*this, deferred, clearFirst);
     }
     *this = std::move(*best);
     return out;

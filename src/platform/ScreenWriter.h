@@ -4,6 +4,7 @@
 // the cursor moved by the shortest of the terminal's own controls. The controls come from the
 // terminal's description (terminfo), so the writer itself knows no terminal.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -110,7 +111,7 @@ private:
     void showCursor(int row, int column, CursorShape shape, std::string& out);
     void render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out);
     int takeImage(const Cells& cells);
-    std::vector<int> deferrableLooks() const;
+    std::vector<std::size_t> deferrableLooks() const;
     void writeDeferred(std::string& out);
     VideoCell commonestBlank() const;
     bool clearTo(VideoCell blank, std::string& out);
@@ -141,10 +142,12 @@ private:
     bool givenKnown_ = false;
     Cells wanted_{};                              // the image being sent, each blank in one form whatever its colour
     std::array<bool, SCREEN_ROWS> rowChanged_{};  // rows with a cell the terminal does not show
-    // The attribute of the cells written last, column by column, rather than where their rows
-    // have them (-1: none): the bars between the figures of a grid cost a change of colour on
-    // either side of each one when written in place.
-    int deferred_ = -1;
+    // The looks of the cells written last, column by column, rather than where their rows have
+    // them: the bars between the figures of a grid cost a change of colour on either side of each
+    // one when written in place. A look is a cell's attribute, of a blank or of a text.
+    using Deferral = std::bitset<512>;
+    static std::size_t DeferralKey(VideoCell cell) { return cell.attribute + (cell.character == ' ' ? 256U : 0U); }
+    Deferral deferred_;
     int row_ = -1;  // where the terminal's cursor is; -1 when not known
     int column_ = -1;
     enum class Visibility : std::uint8_t { Unknown, Hidden, Normal, Tall };

@@ -269,6 +269,31 @@ TEST(ScreenWriter, ErasesBlanksAndJoinsColours) {
     EXPECT_EQ(ended, "\033[25;97m*\b");
 }
 
+// A new grid of figures with a black bar after each on blue: the bars are written last, a column
+// at a time with a step down between them, instead of two colour changes around each one.
+TEST(ScreenWriter, WritesTheBarsOfAGridColumnByColumn) {
+    platform::ScreenWriter writer(AnsiControls(16));
+    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    Cells cells{};
+    for (auto& cell : cells) cell = {'.', 0x07};
+    screen.feed(writer.update(cells, 0, 0, {6, 7}));
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const bool bar = c % 8 == 7;
+            const char figure = c % 8 >= 4 && c % 8 <= 6 ? char('0' + (r + c) % 10) : ' ';
+            cells[std::size_t(r * SCREEN_COLUMNS + c)] = {std::uint8_t(bar ? 0xB3 : figure),
+                                                          std::uint8_t(bar ? 0x10 : 0x17)};
+        }
+    const std::string sent = writer.update(cells, 0, 0, {6, 7});
+    screen.feed(sent);
+    ExpectScreen(screen, cells, 16, false, 0);
+    EXPECT_NE(sent.find("\xe2\x94\x82\033[1B\b\xe2\x94\x82"), std::string::npos);
+    // Each of the 250 bars written in place would cost two colour changes of 5 bytes.
+    std::size_t colourChanges = 0;
+    for (std::size_t at = sent.find("m"); at != std::string::npos; at = sent.find("m", at + 1)) ++colourChanges;
+    EXPECT_LT(colourChanges, 40U) << sent.size();
+}
+
 // On a window wider and taller than the screen, what lies beyond the screen keeps the terminal's
 // own colours: neither a clear nor an erase to the line's end may paint it.
 TEST(ScreenWriter, LeavesTheWindowBeyondTheScreenAlone) {
