@@ -38,7 +38,10 @@ Program::Program(platform::Terminal& terminal, ProgramOptions options)
 }
 
 int Program::Run() {
-    if (StartUp()) MainMenuLoop();
+    if (StartUp()) {
+        if (!options_.startFile.empty()) fileMenus_->GetAtStart(options_.startFile);
+        MainMenuLoop();
+    }
     End();
     return 0;
 }

@@ -37,6 +37,8 @@ struct ProgramOptions {
     console::ConfigImage configBlock = console::ShippedConfigImage();
     // Where help pages are looked for after the current directory, each ending in "/".
     std::vector<std::string> dataDirectories = DefaultDataDirectories();
+    // A file named on the command line: got at the start, and Design/Edit opened on it.
+    std::string startFile;
 
     static std::vector<std::string> DefaultDataDirectories();
 };

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/Program.h"
@@ -21,13 +23,52 @@ console::ConfigImage InstalledConfiguration() {
     return *block;
 }
 
+constexpr const char* USAGE = "usage: tabupgm [FILE]\n";
+constexpr const char* HELP =
+    "Starts the spreadsheet in the terminal, at its main menu. Given a FILE, gets it as the Get\n"
+    "menu gets a spreadsheet (a DIF, SYLK or CSV file is told by what it holds) and opens\n"
+    "Design/Edit on it; a name no file has yet starts an empty Working Copy that Save offers\n"
+    "to write under that name.\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+// What the command line asks for: to run (on the start file, if any), or to end at once with the
+// status given.
+struct Request {
+    std::string startFile;
+    int exitStatus = -1;  // -1: run
+};
+
+Request ReadArguments(int argc, char** argv) {
+    Request request;
+    bool fileGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(USAGE, stdout);
+            std::fputs(HELP, stdout);
+            return {.startFile = {}, .exitStatus = 0};
+        }
+        if (argument == "--version") {
+            std::fputs("tabupgm " TABU_VERSION "\n", stdout);
+            return {.startFile = {}, .exitStatus = 0};
+        }
+        if (argument.starts_with("-") || fileGiven) {
+            std::fputs(USAGE, stderr);
+            std::fputs("Try \"tabupgm --help\".\n", stderr);
+            return {.startFile = {}, .exitStatus = 2};
+        }
+        request.startFile = argument;
+        fileGiven = true;
+    }
+    return request;
+}
+
 }  // namespace
 
-int main(int argc, char**) {
-    if (argc > 1) {
-        std::fputs("usage: tabupgm (takes no arguments)\n", stderr);
-        return 2;
-    }
+int main(int argc, char** argv) {
+    const Request request = ReadArguments(argc, argv);
+    if (request.exitStatus >= 0) return request.exitStatus;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("tabupgm: needs a terminal for its input and output\n", stderr);
         return 1;
@@ -40,6 +81,7 @@ int main(int argc, char**) {
     platform::RestoreTerminalOnSignals();
     app::ProgramOptions options;
     options.configBlock = InstalledConfiguration();
+    options.startFile = request.startFile;
     app::Program program(terminal, std::move(options));
     return program.Run();
 }

@@ -190,20 +190,8 @@ private:
 
     // What the input held beyond what a sheet takes, once for each kind.
     void reportLeftOut() {
-        const formats::LeftOut& left = converter_->leftOut();
-        const std::string where = std::string(PROGRAM) + ": " + settings_.names[0] + ": ";
-        const auto count = [](int n, const char* one, const char* many) {
-            return std::to_string(n) + " " + (n == 1 ? one : many);
-        };
-        if (left.rows > 0)
-            io_.report(where + count(left.rows, "row", "rows") + " beyond row " + std::to_string(model::MAX_ROWS) +
-                       " left out");
-        if (left.columns > 0)
-            io_.report(where + count(left.columns, "column", "columns") + " beyond column " +
-                       std::to_string(model::MAX_COLUMNS) + " left out");
-        if (left.texts > 0) io_.report(where + count(left.texts, "text", "texts") + " among the values left out");
-        if (left.outOfRange > 0)
-            io_.report(where + count(left.outOfRange, "number", "numbers") + " beyond 14 digits written as ERROR");
+        for (const std::string& phrase : formats::LeftOutPhrases(converter_->leftOut()))
+            io_.report(std::string(PROGRAM) + ": " + settings_.names[0] + ": " + phrase);
     }
 
     // Each formula problem on a line of its own; whether there was any.

@@ -68,6 +68,7 @@ message::Code Editor::Run() {
     if (sheet_.recalcNeeded) Recalculate(false);
     StartHistory();
     LoadEntry();
+    if (!shell_.EntryNotice.empty()) message_.show(std::exchange(shell_.EntryNotice, {}), false, false);
     while (true) {
         Draw();
         waitingForKey_ = true;

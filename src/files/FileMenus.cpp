@@ -2,6 +2,9 @@
 
 #include "formats/ExchangeFiles.h"
 
+#include "formats/Csv.h"
+#include "formats/FileKind.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -132,8 +135,21 @@ message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
         case Kind::Consolidation: return CheckSpreadsheetHeader(blocks);
         case Kind::Dif: return IsDif(blocks) ? message::Code() : message::Message::NotDif;
         case Kind::Sylk: return IsSylk(blocks) ? message::Code() : message::Message::NotSylk;
+        case Kind::Csv: break;  // any text is CSV
     }
     return {};
+}
+
+// The kind of another program's file a file holds, by its first bytes: a DIF, SYLK or CSV file
+// given where a spreadsheet was asked for.
+std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks) {
+    switch (KindOfContent(ExchangeStart(blocks, BLOCK_BYTES)).value_or(FileKind::Spreadsheet)) {
+        case FileKind::Spreadsheet: return std::nullopt;  // a damaged one, or no text at all
+        case FileKind::Dif: return Kind::Dif;
+        case FileKind::Sylk: return Kind::Sylk;
+        case FileKind::Csv: return Kind::Csv;
+    }
+    return std::nullopt;
 }
 
 // DIF and SYLK files are read into a cleared Working Copy.
@@ -147,7 +163,9 @@ message::Code FileMenus::ReadKind(Kind kind, formats::Blocks& blocks) {
     }
     sheet_.newWorksheet();
     pages::resetPrintOptions(printOptions_);
-    return kind == Kind::Dif ? ReadDif(blocks, sheet_) : ReadSylk(blocks, sheet_);
+    leftOut_ = {};
+    if (kind == Kind::Csv) return ReadCsvFile(blocks, sheet_, &leftOut_);
+    return kind == Kind::Dif ? ReadDif(blocks, sheet_, &leftOut_) : ReadSylk(blocks, sheet_, &leftOut_);
 }
 
 message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
@@ -155,12 +173,14 @@ message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
         case Kind::Spreadsheet: return WriteSpreadsheet(blocks, {sheet_, printOptions_});
         case Kind::Dif: return WriteDif(blocks, sheet_);
         case Kind::Sylk: return WriteSylk(blocks, sheet_);
-        case Kind::Consolidation: break;  // nothing is saved as a consolidation
+        case Kind::Csv:
+        case Kind::Consolidation: break;  // the Save menu offers neither
     }
     return {};
 }
 
-void FileMenus::GetFile(Kind kind, const std::string& name) {
+void FileMenus::GetFile(Kind asked, const std::string& name) {
+    Kind kind = asked;
     FileRecord record;
     if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
@@ -168,7 +188,13 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
     files_.OpenFile(record);
     if (record.State != message::FileState::Ok) return Problem(record.State);
     shell::FileBlocks blocks(files_, record);
-    const message::Code check = CheckKind(kind, blocks);
+    message::Code check = CheckKind(kind, blocks);
+    if (check && kind == Kind::Spreadsheet) {
+        if (const std::optional<Kind> other = OtherKindHeld(blocks)) {
+            kind = *other;
+            check = {};
+        }
+    }
     if (check) {
         files_.CloseFile(record);
         return Problem(check);
@@ -186,7 +212,8 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
     const char* progress = kind == Kind::Spreadsheet ? "Getting spreadsheet "
                            : consolidating           ? "Consolidating spreadsheet "
                            : kind == Kind::Dif       ? "Getting DIF file "
-                                                     : "Getting SYLK file ";
+                           : kind == Kind::Sylk      ? "Getting SYLK file "
+                                                     : "Getting CSV file ";
     ShowProgress(progress + name);
     const message::Code result = ReadKind(kind, blocks);
     files_.CloseFile(record);
@@ -195,13 +222,29 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
     // A spreadsheet takes the file's name (as it is on disk); what came from another program is
     // a Working Copy without one.
     shell_.WorkingCopyName = kind == Kind::Spreadsheet ? record.PathName : std::string(shell::WORKING_COPY);
+    if (kind != Kind::Spreadsheet) shell_.EntryNotice = LinesLeftOut(leftOut_);
     if (result) {
-        // A DIF or SYLK file that ended early keeps what was read.
+        // Another program's file that ended early keeps what was read.
         shell_.SheetExists = kind != Kind::Spreadsheet && result == message::Code(message::FileState::EndOfFile);
         return Problem(result);
     }
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
+}
+
+void FileMenus::GetAtStart(const std::string& typed) {
+    const std::string originalName = shell_.WorkingCopyName;
+    const std::string name = CleanFileName(typed);
+    shell_.LastDirectoryOrFile = DirectoryOf(name);
+    FileRecord record;
+    if (files_.OpenName(record, name, true) && record.Device == shell::device::FILE && record.FoundName.empty()) {
+        shell_.WorkingCopyName = name;
+        shell_.NewWorkingCopy = true;
+        shell_.EditAfterGet = true;
+        return;
+    }
+    GetFile(Kind::Spreadsheet, name);
+    if (!shell_.EditAfterGet) shell_.WorkingCopyName = originalName;
 }
 
 // The Working Copy keeps its name and its compiled formulas; Design/Edit opens as after a get and

@@ -3,12 +3,14 @@
 // with the directory listing, the checks and warnings, and the spreadsheet reader and writer.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/CardinorFile.h"
 #include "formats/CardinorImport.h"
 #include "formats/CardinorSpecs.h"
+#include "formats/Exchange.h"
 #include "formats/SpreadsheetFile.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
@@ -35,6 +37,10 @@ public:
           printOptions_(printOptions), months_(months) {}
 
     void Get();
+    // The file named when the program was started: got as Get gets a spreadsheet, whatever kind
+    // of file it holds; a name no file has yet starts an empty Working Copy that Save offers to
+    // write under it.
+    void GetAtStart(const std::string& typed);
     void Save();
     void Remove();
     // The save the Save menu asked for (the main loop runs it when SavePending is set).
@@ -43,7 +49,7 @@ public:
 private:
     enum class Need { ExistingFile, AnyName };
     // The kinds of file Get and Save read and write.
-    enum class Kind { Spreadsheet, Dif, Sylk, Consolidation };
+    enum class Kind { Spreadsheet, Dif, Sylk, Csv, Consolidation };
     // The menu and its name; false when the user left with Esc or gave up after a failure.
     bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.
@@ -58,6 +64,7 @@ private:
     void GetFile(Kind kind, const std::string& name);
     void FinishConsolidation(message::Code result);
     message::Code CheckKind(Kind kind, formats::Blocks& blocks);
+    std::optional<Kind> OtherKindHeld(formats::Blocks& blocks);
     message::Code ReadKind(Kind kind, formats::Blocks& blocks);
     message::Code WriteKind(Kind kind, formats::Blocks& blocks);
 
@@ -83,6 +90,7 @@ private:
     pages::PrintOptions& printOptions_;
     const std::array<std::string, 12>& months_;
     std::string pendingSaveName_;
+    formats::LeftOut leftOut_;  // what the last get of another program's file could not take
     Kind pendingSaveKind_ = Kind::Spreadsheet;
 };
 

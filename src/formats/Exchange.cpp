@@ -478,4 +478,34 @@ bool GridPlacer::apply() {
     return sheet_.memory().flags.allocationOk;
 }
 
+namespace {
+std::string Counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+std::string RowsBeyond(int rows) {
+    return Counted(rows, "row", "rows") + " beyond row " + std::to_string(model::MAX_ROWS);
+}
+std::string ColumnsBeyond(int columns) {
+    return Counted(columns, "column", "columns") + " beyond column " + std::to_string(model::MAX_COLUMNS);
+}
+}  // namespace
+
+std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
+    std::vector<std::string> phrases;
+    if (leftOut.rows > 0) phrases.push_back(RowsBeyond(leftOut.rows) + " left out");
+    if (leftOut.columns > 0) phrases.push_back(ColumnsBeyond(leftOut.columns) + " left out");
+    if (leftOut.texts > 0) phrases.push_back(Counted(leftOut.texts, "text", "texts") + " among the values left out");
+    if (leftOut.outOfRange > 0)
+        phrases.push_back(Counted(leftOut.outOfRange, "number", "numbers") + " beyond 14 digits written as ERROR");
+    return phrases;
+}
+
+std::string LinesLeftOut(const LeftOut& leftOut) {
+    if (leftOut.rows > 0 && leftOut.columns > 0)
+        return RowsBeyond(leftOut.rows) + " and " + ColumnsBeyond(leftOut.columns) + " left out";
+    if (leftOut.rows > 0) return RowsBeyond(leftOut.rows) + " left out";
+    if (leftOut.columns > 0) return ColumnsBeyond(leftOut.columns) + " left out";
+    return {};
+}
+
 }  // namespace formats

@@ -108,6 +108,13 @@ struct LeftOut {
     int outOfRange = 0;
 };
 
+// What was left out, a phrase for each kind of thing ("3 rows beyond row 255 left out"), in the
+// order of the fields; none when nothing was.
+std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut);
+// The rows and columns left out in one line ("3 rows beyond row 255 and 2 columns beyond column 70
+// left out"); "" when none were.
+std::string LinesLeftOut(const LeftOut& leftOut);
+
 // Puts what a file holds into a new Working Copy, by grid position. What is placed is gathered
 // first and stored in one go by `apply`: the sheet grows once, and each column's values are
 // written along its chain in one pass.

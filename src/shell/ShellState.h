@@ -24,6 +24,8 @@ struct ShellState {
     std::string MenuChange;
     bool SavePending = false;
     message::Code PendingMessage;
+    // Said on the message line when Design/Edit next opens (what a get left out).
+    std::string EntryNotice;
     bool FirstMenu = false;
     bool ProblemShown = false;
     MenuChoice menuChoice = MenuChoice::None;

@@ -158,10 +158,36 @@ TEST_F(MenuFixture, OverwritingAsksFirstAndEscKeepsTheOldFile) {
 }
 
 TEST_F(MenuFixture, GettingSomethingElseShowsTheProblem) {
-    dir.write("notes.txt", std::string(600, 'n'));
-    Play("\"2\" Enter \"1\" Tab " + Quoted(dir / "notes.txt") + " Enter");
+    dir.write("image.bin", std::string(600, '\x01'));
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir / "image.bin") + " Enter");
     EXPECT_NE(Shown().find("P R O B L E M"), std::string::npos);
     EXPECT_NE(Shown().find("Not an OXU Tabulor spreadsheet"), std::string::npos);
+}
+
+// Another program's file given where a spreadsheet is asked for is got as the kind it holds, as
+// the Get menu's own choice for that kind would get it: a Working Copy without a name.
+TEST_F(MenuFixture, AnotherKindOfFileGotAsASpreadsheetIsReadAsItsKind) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"sales.csv", ",,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n"},
+        {"sales.tab", ",,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n"},  // the name does not decide
+        {"sales.dif",
+         "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,3\r\n\"\"\r\nTUPLES\r\n0,4\r\n\"\"\r\nDATA\r\n0,0\r\n"
+         "\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n1,0\r\n\"\"\r\n1,0\r\n\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n1,0\r\n"
+         "\"\"\r\n1,0\r\n\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n1,0\r\n\"Jan\"\r\n1,0\r\n\"Feb\"\r\n-1,0\r\nBOT\r\n1,"
+         "0\r\n"
+         "\"Sales\"\r\n0,1\r\nV\r\n0,2\r\nV\r\n-1,0\r\nEOD\r\n"},
+    };
+    for (const Case& c : cases) {
+        dir.write(c.name, c.bytes);
+        Play("\"2\" Enter \"1\" Tab " + Quoted(dir / c.name) + " Enter");
+        EXPECT_EQ(Shown().find("P R O B L E M"), std::string::npos) << c.name;
+        EXPECT_EQ(Sheet().cellAt(1, 2), decimal::parseDecimal("2")) << c.name;
+        EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy") << c.name;
+    }
 }
 
 TEST_F(MenuFixture, AWrongSelectionAsksAgain) {

@@ -1,0 +1,121 @@
+// The program started on a file named on its command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/ScriptedRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::ScriptedRun;
+
+std::string Sample(const std::string& name) { return std::string(TABU_SAMPLES_DIR) + name; }
+
+// A run started on `file`, with the keys of `script` typed once Design/Edit (or the problem
+// screen) is up.
+std::unique_ptr<ScriptedRun> StartedOn(const std::string& file, const std::string& script = "") {
+    app::ProgramOptions options;
+    options.startFile = file;
+    auto run = std::make_unique<ScriptedRun>(true, std::move(options));
+    run->Play(script);
+    return run;
+}
+
+std::string ScreenText(const ScriptedRun& run) { return run.Screen().text(); }
+
+// An existing file of each kind opens Design/Edit on what it holds, whatever its name says; a
+// spreadsheet keeps its name for Save, another program's file is a Working Copy without one.
+TEST(StartFile, AFileOfEachKindOpensDesignEditOnIt) {
+    testing_support::TempDir dir;
+    struct Case {
+        std::string name;
+        std::string bytes;  // "" for the sample spreadsheet
+        std::string shown;  // a heading the screen shows
+        bool keepsName;
+    };
+    const std::vector<Case> cases = {
+        {Sample("BUDGET.TAB"), "", "Profit", true},
+        {"table.csv", ",,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n", "Sales", false},
+        {"export", ",,\r\n,,\r\n,Jan,Feb\r\nCosts,1,2\r\n", "Costs", false},
+        {"records.slk", "ID;PTEST\r\nC;Y3;X2;K\"Jan\"\r\nC;Y4;X1;K\"Rent\"\r\nC;Y4;X2;K5\r\nE\r\n", "Rent", false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.bytes.empty() ? c.name : dir.write(c.name, c.bytes);
+        const auto run = StartedOn(path);
+        EXPECT_NE(ScreenText(*run).find("F1-Help"), std::string::npos) << c.name;  // Design/Edit's status line
+        EXPECT_NE(ScreenText(*run).find(c.shown), std::string::npos) << c.name << "\n" << ScreenText(*run);
+        EXPECT_EQ(run->program->Shell().WorkingCopyName == "Working Copy", !c.keepsName) << c.name;
+    }
+}
+
+// A name no file has yet: an empty Working Copy under that name, which Save then offers.
+TEST(StartFile, ANewNameStartsAnEmptyWorkingCopyUnderIt) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "PLAN.TAB";
+    const auto run = StartedOn(path, "\"Sales\" Enter Esc \"3\" Enter \"1\" Enter");
+    EXPECT_EQ(run->program->Shell().WorkingCopyName, path);
+    std::string shown = ScreenText(*run);
+    std::erase(shown, '\n');  // the offered name runs on into the next line
+    EXPECT_NE(shown.find("Save working copy as: " + path), std::string::npos) << ScreenText(*run);
+}
+
+// A damaged spreadsheet gives the Get's own message, and the main menu follows with nothing got.
+TEST(StartFile, ADamagedFileGivesTheGetsMessage) {
+    testing_support::TempDir dir;
+    std::string budget;
+    {
+        std::FILE* file = std::fopen(Sample("BUDGET.TAB").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[700];
+        budget.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        std::fclose(file);
+    }
+    const std::string path = dir.write("cut.tab", budget.substr(0, 600));
+    const auto run = StartedOn(path);
+    EXPECT_NE(ScreenText(*run).find("P R O B L E M"), std::string::npos) << ScreenText(*run);
+    EXPECT_FALSE(run->program->Shell().SheetExists);
+    EXPECT_EQ(run->program->Shell().WorkingCopyName, "Working Copy");
+}
+
+// Rows beyond what the sheet can take are left out, and Design/Edit says how many.
+TEST(StartFile, RowsLeftOutAreCounted) {
+    testing_support::TempDir dir;
+    std::string sylk = "ID;PTEST\r\n";
+    for (int row = 1; row <= 300; ++row)
+        sylk += "C;Y" + std::to_string(row) + ";X1;K\"R" + std::to_string(row) + "\"\r\nC;Y" + std::to_string(row) +
+                ";X2;K" + std::to_string(row) + "\r\n";
+    sylk += "E\r\n";
+    const auto run = StartedOn(dir.write("long.slk", sylk));
+    // Three grid rows are heading lines: rows 4 to 258 fill the sheet's 255.
+    EXPECT_NE(ScreenText(*run).find("42 rows beyond row 255 left out"), std::string::npos) << ScreenText(*run);
+}
+
+// The command line of the program itself: its help, its version, and a usage error.
+TEST(StartFile, TheCommandLineAnswersHelpAndVersion) {
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"--help", 0, "usage: tabupgm [FILE]"},
+        {"--version", 0, "tabupgm "},
+        {"a.tab b.tab", 2, ""},
+        {"--bogus", 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::FILE* pipe = popen((std::string(TABU_PROGRAM_FILE) + " " + c.arguments + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[256];
+        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
+        EXPECT_EQ(output.substr(0, c.output.size()), c.output) << c.arguments;
+    }
+}
+
+}  // namespace
