@@ -468,9 +468,9 @@ void ScreenWriter::writeDeferred(std::string& out) {
     }
 }
 
-// The looks worth writing last: those of the changed cells, but the commonest text (what the
-// others interrupt) and the commonest blank (the background); the three with most cells, with a
-// few cells at least. Each is a key of `deferred_`.
+// The looks worth writing last: those of the changed cells, but the commonest text among them
+// (what the others interrupt) and the screen's commonest blank (its background); the three with
+// most cells, with a few cells at least. Each is a key of `deferred_`.
 std::vector<std::size_t> ScreenWriter::deferrableLooks() const {
     constexpr int FEWEST = 8;
     std::array<int, 512> counts{};
@@ -482,7 +482,7 @@ std::vector<std::size_t> ScreenWriter::deferrableLooks() const {
             counts.begin());
     };
     counts[commonest(0)] = 0;
-    counts[commonest(256)] = 0;
+    counts[DeferralKey(commonestBlank())] = 0;
     std::vector<std::size_t> looks;
     for (std::size_t key = 0; key < counts.size(); ++key)
         if (counts[key] >= FEWEST) looks.push_back(key);
@@ -549,6 +549,28 @@ bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
     return true;
 }
 
+// The rows with a cell the terminal does not show as the image has it.
+void ScreenWriter::noteChangedRows() {
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        bool changed = false;
+        for (int at = row * SCREEN_COLUMNS; at < (row + 1) * SCREEN_COLUMNS && !changed; ++at)
+            changed = !shownAs(at, wanted_);
+        rowChanged_[std::size_t(row)] = changed;
+    }
+}
+
+// Which looks to try writing last: none, each alone, and with `everyChoice` every choice of them.
+std::vector<ScreenWriter::Deferral> ScreenWriter::Deferrals(const std::vector<std::size_t>& looks, bool everyChoice) {
+    std::vector<Deferral> deferrals;
+    for (unsigned choice = 0; choice < 1U << looks.size(); ++choice) {
+        if (!everyChoice && std::popcount(choice) > 1) continue;
+        Deferral& deferred = deferrals.emplace_back();
+        for (std::size_t k = 0; k < looks.size(); ++k)
+            if ((choice >> k & 1U) != 0) deferred.set(looks[k]);
+    }
+    return deferrals;
+}
+
 std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
                                  int cursorColumn, CursorShape shape) {
     constexpr int MANY = 40;  // changed cells worth trying other orders for
@@ -559,35 +581,34 @@ std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SC
         return out;
     }
     // Many cells changed: the ways of writing them are each worked out on a copy of the writer,
-    // and the shortest sent. A screen mostly new may be cleared first to its commonest blank; the
-    // cells of a colour that keeps interrupting the others may be written last.
+    // and the shortest sent. Rows that moved are scrolled first; the cells of a look that keeps
+    // interrupting the others may be written last; a screen mostly new may instead be cleared to
+    // its commonest blank, which makes the scrolling needless.
+    const bool mostlyNew = changed > SCREEN_COLUMNS * SCREEN_ROWS / 2;
+    std::optional<ScreenWriter> unscrolled;
+    if (mostlyNew) unscrolled.emplace(*this);
+    if (scrollMovedLines(wanted_, out)) noteChangedRows();
     std::optional<ScreenWriter> best;
-    const auto attempt = [&](ScreenWriter trial, Deferral deferred, bool clearFirst) {
-        std::string trialOut;
-        if (clearFirst && !trial.clearTo(commonestBlank(), trialOut)) return;
+    std::string bestOut;
+    const auto attempt = [&](const ScreenWriter& from, const std::string& start, const Deferral& deferred) {
+        ScreenWriter trial(from);
+        std::string trialOut = start;
         trial.deferred_ = deferred;
         trial.render(cursorRow, cursorColumn, shape, trialOut);
-        if (!best || trialOut.size() < out.size()) {
+        if (!best || trialOut.size() < bestOut.size()) {
             best.emplace(std::move(trial));
-            out = std::move(trialOut);
+            bestOut = std::move(trialOut);
         }
     };
-    // Each of the looks alone; for a screen mostly new, every choice of them.
-    const std::vector<std::size_t> looks = deferrableLooks();
-    const bool mostlyNew = changed > SCREEN_COLUMNS * SCREEN_ROWS / 2;
-    std::vector<Deferral> deferrals;
-    for (unsigned choice = 0; choice < 1U << looks.size(); ++choice) {
-        if (!mostlyNew && std::popcount(choice) > 1) continue;
-        Deferral& deferred = deferrals.emplace_back();
-        for (std::size_t k = 0; k < looks.size(); ++k)
-            if ((choice >> k & 1U) != 0) deferred.set(looks[k]);
-    }
-    for (const bool clearFirst : {false, true}) {
-        if (clearFirst && !mostlyNew) break;
-        for (const Deferral& deferred : deferrals) attempt(*this, deferred, clearFirst);
+    for (const Deferral& deferred : Deferrals(deferrableLooks(), mostlyNew)) attempt(*this, out, deferred);
+    if (unscrolled) {
+        std::string clearing;
+        if (unscrolled->clearTo(commonestBlank(), clearing))
+            for (const Deferral& deferred : Deferrals(unscrolled->deferrableLooks(), true))
+                attempt(*unscrolled, clearing, deferred);
     }
     *this = std::move(*best);
-    return out;
+    return bestOut;
 }
 
 }  // namespace platform

@@ -112,6 +112,7 @@ private:
     void render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out);
     int takeImage(const Cells& cells);
     std::vector<std::size_t> deferrableLooks() const;
+    void noteChangedRows();
     void writeDeferred(std::string& out);
     VideoCell commonestBlank() const;
     bool clearTo(VideoCell blank, std::string& out);
@@ -148,6 +149,7 @@ private:
     using Deferral = std::bitset<512>;
     static std::size_t DeferralKey(VideoCell cell) { return cell.attribute + (cell.character == ' ' ? 256U : 0U); }
     Deferral deferred_;
+    static std::vector<Deferral> Deferrals(const std::vector<std::size_t>& looks, bool everyChoice);
     int row_ = -1;  // where the terminal's cursor is; -1 when not known
     int column_ = -1;
     enum class Visibility : std::uint8_t { Unknown, Hidden, Normal, Tall };
