@@ -23,11 +23,14 @@ printf '@Start 1 2; @Grow by 5%%\n@Cum Jan\n@NPV of Sales at Rate\n' > build/fuz
 printf 'Sales IN Q1 Jan for Feb, Mar; (East + West) / 2\n@Payment on 1000 over 12 at 1%%\n' > build/fuzz/formula-corpus/clauses
 build/fuzz/fuzz/formula_fuzz -max_total_time="$seconds" -max_len=1024 build/fuzz/formula-corpus
 # The exchange readers, seeded with the files other spreadsheets wrote and the tables they were
-# written from (a first byte of 0 reads DIF, 1 SYLK, 2 CSV).
+# written from (a first byte of 0 reads DIF, 1 SYLK, 2 CSV; 4 and 5 DIF and SYLK as other
+# programs' tables, their layout worked out).
 mkdir -p build/fuzz/exchange-corpus
 for file in tests/data/exchange/*.dif tests/data/exchange/*.slk tests/data/exchange/*.csv; do
-  case "$file" in *.dif) first='\x00' ;; *.slk) first='\x01' ;; *) first='\x02' ;; esac
-  { printf "$first"; head -c 60000 "$file"; } > "build/fuzz/exchange-corpus/$(basename "$file")"
+  case "$file" in *.dif) firsts='\x00 \x04' ;; *.slk) firsts='\x01 \x05' ;; *) firsts='\x02' ;; esac
+  for first in $firsts; do
+    { printf "$first"; head -c 60000 "$file"; } > "build/fuzz/exchange-corpus/$(basename "$file")-${first#\\x}"
+  done
 done
 build/fuzz/fuzz/exchange_reader_fuzz -max_total_time="$seconds" -max_len=65536 build/fuzz/exchange-corpus
 # setup's readers, seeded with the block's section alone in a small ELF file, the block framed as

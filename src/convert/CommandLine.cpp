@@ -26,6 +26,8 @@ constexpr const char* USAGE_TEXT[] = {
     "                          read without either is told by its content)",
     "  --delimiter C           the character between CSV fields (\",\" unless given; \"tab\" for a tab)",
     "  --values-only           CSV: the values alone, without heading lines and row headings",
+    "  --heading-lines N       in: the first N lines (0 to 3) are column headings, not what is guessed",
+    "  --row-headings yes|no   in: whether the first column holds row headings, not what is guessed",
     "  --formatted             CSV out: numbers as the screen shows them, not with every digit",
     "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
@@ -95,6 +97,8 @@ private:
         if (OptionValue(arguments_, at, "--from", value)) return kindOption(value, settings_.from);
         if (OptionValue(arguments_, at, "--to", value)) return kindOption(value, settings_.to);
         if (OptionValue(arguments_, at, "--delimiter", value)) return delimiterOption(value);
+        if (OptionValue(arguments_, at, "--heading-lines", value)) return headingLinesOption(value);
+        if (OptionValue(arguments_, at, "--row-headings", value)) return rowHeadingsOption(value);
         if (argument.starts_with("-") && argument != STANDARD_STREAM) return fail("unknown option " + argument);
         settings_.names.push_back(argument);
         return true;
@@ -103,6 +107,18 @@ private:
     bool kindOption(const std::string& value, std::optional<Format>& kind) {
         kind = FormatNamed(value);
         return kind.has_value() || fail("unknown kind of file \"" + value + "\" (tab, dif, slk or csv)");
+    }
+
+    bool headingLinesOption(const std::string& value) {
+        if (value.size() != 1 || value[0] < '0' || value[0] > '3') return fail("--heading-lines takes 0, 1, 2 or 3");
+        settings_.csv.layout.headingLines = value[0] - '0';
+        return true;
+    }
+
+    bool rowHeadingsOption(const std::string& value) {
+        if (value != "yes" && value != "no") return fail("--row-headings takes yes or no");
+        settings_.csv.layout.rowHeadings = value == "yes";
+        return true;
     }
 
     bool delimiterOption(const std::string& value) {

@@ -82,10 +82,10 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
             return formats::ReadSpreadsheet(blocks, {model_.sheet, printOptions_});
         case Format::Dif:
             if (!formats::IsDif(blocks)) return message::Message::NotDif;
-            return formats::ReadDif(blocks, model_.sheet, &leftOut_);
+            return formats::ReadDif(blocks, model_.sheet, &leftOut_, &csv.layout);
         case Format::Sylk:
             if (!formats::IsSylk(blocks)) return message::Message::NotSylk;
-            return formats::ReadSylk(blocks, model_.sheet, &leftOut_);
+            return formats::ReadSylk(blocks, model_.sheet, &leftOut_, &csv.layout);
         case Format::Csv: break;
     }
     return {};

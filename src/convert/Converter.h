@@ -39,6 +39,8 @@ public:
 
     // Reads a file's bytes into the Working Copy, then compiles and recalculates: none, or the
     // message of a file that cannot be read (not of its kind, damaged, ended early, too large).
+    // DIF, SYLK and CSV files are read as other programs' tables, laid out as `csv.layout` says
+    // and as the table shows (this program's own files keep their layout).
     message::Code read(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
     // Every formula that did not compile, and what the recalculation met (a reference to a heading
     // that is gone, circular formulas), in the order they were found.

@@ -177,26 +177,6 @@ private:
     const std::string stops_;
 };
 
-void PlaceField(GridPlacer& placer, int gridRow, int gridColumn, const std::string& field) {
-    if (!placer.accepts(gridRow, gridColumn)) return;
-    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placer.placeText(gridRow, gridColumn, field);
-    const std::string_view value = model::Trim(field);
-    if (value == ERROR_TEXT)
-        placer.placeValue(gridRow, gridColumn, decimal::ErrorDecimal());
-    else if (!value.empty())
-        placer.placeNumber(gridRow, gridColumn, value);
-}
-
-// The column-heading lines are the lines before the first one with a row heading, three at most
-// (the corner of the grid is empty): all three as this program writes them, fewer as programs
-// write that leave out the empty lines at the top, the last of them heading line 1.
-int HeadingLines(const std::vector<std::vector<std::string>>& records) {
-    int lines = 0;
-    while (lines < EXCHANGE_HEADING_ROWS && lines < int(records.size()) && records[std::size_t(lines)][0].empty())
-        ++lines;
-    return lines;
-}
-
 }  // namespace
 
 std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
@@ -211,17 +191,14 @@ message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const Csv
     // Records past the sheet's last row are read too, to count what is left out.
     for (std::vector<std::string> fields; reader.next(fields);) records.push_back(fields);
     StartExchangeRead(sheet);
-    GridPlacer placer(sheet);
-    const int headingLines = options.valuesOnly ? 0 : HeadingLines(records);
-    const int firstGridRow = EXCHANGE_HEADING_ROWS + 1 - headingLines;
-    const int columnOffset = options.valuesOnly ? 1 : 0;
+    GridPlacer placer(sheet, options.valuesOnly ? LayoutChoice{0, false} : options.layout);
     for (std::size_t r = 0; r < records.size(); ++r) {
         const std::vector<std::string>& fields = records[r];
         // An empty line places nothing: it is a row only when a later line makes the sheet reach
         // past it, so empty lines at the end add no rows.
         if (fields.size() == 1 && fields[0].empty()) continue;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            PlaceField(placer, firstGridRow + int(r), int(i) + 1 + columnOffset, fields[i]);
+            if (placer.accepts(int(r) + 1, int(i) + 1)) placer.placeField(int(r) + 1, int(i) + 1, fields[i]);
     }
     return placer.finish(!reader.unclosed(), leftOut);
 }

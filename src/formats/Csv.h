@@ -20,15 +20,18 @@ struct CsvOptions {
     bool formatted = false;
     // Each row's formula in a last column and each column's formula in a last line.
     bool formulas = false;
+    // In reading: the heading lines and row headings the user named; the rest is worked out from
+    // the table (see GridPlacer).
+    LayoutChoice layout;
 };
 
 // The text of the file, each line ended by CR LF.
 std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options);
 // Reads into a cleared Working Copy: none, "End of file" when a quoted field is never closed
-// (what was read before it stays) or "Not enough memory available". The lines before the first
-// with a row heading are column-heading lines, three at most, the last of them heading line 1.
-// Numbers are read as DIF reads them; "ERROR" among the values is an error value, and other texts
-// there are left out.
+// (what was read before it stays) or "Not enough memory available". The table is laid out as
+// GridPlacer works it out: this program's own files with their three heading lines, other
+// programs' with their column names. Numbers are read as DIF reads them; "ERROR" among the values
+// is an error value, and other texts there are left out.
 message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options,
                       LeftOut* leftOut = nullptr);
 // The same from a file of the file layer, with the usual options.

@@ -408,6 +408,7 @@ void StartExchangeRead(model::Worksheet& sheet) {
 }
 
 message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
+    if (gathering_) placeGathered();
     const bool stored = apply();
     if (leftOut != nullptr) *leftOut = leftOut_;
     sheet_.resumeAutoRecalc(true);
@@ -420,8 +421,123 @@ message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
     return ended ? message::Code() : message::Code(message::FileState::EndOfFile);
 }
 
-// Headings are entered as if typed, where an entry holds at most 25 characters.
 void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
+    if (!gathering_) return putText(gridRow, gridColumn, text);
+    gathered_.push_back({gridRow, gridColumn, Kind::Text, std::string(text), {}});
+}
+
+void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
+    if (!gathering_) return putNumber(gridRow, gridColumn, text);
+    gathered_.push_back({gridRow, gridColumn, Kind::Number, std::string(text), {}});
+}
+
+void GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
+    if (!gathering_) return putValue(gridRow, gridColumn, value);
+    gathered_.push_back({gridRow, gridColumn, Kind::Value, {}, value});
+}
+
+void GridPlacer::placeField(int gridRow, int gridColumn, std::string_view field) {
+    if (!gathering_) return putField(gridRow, gridColumn, field);
+    gathered_.push_back({gridRow, gridColumn, Kind::Field, std::string(field), {}});
+}
+
+namespace {
+
+constexpr std::string_view ERROR_FIELD = "ERROR";
+constexpr int SURVEYED_ROWS = 64;  // enough lines to tell a table's layout
+
+// What a datum is, for telling a table's layout: nothing, a text or a number.
+enum class Seen : std::uint8_t { Nothing, Text, Number };
+
+Seen SeenAs(std::string_view text, bool mayBeNumber) {
+    const std::string_view trimmed = model::Trim(text);
+    if (trimmed.empty()) return Seen::Nothing;
+    if (mayBeNumber && (trimmed == ERROR_FIELD || ExchangeNumber(trimmed))) return Seen::Number;
+    return Seen::Text;
+}
+
+}  // namespace
+
+TableLayout GridPlacer::settleLayout() const {
+    std::vector<std::array<Seen, EXCHANGE_MAX_COLUMNS + 1>> seen(std::size_t(SURVEYED_ROWS + 1));
+    for (const Datum& datum : gathered_) {
+        if (datum.row > SURVEYED_ROWS || datum.column > EXCHANGE_MAX_COLUMNS) continue;
+        seen[std::size_t(datum.row)][std::size_t(datum.column)] =
+            datum.kind == Kind::Value ? (datum.value.isBlank() ? Seen::Nothing : Seen::Number)
+                                      : SeenAs(datum.text, datum.kind != Kind::Text);
+    }
+    const int rows = std::min(lastRow_, SURVEYED_ROWS);
+    const auto hasNumber = [&](int row) {
+        return std::find(seen[std::size_t(row)].begin(), seen[std::size_t(row)].end(), Seen::Number) !=
+               seen[std::size_t(row)].end();
+    };
+    TableLayout layout;
+    const bool emptyCorner = rows == 0 || seen[1][1] == Seen::Nothing;
+    if (choice_.rowHeadings) {
+        layout.rowHeadings = *choice_.rowHeadings;
+    } else if (!emptyCorner) {
+        int texts = 0;
+        int numbers = 0;
+        for (int row = 2; row <= rows; ++row) {
+            texts += seen[std::size_t(row)][1] == Seen::Text;
+            numbers += seen[std::size_t(row)][1] == Seen::Number;
+        }
+        layout.rowHeadings = texts >= numbers;
+    }
+    if (choice_.headingLines) {
+        layout.headingLines = std::clamp(*choice_.headingLines, 0, EXCHANGE_HEADING_ROWS);
+    } else if (emptyCorner && layout.rowHeadings) {
+        int lines = 0;
+        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && seen[std::size_t(lines + 1)][1] == Seen::Nothing)
+            ++lines;
+        layout.headingLines = lines;
+    } else {
+        int lines = 0;
+        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && !hasNumber(lines + 1)) ++lines;
+        const bool anyNumber = std::any_of(seen.begin() + 1, seen.begin() + rows + 1, [](const auto& line) {
+            return std::find(line.begin(), line.end(), Seen::Number) != line.end();
+        });
+        layout.headingLines = anyNumber ? lines : std::min(rows, 1);
+    }
+    return layout;
+}
+
+// The table's places become the exchange grid's: heading lines end on grid line 3, and without
+// row headings the first column is the sheet's first.
+void GridPlacer::placeGathered() {
+    layout_ = settleLayout();
+    const int rowShift = EXCHANGE_HEADING_ROWS - layout_.headingLines;
+    const int columnShift = layout_.rowHeadings ? 0 : 1;
+    for (const Datum& datum : gathered_) {
+        const int row = datum.row + rowShift;
+        const int column = datum.column + columnShift;
+        if (Within(row, column)) put(datum, row, column);
+    }
+    leftOut_.rows = std::max(0, lastRow_ + rowShift - EXCHANGE_MAX_ROWS);
+    leftOut_.columns = std::max(0, lastColumn_ + columnShift - EXCHANGE_MAX_COLUMNS);
+    gathered_.clear();
+}
+
+void GridPlacer::put(const Datum& datum, int gridRow, int gridColumn) {
+    switch (datum.kind) {
+        case Kind::Text: return putText(gridRow, gridColumn, datum.text);
+        case Kind::Number: return putNumber(gridRow, gridColumn, datum.text);
+        case Kind::Value: return putValue(gridRow, gridColumn, datum.value);
+        case Kind::Field: return putField(gridRow, gridColumn, datum.text);
+    }
+}
+
+void GridPlacer::putField(int gridRow, int gridColumn, std::string_view field) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return putText(gridRow, gridColumn, field);
+    const std::string_view value = model::Trim(field);
+    if (value == ERROR_FIELD)
+        putValue(gridRow, gridColumn, decimal::ErrorDecimal());
+    else if (!value.empty())
+        putNumber(gridRow, gridColumn, value);
+}
+
+// Headings are entered as if typed, where an entry holds at most 25 characters.
+void GridPlacer::putText(int gridRow, int gridColumn, std::string_view text) {
     text = text.substr(0, model::MAX_WIDTH);
     if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn == 1) {
         const int row = gridRow - EXCHANGE_HEADING_ROWS;
@@ -439,22 +555,29 @@ void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
     }
 }
 
-void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
-    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return placeText(gridRow, gridColumn, text);
+void GridPlacer::putNumber(int gridRow, int gridColumn, std::string_view text) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return putText(gridRow, gridColumn, text);
     const std::optional<decimal::Decimal> value = ExchangeNumber(text);
-    if (!value) return placeText(gridRow, gridColumn, text);  // a text where a value goes
+    if (!value) return putText(gridRow, gridColumn, text);  // a text where a value goes
     if (value->isError()) ++leftOut_.outOfRange;
-    placeValue(gridRow, gridColumn, *value);
+    putValue(gridRow, gridColumn, *value);
 }
 
 bool GridPlacer::accepts(int gridRow, int gridColumn) {
+    if (gathering_) {
+        // Where the table's places end up is known only at the end: what lies past the grid is
+        // counted then.
+        lastRow_ = std::max(lastRow_, gridRow);
+        lastColumn_ = std::max(lastColumn_, gridColumn);
+        return Within(gridRow, gridColumn);
+    }
     if (Within(gridRow, gridColumn)) return true;
     leftOut_.rows = std::max(leftOut_.rows, gridRow - EXCHANGE_MAX_ROWS);
     leftOut_.columns = std::max(leftOut_.columns, gridColumn - EXCHANGE_MAX_COLUMNS);
     return false;
 }
 
-void GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
+void GridPlacer::putValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
     if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1 || value.isBlank()) return;
     const int row = gridRow - EXCHANGE_HEADING_ROWS;
     const int column = gridColumn - 1;

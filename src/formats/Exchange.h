@@ -115,17 +115,45 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut);
 // left out"); "" when none were.
 std::string LinesLeftOut(const LeftOut& leftOut);
 
+// How a table's lines and columns make a sheet: how many of its first lines are column-heading
+// lines (the last of them heading line 1), and whether its first column holds the row headings.
+// The exchange grid of this program's own files has three heading lines and row headings.
+struct TableLayout {
+    int headingLines = EXCHANGE_HEADING_ROWS;
+    bool rowHeadings = true;
+    bool operator==(const TableLayout&) const = default;
+};
+// What the user said of the layout of another program's table; the rest is worked out from the
+// table itself (see GridPlacer).
+struct LayoutChoice {
+    std::optional<int> headingLines;  // 0 to 3
+    std::optional<bool> rowHeadings;
+};
+
 // Puts what a file holds into a new Working Copy, by grid position. What is placed is gathered
 // first and stored in one go by `apply`: the sheet grows once, and each column's values are
 // written along its chain in one pass.
+//
+// Made with a LayoutChoice, the placer reads another program's table: everything is kept by its
+// place in the file until the end, when the layout not chosen is worked out from the table. A
+// table whose corner is empty is laid out as this program writes its own: the lines before the
+// first with a row heading, three at most, are heading lines. Otherwise the first column holds row
+// headings when most of its cells below the first line are texts, and the first lines without a
+// number (three at most; one when no line has a number) are the heading lines: a CSV file as most
+// programs write it, its column names first, keeps them.
 class GridPlacer {
 public:
     explicit GridPlacer(model::Worksheet& sheet) : sheet_(sheet) {}
+    GridPlacer(model::Worksheet& sheet, const LayoutChoice& choice)
+        : sheet_(sheet), gathering_(true), choice_(choice) {}
     // A text (a heading) or a number (a value; in a heading place, its text). A later datum at
     // the same place replaces an earlier one.
     void placeText(int gridRow, int gridColumn, std::string_view text);
     void placeNumber(int gridRow, int gridColumn, std::string_view text);
     void placeValue(int gridRow, int gridColumn, const decimal::Decimal& value);
+    // A field of a CSV file: a heading where headings go; elsewhere a number, "ERROR" for an
+    // error value, nothing when empty, and a text left out.
+    void placeField(int gridRow, int gridColumn, std::string_view field);
     static bool Within(int gridRow, int gridColumn) {
         return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
     }
@@ -135,10 +163,27 @@ public:
     message::Code finish(bool ended, LeftOut* leftOut);
     // Whether a datum at this place can be taken; one past the limits is counted as left out.
     bool accepts(int gridRow, int gridColumn);
+    // The layout the table was placed with (after finish).
+    const TableLayout& layout() const { return layout_; }
 
 private:
+    enum class Kind : std::uint8_t { Text, Number, Value, Field };
+    struct Datum {
+        int row = 0;
+        int column = 0;
+        Kind kind = Kind::Text;
+        std::string text;
+        decimal::Decimal value;
+    };
     // Stores everything placed; false when memory ran out.
     bool apply();
+    void put(const Datum& datum, int gridRow, int gridColumn);
+    void putText(int gridRow, int gridColumn, std::string_view text);
+    void putNumber(int gridRow, int gridColumn, std::string_view text);
+    void putValue(int gridRow, int gridColumn, const decimal::Decimal& value);
+    void putField(int gridRow, int gridColumn, std::string_view field);
+    TableLayout settleLayout() const;
+    void placeGathered();
 
     model::Worksheet& sheet_;
     LeftOut leftOut_;
@@ -149,6 +194,12 @@ private:
     std::array<std::array<std::string, model::MAX_HEADING_LINES>, model::MAX_COLUMNS + 1> headingLines_{};
     std::array<bool, model::MAX_COLUMNS + 1> headingSet_{};
     std::vector<std::vector<decimal::Decimal>> values_;  // by column, then row
+    bool gathering_ = false;
+    LayoutChoice choice_;
+    TableLayout layout_;
+    std::vector<Datum> gathered_;
+    int lastRow_ = 0;  // the farthest place any datum had in the file
+    int lastColumn_ = 0;
 };
 
 }  // namespace formats

@@ -128,11 +128,11 @@ message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet) {
     return WriteExchangeText(blocks, text);
 }
 
-message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
+message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut, const LayoutChoice* layout) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
-    GridPlacer placer(sheet);
+    GridPlacer placer = layout != nullptr ? GridPlacer(sheet, *layout) : GridPlacer(sheet);
     std::string_view type;
     std::string_view value;
     while (lines.next(type) && !StartsWith(type, "BOT")) {}
@@ -208,11 +208,11 @@ message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet) {
 }
 
 // The position fields of a record are taken first, wherever they stand, then its content.
-message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
+message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut, const LayoutChoice* layout) {
     ExchangeLines lines;
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
-    GridPlacer placer(sheet);
+    GridPlacer placer = layout != nullptr ? GridPlacer(sheet, *layout) : GridPlacer(sheet);
     int g = 1;
     int k = 1;
     std::string last;

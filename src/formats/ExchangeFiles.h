@@ -18,7 +18,11 @@ message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet);
 // Read into a cleared Working Copy: none, a file state ("End of file" when the end marker is
 // missing; what was read stays) or "Not enough memory available". What the sheet could not take
 // is counted into `leftOut` when given.
-message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
-message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
+// Without a layout choice a file is placed as this program's own exchange grid; with one, as
+// another program's table (see GridPlacer).
+message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr,
+                      const LayoutChoice* layout = nullptr);
+message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr,
+                       const LayoutChoice* layout = nullptr);
 
 }  // namespace formats

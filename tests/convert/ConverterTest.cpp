@@ -153,6 +153,22 @@ TEST_F(Converting, StandardInputAndOutputNeedTheirKindsNamed) {
     EXPECT_EQ(Run({Sample("BUDGET.TAB"), "-"}).status, USAGE);  // what to write must be named
 }
 
+// A table as other programs write it keeps its column and row names; what is guessed of its layout
+// can be overridden; texts among its values are counted.
+TEST_F(Converting, AnotherProgramsTableKeepsItsNames) {
+    const std::string header = std::string(TABU_TEST_DATA_DIR) + "exchange/header.csv";
+    const Outcome guessed = Run({header, "--to", "csv", "-"});
+    ASSERT_EQ(guessed.status, OK);
+    EXPECT_EQ(guessed.out, ",,,\r\n,,,\r\n,Q1,Q2,Note\r\nApples,2,3,\r\nPears,4.5,-1,\r\nPlums,,7,\r\n");
+    EXPECT_EQ(guessed.reports, std::vector<std::string>{"tabuconv: " + header + ": 2 texts among the values left out"});
+    // Told that there are no heading lines and no row headings, every line is a row of values:
+    // the names become texts left out, and the columns of texts hold nothing.
+    const Outcome told = Run({"--heading-lines", "0", "--row-headings=no", header, "--to", "csv", "-"});
+    ASSERT_EQ(told.status, OK);
+    EXPECT_EQ(told.out, ",,,\r\n,,,\r\n,,,\r\n,,,\r\n,,2,3\r\n,,4.5,-1\r\n,,,7\r\n");
+    EXPECT_EQ(told.reports.back(), "tabuconv: " + header + ": 9 texts among the values left out");
+}
+
 // Where no name says the kind, the content does: each kind by its mark, any other text as CSV; a
 // name that says one kind of a file that holds another is reported with both, and nothing is
 // written.
@@ -222,6 +238,8 @@ TEST_F(Converting, MistakesOnTheCommandLineAreUsageErrors) {
         {"--values-only", budget, dir / "a.slk"},
         {"--delimiter", "\"", budget, dir / "a.csv"},
         {"--delimiter", ",,", budget, dir / "a.csv"},
+        {"--heading-lines", "4", budget, dir / "a.csv"},
+        {"--row-headings", "maybe", budget, dir / "a.csv"},
         {"--check", budget, dir / "a.csv"},
     };
     for (const std::vector<std::string>& arguments : mistakes) {
