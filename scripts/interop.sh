@@ -2,7 +2,8 @@
 # Checks DIF and SYLK files against the spreadsheets people use (Gnumeric and LibreOffice Calc,
 # installed here as Debian packages): a sheet typed into tabupgm and saved as DIF and as SYLK must
 # open in both with the same headings and values, and the files both write (tests/data/exchange)
-# must read as their tables say. Not part of the test command: it installs large packages.
+# must read as their tables say, a table with its column names first among them. Not part of the
+# test command: it installs large packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -96,6 +97,52 @@ for path in sorted(work.glob("converted-*.csv")) + sorted(work.glob("back-*.csv"
         print(f"{path.name}: {table(path)}")
     else:
         print(f"{path.name}: as tabuconv wrote it")
+sys.exit(1 if failed else 0)
+PY
+# A table with its column names in its first line, as people have them: written by both of them as
+# DIF, SYLK and CSV, each converted by tabuconv keeps its names; and what tabuconv makes of it,
+# read by both of them, shows the same names and values.
+table=tests/data/exchange/header.csv
+for kind in dif slk csv; do
+  ssconvert "$table" "$work/names-gnumeric.$kind" 2>/dev/null
+  mkdir -p "$work/lo"
+  soffice --headless --convert-to "$kind" --outdir "$work/lo" "$table" >/dev/null 2>&1
+  mv "$work/lo/header.$kind" "$work/names-libreoffice.$kind"
+done
+for file in "$work"/names-*.*; do
+  "$conv" "$file" --to csv "$file.ours.csv" 2>/dev/null
+done
+"$conv" "$table" "$work/names.tab" 2>/dev/null
+for kind in dif slk; do
+  "$conv" "$work/names.tab" "$work/named.$kind"
+  ssconvert "$work/named.$kind" "$work/named-gnumeric-$kind.csv" 2>/dev/null
+  soffice --headless --convert-to csv --outdir "$work/lo" "$work/named.$kind" >/dev/null 2>&1
+  mv "$work/lo/named.csv" "$work/named-libreoffice-$kind.csv"
+done
+python3 - "$work" <<'PY'
+import csv, sys, pathlib
+work = pathlib.Path(sys.argv[1])
+def table(path):
+    def field(text):
+        text = text.strip()
+        try:
+            return round(float(text), 8)
+        except ValueError:
+            return text
+    rows = [[field(f) for f in row] for row in csv.reader(open(path, newline="", encoding="utf-8"))]
+    return [row for row in rows if any(f != "" for f in row)]
+# The names and values the sheet holds; the texts among the values ("red", "ripe") are left out.
+expected = [["", "Q1", "Q2", "Note"], ["Apples", 2, 3, ""], ["Pears", 4.5, -1, ""], ["Plums", "", 7, ""]]
+def trimmed(rows):
+    return [row + [""] * (4 - len(row)) if len(row) < 4 else row[:4] for row in rows]
+failed = False
+for path in sorted(work.glob("names-*.ours.csv")) + sorted(work.glob("named-*.csv")):
+    rows = trimmed(table(path))
+    if rows != expected:
+        failed = True
+        print(f"{path.name}: {rows}")
+    else:
+        print(f"{path.name}: with its names")
 sys.exit(1 if failed else 0)
 PY
 echo "interop: both ways agree"
