@@ -32,12 +32,13 @@ TEST(StartFile, AFileOfEachKindOpensDesignEditOnIt) {
     testing_support::TempDir dir;
     struct Case {
         std::string name;
-        std::string bytes;  // "" for the sample spreadsheet
+        std::string bytes;  // "" for a file of the samples or the fixtures
         std::string shown;  // a heading the screen shows
         bool keepsName;
     };
     const std::vector<Case> cases = {
         {Sample("BUDGET.TAB"), "", "Profit", true},
+        {std::string(TABU_TEST_DATA_DIR) + "exchange/numbers.libreoffice.dif", "", "Sales", false},
         {"table.csv", ",,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n", "Sales", false},
         {"export", ",,\r\n,,\r\n,Jan,Feb\r\nCosts,1,2\r\n", "Costs", false},
         {"records.slk", "ID;PTEST\r\nC;Y3;X2;K\"Jan\"\r\nC;Y4;X1;K\"Rent\"\r\nC;Y4;X2;K5\r\nE\r\n", "Rent", false},
