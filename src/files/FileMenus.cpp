@@ -152,7 +152,7 @@ std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks)
     return std::nullopt;
 }
 
-// DIF and SYLK files are read into a cleared Working Copy.
+// DIF, SYLK and CSV files are read into a cleared Working Copy.
 message::Code FileMenus::ReadKind(Kind kind, formats::Blocks& blocks) {
     if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet_, printOptions_});
     if (kind == Kind::Consolidation) {
@@ -179,8 +179,7 @@ message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
     return {};
 }
 
-void FileMenus::GetFile(Kind asked, const std::string& name) {
-    Kind kind = asked;
+void FileMenus::GetFile(Kind kind, const std::string& name) {
     FileRecord record;
     if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
