@@ -438,8 +438,9 @@ void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, st
     showCursor(cursorRow, cursorColumn, shape, out);
 }
 
-// The deferred cells, in runs along their rows: the runs by the column they start in, each
-// column's from the top, so that the cursor mostly steps down from one to the next.
+// The deferred cells, in runs along their rows: the longer runs (texts) row by row, then the
+// single cells (bars) a column at a time from the top, so that the cursor mostly steps down from
+// one to the next.
 void ScreenWriter::writeDeferred(std::string& out) {
     const Deferral deferred = std::exchange(deferred_, {});
     const auto pending = [&](int row, int column) {
@@ -459,8 +460,13 @@ void ScreenWriter::writeDeferred(std::string& out) {
             if (end > column) runs.push_back({column, row, end - column});
             column = std::max(end, column + 1);
         }
-    std::sort(runs.begin(), runs.end(),
-              [](const Run& x, const Run& y) { return x.column != y.column ? x.column < y.column : x.row < y.row; });
+    std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) {
+        const bool xSingle = x.length == 1;
+        const bool ySingle = y.length == 1;
+        if (xSingle != ySingle) return !xSingle;
+        if (!xSingle) return x.row != y.row ? x.row < y.row : x.column < y.column;
+        return x.column != y.column ? x.column < y.column : x.row < y.row;
+    });
     for (const Run& run : runs) {
         moveTo(run.row, run.column, out);
         for (int column = run.column; column < run.column + run.length; ++column)
