@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Install the Debian packages the build needs, where they are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev libintelrdfpmath-dev clang-format clang-tidy)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev libintelrdfpmath-dev
+  libxlsxwriter-dev libzip-dev clang-format clang-tidy)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

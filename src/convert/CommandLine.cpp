@@ -20,10 +20,11 @@ constexpr std::string_view STANDARD_STREAM = "-";
 constexpr const char* USAGE_TEXT[] = {
     "usage: tabuconv [options] IN OUT",
     "       tabuconv --check IN",
-    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk) and CSV (.csv) files; \"-\" is",
+    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk) and CSV (.csv) files, and writes",
+    "XLSX workbooks (.xlsx: headings, values in their formats, column widths); \"-\" is",
     "standard input or output. A spreadsheet's formulas are computed before it is written.",
-    "  --from KIND, --to KIND  tab, dif, slk or csv, where a name's extension does not say it (a file",
-    "                          read without either is told by its content)",
+    "  --from KIND, --to KIND  tab, dif, slk, csv, or xlsx to write, where a name's extension does not",
+    "                          say it (a file read without either is told by its content)",
     "  --delimiter C           the character between CSV fields (\",\" unless given; \"tab\" for a tab)",
     "  --values-only           CSV: the values alone, without heading lines and row headings",
     "  --heading-lines N       in: the first N lines (0 to 3) are column headings, not what is guessed",
@@ -184,6 +185,8 @@ private:
             return fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
         }
         if (!settleInputKind(name, bytes)) return false;
+        if (settings_.from == Format::Xlsx)
+            return fail(name + ": XLSX workbooks are written, not read yet; save it as CSV to read it");
         if (!fitsTheInput()) {
             usageFailed_ = true;
             return false;

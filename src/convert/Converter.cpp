@@ -1,5 +1,7 @@
 #include "convert/Converter.h"
 
+#include "formats/Xlsx.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -18,7 +20,7 @@ struct FormatName {
 
 constexpr FormatName FORMAT_NAMES[] = {
     {"tab", Format::Spreadsheet}, {"dif", Format::Dif}, {"slk", Format::Sylk},
-    {"sylk", Format::Sylk},       {"csv", Format::Csv},
+    {"sylk", Format::Sylk},       {"csv", Format::Csv}, {"xlsx", Format::Xlsx},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -87,6 +89,7 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
             if (!formats::IsSylk(blocks)) return message::Message::NotSylk;
             return formats::ReadSylk(blocks, model_.sheet, &leftOut_, &csv.layout);
         case Format::Csv: break;
+        case Format::Xlsx: return message::Message::NotASpreadsheet;  // workbooks are only written yet
     }
     return {};
 }
@@ -128,13 +131,15 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
         bytes.assign(text.begin(), text.end());
         return {};
     }
+    if (format == Format::Xlsx) return formats::WriteXlsx(model_.sheet, bytes);
     formats::MemoryBlocks blocks;
     message::Code result;
     switch (format) {
         case Format::Spreadsheet: result = formats::WriteSpreadsheet(blocks, {model_.sheet, printOptions_}); break;
         case Format::Dif: result = formats::WriteDif(blocks, model_.sheet); break;
         case Format::Sylk: result = formats::WriteSylk(blocks, model_.sheet); break;
-        case Format::Csv: break;
+        case Format::Csv:
+        case Format::Xlsx: break;
     }
     bytes = blocks.bytes();
     return result;

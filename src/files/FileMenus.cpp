@@ -144,7 +144,8 @@ message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
 // given where a spreadsheet was asked for.
 std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks) {
     switch (KindOfContent(ExchangeStart(blocks, BLOCK_BYTES)).value_or(FileKind::Spreadsheet)) {
-        case FileKind::Spreadsheet: return std::nullopt;  // a damaged one, or no text at all
+        case FileKind::Spreadsheet:
+        case FileKind::Xlsx: return std::nullopt;  // a damaged spreadsheet, a workbook, or no text at all
         case FileKind::Dif: return Kind::Dif;
         case FileKind::Sylk: return Kind::Sylk;
         case FileKind::Csv: return Kind::Csv;

@@ -7,16 +7,18 @@
 
 namespace formats {
 
-enum class FileKind : std::uint8_t { Spreadsheet, Dif, Sylk, Csv };
+enum class FileKind : std::uint8_t { Spreadsheet, Dif, Sylk, Csv, Xlsx };
 
 // The kind a file's first bytes show: a spreadsheet's identification, DIF's "TABLE" topic, SYLK's
-// "ID;" record; any other text (up to a first zero byte) is taken for CSV, the one kind without a
+// "ID;" record, an XLSX workbook by its zip signature; any other text (up to a first zero byte) is
+// taken for CSV, the one kind without a
 // mark of its own. Nothing for bytes no text holds (controls other than tab, form feed and line
 // ends): no kind is read from those.
 std::optional<FileKind> KindOfContent(std::string_view start);
 // Whether the kind was told by a mark of its own rather than taken for CSV.
 bool MarkedKind(std::optional<FileKind> kind);
-// How messages name a kind: "a spreadsheet", "a DIF file", "a SYLK file", "a CSV file".
+// How messages name a kind: "a spreadsheet", "a DIF file", "a SYLK file", "a CSV file", "an XLSX
+// workbook".
 std::string_view KindName(FileKind kind);
 
 }  // namespace formats

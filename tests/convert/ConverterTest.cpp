@@ -169,6 +169,22 @@ TEST_F(Converting, AnotherProgramsTableKeepsItsNames) {
     EXPECT_EQ(told.reports.back(), "tabuconv: " + header + ": 9 texts among the values left out");
 }
 
+// A workbook is written by its extension or --to xlsx; one given to read is refused, nothing written.
+TEST_F(Converting, WritesWorkbooksAndDoesNotReadThemYet) {
+    const std::string book = dir / "budget.xlsx";
+    ASSERT_EQ(Run({Sample("BUDGET.TAB"), book}).status, OK);
+    const std::string bytes = dir.read("budget.xlsx");
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    const Outcome piped = Run({Sample("BUDGET.TAB"), "--to", "xlsx", "-"});
+    EXPECT_EQ(piped.status, OK);
+    EXPECT_EQ(piped.out.substr(0, 4), bytes.substr(0, 4));
+    const Outcome read = Run({book, dir / "back.csv"});
+    EXPECT_EQ(read.status, FILE_PROBLEM);
+    EXPECT_EQ(read.reports.at(0),
+              "tabuconv: " + book + ": XLSX workbooks are written, not read yet; save it as CSV to read it");
+    EXPECT_FALSE(std::filesystem::exists(dir / "back.csv"));
+}
+
 // Where no name says the kind, the content does: each kind by its mark, any other text as CSV; a
 // name that says one kind of a file that holds another is reported with both, and nothing is
 // written.

@@ -24,10 +24,11 @@ TEST(FileKind, IsToldByTheMarkAtTheStart) {
         {"Item,Q1,Q2\r\nApples,2,3\r\n", FileKind::Csv},
         {"\xEF\xBB\xBFItem;Q1\n", FileKind::Csv},  // a byte order mark and semicolons: still text
         {"", FileKind::Csv},
-        {std::string("a,b\n\0\0\0\0", 8), FileKind::Csv},  // the zeros filling out the last block
-        {"Tabu", FileKind::Csv},                           // too short for a spreadsheet's mark
-        {"table\r\n", FileKind::Csv},                      // marks are in capitals
-        {std::string("PK\x03\x04", 4), std::nullopt},      // no text
+        {std::string("a,b\n\0\0\0\0", 8), FileKind::Csv},        // the zeros filling out the last block
+        {"Tabu", FileKind::Csv},                                 // too short for a spreadsheet's mark
+        {"table\r\n", FileKind::Csv},                            // marks are in capitals
+        {std::string("PK\x03\x04\x14\x00", 6), FileKind::Xlsx},  // a zip archive: a workbook
+        {std::string("PK\x05\x06", 4), std::nullopt},            // an empty archive: no text either
         {"a\x1b[m", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(formats::KindOfContent(c.start), c.kind) << c.start;

@@ -1,0 +1,125 @@
+#include "formats/Xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unistd.h>
+
+#include "charset/CodePage437.h"
+#include "formats/Exchange.h"
+#include "platform/FileSystem.h"
+
+namespace formats {
+namespace {
+
+// The library writes only to a named file: the workbook goes to a temporary file first.
+class TemporaryFile {
+public:
+    TemporaryFile() {
+        const char* folder = std::getenv("TMPDIR");
+        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tabulor-XXXXXX.xlsx";
+        const int descriptor = mkstemps(path_.data(), 5);
+        if (descriptor < 0) {
+            path_.clear();
+            return;
+        }
+        close(descriptor);
+    }
+    ~TemporaryFile() {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class XlsxWriter {
+public:
+    XlsxWriter(const model::Worksheet& sheet, lxw_workbook* workbook)
+        : sheet_(sheet), grid_(sheet), workbook_(workbook), worksheet_(workbook_add_worksheet(workbook, nullptr)) {}
+
+    void write() {
+        for (int gridRow = 1; gridRow <= grid_.rows(); ++gridRow)
+            for (int gridColumn = 1; gridColumn <= grid_.columns(); ++gridColumn) writeCell(gridRow, gridColumn);
+        worksheet_set_column(worksheet_, 0, 0, grid_.rowHeadingWidth(), nullptr);
+        for (int column = 1; column < grid_.columns(); ++column)
+            worksheet_set_column(worksheet_, lxw_col_t(column), lxw_col_t(column), grid_.columnWidth(column), nullptr);
+    }
+
+private:
+    void writeCell(int gridRow, int gridColumn) {
+        const auto row = lxw_row_t(gridRow - 1);
+        const auto column = lxw_col_t(gridColumn - 1);
+        const bool valuePlace = gridRow > EXCHANGE_HEADING_ROWS && gridColumn > 1;
+        if (valuePlace && !sheet_.rows[std::size_t(gridRow - EXCHANGE_HEADING_ROWS)].isFill()) {
+            const int sheetRow = gridRow - EXCHANGE_HEADING_ROWS;
+            const decimal::Decimal& value = grid_.valueAt(sheetRow, gridColumn - 1);
+            if (value.isBlank()) return;
+            if (value.isError()) {
+                worksheet_write_formula_str(worksheet_, row, column, "=NA()", nullptr, "#N/A");
+                return;
+            }
+            const double number = std::strtod(decimal::plainText(value).c_str(), nullptr);
+            worksheet_write_number(worksheet_, row, column, number,
+                                   formatOf(sheet_.effectiveFormat(sheetRow, gridColumn - 1)));
+            return;
+        }
+        // Headings as texts: a row heading keeps its indentation, a heading line loses the blanks
+        // that centre it on screen.
+        const ExchangeGrid::Datum datum = grid_.at(gridRow, gridColumn);
+        std::string text;
+        AppendExchangeText(text, datum.text);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (gridRow <= EXCHANGE_HEADING_ROWS) text.erase(0, text.find_first_not_of(' '));
+        if (!text.empty()) worksheet_write_string(worksheet_, row, column, text.c_str(), nullptr);
+    }
+
+    lxw_format* formatOf(decimal::FormatCode code) {
+        const std::string numberFormat = XlsxNumberFormat(code);
+        if (numberFormat.empty()) return nullptr;
+        auto [at, added] = formats_.try_emplace(numberFormat, nullptr);
+        if (added) {
+            at->second = workbook_add_format(workbook_);
+            format_set_num_format(at->second, numberFormat.c_str());
+        }
+        return at->second;
+    }
+
+    const model::Worksheet& sheet_;
+    ExchangeGrid grid_;
+    lxw_workbook* workbook_;
+    lxw_worksheet* worksheet_;
+    std::map<std::string, lxw_format*> formats_;  // one for each number format, owned by the workbook
+};
+
+}  // namespace
+
+std::string XlsxNumberFormat(decimal::FormatCode format) {
+    if (format == 0) return {};
+    const int places = (format & decimal::FORMAT_NO_PLACES) != 0 ? 0 : format & decimal::FORMAT_PLACES;
+    std::string text = (format & decimal::FORMAT_SEPARATORS) != 0 ? "#,##0" : "0";
+    if (places > 0) text += "." + std::string(std::size_t(places), '0');
+    if ((format & decimal::FORMAT_CURRENCY) != 0) text = "\"$\"" + text;
+    if ((format & decimal::FORMAT_PERCENT) != 0) text += "\"%\"";
+    return text;
+}
+
+message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes) {
+    const TemporaryFile file;
+    if (file.path().empty()) return message::FileState::TransferError;
+    {
+        lxw_workbook* workbook = workbook_new(file.path().c_str());
+        if (workbook == nullptr) return message::FileState::TransferError;
+        XlsxWriter(sheet, workbook).write();
+        if (workbook_close(workbook) != LXW_NO_ERROR) return message::FileState::TransferError;
+    }
+    const platform::FsError error = platform::ReadWholeFile(file.path(), bytes);
+    return error == platform::FsError::None ? message::Code() : message::Code(message::FileState::TransferError);
+}
+
+}  // namespace formats
