@@ -2,8 +2,9 @@
 # Checks DIF and SYLK files against the spreadsheets people use (Gnumeric and LibreOffice Calc,
 # installed here as Debian packages): a sheet typed into tabupgm and saved as DIF and as SYLK must
 # open in both with the same headings and values, and the files both write (tests/data/exchange)
-# must read as their tables say, a table with its column names first among them. Not part of the
-# test command: it installs large packages.
+# must read as their tables say, a table with its column names first among them; a workbook
+# tabuconv writes opens in both with its headings and values. Not part of the test command: it
+# installs large packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -15,6 +16,36 @@ cmake -S . -B build/interop -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABU_BENCHMARK
 cmake --build build/interop --target keyplay tabu_tests
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Compares CSV tables as the programs write them: numbers to 8 places (thousands separators
+# dropped), empty lines and empty fields at the ends of lines left out. Prints each file's verdict;
+# fails when one differs from the first.
+cat > "$work/same-tables.py" <<'PY'
+import csv, re, sys
+def field(text):
+    text = text.strip()
+    plain = text.replace(",", "")
+    if re.fullmatch(r"-?[0-9.]+(E[-+]?[0-9]+)?", plain, re.IGNORECASE):
+        try:
+            return round(float(plain), 8)
+        except ValueError:
+            pass
+    return text
+def table(path):
+    rows = []
+    for row in csv.reader(open(path, newline="", encoding="utf-8")):
+        row = [field(f) for f in row]
+        while row and row[-1] == "":
+            row.pop()
+        if row:
+            rows.append(row)
+    return rows
+wanted, failed = table(sys.argv[1]), False
+for path in sys.argv[2:]:
+    got = table(path)
+    print(f"{path.rsplit('/', 1)[-1]}: {'as expected' if got == wanted else got}")
+    failed |= got != wanted
+sys.exit(1 if failed else 0)
+PY
 
 # Ours, read by them.
 cat > "$work/sheet.keys" <<KEYS
@@ -75,30 +106,7 @@ for peer in gnumeric libreoffice; do
   "$conv" "$work/converted-$peer-csv.csv" "$work/back-$peer.tab"
   "$conv" "$work/back-$peer.tab" "$work/back-$peer.csv"
 done
-python3 - "$work" <<'PY'
-import csv, sys, pathlib
-work = pathlib.Path(sys.argv[1])
-def table(path):
-    def field(text):
-        text = text.strip()
-        try:
-            return round(float(text), 8)
-        except ValueError:
-            return text
-    rows = [[field(f) for f in row] for row in csv.reader(open(path, newline="", encoding="utf-8"))]
-    rows = [row for row in rows if any(f != "" for f in row)]
-    width = max(len(row) for row in rows)
-    return [row + [""] * (width - len(row)) for row in rows]
-ours = table(work / "regions.csv")
-failed = False
-for path in sorted(work.glob("converted-*.csv")) + sorted(work.glob("back-*.csv")):
-    if table(path) != ours:
-        failed = True
-        print(f"{path.name}: {table(path)}")
-    else:
-        print(f"{path.name}: as tabuconv wrote it")
-sys.exit(1 if failed else 0)
-PY
+python3 "$work/same-tables.py" "$work/regions.csv" "$work"/converted-*.csv "$work"/back-*.csv
 # A table with its column names in its first line, as people have them: written by both of them as
 # DIF, SYLK and CSV, each converted by tabuconv keeps its names; and what tabuconv makes of it,
 # read by both of them, shows the same names and values.
@@ -119,30 +127,15 @@ for kind in dif slk; do
   soffice --headless --convert-to csv --outdir "$work/lo" "$work/named.$kind" >/dev/null 2>&1
   mv "$work/lo/named.csv" "$work/named-libreoffice-$kind.csv"
 done
-python3 - "$work" <<'PY'
-import csv, sys, pathlib
-work = pathlib.Path(sys.argv[1])
-def table(path):
-    def field(text):
-        text = text.strip()
-        try:
-            return round(float(text), 8)
-        except ValueError:
-            return text
-    rows = [[field(f) for f in row] for row in csv.reader(open(path, newline="", encoding="utf-8"))]
-    return [row for row in rows if any(f != "" for f in row)]
 # The names and values the sheet holds; the texts among the values ("red", "ripe") are left out.
-expected = [["", "Q1", "Q2", "Note"], ["Apples", 2, 3, ""], ["Pears", 4.5, -1, ""], ["Plums", "", 7, ""]]
-def trimmed(rows):
-    return [row + [""] * (4 - len(row)) if len(row) < 4 else row[:4] for row in rows]
-failed = False
-for path in sorted(work.glob("names-*.ours.csv")) + sorted(work.glob("named-*.csv")):
-    rows = trimmed(table(path))
-    if rows != expected:
-        failed = True
-        print(f"{path.name}: {rows}")
-    else:
-        print(f"{path.name}: with its names")
-sys.exit(1 if failed else 0)
-PY
+printf ',Q1,Q2,Note\nApples,2,3\nPears,4.5,-1\nPlums,,7\n' > "$work/names-expected.csv"
+python3 "$work/same-tables.py" "$work/names-expected.csv" "$work"/names-*.ours.csv "$work"/named-*.csv
+# A sample spreadsheet written as an XLSX workbook opens in both with the headings and values that
+# tabuconv writes as CSV.
+"$conv" build/interop/data/BUDGET.TAB "$work/budget.xlsx"
+"$conv" build/interop/data/BUDGET.TAB "$work/budget.csv"
+ssconvert "$work/budget.xlsx" "$work/book-gnumeric.csv" 2>/dev/null
+soffice --headless --convert-to csv --outdir "$work/lo" "$work/budget.xlsx" >/dev/null 2>&1
+mv "$work/lo/budget.csv" "$work/book-libreoffice.csv"
+python3 "$work/same-tables.py" "$work/budget.csv" "$work"/book-*.csv
 echo "interop: both ways agree"
