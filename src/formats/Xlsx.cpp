@@ -46,6 +46,7 @@ public:
     void write() {
         for (int gridRow = 1; gridRow <= grid_.rows(); ++gridRow)
             for (int gridColumn = 1; gridColumn <= grid_.columns(); ++gridColumn) writeCell(gridRow, gridColumn);
+        writeComments();
         worksheet_set_column(worksheet_, 0, 0, grid_.rowHeadingWidth(), nullptr);
         for (int column = 1; column < grid_.columns(); ++column)
             worksheet_set_column(worksheet_, lxw_col_t(column), lxw_col_t(column), grid_.columnWidth(column), nullptr);
@@ -77,6 +78,20 @@ private:
         text.erase(text.find_last_not_of(' ') + 1);
         if (gridRow <= EXCHANGE_HEADING_ROWS) text.erase(0, text.find_first_not_of(' '));
         if (!text.empty()) worksheet_write_string(worksheet_, row, column, text.c_str(), nullptr);
+    }
+
+    // A comment is a text in the cell it starts in, running on over the cells it covers (they
+    // hold no values), as on screen.
+    void writeComments() {
+        for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c)) {
+            const int row = sheet_.commentRow(c);
+            const int column = sheet_.commentColumn(c);
+            if (row < 1 || row > sheet_.rowCount || column < 1 || column > sheet_.columnCount) continue;
+            std::string text;
+            AppendExchangeText(text, sheet_.commentText(c));
+            worksheet_write_string(worksheet_, lxw_row_t(row - 1 + EXCHANGE_HEADING_ROWS), lxw_col_t(column),
+                                   text.c_str(), nullptr);
+        }
     }
 
     lxw_format* formatOf(decimal::FormatCode code) {

@@ -1,8 +1,9 @@
 #pragma once
 // XLSX workbooks, the files spreadsheets exchange today: the Working Copy written as the exchange
 // grid that CSV files hold (three heading lines, then a line per row with its heading first), its
-// values as numbers shown in their own formats, its columns as wide as on screen. Formulas are not
-// written yet: each cell holds the value the sheet computed.
+// values as numbers shown in their own formats, its comments as texts in the cells they start in,
+// its columns as wide as on screen. Formulas are not written yet: each cell holds the value the
+// sheet computed.
 #include <cstdint>
 #include <string>
 #include <vector>

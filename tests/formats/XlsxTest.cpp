@@ -52,8 +52,8 @@ TEST(Xlsx, NumberFormatsAreTheCellFormatsOwn) {
     for (const Case& c : cases) EXPECT_EQ(formats::XlsxNumberFormat(c.format), c.numberFormat) << int(c.format);
 }
 
-// A small budget: its headings as texts where the exchange grid has them, its values as numbers
-// (a computed one too) in their formats, its columns as wide as on screen.
+// A small budget: its headings as texts where the exchange grid has them, its values as numbers in
+// their formats, a comment as a text where it starts, its columns as wide as on screen.
 TEST(Xlsx, HoldsTheExchangeGrid) {
     model::Model model{model::PoolSizes{}};
     model::Worksheet& sheet = model.sheet;
@@ -65,6 +65,8 @@ TEST(Xlsx, HoldsTheExchangeGrid) {
     sheet.setCell(1, 1, decimal::parseDecimal("1200.5"));
     sheet.setCell(2, 2, decimal::parseDecimal("-3"));
     sheet.columns[2].format = decimal::FORMAT_SEPARATORS | 2;
+    ASSERT_TRUE(sheet.growTo(3, 2, model::GrowPlace::CellArea));
+    ASSERT_TRUE(sheet.addComment(3, 1, "to be checked"));
     std::vector<std::uint8_t> bytes;
     ASSERT_EQ(formats::WriteXlsx(sheet, bytes), message::Code());
     ASSERT_GT(bytes.size(), 4U);
@@ -73,7 +75,9 @@ TEST(Xlsx, HoldsTheExchangeGrid) {
     const std::string strings = Member(bytes, "xl/sharedStrings.xml");
     const std::string styles = Member(bytes, "xl/styles.xml");
     ASSERT_FALSE(cells.empty());
-    for (const char* text : {"Sales", "Costs", "Jan", "Feb"}) EXPECT_NE(strings.find(text), std::string::npos) << text;
+    for (const char* text : {"Sales", "Costs", "Jan", "Feb", "to be checked"})
+        EXPECT_NE(strings.find(text), std::string::npos) << text;
+    EXPECT_NE(cells.find("<c r=\"B6\" t=\"s\">"), std::string::npos) << cells;  // the comment where it starts
     // Jan in the sheet's own format, Feb in its column's.
     EXPECT_NE(cells.find("<c r=\"B4\" s=\"1\"><v>1200.5</v></c>"), std::string::npos) << cells;
     EXPECT_NE(cells.find("<c r=\"C5\" s=\"2\"><v>-3</v></c>"), std::string::npos) << cells;
