@@ -430,10 +430,10 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
     }
 }
 
+// The changed rows and the cursor; rows that moved were scrolled before.
 void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out) {
-    const bool scrolled = scrollMovedLines(wanted_, out);
     for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (scrolled || rowChanged_[std::size_t(row)]) writeRow(row, wanted_, out);
+        if (rowChanged_[std::size_t(row)]) writeRow(row, wanted_, out);
     if (deferred_.any()) writeDeferred(out);
     showCursor(cursorRow, cursorColumn, shape, out);
 }
@@ -581,19 +581,20 @@ std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SC
                                  int cursorColumn, CursorShape shape) {
     constexpr int MANY = 40;  // changed cells worth trying other orders for
     const int changed = takeImage(cells);
+    // A screen mostly new may be cleared to its commonest blank instead, which makes scrolling
+    // needless: that way starts from the writer as it is before any scrolling.
+    const bool mostlyNew = changed > SCREEN_COLUMNS * SCREEN_ROWS / 2;
+    std::optional<ScreenWriter> unscrolled;
+    if (mostlyNew) unscrolled.emplace(*this);
     std::string out;
+    if (scrollMovedLines(wanted_, out)) noteChangedRows();
     if (changed < MANY) {
         render(cursorRow, cursorColumn, shape, out);
         return out;
     }
     // Many cells changed: the ways of writing them are each worked out on a copy of the writer,
-    // and the shortest sent. Rows that moved are scrolled first; the cells of a look that keeps
-    // interrupting the others may be written last; a screen mostly new may instead be cleared to
-    // its commonest blank, which makes the scrolling needless.
-    const bool mostlyNew = changed > SCREEN_COLUMNS * SCREEN_ROWS / 2;
-    std::optional<ScreenWriter> unscrolled;
-    if (mostlyNew) unscrolled.emplace(*this);
-    if (scrollMovedLines(wanted_, out)) noteChangedRows();
+    // and the shortest sent; the cells of a look that keeps interrupting the others may be
+    // written last.
     std::optional<ScreenWriter> best;
     std::string bestOut;
     const auto attempt = [&](const ScreenWriter& from, const std::string& start, const Deferral& deferred) {
