@@ -31,6 +31,7 @@ constexpr const char* USAGE_TEXT[] = {
     "  --row-headings yes|no   in: whether the first column holds row headings, not what is guessed",
     "  --formatted             CSV out: numbers as the screen shows them, not with every digit",
     "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
+    "  --values                XLSX out: the values formulas computed, without the cell formulas",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage, 3 a formula is wrong (--check).",
 };
@@ -43,6 +44,7 @@ struct Settings {
     formats::CsvOptions csv;
     bool check = false;
     bool help = false;
+    bool valuesInWorkbook = false;  // --values: a workbook without cell formulas
 };
 
 // The text after an option's name: "--to=csv", or the next argument in "--to csv".
@@ -95,6 +97,7 @@ private:
         if (argument == "--values-only") return settings_.csv.valuesOnly = true;
         if (argument == "--formatted") return settings_.csv.formatted = true;
         if (argument == "--formulas") return settings_.csv.formulas = true;
+        if (argument == "--values") return settings_.valuesInWorkbook = true;
         if (OptionValue(arguments_, at, "--from", value)) return kindOption(value, settings_.from);
         if (OptionValue(arguments_, at, "--to", value)) return kindOption(value, settings_.to);
         if (OptionValue(arguments_, at, "--delimiter", value)) return delimiterOption(value);
@@ -145,6 +148,7 @@ private:
         const formats::CsvOptions& csv = settings_.csv;
         if ((csv.formatted || csv.formulas) && settings_.to != Format::Csv)
             return fail("--formatted and --formulas are for CSV output");
+        if (settings_.valuesInWorkbook && settings_.to != Format::Xlsx) return fail("--values is for XLSX output");
         return true;
     }
 
@@ -198,8 +202,13 @@ private:
     bool writeOutput() {
         const std::string& name = settings_.names[1];
         std::vector<std::uint8_t> bytes;
-        if (const message::Code result = converter_->write(*settings_.to, bytes, settings_.csv))
+        if (const message::Code result =
+                converter_->write(*settings_.to, bytes, settings_.csv, !settings_.valuesInWorkbook))
             return fileProblem(name, result);
+        if (const int values = converter_->formulaCellsAsValues(); values > 0)
+            io_.report(std::string(PROGRAM) + ": " + name + ": " + std::to_string(values) +
+                       (values == 1 ? " cell" : " cells") +
+                       " computed by formulas written as values (no cell formula computes the same)");
         if (name == STANDARD_STREAM)
             return io_.writeStandardOutput(bytes) || fileProblem(name, message::FileState::TransferError);
         const platform::FsError error = platform::WriteWholeFile(name, bytes);

@@ -1,6 +1,7 @@
 #include "convert/Converter.h"
 
 #include "formats/Xlsx.h"
+#include "formula/CellFormulas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,13 +126,14 @@ std::string Converter::rowOrColumn(formula::Axis axis, int number) const {
     return heading.empty() ? where : where + " " + heading;
 }
 
-message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
+message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv,
+                               bool cellFormulas) {
     if (format == Format::Csv) {
         const std::string text = formats::WriteCsv(model_.sheet, csv);
         bytes.assign(text.begin(), text.end());
         return {};
     }
-    if (format == Format::Xlsx) return formats::WriteXlsx(model_.sheet, bytes);
+    if (format == Format::Xlsx) return writeWorkbook(bytes, cellFormulas);
     formats::MemoryBlocks blocks;
     message::Code result;
     switch (format) {
@@ -143,6 +145,20 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
     }
     bytes = blocks.bytes();
     return result;
+}
+
+message::Code Converter::writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas) {
+    formulaCellsAsValues_ = 0;
+    if (!withFormulas) return formats::WriteXlsx(model_.sheet, bytes);
+    const auto names = formats::XlsxVariableNames(model_.sheet);
+    formula::CellFormulas cellFormulas(model_, formulas_.evaluator(), {formats::XlsxCellName, [&names](int variable) {
+                                                                           return names[std::size_t(variable)];
+                                                                       }});
+    return formats::WriteXlsx(model_.sheet, bytes, [&](int row, int column, std::string& text) {
+        const formula::Translation translation = cellFormulas.translate(row, column, text);
+        if (translation == formula::Translation::Value) ++formulaCellsAsValues_;
+        return translation == formula::Translation::Formula;
+    });
 }
 
 }  // namespace convert

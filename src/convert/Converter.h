@@ -47,8 +47,12 @@ public:
     const std::vector<FormulaProblem>& problems() const { return problems_; }
     // What the file read held that the Working Copy could not take.
     const formats::LeftOut& leftOut() const { return leftOut_; }
-    // The Working Copy as a file of the kind.
-    message::Code write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
+    // The Working Copy as a file of the kind. A workbook's cells that formulas compute hold cell
+    // formulas computing the same, unless `cellFormulas` is false.
+    message::Code write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv,
+                        bool cellFormulas = true);
+    // Of the last workbook written, the cells formulas compute that were written as values.
+    int formulaCellsAsValues() const { return formulaCellsAsValues_; }
 
     model::Worksheet& sheet() { return model_.sheet; }
     formula::Formulas& formulas() { return formulas_; }
@@ -57,12 +61,14 @@ private:
     message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
     void compileAndRecalculate();
     std::string rowOrColumn(formula::Axis axis, int number) const;
+    message::Code writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas);
 
     model::Model model_;
     formula::Formulas formulas_;
     pages::PrintOptions printOptions_{};
     std::vector<FormulaProblem> problems_;
     formats::LeftOut leftOut_;
+    int formulaCellsAsValues_ = 0;
 };
 
 }  // namespace convert

@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -40,10 +42,12 @@ private:
 
 class XlsxWriter {
 public:
-    XlsxWriter(const model::Worksheet& sheet, lxw_workbook* workbook)
-        : sheet_(sheet), grid_(sheet), workbook_(workbook), worksheet_(workbook_add_worksheet(workbook, nullptr)) {}
+    XlsxWriter(const model::Worksheet& sheet, lxw_workbook* workbook, const XlsxFormulaOf& formulaOf)
+        : sheet_(sheet), grid_(sheet), workbook_(workbook), worksheet_(workbook_add_worksheet(workbook, nullptr)),
+          formulaOf_(formulaOf) {}
 
     void write() {
+        defineVariables();
         for (int gridRow = 1; gridRow <= grid_.rows(); ++gridRow)
             for (int gridColumn = 1; gridColumn <= grid_.columns(); ++gridColumn) writeCell(gridRow, gridColumn);
         writeComments();
@@ -66,8 +70,11 @@ private:
                 return;
             }
             const double number = std::strtod(decimal::plainText(value).c_str(), nullptr);
-            worksheet_write_number(worksheet_, row, column, number,
-                                   formatOf(sheet_.effectiveFormat(sheetRow, gridColumn - 1)));
+            lxw_format* format = formatOf(sheet_.effectiveFormat(sheetRow, gridColumn - 1));
+            if (std::string formula; formulaOf_ && formulaOf_(sheetRow, gridColumn - 1, formula))
+                worksheet_write_formula_num(worksheet_, row, column, ("=" + formula).c_str(), format, number);
+            else
+                worksheet_write_number(worksheet_, row, column, number, format);
             return;
         }
         // Headings as texts: a row heading keeps its indentation, a heading line loses the blanks
@@ -94,6 +101,24 @@ private:
         }
     }
 
+    // Each variable with a value is a name holding the value formulas use (a percent as its fraction).
+    void defineVariables() {
+        const auto names = XlsxVariableNames(sheet_);
+        for (int v = 1; v <= model::MAX_VARIABLES; ++v) {
+            if (names[std::size_t(v)].empty()) continue;
+            const model::VariableEntry& variable = sheet_.variables[std::size_t(v)];
+            decimal::DecimalStack stack;
+            stack.pushDecimal(variable.value, 0);
+            if ((variable.format & decimal::FORMAT_PERCENT) != 0) {
+                stack.pushDecimal(decimal::Pack(decimal::MakeRegister(100, 0, false)), 0);
+                stack.divideTop();
+            }
+            decimal::Decimal used;
+            stack.storeAndPop(used);
+            workbook_define_name(workbook_, names[std::size_t(v)].c_str(), ("=" + decimal::plainText(used)).c_str());
+        }
+    }
+
     lxw_format* formatOf(decimal::FormatCode code) {
         const std::string numberFormat = XlsxNumberFormat(code);
         if (numberFormat.empty()) return nullptr;
@@ -110,7 +135,33 @@ private:
     lxw_workbook* workbook_;
     lxw_worksheet* worksheet_;
     std::map<std::string, lxw_format*> formats_;  // one for each number format, owned by the workbook
+    const XlsxFormulaOf& formulaOf_;
 };
+
+std::string ColumnLetters(int index) {
+    std::string letters;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+    return letters;
+}
+
+// Could the spreadsheets take the name for a cell address ("AB12", "R1C1", "R", "C12")?
+bool LooksLikeAddress(const std::string& name) {
+    std::size_t letters = 0;
+    while (letters < name.size() && std::isalpha(static_cast<unsigned char>(name[letters])) != 0) ++letters;
+    const bool digitsAfter =
+        letters < name.size() && name.find_first_not_of("0123456789", letters) == std::string::npos;
+    if (letters >= 1 && letters <= 3 && digitsAfter) return true;
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "TRUE" || upper == "FALSE") return true;
+    if (upper.empty() || (upper[0] != 'R' && upper[0] != 'C')) return false;
+    return upper.find_first_not_of("RC0123456789") == std::string::npos;
+}
+
+std::string FoldedName(std::string name) {
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
 
 }  // namespace
 
@@ -124,13 +175,42 @@ std::string XlsxNumberFormat(decimal::FormatCode format) {
     return text;
 }
 
-message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes) {
+std::string XlsxCellName(int row, int column, bool fixed) {
+    const std::string mark = fixed ? "$" : "";
+    return mark + ColumnLetters(column) + mark + std::to_string(row + EXCHANGE_HEADING_ROWS);
+}
+
+std::array<std::string, model::MAX_VARIABLES + 1> XlsxVariableNames(const model::Worksheet& sheet) {
+    std::array<std::string, model::MAX_VARIABLES + 1> names;
+    std::vector<std::string> taken;
+    for (int v = 1; v <= model::MAX_VARIABLES; ++v) {
+        const model::VariableEntry& variable = sheet.variables[std::size_t(v)];
+        if (variable.name == model::EMPTY_TEXT || variable.value.isBlank() || variable.value.isError()) continue;
+        std::string name;
+        for (const char c : model::Trim(sheet.memory().text.text(variable.name))) {
+            const auto u = static_cast<unsigned char>(c);
+            name += u < 0x80 && (std::isalnum(u) != 0 || c == '_' || c == '.') ? c : '_';
+        }
+        if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) != 0 || name[0] == '.' ||
+            LooksLikeAddress(name))
+            name.insert(name.begin(), '_');
+        const std::string base = name;
+        for (int n = 2; std::find(taken.begin(), taken.end(), FoldedName(name)) != taken.end(); ++n)
+            name = base + "_" + std::to_string(n);
+        taken.push_back(FoldedName(name));
+        names[std::size_t(v)] = name;
+    }
+    return names;
+}
+
+message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes,
+                        const XlsxFormulaOf& formulaOf) {
     const TemporaryFile file;
     if (file.path().empty()) return message::FileState::TransferError;
     {
         lxw_workbook* workbook = workbook_new(file.path().c_str());
         if (workbook == nullptr) return message::FileState::TransferError;
-        XlsxWriter(sheet, workbook).write();
+        XlsxWriter(sheet, workbook, formulaOf).write();
         if (workbook_close(workbook) != LXW_NO_ERROR) return message::FileState::TransferError;
     }
     const platform::FsError error = platform::ReadWholeFile(file.path(), bytes);

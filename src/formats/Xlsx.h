@@ -2,9 +2,12 @@
 // XLSX workbooks, the files spreadsheets exchange today: the Working Copy written as the exchange
 // grid that CSV files hold (three heading lines, then a line per row with its heading first), its
 // values as numbers shown in their own formats, its comments as texts in the cells they start in,
-// its columns as wide as on screen. Formulas are not written yet: each cell holds the value the
-// sheet computed.
+// its columns as wide as on screen, its variables as names. A cell a formula computes holds the
+// cell formula the caller gives for it, with the value the sheet computed as its result, or that
+// value alone.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,18 @@
 
 namespace formats {
 
+// The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
+using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;
+
 // The workbook's bytes; none, or the file state of a write that failed.
-message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes);
+message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes,
+                        const XlsxFormulaOf& formulaOf = nullptr);
+// The address a cell of the sheet has in the workbook ("B4"; fixed "$B$4").
+std::string XlsxCellName(int row, int column, bool fixed);
+// The workbook's names of the variables that hold a value (by number; "" for the others): the
+// variable's own name, with what a name cannot hold made "_", and "_" before a name that could be
+// taken for a cell address or that starts with a digit.
+std::array<std::string, model::MAX_VARIABLES + 1> XlsxVariableNames(const model::Worksheet& sheet);
 // A cell format as a spreadsheet's number format: places, thousands separators, a currency sign
 // before and a percent sign after the number as written (a percent value is not multiplied by
 // 100, as it is not on screen); "" when the format says nothing, for the reader's own.

@@ -23,6 +23,9 @@ struct Choice {
 };
 
 class Evaluator {
+    // Writing a cell's formula for a workbook follows the choices and walks of evaluation itself.
+    friend class CellFormulas;
+
 public:
     explicit Evaluator(model::Model& model) : sheet_(model.sheet), heap_(model.memory.text) {}
 

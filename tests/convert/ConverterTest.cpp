@@ -18,6 +18,7 @@
 #include "support/LargestSheet.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
+#include "support/ZipMember.h"
 
 namespace {
 
@@ -183,6 +184,55 @@ TEST_F(Converting, WritesWorkbooksAndDoesNotReadThemYet) {
     EXPECT_EQ(read.reports.at(0),
               "tabuconv: " + book + ": XLSX workbooks are written, not read yet; save it as CSV to read it");
     EXPECT_FALSE(std::filesystem::exists(dir / "back.csv"));
+}
+
+// A workbook's computed cells hold cell formulas with the sheet's values as their results; the
+// variables are names; a cell no cell formula computes the same holds its value and is counted.
+TEST_F(Converting, WorkbooksKeepTheFormulasComputing) {
+    convert::Converter converter;
+    const formats::CsvOptions csv;
+    const std::string grid =
+        ",,,\r\n,,,\r\n,Jan,Feb,Total\r\nSales,100,120,\r\nCosts,60,70,\r\nProfit,,,\r\n"
+        "Value,,,\r\n";
+    ASSERT_EQ(converter.read(convert::Format::Csv, std::vector<std::uint8_t>(grid.begin(), grid.end()), csv),
+              message::Code());
+    model::Worksheet& sheet = converter.sheet();
+    sheet.variableCount = 1;
+    sheet.variables[1].name = sheet.memory().text.store("Tax rate");
+    sheet.variables[1].value = decimal::parseDecimal("20");
+    sheet.variables[1].format = decimal::FORMAT_PERCENT;
+    sheet.rows[3].formulaSource = sheet.memory().text.store("(Sales - Costs) * (1 - Tax rate)");
+    sheet.rows[4].formulaSource = sheet.memory().text.store("@NPV of Profit at 10%");
+    sheet.columns[3].formulaSource = sheet.memory().text.store("@Total");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(converter.write(convert::Format::Spreadsheet, bytes, csv), message::Code());
+    const std::string plan = dir.write("plan.tab", std::string(bytes.begin(), bytes.end()));
+
+    const Outcome written = Run({plan, dir / "plan.xlsx"});
+    ASSERT_EQ(written.status, OK);
+    // The present value: only its first column has one, and no standard function discounts the
+    // same way.
+    EXPECT_EQ(written.reports, std::vector<std::string>{"tabuconv: " + (dir / "plan.xlsx") +
+                                                        ": 1 cell computed by formulas written as values (no "
+                                                        "cell formula computes the same)"});
+    const std::string book = dir.read("plan.xlsx");
+    const std::vector<std::uint8_t> archive(book.begin(), book.end());
+    const std::string cells = testsupport::ZipMember(archive, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(cells.find("<c r=\"B6\" s=\"1\"><f>(B4-B5)*(1-Tax_rate)</f><v>32</v></c>"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("<c r=\"D4\" s=\"1\"><f>SUM(B4:C4)</f><v>220</v></c>"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("<c r=\"B7\" s=\"1\"><v>127.86776859504</v></c>"), std::string::npos) << cells;
+    EXPECT_EQ(cells.find("<c r=\"C7\""), std::string::npos) << cells;  // blank
+    const std::string names = testsupport::ZipMember(archive, "xl/workbook.xml");
+    EXPECT_NE(names.find("<definedName name=\"Tax_rate\">0.2</definedName>"), std::string::npos) << names;
+
+    const Outcome values = Run({"--values", plan, "--to", "xlsx", "-"});
+    ASSERT_EQ(values.status, OK);
+    EXPECT_TRUE(values.reports.empty());
+    const std::string valueCells = testsupport::ZipMember(
+        std::vector<std::uint8_t>(values.out.begin(), values.out.end()), "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(valueCells.find("<f>"), std::string::npos);
+    EXPECT_NE(valueCells.find("<c r=\"B6\" s=\"1\"><v>32</v></c>"), std::string::npos) << valueCells;
+    EXPECT_EQ(Run({"--values", plan, "--to", "csv", "-"}).status, USAGE);
 }
 
 // Where no name says the kind, the content does: each kind by its mark, any other text as CSV; a

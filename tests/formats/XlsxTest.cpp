@@ -3,7 +3,6 @@
 #include "formats/Xlsx.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <string>
 #include <vector>
@@ -11,30 +10,9 @@
 #include "decimal/Decimal.h"
 #include "model/Model.h"
 #include "support/MessagePrinting.h"
+#include "support/ZipMember.h"
 
 namespace {
-
-// One member of a zip archive held in memory; "" when it is not there.
-std::string Member(const std::vector<std::uint8_t>& archive, const char* name) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-    zip_t* zip = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    std::string text;
-    if (zip != nullptr) {
-        if (zip_file_t* file = zip_fopen(zip, name, 0)) {
-            char buffer[4096];
-            for (zip_int64_t got; (got = zip_fread(file, buffer, sizeof buffer)) > 0;)
-                text.append(buffer, std::size_t(got));
-            zip_fclose(file);
-        }
-        zip_close(zip);
-    } else if (source != nullptr) {
-        zip_source_free(source);
-    }
-    zip_error_fini(&error);
-    return text;
-}
 
 TEST(Xlsx, NumberFormatsAreTheCellFormatsOwn) {
     struct Case {
@@ -71,9 +49,9 @@ TEST(Xlsx, HoldsTheExchangeGrid) {
     ASSERT_EQ(formats::WriteXlsx(sheet, bytes), message::Code());
     ASSERT_GT(bytes.size(), 4U);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), std::string("PK\x03\x04", 4));
-    const std::string cells = Member(bytes, "xl/worksheets/sheet1.xml");
-    const std::string strings = Member(bytes, "xl/sharedStrings.xml");
-    const std::string styles = Member(bytes, "xl/styles.xml");
+    const std::string cells = testsupport::ZipMember(bytes, "xl/worksheets/sheet1.xml");
+    const std::string strings = testsupport::ZipMember(bytes, "xl/sharedStrings.xml");
+    const std::string styles = testsupport::ZipMember(bytes, "xl/styles.xml");
     ASSERT_FALSE(cells.empty());
     for (const char* text : {"Sales", "Costs", "Jan", "Feb", "to be checked"})
         EXPECT_NE(strings.find(text), std::string::npos) << text;
