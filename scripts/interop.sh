@@ -3,8 +3,8 @@
 # installed here as Debian packages): a sheet typed into tabupgm and saved as DIF and as SYLK must
 # open in both with the same headings and values, and the files both write (tests/data/exchange)
 # must read as their tables say, a table with its column names first among them; a workbook
-# tabuconv writes opens in both with its headings and values. Not part of the test command: it
-# installs large packages.
+# tabuconv writes opens in both with its headings and values, and its formulas, recalculated by
+# both, give our values. Not part of the test command: it installs large packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -12,8 +12,8 @@ if ! command -v ssconvert >/dev/null || ! command -v soffice >/dev/null; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends gnumeric libreoffice-calc-nogui
 fi
-cmake -S . -B build/interop -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABU_BENCHMARKS=OFF >/dev/null
-cmake --build build/interop --target keyplay tabu_tests
+cmake -S . -B build/interop -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABU_BENCHMARKS=ON >/dev/null
+cmake --build build/interop --target keyplay tabu_tests tabuconv fullsheet samples
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Compares CSV tables as the programs write them: numbers to 8 places (thousands separators
@@ -138,4 +138,87 @@ ssconvert "$work/budget.xlsx" "$work/book-gnumeric.csv" 2>/dev/null
 soffice --headless --convert-to csv --outdir "$work/lo" "$work/budget.xlsx" >/dev/null 2>&1
 mv "$work/lo/budget.csv" "$work/book-libreoffice.csv"
 python3 "$work/same-tables.py" "$work/budget.csv" "$work"/book-*.csv
+
+# The formulas keep computing: every sample and the full 255x70 sheet, written as workbooks whose
+# formula results are then overwritten with 0, are recalculated by both; every value must be ours
+# to 1e-9 of its size (ours is decimal, theirs binary floating point).
+cat > "$work/zero-results.py" <<'PY'
+import re, sys, zipfile
+formulas = 0
+with zipfile.ZipFile(sys.argv[1]) as book, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as out:
+    for item in book.infolist():
+        data = book.read(item.filename)
+        if item.filename.startswith("xl/worksheets/"):
+            data, count = re.subn(rb"(<f>[^<]*</f>)<v>[^<]*</v>", rb"\1<v>0</v>", data)
+            formulas += count
+        out.writestr(item, data)
+print(f"{sys.argv[1].rsplit('/', 1)[-1]}: {formulas} cell formulas")
+PY
+cat > "$work/same-values.py" <<'PY'
+import csv, sys
+def table(path):
+    rows = []
+    for row in csv.reader(open(path, newline="", encoding="utf-8")):
+        while row and row[-1] == "":
+            row.pop()
+        if row:
+            rows.append(row)
+    return rows
+def same(a, b):
+    try:
+        x, y = float(a), float(b)
+    except ValueError:
+        return a.strip() == b.strip()
+    return abs(x - y) <= 1e-9 * max(1.0, abs(x))
+wanted, failed = table(sys.argv[1]), False
+for path in sys.argv[2:]:
+    got, wrong = table(path), []
+    if len(got) != len(wanted):
+        wrong.append(f"{len(got)} lines, not {len(wanted)}")
+    for line, (ours, theirs) in enumerate(zip(wanted, got), 1):
+        for column in range(max(len(ours), len(theirs))):
+            a = ours[column] if column < len(ours) else ""
+            b = theirs[column] if column < len(theirs) else ""
+            if not same(a, b):
+                wrong.append(f"line {line} field {column + 1}: {b!r}, ours {a!r}")
+    print(f"{path.rsplit('/', 1)[-1]}: {'the same values' if not wrong else wrong[:5]}")
+    failed |= bool(wrong)
+sys.exit(1 if failed else 0)
+PY
+# LibreOffice recalculates a workbook on loading only when its settings say so.
+mkdir -p "$work/profile/user"
+cat > "$work/profile/user/registrymodifications.xcu" <<'XCU'
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+XCU
+raw_csv='csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false'
+build/interop/bench/fullsheet "$work/full.tab"
+mkdir -p "$work/typed"
+cat > "$work/typed/RICH.keys" <<'KEYS'
+# Every kind of formula a workbook computes again.
+"1" Enter
+Left "Sales" Down "Costs" Down "Profit" Down "Margin" Down "Growth" Down "Saved" Down "Last" Down "Mixed" Down "Fixed" Down "Part" Down "Loan" Down "Future" Down "Most" Down "Net"
+Ctrl-Home Up "Jan" Tab "Feb" Tab "Mar" Tab "Apr" Tab "Total"
+Ctrl-Home "1200" Tab "1350" Tab "1280" Tab "1410"
+Down Home "800" Tab "840" Tab "910" Tab "905"
+Down Down Down Home "1000"
+Shift-F9 "Tax" Down "20%" Up Tab "Bonus" Down "50" Esc
+F9 Ctrl-Home Down Down Left Left "Sales - Costs" Down "Profit / Sales * 100" Down "@Grow by 5%" Down "@Cum Profit" Down "@Prev Profit" Down "(Sales + Costs) * 2 - Profit / 4" Down "Sales IN Jan + Costs" Down "Sales for Jan; Costs" Down "@Payment on 5000 over 12 at 1%" Down "@FV of Profit at 2%" Down "@Max" Down "Profit * (1 - Tax) + Bonus" Down
+Ctrl-Home Tab Tab Tab Tab Up Up "@Total" Down F9
+KEYS
+build/interop/tools/samples "$work/typed" "$work/typed"
+for sheet in build/interop/data/*.TAB "$work/typed/RICH.TAB" "$work/full.tab"; do
+  name=$(basename "$sheet" .TAB); name=${name%.tab}
+  "$conv" "$sheet" "$work/$name.xlsx"
+  "$conv" "$sheet" "$work/$name-ours.csv"
+  python3 "$work/zero-results.py" "$work/$name.xlsx" "$work/$name-zeroed.xlsx"
+  ssconvert --recalc -T Gnumeric_stf:stf_assistant -O 'format=raw separator=,' \
+    "$work/$name-zeroed.xlsx" "$work/$name-gnumeric.csv" 2>/dev/null
+  soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$raw_csv" --outdir "$work/lo" \
+    "$work/$name-zeroed.xlsx" >/dev/null 2>&1
+  mv "$work/lo/$name-zeroed.csv" "$work/$name-libreoffice.csv"
+  python3 "$work/same-values.py" "$work/$name-ours.csv" "$work/$name-gnumeric.csv" "$work/$name-libreoffice.csv"
+done
 echo "interop: both ways agree"
