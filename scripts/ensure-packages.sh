@@ -2,7 +2,7 @@
 # Install the Debian packages the build needs, where they are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev googletest libbenchmark-dev libintelrdfpmath-dev
-  libxlsxwriter-dev libzip-dev clang-format clang-tidy)
+  libxlsxwriter-dev libzip-dev libexpat1-dev clang-format clang-tidy)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -189,8 +189,6 @@ private:
             return fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
         }
         if (!settleInputKind(name, bytes)) return false;
-        if (settings_.from == Format::Xlsx)
-            return fail(name + ": XLSX workbooks are written, not read yet; save it as CSV to read it");
         if (!fitsTheInput()) {
             usageFailed_ = true;
             return false;

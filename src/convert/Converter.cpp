@@ -90,7 +90,7 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
             if (!formats::IsSylk(blocks)) return message::Message::NotSylk;
             return formats::ReadSylk(blocks, model_.sheet, &leftOut_, &csv.layout);
         case Format::Csv: break;
-        case Format::Xlsx: return message::Message::NotASpreadsheet;  // workbooks are only written yet
+        case Format::Xlsx: return formats::ReadXlsx(bytes, model_.sheet, csv.layout, &leftOut_);
     }
     return {};
 }

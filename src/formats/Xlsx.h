@@ -8,14 +8,25 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "decimal/NumberFormat.h"
+#include "formats/Exchange.h"
 #include "message/Messages.h"
 #include "model/Worksheet.h"
 
 namespace formats {
+
+// Reads the first worksheet of a workbook into a cleared Working Copy, placed as other programs'
+// tables are (see GridPlacer): numbers (a formula's by its last result, a date by its day number),
+// texts (shared or in the cell), booleans as 1 and 0, errors as error values. None, "File is not an
+// XLSX workbook" for what is no workbook or a damaged one, "Workbook is too large to read" for a
+// part that would unpack beyond its limit (64 MB for the worksheet), or "Not enough memory
+// available". What the sheet cannot take is told in `leftOut`.
+message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
+                       LeftOut* leftOut = nullptr);
 
 // The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
 using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;

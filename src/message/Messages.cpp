@@ -47,6 +47,8 @@ constexpr Entry MESSAGES[] = {
     {Message::Type1To3, "Type 1, 2, or 3"},
     {Message::Type1Or2, "Type 1 or 2"},
     {Message::SevenPlacesAtMost, "You may only show 7 decimal places"},
+    {Message::NotXlsx, "File is not an XLSX workbook"},
+    {Message::WorkbookTooLarge, "Workbook is too large to read"},
 };
 
 }  // namespace

@@ -55,6 +55,8 @@ enum class Message : std::int16_t {
     Type1To3 = -127,
     Type1Or2 = -128,
     SevenPlacesAtMost = -129,
+    NotXlsx = -130,
+    WorkbookTooLarge = -131,
 };
 
 // The number a message is shown by: a Message, a FileState, or any other number. Zero is no

@@ -170,8 +170,9 @@ TEST_F(Converting, AnotherProgramsTableKeepsItsNames) {
     EXPECT_EQ(told.reports.back(), "tabuconv: " + header + ": 9 texts among the values left out");
 }
 
-// A workbook is written by its extension or --to xlsx; one given to read is refused, nothing written.
-TEST_F(Converting, WritesWorkbooksAndDoesNotReadThemYet) {
+// A workbook is written by its extension or --to xlsx, and read back with the same table; a damaged
+// one is refused with the program's message, and nothing is written.
+TEST_F(Converting, WritesAndReadsWorkbooks) {
     const std::string book = dir / "budget.xlsx";
     ASSERT_EQ(Run({Sample("BUDGET.TAB"), book}).status, OK);
     const std::string bytes = dir.read("budget.xlsx");
@@ -179,10 +180,16 @@ TEST_F(Converting, WritesWorkbooksAndDoesNotReadThemYet) {
     const Outcome piped = Run({Sample("BUDGET.TAB"), "--to", "xlsx", "-"});
     EXPECT_EQ(piped.status, OK);
     EXPECT_EQ(piped.out.substr(0, 4), bytes.substr(0, 4));
-    const Outcome read = Run({book, dir / "back.csv"});
-    EXPECT_EQ(read.status, FILE_PROBLEM);
-    EXPECT_EQ(read.reports.at(0),
-              "tabuconv: " + book + ": XLSX workbooks are written, not read yet; save it as CSV to read it");
+    const Outcome read = Run({book, "--to", "csv", "-"});
+    EXPECT_EQ(read.status, OK);
+    EXPECT_TRUE(read.reports.empty()) << testing::PrintToString(read.reports);
+    EXPECT_EQ(read.out, Run({Sample("BUDGET.TAB"), "--to", "csv", "-"}).out);
+    EXPECT_EQ(Run({"-", "--to", "csv", "-"}, bytes).out, read.out);  // told by its content
+
+    const std::string damaged = dir.write("damaged.xlsx", bytes.substr(0, bytes.size() / 2));
+    const Outcome refused = Run({damaged, dir / "back.csv"});
+    EXPECT_EQ(refused.status, FILE_PROBLEM);
+    EXPECT_EQ(refused.reports, std::vector<std::string>{"tabuconv: " + damaged + ": File is not an XLSX workbook"});
     EXPECT_FALSE(std::filesystem::exists(dir / "back.csv"));
 }
 

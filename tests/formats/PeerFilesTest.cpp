@@ -1,4 +1,4 @@
-// DIF and SYLK files written by other spreadsheets (tests/data/exchange, made from the CSV tables
+// DIF, SYLK and XLSX files written by other spreadsheets (tests/data/exchange, made from the CSV tables
 // beside them by make-fixtures.sh) are read as their tables say, laid on the exchange grid: the
 // first three rows are heading lines, the first column the row headings.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "decimal/NumberFormat.h"
 #include "formats/Exchange.h"
 #include "formats/ExchangeFiles.h"
+#include "formats/Xlsx.h"
 #include "model/Model.h"
 #include "support/MessagePrinting.h"
 
@@ -61,14 +62,19 @@ TEST_P(PeerFile, IsReadAsItsTableSays) {
     const std::string name = GetParam();
     const std::string path = DATA + name;
     const std::string bytes = ReadFile(path);
-    const bool dif = name.find(".dif") != std::string::npos;
+    const bool dif = name.ends_with(".dif");
     // Gnumeric's DIF writer keeps six significant digits.
     const double tolerance = dif && name.find("gnumeric") != std::string::npos ? 1e-5 : 0;
     model::Model model{model::PoolSizes{}};
     model::Worksheet& sheet = model.sheet;
-    formats::MemoryBlocks blocks(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(dif ? formats::IsDif(blocks) : formats::IsSylk(blocks));
-    ASSERT_EQ(dif ? formats::ReadDif(blocks, sheet) : formats::ReadSylk(blocks, sheet), message::Code());
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    if (name.ends_with(".xlsx")) {
+        ASSERT_EQ(formats::ReadXlsx(data, sheet, {}), message::Code());
+    } else {
+        formats::MemoryBlocks blocks(data);
+        ASSERT_TRUE(dif ? formats::IsDif(blocks) : formats::IsSylk(blocks));
+        ASSERT_EQ(dif ? formats::ReadDif(blocks, sheet) : formats::ReadSylk(blocks, sheet), message::Code());
+    }
     const auto table = Csv(ReadFile(DATA + name.substr(0, name.find('.')) + ".csv"));
     int checked = 0;
     for (std::size_t i = 0; i < table.size(); ++i)
@@ -101,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerFile,
                          testing::Values("numbers.gnumeric.dif", "numbers.gnumeric.slk", "numbers.libreoffice.dif",
                                          "numbers.libreoffice.slk", "single.gnumeric.dif", "single.gnumeric.slk",
                                          "single.libreoffice.dif", "single.libreoffice.slk", "full.gnumeric.dif",
-                                         "full.gnumeric.slk", "full.libreoffice.dif", "full.libreoffice.slk"));
+                                         "full.gnumeric.slk", "full.libreoffice.dif", "full.libreoffice.slk",
+                                         "numbers.gnumeric.xlsx", "numbers.libreoffice.xlsx", "single.gnumeric.xlsx",
+                                         "single.libreoffice.xlsx", "full.gnumeric.xlsx", "full.libreoffice.xlsx"));
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "formats/Csv.h"
 #include "formats/Exchange.h"
 #include "formats/ExchangeFiles.h"
+#include "formats/Xlsx.h"
 #include "model/Model.h"
 #include "support/MessagePrinting.h"
 
@@ -31,7 +32,9 @@ message::Code ReadTable(const std::string& name, model::Worksheet& sheet, format
         options.layout = choice;
         return formats::ReadCsv(bytes, sheet, options, &leftOut);
     }
-    formats::MemoryBlocks blocks(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    if (name.ends_with(".xlsx")) return formats::ReadXlsx(data, sheet, choice, &leftOut);
+    formats::MemoryBlocks blocks(data);
     return name.ends_with(".dif") ? formats::ReadDif(blocks, sheet, &leftOut, &choice)
                                   : formats::ReadSylk(blocks, sheet, &leftOut, &choice);
 }
@@ -42,8 +45,8 @@ std::string RowHeading(const model::Model& model, int row) {
 
 struct HeaderRowTable : testing::TestWithParam<const char*> {};
 
-// "Item,Q1,Q2,Note" over three rows of fruit, as CSV and as Gnumeric and LibreOffice write it in DIF
-// and SYLK: the first line names the columns, the first column the rows; the two texts among the
+// "Item,Q1,Q2,Note" over three rows of fruit, as CSV and as Gnumeric and LibreOffice write it in DIF,
+// SYLK and XLSX: the first line names the columns, the first column the rows; the two texts among the
 // values are left out and counted.
 TEST_P(HeaderRowTable, KeepsItsColumnAndRowNames) {
     model::Model model{model::PoolSizes{}};
@@ -67,7 +70,8 @@ TEST_P(HeaderRowTable, KeepsItsColumnAndRowNames) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HeaderRowTable,
                          testing::Values("header.csv", "header.gnumeric.dif", "header.gnumeric.slk",
-                                         "header.libreoffice.dif", "header.libreoffice.slk"));
+                                         "header.libreoffice.dif", "header.libreoffice.slk", "header.gnumeric.xlsx",
+                                         "header.libreoffice.xlsx"));
 
 // What is worked out from a table, and what the user's choice overrides.
 TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {

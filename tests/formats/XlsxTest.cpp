@@ -64,4 +64,99 @@ TEST(Xlsx, HoldsTheExchangeGrid) {
     EXPECT_NE(cells.find("<col min=\"1\" max=\"1\""), std::string::npos);  // the row headings' width
 }
 
+// ----- reading -----
+
+const char* const PACKAGE_RELATIONSHIPS =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char* const WORKBOOK =
+    R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+    R"(<sheet name="First" sheetId="1" r:id="rId7"/><sheet name="Second" sheetId="2" r:id="rId8"/></sheets></workbook>)";
+const char* const WORKBOOK_RELATIONSHIPS =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/other.xml"/>)"
+    R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/first.xml"/>)"
+    R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>)"
+    R"(</Relationships>)";
+const char* const STRINGS =
+    R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<si><t>Jan</t></si><si><r><t>Fe</t></r><r><rPr><b/></rPr><t>b</t></r><rPh><t>ignored</t></rPh></si></sst>)";
+// Shared and inline texts, a formula's last result, a boolean, an error, a date's day number, cells
+// without their addresses, and a second sheet that is not read.
+const char* const FIRST_SHEET =
+    R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+    R"(<x:row r="1"><x:c r="B1" t="s"><x:v>0</x:v></x:c><x:c r="C1" t="s"><x:v>1</x:v></x:c></x:row>)"
+    R"(<x:row r="2"><x:c r="A2" t="inlineStr"><x:is><x:t>Sales</x:t></x:is></x:c><x:c r="B2"><x:f>1+0.5</x:f><x:v>1.5</x:v></x:c>)"
+    R"(<x:c r="C2" t="b"><x:v>1</x:v></x:c></x:row>)"
+    R"(<x:row><x:c t="str"><x:f>"Co"&amp;"sts"</x:f><x:v>Costs</x:v></x:c><x:c t="e"><x:v>#DIV/0!</x:v></x:c><x:c s="3"><x:v>45000</x:v></x:c></x:row>)"
+    R"(</x:sheetData></x:worksheet>)";
+
+std::vector<std::uint8_t> SmallWorkbook(const std::string& firstSheet = FIRST_SHEET) {
+    return testsupport::ZipArchive(
+        {{"_rels/.rels", PACKAGE_RELATIONSHIPS},
+         {"xl/workbook.xml", WORKBOOK},
+         {"xl/_rels/workbook.xml.rels", WORKBOOK_RELATIONSHIPS},
+         {"xl/strings.xml", STRINGS},
+         {"xl/worksheets/first.xml", firstSheet},
+         {"xl/worksheets/other.xml",
+          "<worksheet><sheetData><row r=\"9\"><c r=\"Z9\"><v>9</v></c></row></sheetData></worksheet>"}});
+}
+
+TEST(XlsxReading, TakesTheFirstSheetsCellsOfEveryKind) {
+    model::Model model{model::PoolSizes{}};
+    const model::Worksheet& sheet = model.sheet;
+    formats::LeftOut leftOut;
+    ASSERT_EQ(formats::ReadXlsx(SmallWorkbook(), model.sheet, {}, &leftOut), message::Code());
+    ASSERT_EQ(sheet.rowCount, 2);
+    ASSERT_EQ(sheet.columnCount, 2);
+    EXPECT_EQ(sheet.lineText(1, 1), "Jan");
+    EXPECT_EQ(sheet.lineText(2, 1), "Feb");
+    EXPECT_EQ(model.memory.text.text(sheet.rows[1].heading), "Sales");
+    EXPECT_EQ(model.memory.text.text(sheet.rows[2].heading), "Costs");
+    EXPECT_EQ(sheet.cellAt(1, 1), decimal::parseDecimal("1.5"));
+    EXPECT_EQ(sheet.cellAt(1, 2), decimal::parseDecimal("1"));
+    EXPECT_TRUE(sheet.cellAt(2, 1).isError());
+    EXPECT_EQ(sheet.cellAt(2, 2), decimal::parseDecimal("45000"));
+    EXPECT_EQ(leftOut.texts, 0);
+}
+
+// What is no workbook, or a damaged or hostile one, gives a message and leaves an empty sheet.
+TEST(XlsxReading, RefusesDamagedAndHostileArchives) {
+    const std::vector<std::uint8_t> good = SmallWorkbook();
+    const std::string hugeWorkbook =
+        std::string(WORKBOOK).insert(std::string(WORKBOOK).find("<sheets>"), std::string(std::size_t(2) << 20, ' '));
+    struct Case {
+        std::string what;
+        std::vector<std::uint8_t> bytes;
+        message::Message expected;
+    };
+    const std::vector<Case> cases = {
+        {"a zip signature and nothing more", {'P', 'K', 3, 4, 'x', 'y'}, message::Message::NotXlsx},
+        {"the first half of a workbook",
+         {good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)},
+         message::Message::NotXlsx},
+        {"an archive of other files", testsupport::ZipArchive({{"notes.txt", "hello"}}), message::Message::NotXlsx},
+        {"a workbook part that is not XML", testsupport::ZipArchive({{"xl/workbook.xml", "<workbook><sheets><sheet"}}),
+         message::Message::NotXlsx},
+        {"a sheet the workbook names but the archive lacks",
+         testsupport::ZipArchive({{"_rels/.rels", PACKAGE_RELATIONSHIPS},
+                                  {"xl/workbook.xml", WORKBOOK},
+                                  {"xl/_rels/workbook.xml.rels", WORKBOOK_RELATIONSHIPS}}),
+         message::Message::NotXlsx},
+        {"a sheet that ends inside a cell", SmallWorkbook("<worksheet><sheetData><row><c><v>1"),
+         message::Message::NotXlsx},
+        {"a workbook part that unpacks to 2 MB",
+         testsupport::ZipArchive({{"_rels/.rels", PACKAGE_RELATIONSHIPS}, {"xl/workbook.xml", hugeWorkbook}}),
+         message::Message::WorkbookTooLarge},
+    };
+    const model::Model fresh{model::PoolSizes{}};
+    for (const Case& c : cases) {
+        model::Model model{model::PoolSizes{}};
+        EXPECT_EQ(formats::ReadXlsx(c.bytes, model.sheet, {}), message::Code(c.expected)) << c.what;
+        EXPECT_EQ(model.sheet.rowCount, fresh.sheet.rowCount) << c.what;
+        EXPECT_EQ(model.sheet.columnCount, fresh.sheet.columnCount) << c.what;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -28,6 +29,31 @@ inline std::string ZipMember(const std::vector<std::uint8_t>& archive, const cha
     }
     zip_error_fini(&error);
     return text;
+}
+
+// An archive of the parts given (name, content), stored deflated.
+inline std::vector<std::uint8_t> ZipArchive(const std::vector<std::pair<std::string, std::string>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    std::vector<std::uint8_t> bytes;
+    zip_source_keep(target);
+    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    if (zip != nullptr) {
+        for (const auto& [name, content] : parts) {
+            zip_source_t* part = zip_source_buffer(zip, content.data(), content.size(), 0);
+            if (part != nullptr && zip_file_add(zip, name.c_str(), part, ZIP_FL_OVERWRITE) < 0) zip_source_free(part);
+        }
+        if (zip_close(zip) == 0 && zip_source_open(target) == 0) {
+            std::uint8_t buffer[4096];
+            for (zip_int64_t got; (got = zip_source_read(target, buffer, sizeof buffer)) > 0;)
+                bytes.insert(bytes.end(), buffer, buffer + got);
+            zip_source_close(target);
+        }
+    }
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
 }
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the DIF and SYLK fixtures of this folder from their CSV tables with the programs people
+# Makes the DIF, SYLK and XLSX fixtures of this folder from their CSV tables with the programs people
 # use (Debian packages gnumeric and libreoffice-calc-nogui). The files are kept as those programs
 # wrote them; run this only to make them again.
 set -euo pipefail
@@ -7,8 +7,9 @@ cd "$(dirname "$0")"
 for table in numbers single full header; do
   ssconvert "$table.csv" "$table.gnumeric.dif"
   ssconvert "$table.csv" "$table.gnumeric.slk"
+  ssconvert "$table.csv" "$table.gnumeric.xlsx"
   if command -v soffice >/dev/null; then
-    for kind in dif slk; do
+    for kind in dif slk xlsx; do
       soffice --headless --convert-to "$kind" --outdir lo "$table.csv" >/dev/null
       mv "lo/$table.$kind" "$table.libreoffice.$kind"
     done

@@ -1,0 +1,330 @@
+// Reading the first worksheet of an XLSX workbook: the archive through libzip, its XML parts
+// through expat, each part streamed from the archive into the parser, never unpacked whole.
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charset/CodePage437.h"
+#include "formats/Exchange.h"
+#include "formats/Xlsx.h"
+
+namespace formats {
+namespace {
+
+// Parts are read only up to these sizes unpacked: a worksheet of the full sheet is about 1 MB.
+constexpr zip_uint64_t WORKSHEET_LIMIT = zip_uint64_t(64) << 20;
+constexpr zip_uint64_t STRINGS_LIMIT = zip_uint64_t(16) << 20;
+constexpr zip_uint64_t PART_LIMIT = zip_uint64_t(1) << 20;
+constexpr std::size_t MOST_STRINGS = std::size_t(1) << 20;
+constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
+constexpr int FARTHEST = 1 << 24;           // a row or column number beyond every grid
+
+enum class PartRead : std::uint8_t { Read, Missing, Damaged, TooLarge };
+
+class Archive {
+public:
+    explicit Archive(std::span<const std::uint8_t> bytes) {
+        zip_error_init(&error_);
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error_);
+        if (source == nullptr) return;
+        zip_ = zip_open_from_source(source, ZIP_RDONLY, &error_);
+        if (zip_ == nullptr) zip_source_free(source);
+    }
+    ~Archive() {
+        if (zip_ != nullptr) zip_discard(zip_);
+        zip_error_fini(&error_);
+    }
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    bool opened() const { return zip_ != nullptr; }
+
+    // Hands the part to `take` a piece at a time; `take` returns false to give up (damaged).
+    PartRead read(const std::string& name, zip_uint64_t limit,
+                  const std::function<bool(std::string_view piece, bool last)>& take) {
+        zip_file_t* file = zip_fopen(zip_, name.c_str(), 0);
+        if (file == nullptr) return zip_name_locate(zip_, name.c_str(), 0) < 0 ? PartRead::Missing : PartRead::Damaged;
+        PartRead outcome = PartRead::Read;
+        zip_uint64_t total = 0;
+        char buffer[1 << 16];
+        for (;;) {
+            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+            if (got < 0) {
+                outcome = PartRead::Damaged;
+                break;
+            }
+            total += zip_uint64_t(got);
+            if (total > limit) {
+                outcome = PartRead::TooLarge;
+                break;
+            }
+            if (!take({buffer, std::size_t(got)}, got == 0)) {
+                outcome = PartRead::Damaged;
+                break;
+            }
+            if (got == 0) break;
+        }
+        zip_fclose(file);
+        return outcome;
+    }
+
+private:
+    zip_error_t error_;
+    zip_t* zip_ = nullptr;
+};
+
+std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// An attribute by its name without a prefix ("id" finds "r:id").
+std::string_view Attribute(const XML_Char** attributes, std::string_view wanted) {
+    for (int i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
+        if (LocalName(attributes[i]) == wanted) return attributes[i + 1];
+    return {};
+}
+
+// What a part's elements say, as expat reads them.
+class XmlPart {
+public:
+    virtual ~XmlPart() = default;
+    virtual void start(std::string_view name, const XML_Char** attributes) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(std::string_view) {}
+
+    // Reads the part through the parser: its outcome, or Damaged for XML that is not well formed.
+    PartRead readFrom(Archive& archive, const std::string& name, zip_uint64_t limit) {
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        if (parser == nullptr) return PartRead::Damaged;
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(
+            parser,
+            [](void* self, const XML_Char* element, const XML_Char** attributes) {
+                static_cast<XmlPart*>(self)->start(LocalName(element), attributes);
+            },
+            [](void* self, const XML_Char* element) { static_cast<XmlPart*>(self)->end(LocalName(element)); });
+        XML_SetCharacterDataHandler(parser, [](void* self, const XML_Char* text, int length) {
+            static_cast<XmlPart*>(self)->text({text, std::size_t(length)});
+        });
+        const PartRead outcome = archive.read(name, limit, [parser](std::string_view piece, bool last) {
+            return XML_Parse(parser, piece.data(), int(piece.size()), last ? 1 : 0) != XML_STATUS_ERROR;
+        });
+        XML_ParserFree(parser);
+        return outcome;
+    }
+};
+
+// The relationships of a part: the target of an id, and the first target of a type.
+class Relationships : public XmlPart {
+public:
+    explicit Relationships(std::string folder) : folder_(std::move(folder)) {}
+    void start(std::string_view name, const XML_Char** attributes) override {
+        if (name != "Relationship") return;
+        std::string target(Attribute(attributes, "Target"));
+        target = target.starts_with('/') ? target.substr(1) : folder_ + target;
+        entries_.push_back(
+            {std::string(Attribute(attributes, "Id")), std::string(Attribute(attributes, "Type")), target});
+    }
+    void end(std::string_view) override {}
+    std::string byId(std::string_view id) const {
+        for (const Entry& entry : entries_)
+            if (entry.id == id) return entry.target;
+        return {};
+    }
+    std::string byType(std::string_view typeEnd) const {
+        for (const Entry& entry : entries_)
+            if (entry.type.ends_with(typeEnd)) return entry.target;
+        return {};
+    }
+
+private:
+    struct Entry {
+        std::string id;
+        std::string type;
+        std::string target;
+    };
+    std::string folder_;
+    std::vector<Entry> entries_;
+};
+
+// The workbook part: the relationship id of its first sheet.
+class Workbook : public XmlPart {
+public:
+    void start(std::string_view name, const XML_Char** attributes) override {
+        if (name == "sheet" && firstSheet.empty()) firstSheet = Attribute(attributes, "id");
+    }
+    void end(std::string_view) override {}
+    std::string firstSheet;
+};
+
+// The texts cells refer to by number; a text of runs is the runs' texts together (their phonetic
+// readings left out).
+class SharedStrings : public XmlPart {
+public:
+    void start(std::string_view name, const XML_Char**) override {
+        if (name == "si") current_.clear();
+        if (name == "rPh") ++phonetic_;
+        if (name == "t") inText_ = phonetic_ == 0;
+    }
+    void end(std::string_view name) override {
+        if (name == "t") inText_ = false;
+        if (name == "rPh") --phonetic_;
+        if (name == "si" && strings.size() < MOST_STRINGS) strings.push_back(current_);
+    }
+    void text(std::string_view text) override {
+        if (inText_ && current_.size() < LONGEST_TEXT) current_.append(text.substr(0, LONGEST_TEXT - current_.size()));
+    }
+    std::vector<std::string> strings;
+
+private:
+    std::string current_;
+    int phonetic_ = 0;
+    bool inText_ = false;
+};
+
+// A cell reference ("BC12") as its column and row, both from 1; 0 for a part not given.
+void ParseReference(std::string_view reference, int& row, int& column) {
+    row = 0;
+    column = 0;
+    std::size_t at = 0;
+    for (; at < reference.size() && std::isalpha(static_cast<unsigned char>(reference[at])) != 0; ++at)
+        column = std::min(FARTHEST, column * 26 + (std::toupper(static_cast<unsigned char>(reference[at])) - 'A' + 1));
+    for (; at < reference.size() && std::isdigit(static_cast<unsigned char>(reference[at])) != 0; ++at)
+        row = std::min(FARTHEST, row * 10 + (reference[at] - '0'));
+}
+
+// A whole number written in digits; -1 for anything else.
+int ParseNumber(std::string_view text) {
+    if (text.empty()) return -1;
+    int number = 0;
+    for (const char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return -1;
+        number = std::min(FARTHEST, number * 10 + (c - '0'));
+    }
+    return number;
+}
+
+// The worksheet's cells, placed as they are read.
+class Worksheet : public XmlPart {
+public:
+    Worksheet(GridPlacer& placer, const std::vector<std::string>& strings) : placer_(placer), strings_(strings) {}
+
+    void start(std::string_view name, const XML_Char** attributes) override {
+        if (name == "row") {
+            const int given = ParseNumber(Attribute(attributes, "r"));
+            row_ = given > 0 ? given : row_ + 1;
+            column_ = 0;
+        } else if (name == "c") {
+            int row = 0;
+            int column = 0;
+            ParseReference(Attribute(attributes, "r"), row, column);
+            if (row > 0) row_ = row;
+            column_ = column > 0 ? column : column_ + 1;
+            type_ = Attribute(attributes, "t");
+            content_.clear();
+            inCell_ = true;
+        } else if (inCell_ && (name == "v" || name == "t")) {
+            collecting_ = true;
+        }
+    }
+    void end(std::string_view name) override {
+        if (name == "v" || name == "t") collecting_ = false;
+        if (name == "c" && inCell_) {
+            inCell_ = false;
+            placeCell();
+        }
+    }
+    void text(std::string_view text) override {
+        if (collecting_ && content_.size() < LONGEST_TEXT)
+            content_.append(text.substr(0, LONGEST_TEXT - content_.size()));
+    }
+
+private:
+    void placeCell() {
+        if (row_ < 1 || column_ < 1 || content_.empty() || !placer_.accepts(row_, column_)) return;
+        if (type_ == "s") {
+            const int index = ParseNumber(content_);
+            if (index >= 0 && std::size_t(index) < strings_.size())
+                placer_.placeText(row_, column_, charset::Cp437FromUtf8(strings_[std::size_t(index)], '?'));
+        } else if (type_ == "str" || type_ == "inlineStr") {
+            placer_.placeText(row_, column_, charset::Cp437FromUtf8(content_, '?'));
+        } else if (type_ == "b") {
+            placer_.placeNumber(row_, column_, content_ == "1" ? "1" : "0");
+        } else if (type_ == "e") {
+            placer_.placeValue(row_, column_, decimal::ErrorDecimal());
+        } else {
+            placer_.placeNumber(row_, column_, content_);
+        }
+    }
+
+    GridPlacer& placer_;
+    const std::vector<std::string>& strings_;
+    int row_ = 0;
+    int column_ = 0;
+    std::string type_;
+    std::string content_;
+    bool inCell_ = false;
+    bool collecting_ = false;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string RelationshipsOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, base) + "_rels/" + path.substr(base) + ".rels";
+}
+
+message::Code ProblemOf(PartRead outcome) {
+    return outcome == PartRead::TooLarge ? message::Code(message::Message::WorkbookTooLarge)
+                                         : message::Code(message::Message::NotXlsx);
+}
+
+}  // namespace
+
+message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
+                       LeftOut* leftOut) {
+    Archive archive(bytes);
+    if (!archive.opened()) return message::Message::NotXlsx;
+    Relationships package("");
+    PartRead outcome = package.readFrom(archive, "_rels/.rels", PART_LIMIT);
+    if (outcome != PartRead::Read && outcome != PartRead::Missing) return ProblemOf(outcome);
+    std::string workbookPath = package.byType("/officeDocument");
+    if (workbookPath.empty()) workbookPath = "xl/workbook.xml";
+    Workbook workbook;
+    if (outcome = workbook.readFrom(archive, workbookPath, PART_LIMIT); outcome != PartRead::Read)
+        return ProblemOf(outcome);
+    Relationships parts(FolderOf(workbookPath));
+    if (outcome = parts.readFrom(archive, RelationshipsOf(workbookPath), PART_LIMIT); outcome != PartRead::Read)
+        return ProblemOf(outcome);
+    const std::string sheetPath = parts.byId(workbook.firstSheet);
+    if (sheetPath.empty()) return message::Message::NotXlsx;
+    SharedStrings strings;
+    if (const std::string stringsPath = parts.byType("/sharedStrings"); !stringsPath.empty()) {
+        outcome = strings.readFrom(archive, stringsPath, STRINGS_LIMIT);
+        if (outcome != PartRead::Read && outcome != PartRead::Missing) return ProblemOf(outcome);
+    }
+    sheet.newWorksheet();
+    StartExchangeRead(sheet);
+    GridPlacer placer(sheet, layout);
+    Worksheet cells(placer, strings.strings);
+    if (outcome = cells.readFrom(archive, sheetPath, WORKSHEET_LIMIT); outcome != PartRead::Read) {
+        placer.finish(true, nullptr);
+        sheet.newWorksheet();
+        return ProblemOf(outcome);
+    }
+    return placer.finish(true, leftOut);
+}
+
+}  // namespace formats
