@@ -4,6 +4,7 @@
 
 #include "formats/Csv.h"
 #include "formats/FileKind.h"
+#include "formats/Xlsx.h"
 
 #include <algorithm>
 #include <vector>
@@ -135,7 +136,8 @@ message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
         case Kind::Consolidation: return CheckSpreadsheetHeader(blocks);
         case Kind::Dif: return IsDif(blocks) ? message::Code() : message::Message::NotDif;
         case Kind::Sylk: return IsSylk(blocks) ? message::Code() : message::Message::NotSylk;
-        case Kind::Csv: break;  // any text is CSV
+        case Kind::Csv: break;   // any text is CSV
+        case Kind::Xlsx: break;  // the reader tells a damaged workbook
     }
     return {};
 }
@@ -144,8 +146,8 @@ message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
 // given where a spreadsheet was asked for.
 std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks) {
     switch (KindOfContent(ExchangeStart(blocks, BLOCK_BYTES)).value_or(FileKind::Spreadsheet)) {
-        case FileKind::Spreadsheet:
-        case FileKind::Xlsx: return std::nullopt;  // a damaged spreadsheet, a workbook, or no text at all
+        case FileKind::Spreadsheet: return std::nullopt;  // a damaged spreadsheet, or no text at all
+        case FileKind::Xlsx: return Kind::Xlsx;
         case FileKind::Dif: return Kind::Dif;
         case FileKind::Sylk: return Kind::Sylk;
         case FileKind::Csv: return Kind::Csv;
@@ -166,6 +168,7 @@ message::Code FileMenus::ReadKind(Kind kind, formats::Blocks& blocks) {
     pages::resetPrintOptions(printOptions_);
     leftOut_ = {};
     if (kind == Kind::Csv) return ReadCsvFile(blocks, sheet_, &leftOut_);
+    if (kind == Kind::Xlsx) return ReadXlsxFile(blocks, sheet_, &leftOut_);
     return kind == Kind::Dif ? ReadDif(blocks, sheet_, &leftOut_) : ReadSylk(blocks, sheet_, &leftOut_);
 }
 
@@ -175,7 +178,8 @@ message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
         case Kind::Dif: return WriteDif(blocks, sheet_);
         case Kind::Sylk: return WriteSylk(blocks, sheet_);
         case Kind::Csv:
-        case Kind::Consolidation: break;  // the Save menu offers neither
+        case Kind::Xlsx:
+        case Kind::Consolidation: break;  // the Save menu offers none of them
     }
     return {};
 }
@@ -213,6 +217,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
                            : consolidating           ? "Consolidating spreadsheet "
                            : kind == Kind::Dif       ? "Getting DIF file "
                            : kind == Kind::Sylk      ? "Getting SYLK file "
+                           : kind == Kind::Xlsx      ? "Getting XLSX workbook "
                                                      : "Getting CSV file ";
     ShowProgress(progress + name);
     const message::Code result = ReadKind(kind, blocks);
@@ -234,7 +239,10 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
 
 void FileMenus::GetAtStart(const std::string& typed) {
     const std::string originalName = shell_.WorkingCopyName;
-    const std::string name = CleanFileName(typed);
+    // A file that exists is got by the name it has, however long its extension ("book.xlsx").
+    platform::PathInfo info;
+    const bool exists = platform::Inspect(typed, info) == platform::FsError::None && info.exists && !info.directory;
+    const std::string name = exists ? typed : CleanFileName(typed);
     shell_.LastDirectoryOrFile = DirectoryOf(name);
     FileRecord record;
     if (files_.OpenName(record, name, true) && record.Device == shell::device::FILE && record.FoundName.empty()) {

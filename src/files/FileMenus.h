@@ -49,7 +49,7 @@ public:
 private:
     enum class Need { ExistingFile, AnyName };
     // The kinds of file Get and Save read and write.
-    enum class Kind { Spreadsheet, Dif, Sylk, Csv, Consolidation };
+    enum class Kind { Spreadsheet, Dif, Sylk, Csv, Xlsx, Consolidation };
     // The menu and its name; false when the user left with Esc or gave up after a failure.
     bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "decimal/NumberFormat.h"
+#include "formats/Blocks.h"
 #include "formats/Exchange.h"
 #include "message/Messages.h"
 #include "model/Worksheet.h"
@@ -27,6 +28,9 @@ namespace formats {
 // available". What the sheet cannot take is told in `leftOut`.
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
                        LeftOut* leftOut = nullptr);
+
+// The same from a file's blocks (the zeros that fill its last block are no harm to an archive).
+message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut);
 
 // The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
 using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;
