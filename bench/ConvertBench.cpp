@@ -1,7 +1,7 @@
 // tabuconv's work on the full worksheet, in one process: reading the spreadsheet file, compiling
 // and recalculating it, and writing it as CSV; beside it the plain read of the same file, as the
 // anchor. Writing the computed sheet as CSV and as an XLSX workbook, side by side: the workbook's
-// figure is read as a ratio against the CSV one. bench/compare-ssconvert.sh times the whole
+// figure is read as a ratio against the CSV one; and reading each back, likewise. bench/compare-ssconvert.sh times the whole
 // program against ssconvert.
 #include <benchmark/benchmark.h>
 
@@ -56,5 +56,24 @@ void BM_WriteFullSheetCsv(benchmark::State& state) { WriteFullSheet(state, conve
 void BM_WriteFullSheetXlsx(benchmark::State& state) { WriteFullSheet(state, convert::Format::Xlsx); }
 BENCHMARK(BM_WriteFullSheetCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFullSheetXlsx)->Unit(benchmark::kMillisecond);
+
+// The computed sheet written once in the kind, then read back as another program's table, timed.
+void ReadFullSheet(benchmark::State& state, convert::Format format) {
+    const std::vector<std::uint8_t> sheetFile = bench_support::FullSheetFile();
+    convert::Converter converter;
+    const formats::CsvOptions csv;
+    std::vector<std::uint8_t> bytes;
+    if (converter.read(convert::Format::Spreadsheet, sheetFile, csv) || converter.write(format, bytes, csv))
+        state.SkipWithError("the full sheet could not be written");
+    for (auto _ : state) {
+        if (converter.read(format, bytes, csv)) state.SkipWithError("the sheet could not be read back");
+        benchmark::DoNotOptimize(converter.sheet().rowCount);
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+void BM_ReadFullSheetCsv(benchmark::State& state) { ReadFullSheet(state, convert::Format::Csv); }
+void BM_ReadFullSheetXlsx(benchmark::State& state) { ReadFullSheet(state, convert::Format::Xlsx); }
+BENCHMARK(BM_ReadFullSheetCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFullSheetXlsx)->Unit(benchmark::kMillisecond);
 
 }  // namespace

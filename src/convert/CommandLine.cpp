@@ -110,7 +110,7 @@ private:
 
     bool kindOption(const std::string& value, std::optional<Format>& kind) {
         kind = FormatNamed(value);
-        return kind.has_value() || fail("unknown kind of file \"" + value + "\" (tab, dif, slk or csv)");
+        return kind.has_value() || fail("unknown kind of file \"" + value + "\" (tab, dif, slk, csv or xlsx)");
     }
 
     bool headingLinesOption(const std::string& value) {
