@@ -1,8 +1,8 @@
 // tabuconv's work on the full worksheet, in one process: reading the spreadsheet file, compiling
 // and recalculating it, and writing it as CSV; beside it the plain read of the same file, as the
 // anchor. Writing the computed sheet as CSV and as an XLSX workbook, side by side: the workbook's
-// figure is read as a ratio against the CSV one; and reading each back, likewise. bench/compare-ssconvert.sh times the whole
-// program against ssconvert.
+// figure is read as a ratio against the CSV one; and reading each back, likewise. bench/compare-ssconvert.sh times the
+// whole program against ssconvert.
 #include <benchmark/benchmark.h>
 
 #include "FullSheet.h"

@@ -48,9 +48,15 @@ public:
 
     void write() {
         defineVariables();
+        gatherComments();
         for (int gridRow = 1; gridRow <= grid_.rows(); ++gridRow)
-            for (int gridColumn = 1; gridColumn <= grid_.columns(); ++gridColumn) writeCell(gridRow, gridColumn);
-        writeComments();
+            for (int gridColumn = 1; gridColumn <= grid_.columns(); ++gridColumn) {
+                if (const auto comment = comments_.find({gridRow, gridColumn}); comment != comments_.end())
+                    worksheet_write_string(worksheet_, lxw_row_t(gridRow - 1), lxw_col_t(gridColumn - 1),
+                                           comment->second.c_str(), nullptr);
+                else
+                    writeCell(gridRow, gridColumn);
+            }
         worksheet_set_column(worksheet_, 0, 0, grid_.rowHeadingWidth(), nullptr);
         for (int column = 1; column < grid_.columns(); ++column)
             worksheet_set_column(worksheet_, lxw_col_t(column), lxw_col_t(column), grid_.columnWidth(column), nullptr);
@@ -89,15 +95,14 @@ private:
 
     // A comment is a text in the cell it starts in, running on over the cells it covers (they
     // hold no values), as on screen.
-    void writeComments() {
+    void gatherComments() {
         for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c)) {
             const int row = sheet_.commentRow(c);
             const int column = sheet_.commentColumn(c);
             if (row < 1 || row > sheet_.rowCount || column < 1 || column > sheet_.columnCount) continue;
             std::string text;
             AppendExchangeText(text, sheet_.commentText(c));
-            worksheet_write_string(worksheet_, lxw_row_t(row - 1 + EXCHANGE_HEADING_ROWS), lxw_col_t(column),
-                                   text.c_str(), nullptr);
+            comments_[{row + EXCHANGE_HEADING_ROWS, column + 1}] = text;
         }
     }
 
@@ -134,7 +139,8 @@ private:
     ExchangeGrid grid_;
     lxw_workbook* workbook_;
     lxw_worksheet* worksheet_;
-    std::map<std::string, lxw_format*> formats_;  // one for each number format, owned by the workbook
+    std::map<std::string, lxw_format*> formats_;           // one for each number format, owned by the workbook
+    std::map<std::pair<int, int>, std::string> comments_;  // by grid row and column
     const XlsxFormulaOf& formulaOf_;
 };
 
