@@ -1,6 +1,6 @@
 // Fuzz target for the formula compiler and evaluator: each line of the input is stored as a row
-// or column formula of a small worksheet, which is then recalculated; then every formula is
-// taken away again.
+// or column formula of a small worksheet, which is then recalculated; every cell is translated
+// into a workbook's cell formula; then every formula is taken away again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decimal/NumberFormat.h"
+#include "formula/CellFormulas.h"
 #include "formula/Formulas.h"
 #include "model/Model.h"
 
@@ -54,6 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         formulas.storeFormula(onRow ? formula::Axis::Row : formula::Axis::Column, number, lines[i], place);
         model.memory.flags.allocationOk = true;
         formulas.recalculate(true, false);
+    }
+    {
+        formula::CellFormulas cellFormulas(
+            model, formulas.evaluator(),
+            {[](int row, int column, bool) { return std::to_string(row) + ":" + std::to_string(column); },
+             [](int variable) { return "v" + std::to_string(variable); }});
+        std::string text;
+        for (int row = 0; row <= model.sheet.rowCount + 1; ++row)
+            for (int column = 0; column <= model.sheet.columnCount + 1; ++column)
+                cellFormulas.translate(row, column, text);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool onRow = i % 2 == 0;

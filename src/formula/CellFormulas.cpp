@@ -357,7 +357,7 @@ bool CellFormulas::list(const Context& context, std::uint8_t code, int slotAt, T
     }
     if (heap_.byte(evaluator_.record_, slotAt) != token::LIST) return false;
     const model::TextRef members = heap_.word(evaluator_.record_, slotAt + 1);
-    const int count = heap_.byte(members, MEMBERS_COUNT);
+    const int count = members == model::EMPTY_TEXT ? 0 : heap_.byte(members, MEMBERS_COUNT);
     const Axis axis = context.choice.axis;
     std::vector<int> lines;
     DecimalRegister sum = WholeNumber(0);
