@@ -199,13 +199,13 @@ mkdir -p "$work/typed"
 cat > "$work/typed/RICH.keys" <<'KEYS'
 # Every kind of formula a workbook computes again.
 "1" Enter
-Left "Sales" Down "Costs" Down "Profit" Down "Margin" Down "Growth" Down "Saved" Down "Last" Down "Mixed" Down "Fixed" Down "Part" Down "Loan" Down "Future" Down "Most" Down "Net"
+Left "Sales" Down "Costs" Down "Profit" Down "Margin" Down "Growth" Down "Saved" Down "Last" Down "Mixed" Down "Fixed" Down "Part" Down "Loan" Down "Future" Down "Most" Down "Net" Down "Worth"
 Ctrl-Home Up "Jan" Tab "Feb" Tab "Mar" Tab "Apr" Tab "Total"
 Ctrl-Home "1200" Tab "1350" Tab "1280" Tab "1410"
 Down Home "800" Tab "840" Tab "910" Tab "905"
 Down Down Down Home "1000"
 Shift-F9 "Tax" Down "20%" Up Tab "Bonus" Down "50" Esc
-F9 Ctrl-Home Down Down Left Left "Sales - Costs" Down "Profit / Sales * 100" Down "@Grow by 5%" Down "@Cum Profit" Down "@Prev Profit" Down "(Sales + Costs) * 2 - Profit / 4" Down "Sales IN Jan + Costs" Down "Sales for Jan; Costs" Down "@Payment on 5000 over 12 at 1%" Down "@FV of Profit at 2%" Down "@Max" Down "Profit * (1 - Tax) + Bonus" Down
+F9 Ctrl-Home Down Down Left Left "Sales - Costs" Down "Profit / Sales * 100" Down "@Grow by 5%" Down "@Cum Profit" Down "@Prev Profit" Down "(Sales + Costs) * 2 - Profit / 4" Down "Sales IN Jan + Costs" Down "Sales for Jan; Costs" Down "@Payment on 5000 over 12 at 1%" Down "@FV of Profit at 2%" Down "@Max" Down "Profit * (1 - Tax) + Bonus" Down "@NPV of Profit at 10%" Down
 Ctrl-Home Tab Tab Tab Tab Up Up "@Total" Down F9
 KEYS
 build/interop/tools/samples "$work/typed" "$work/typed"

@@ -282,7 +282,8 @@ bool CellFormulas::keywordTerm(const Context& context, int& at, Term& result) {
         case keyword::MAX: return list(context, code, firstSlot, result);
         case keyword::FV: return futureValue(context, firstSlot, result);
         case keyword::PAYMENT: return payment(context, firstSlot, result);
-        default: return false;  // "@NPV" skips blanks and discounts as no standard function does
+        case keyword::NPV: return presentValue(context, firstSlot, result);
+        default: return false;
     }
 }
 
@@ -415,6 +416,48 @@ bool CellFormulas::futureValue(const Context& context, int slotAt, Term& result)
     if (!lineValue(context, rateAt, context.position, rate) || !combine(growth, '+', rate)) return false;
     result = balance;
     return combine(result, '*', growth) && combine(result, '+', cash);
+}
+
+// The first cash value as it is, and the later ones discounted period by period: the standard
+// function discounts its first value too, so the first stands before it. Blank cells are passed
+// over in both. Only for a rate that is the same in every period, and where every cell of the
+// range the function reads is one ours takes or is blank.
+bool CellFormulas::presentValue(const Context& context, int slotAt, Term& result) {
+    const int rateAt = evaluator_.slotPosition(slotAt, 1);
+    if (!evaluator_.isHeadingToken(slotAt) || evaluator_.isHeadingToken(rateAt) ||
+        heap_.byte(evaluator_.record_, slotAt + 1) != 0)
+        return false;
+    if (evaluator_.previousPosition(context, context.position, 1) >= 1) return false;  // blank: not the first
+    const Axis axis = context.choice.axis;
+    const int line = heap_.byte(evaluator_.record_, slotAt + 2);
+    bool found = false;
+    Term start;
+    startValue(axis, line, 0, start, found);
+    if (found) return false;
+    Term rate;
+    if (!token(context, rateAt, context.position, rate, nullptr)) return false;
+    Term growth{"1", Term::Shape::Atom, WholeNumber(1)};
+    if (!combine(growth, '+', rate)) return false;
+    if (!lineCell(axis, line, context.position, false, result) || result.shape != Term::Shape::Atom) return false;
+    const int last = axis == Axis::Row ? sheet_.columnCount : sheet_.rowCount;
+    DecimalRegister factor = WholeNumber(1);
+    for (int i = context.position + 1; i <= last; ++i) {
+        const auto [row, column] = CellOn(axis, line, i);
+        const Decimal value = sheet_.cellAt(row, column);
+        const bool taken = evaluator_.counts(context, i) && !evaluator_.crossIsBare(context, i);
+        if (value.isBlank()) continue;
+        if (!taken || value.isError() || IsPercent(sheet_.effectiveFormat(row, column))) return false;
+        factor = Arithmetic(factor, '*', growth.value);
+        result.value = Arithmetic(result.value, '+', Arithmetic(RegisterOf(value), '/', factor));
+    }
+    if (context.position < last) {
+        const auto [firstRow, firstColumn] = CellOn(axis, line, context.position + 1);
+        const auto [lastRow, lastColumn] = CellOn(axis, line, last);
+        result.text += "+NPV(" + rate.text + "," + naming_.cell(firstRow, firstColumn, false) + ":" +
+                       naming_.cell(lastRow, lastColumn, false) + ")";
+        result.shape = Term::Shape::Sum;
+    }
+    return true;
 }
 
 // P x r / (1 - 1 / (1 + r)^n) is the payment the standard function gives for a present value of

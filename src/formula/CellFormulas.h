@@ -69,6 +69,7 @@ private:
     bool list(const Context& context, std::uint8_t code, int slotAt, Term& result);
     bool futureValue(const Context& context, int slotAt, Term& result);
     bool payment(const Context& context, int slotAt, Term& result);
+    bool presentValue(const Context& context, int slotAt, Term& result);
 
     // The cell of a line at a position, as (row, column).
     static std::pair<int, int> CellOn(Axis axis, int line, int position);

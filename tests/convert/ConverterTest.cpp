@@ -200,7 +200,7 @@ TEST_F(Converting, WorkbooksKeepTheFormulasComputing) {
     const formats::CsvOptions csv;
     const std::string grid =
         ",,,\r\n,,,\r\n,Jan,Feb,Total\r\nSales,100,120,\r\nCosts,60,70,\r\nProfit,,,\r\n"
-        "Value,,,\r\n";
+        "Value,,,\r\nSpare,,,\r\nMixed,,,\r\n";
     ASSERT_EQ(converter.read(convert::Format::Csv, std::vector<std::uint8_t>(grid.begin(), grid.end()), csv),
               message::Code());
     model::Worksheet& sheet = converter.sheet();
@@ -210,6 +210,7 @@ TEST_F(Converting, WorkbooksKeepTheFormulasComputing) {
     sheet.variables[1].format = decimal::FORMAT_PERCENT;
     sheet.rows[3].formulaSource = sheet.memory().text.store("(Sales - Costs) * (1 - Tax rate)");
     sheet.rows[4].formulaSource = sheet.memory().text.store("@NPV of Profit at 10%");
+    sheet.rows[6].formulaSource = sheet.memory().text.store("(Spare + 5) * Sales + Costs");
     sheet.columns[3].formulaSource = sheet.memory().text.store("@Total");
     std::vector<std::uint8_t> bytes;
     ASSERT_EQ(converter.write(convert::Format::Spreadsheet, bytes, csv), message::Code());
@@ -217,18 +218,22 @@ TEST_F(Converting, WorkbooksKeepTheFormulasComputing) {
 
     const Outcome written = Run({plan, dir / "plan.xlsx"});
     ASSERT_EQ(written.status, OK);
-    // The present value: only its first column has one, and no standard function discounts the
-    // same way.
+    // Spare is blank: in ours the product with it is blank and Costs alone is left; a cell formula
+    // would count it as zero and give 5 x Sales + Costs, in each of the three columns.
     EXPECT_EQ(written.reports, std::vector<std::string>{"tabuconv: " + (dir / "plan.xlsx") +
-                                                        ": 1 cell computed by formulas written as values (no "
+                                                        ": 3 cells computed by formulas written as values (no "
                                                         "cell formula computes the same)"});
     const std::string book = dir.read("plan.xlsx");
     const std::vector<std::uint8_t> archive(book.begin(), book.end());
     const std::string cells = testsupport::ZipMember(archive, "xl/worksheets/sheet1.xml");
     EXPECT_NE(cells.find("<c r=\"B6\" s=\"1\"><f>(B4-B5)*(1-Tax_rate)</f><v>32</v></c>"), std::string::npos) << cells;
     EXPECT_NE(cells.find("<c r=\"D4\" s=\"1\"><f>SUM(B4:C4)</f><v>220</v></c>"), std::string::npos) << cells;
-    EXPECT_NE(cells.find("<c r=\"B7\" s=\"1\"><v>127.86776859504</v></c>"), std::string::npos) << cells;
+    // The present value, in its first column only: the first cash value, then the others discounted.
+    EXPECT_NE(cells.find("<c r=\"B7\" s=\"1\"><f>B6+NPV(10/100,C6:D6)</f><v>127.86776859504</v></c>"),
+              std::string::npos)
+        << cells;
     EXPECT_EQ(cells.find("<c r=\"C7\""), std::string::npos) << cells;  // blank
+    EXPECT_NE(cells.find("<c r=\"B9\" s=\"1\"><v>60</v></c>"), std::string::npos) << cells;
     const std::string names = testsupport::ZipMember(archive, "xl/workbook.xml");
     EXPECT_NE(names.find("<definedName name=\"Tax_rate\">0.2</definedName>"), std::string::npos) << names;
 

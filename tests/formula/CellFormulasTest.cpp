@@ -112,6 +112,15 @@ TEST_F(CellFormulasTest, ColumnFormulasAndTheStrongerOfTwo) {
     EXPECT_EQ(Translated(4, 4), "r1c4-r2c4");
 }
 
+TEST_F(CellFormulasTest, APresentValueTakesItsFirstCashValueUndiscounted) {
+    ASSERT_EQ(RowFormula(4, "@NPV of A at 10%").message, "");
+    Recalculate();
+    EXPECT_EQ(Translated(4, 1), "r1c1+NPV(10/100,r1c2:r1c3)");
+    ASSERT_EQ(RowFormula(4, "@NPV of A at B").message, "");  // a rate that changes along the row
+    Recalculate();
+    EXPECT_EQ(Translated(4, 1), "value");
+}
+
 TEST_F(CellFormulasTest, APaymentIsTheStandardFunctionsAndRepeatsAlongTheLine) {
     ASSERT_EQ(RowFormula(4, "@Payment on 1000 over 2 at 10%").message, "");
     Recalculate();
