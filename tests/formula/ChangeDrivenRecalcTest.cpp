@@ -18,7 +18,7 @@
 #include "formula/Record.h"
 #include "model/Snapshot.h"
 #include "pages/PrintOptions.h"
-#include "support/FormulaSheet.h"
+#include "support/RandomSheet.h"
 
 namespace {
 
@@ -30,118 +30,7 @@ int SheetsToTry() {
     return told != nullptr ? std::max(1, std::atoi(told)) : 40;
 }
 
-struct RandomSheet : testsupport::SheetWithFormulas {
-    std::mt19937_64 random;
-    std::vector<std::string> rowNames;
-    std::vector<std::string> columnNames;
-
-    int Pick(int count) { return int(random() % std::uint64_t(count)); }
-    bool Chance(int percent) { return Pick(100) < percent; }
-    template <typename T>
-    const T& OneOf(const std::vector<T>& list) {
-        return list[std::size_t(Pick(int(list.size())))];
-    }
-    std::string Number() {
-        const int whole = Pick(600) - 100;
-        return Chance(30) ? std::to_string(whole) + "." + std::to_string(Pick(100)) : std::to_string(whole);
-    }
-    // A variable stored as Design/Edit stores it: its name compiled against, its value parsed.
-    void StoredVariable(int number, const std::string& name, const std::string& value) {
-        ASSERT_TRUE(formulas.storeVariableName(formula::CursorPlace{}, number, name));
-        formulas.storeVariableValue(number, value);
-    }
-    std::string CellBytes(int row, int column) const {
-        std::string bytes;
-        for (const std::uint8_t b : sheet.cellAt(row, column).bytes) bytes += std::to_string(b) + '.';
-        return bytes;
-    }
-
-    std::string RowName() { return model::TrimmedRight(std::string(model::Trim(OneOf(rowNames)))); }
-    std::string ColumnName() { return OneOf(columnNames); }
-
-    void Build(std::uint64_t seed) {
-        random.seed(seed);
-        const std::vector<std::string> rowPool = {"Sales",  "  East", "  West", "Costs",  "  Rent", "  Wages",
-                                                  "Profit", "Tax",    "Total",  "Growth", "Cash",   "Share",
-                                                  "Items",  "----",   "",       "Sales"};
-        const std::vector<std::string> columnPool = {"Jan", "Feb", "Mar", "Apr", "May", "Q1", "Total", "Avg", ""};
-        const int rows = 5 + Pick(10);
-        const int columns = 3 + Pick(7);
-        for (int r = 1; r <= rows; ++r) {
-            const std::string& heading = OneOf(rowPool);
-            if (!heading.empty()) RowHeading(r, heading);
-            if (!heading.empty() && heading != "----") rowNames.push_back(heading);
-        }
-        for (int c = 1; c <= columns; ++c) {
-            const std::string& heading = OneOf(columnPool);
-            if (!heading.empty()) {
-                ColumnHeading(c, heading);
-                columnNames.push_back(heading);
-            }
-        }
-        Grow(rows, columns);
-        if (rowNames.empty()) rowNames.push_back("Sales");
-        if (columnNames.empty()) columnNames.push_back("Jan");
-        if (Chance(30)) {
-            sheet.headingLineCount = 2;
-            sheet.storeGroupHeading(2, 1, std::min(columns, 3), "-- 1986 --", nullptr);
-        }
-        StoredVariable(1, "Rate", std::to_string(1 + Pick(20)));
-        StoredVariable(2, "Years", "3");
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= columns; ++c)
-                if (Chance(65)) Value(r, c, Number());
-        if (Chance(30)) formulas.storeFormat(Axis::Row, 1 + Pick(rows), decimal::FORMAT_PERCENT | 1);
-        if (Chance(20)) formulas.storeComment(1 + Pick(rows), 1 + Pick(columns), "a note over the cells");
-        for (int f = 1 + Pick(5); f > 0; --f) Store(Axis::Row, 1 + Pick(rows), RowFormula());
-        for (int f = Pick(4); f > 0; --f) Store(Axis::Column, 1 + Pick(columns), ColumnFormula());
-        Recalculate();
-    }
-
-    std::string RowFormula() {
-        const std::string a = RowName();
-        const std::string b = RowName();
-        const std::string month = ColumnName();
-        const std::vector<std::string> shapes = {
-            a + " - " + b,
-            a + " + " + b + " * 2",
-            "@Total",
-            "@Total " + a + ", " + b,
-            "@Avg " + a + ", " + b,
-            "@Max " + a + ", " + b,
-            "@Min",
-            "@Grow by 5%",
-            "@Grow by Rate",
-            "@Cum " + a,
-            "@Prev " + a,
-            "@Prev 2 " + a,
-            "@Start 100; @Grow by 10",
-            "@Start 7 8; " + a,
-            a + " * 2 for " + month + "; " + b,
-            a + " except " + month,
-            a + " IN " + month + " * 2",
-            "@NPV of " + a + " at 10%",
-            a + " / " + b,
-            a + " * Rate",
-            a + " * 5% + " + b,
-            "Nothing + 1",
-            "@Payment on 1000 over Years at Rate",
-        };
-        return OneOf(shapes);
-    }
-
-    std::string ColumnFormula() {
-        const std::string a = ColumnName();
-        const std::string b = ColumnName();
-        const std::vector<std::string> shapes = {
-            a + " + " + b, "@Total",
-            "@Cum " + a,   a + " * 2",
-            "@Avg",        RowName() + " IN " + a,
-            "@Grow by 2",  a + " - " + b + " * Rate",
-        };
-        return OneOf(shapes);
-    }
-
+struct RandomSheet : testsupport::RandomSheet {
     // Every cell, and the state of every formula.
     std::string Image() const {
         std::ostringstream out;
