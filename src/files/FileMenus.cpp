@@ -136,8 +136,9 @@ message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
         case Kind::Consolidation: return CheckSpreadsheetHeader(blocks);
         case Kind::Dif: return IsDif(blocks) ? message::Code() : message::Message::NotDif;
         case Kind::Sylk: return IsSylk(blocks) ? message::Code() : message::Message::NotSylk;
-        case Kind::Csv: break;   // any text is CSV
-        case Kind::Xlsx: break;  // the reader tells a damaged workbook
+        case Kind::Csv:   // any text is CSV
+        case Kind::Xlsx:  // the reader tells a damaged workbook
+            break;
     }
     return {};
 }
