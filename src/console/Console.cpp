@@ -83,18 +83,18 @@ void Console::PutCell(int row, int column, std::uint8_t character, std::uint8_t 
 
 void Console::ClearScreen(int attributeIndex) {
     const std::uint8_t attribute = DisplayAttribute(attributeIndex);
-    for (int row = 0; row < SCREEN_ROWS; ++row)
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) PutCell(row, column, ' ', attribute);
+    for (int row = 0; row < image_.rows; ++row)
+        for (int column = 0; column < image_.columns; ++column) PutCell(row, column, ' ', attribute);
     terminal_.setBorder(attribute >> 4);
     legend_.clear();
 }
 
 void Console::WriteText(std::string_view text, int attribute, int column, int row) {
     column += columnOffset_;
-    if (row < 0 || row >= SCREEN_ROWS || column >= SCREEN_COLUMNS || column < 0) return;
+    if (row < 0 || row >= image_.rows || column >= image_.columns || column < 0) return;
     const std::uint8_t shown = DisplayAttribute(attribute);
     const bool substitute = (attribute & attr::SUBSTITUTE) != 0;
-    const int count = std::min<int>(int(text.size()), SCREEN_COLUMNS - column);
+    const int count = std::min<int>(int(text.size()), image_.columns - column);
     for (int i = 0; i < count; ++i) {
         auto character = static_cast<std::uint8_t>(text[i]);
         if (substitute) character = SubstituteCode(character);
@@ -105,14 +105,14 @@ void Console::WriteText(std::string_view text, int attribute, int column, int ro
 void Console::RefreshRectangle(int left, int top, int right, int bottom) {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, SCREEN_COLUMNS - 1);
-    bottom = std::min(bottom, SCREEN_ROWS - 1);
+    right = std::min(right, image_.columns - 1);
+    bottom = std::min(bottom, image_.rows - 1);
     // The whole grid goes through here on most keys: the colour set is looked up once.
     const ColourSet& set = ColourSetBytes(activeSet_);
-    std::array<platform::VideoCell, SCREEN_COLUMNS> cells;
+    std::array<platform::VideoCell, platform::MAX_SCREEN_COLUMNS> cells;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            const int at = ScreenImage::at(row, column);
+            const int at = image_.at(row, column);
             cells[std::size_t(column - left)] = {DisplayCode(image_.characters[at]),
                                                  ShownAttribute(set, image_.attributes[at])};
         }
@@ -120,7 +120,14 @@ void Console::RefreshRectangle(int left, int top, int right, int bottom) {
     }
 }
 
-void Console::RefreshRows(int top, int bottom) { RefreshRectangle(0, top, SCREEN_COLUMNS - 1, bottom); }
+void Console::RefreshRows(int top, int bottom) { RefreshRectangle(0, top, image_.columns - 1, bottom); }
+
+bool Console::FollowWindowSize() {
+    const ScreenSize size = terminal_.size();
+    if (size == GetScreenSize()) return false;
+    image_.resize(size);
+    return true;
+}
 
 void Console::SetCursor(int row, int column) { terminal_.setCursor(row, column + columnOffset_); }
 

@@ -2,6 +2,7 @@
 // The console: the screen image, text output through the colour set in use, the keyboard as
 // internal key codes, the legend on the bottom row, the beep and the tick clock. Everything above
 // it works with rows, columns, attribute indexes and key codes only.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,27 +34,43 @@ inline constexpr int HELP_LAST_ROW = 9;
 inline constexpr int SUBSTITUTE = 0x80;
 }  // namespace attr
 
-// The form layer and the help viewer write here; the refresh calls copy it to the screen.
-struct ScreenImage {
-    std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS> characters{};
-    std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS> attributes{};
-    static int at(int row, int column) { return row * SCREEN_COLUMNS + column; }
-};
+using platform::ScreenSize;
 
-struct ScreenSize {
-    int columns;
-    int rows;
+// The form layer and the help viewer write here; the refresh calls copy it to the screen. It is
+// as large as the screen: 80x25, or the whole of a larger window.
+struct ScreenImage {
+    explicit ScreenImage(ScreenSize size = {}) { resize(size); }
+    int columns = SCREEN_COLUMNS;
+    int rows = SCREEN_ROWS;
+    std::vector<std::uint8_t> characters;
+    std::vector<std::uint8_t> attributes;
+    int at(int row, int column) const { return row * columns + column; }
+    // Every cell blank, at the size given.
+    void resize(ScreenSize size) {
+        columns = size.columns;
+        rows = size.rows;
+        characters.assign(std::size_t(columns * rows), ' ');
+        attributes.assign(std::size_t(columns * rows), 0);
+    }
+    void fill(std::uint8_t character, std::uint8_t attribute) {
+        std::fill(characters.begin(), characters.end(), character);
+        std::fill(attributes.begin(), attributes.end(), attribute);
+    }
 };
 
 enum class CursorKind { Hidden = 0, Insert = 1, Normal = 2 };
 
 class Console {
 public:
-    Console(platform::Terminal& terminal, ConfigBlock& config) : terminal_(terminal), config_(config) {}
+    Console(platform::Terminal& terminal, ConfigBlock& config)
+        : terminal_(terminal), config_(config), image_(terminal.size()) {}
 
     void ConsoleInit();
     void ConsoleRestore();
-    ScreenSize GetScreenSize() const { return {SCREEN_COLUMNS, SCREEN_ROWS}; }
+    ScreenSize GetScreenSize() const { return {image_.columns, image_.rows}; }
+    // Takes the size the terminal's window has now: true when it changed, and the image, cleared,
+    // has the new size.
+    bool FollowWindowSize();
 
     void ClearScreen(int attributeIndex);
     void WriteText(std::string_view text, int attribute, int column, int row);

@@ -154,7 +154,7 @@ void CalculatorMode::DrawLine() {
     const int width = onCell ? grid.slotWidth(from_.column) - 1 : grid.variableWidth(from_.variable) - 1;
     const auto& marked = parts_.tables.attributesOf(onCell ? shell::Region::Cells : shell::Region::VariableValues);
     for (int i = 0; i < width && left + i < console::SCREEN_COLUMNS; ++i)
-        image.attributes[std::size_t(console::ScreenImage::at(top, left + i))] = marked.highlight;
+        image.attributes[std::size_t(image.at(top, left + i))] = marked.highlight;
     console.RefreshRectangle(left, top, left + width - 1, top);
     console.SetCursorShape(edit.inserting ? console::CursorKind::Insert : console::CursorKind::Normal);
     console.SetCursor(STATUS_LINE, std::min(edit.position, console::SCREEN_COLUMNS - 1));

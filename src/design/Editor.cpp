@@ -1098,7 +1098,7 @@ void Editor::DrawEntry() {
     const int width = EntryWidth();
     auto& image = console_.Image();
     for (int i = 0; i < width && column + i < console::SCREEN_COLUMNS; ++i) {
-        const int at = console::ScreenImage::at(line, column + i);
+        const int at = image.at(line, column + i);
         // The name field's text is the editor's own: the grid draws the field blank.
         if (edit_.changed || cursor_.place == Place::ViewName)
             image.characters[std::size_t(at)] =
@@ -1125,7 +1125,7 @@ void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
     auto& image = console_.Image();
     for (int line = 0; line < lines; ++line)
         for (int i = 0; i < std::min(width, lineWidth) && left + i < console::SCREEN_COLUMNS; ++i) {
-            const int at = console::ScreenImage::at(top + line, left + i);
+            const int at = image.at(top + line, left + i);
             const std::size_t index = std::size_t(line * lineWidth + i);
             if (edit_.changed)
                 image.characters[std::size_t(at)] =
@@ -1165,8 +1165,7 @@ void Editor::DrawStatusLine() {
 
 void Editor::RedrawFromBlank() {
     console::ScreenImage& image = console_.Image();
-    image.characters.fill(' ');
-    image.attributes.fill(0);
+    image.fill(' ', 0);
     console_.ClearScreen(console::attr::FIELD);
     Draw();
 }

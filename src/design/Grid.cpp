@@ -25,7 +25,7 @@ void ScrollRectangle(console::ScreenImage& image, ScrollDirection direction, int
     const bool towardsStart = direction == ScrollDirection::Up || direction == ScrollDirection::Left;
     const int rows = bottom - top + 1;
     const int columns = right - left + 1;
-    const auto at = [](int row, int column) { return std::size_t(console::ScreenImage::at(row, column)); };
+    const auto at = [&image](int row, int column) { return std::size_t(image.at(row, column)); };
     // Each cell takes the one n places behind it; cells with nothing behind them are blanked.
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j) {
@@ -126,7 +126,7 @@ void Grid::Put(int row, int column, std::string_view text, int attribute) {
     auto& image = console_.Image();
     for (std::size_t i = 0; i < text.size() && column + int(i) < console::SCREEN_COLUMNS; ++i) {
         if (column + int(i) < 0) continue;
-        const int at = console::ScreenImage::at(row, column + int(i));
+        const int at = image.at(row, column + int(i));
         image.characters[std::size_t(at)] = std::uint8_t(text[i]);
         image.attributes[std::size_t(at)] = std::uint8_t(attribute);
     }

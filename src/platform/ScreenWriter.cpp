@@ -48,7 +48,7 @@ void AppendRendition(const std::string& control, std::size_t since, std::string&
 }  // namespace
 
 void ScreenWriter::forget() {
-    known_.fill(false);
+    std::fill(known_.begin(), known_.end(), 0);
     givenKnown_ = false;
     lookKnown_ = false;
     row_ = column_ = -1;
@@ -58,7 +58,7 @@ void ScreenWriter::forget() {
 void ScreenWriter::setMonochrome(bool monochrome) {
     if (monochrome_ == monochrome) return;
     monochrome_ = monochrome;
-    known_.fill(false);
+    std::fill(known_.begin(), known_.end(), 0);
     givenKnown_ = false;  // blanks take other forms
 }
 
@@ -193,7 +193,7 @@ std::string ScreenWriter::movement(int row, int column) const {
     return move;
 }
 
-bool ScreenWriter::shownAs(int at, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const {
+bool ScreenWriter::shownAs(int at, const Cells& cells) const {
     return known_[std::size_t(at)] && shown_[std::size_t(at)] == cells[std::size_t(at)];
 }
 
@@ -202,21 +202,20 @@ void ScreenWriter::writeCell(int row, int column, VideoCell cell, std::string& o
     const Look look = lookFor(cell, character);
     changeLook(look, out);
     charset::AppendUtf8(out, character);
-    const auto at = std::size_t(row * SCREEN_COLUMNS + column);
+    const auto at = std::size_t(row * columns_ + column);
     shown_[at] = cell;
     known_[at] = true;
     column_ = column + 1;
-    if (column_ == SCREEN_COLUMNS) row_ = column_ = -1;  // where the cursor is after the margin varies
+    if (column_ == columns_) row_ = column_ = -1;  // where the cursor is after the margin varies
 }
 
 // Whether the unchanged cells between the cursor and a changed cell further along its row are
 // written again in fewer bytes than the move over them, without a change of colour.
-bool ScreenWriter::gapCheaperThan(int row, int column, std::size_t moveBytes,
-                                  const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const {
+bool ScreenWriter::gapCheaperThan(int row, int column, std::size_t moveBytes, const Cells& cells) const {
     if (row_ != row || column_ < 0 || column_ >= column) return false;
     std::size_t bytes = 0;
     for (int c = column_; c < column; ++c) {
-        const auto at = std::size_t(row * SCREEN_COLUMNS + c);
+        const auto at = std::size_t(row * columns_ + c);
         char32_t character = U' ';
         if (!known_[at] || lookFor(cells[at], character) != look_) return false;
         bytes += std::size_t(Utf8Length(character));
@@ -228,12 +227,12 @@ bool ScreenWriter::gapCheaperThan(int row, int column, std::size_t moveBytes,
 // again when that is shorter than moving over it and needs no change of colour; a run of blanks is
 // erased when that is shorter than writing it.
 void ScreenWriter::writeRow(int row, const Cells& cells, std::string& out) {
-    const int first = row * SCREEN_COLUMNS;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    const int first = row * columns_;
+    for (int column = 0; column < columns_; ++column) {
         if (shownAs(first + column, cells)) continue;
         const VideoCell cell = cells[std::size_t(first + column)];
         if (deferred_[DeferralKey(cell)]) continue;
-        const bool corner = row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1;
+        const bool corner = row == rows_ - 1 && column == columns_ - 1;
         if (controls_.cornerScrolls && corner && cell.character != ' ') continue;
         if (row_ != row || column_ != column) {
             const std::string move = movement(row, column);
@@ -262,8 +261,7 @@ bool ScreenWriter::erasable(const Look& blank) const {
 // What erases `length` cells from the column given, the rest of the row when it reaches the end
 // of a window no wider than the screen; "" when the terminal cannot.
 std::string ScreenWriter::erasure(int column, int length) const {
-    if (column + length == SCREEN_COLUMNS && controls_.windowColumns == SCREEN_COLUMNS &&
-        !controls_.eraseToLineEnd.empty())
+    if (column + length == columns_ && controls_.windowColumns == columns_ && !controls_.eraseToLineEnd.empty())
         return controls_.eraseToLineEnd;
     return Moved(controls_.eraseCharacters, length);
 }
@@ -271,11 +269,11 @@ std::string ScreenWriter::erasure(int column, int length) const {
 // How many cells from `column` on are the same blank, and how many of them the terminal does not
 // show yet.
 int ScreenWriter::blankRun(int row, int column, const Cells& cells, int& changed) const {
-    const int first = row * SCREEN_COLUMNS;
+    const int first = row * columns_;
     const VideoCell blank = cells[std::size_t(first + column)];
     int length = 0;
     changed = 0;
-    for (int c = column; c < SCREEN_COLUMNS && cells[std::size_t(first + c)] == blank; ++c) {
+    for (int c = column; c < columns_ && cells[std::size_t(first + c)] == blank; ++c) {
         ++length;
         if (!shownAs(first + c, cells)) ++changed;
     }
@@ -288,16 +286,16 @@ bool ScreenWriter::eraseBlanks(int row, int column, const Cells& cells, std::str
     int changed = 0;
     const int length = blankRun(row, column, cells, changed);
     char32_t character = U' ';
-    const Look look = lookFor(cells[std::size_t(row * SCREEN_COLUMNS + column)], character);
+    const Look look = lookFor(cells[std::size_t(row * columns_ + column)], character);
     if (!erasable(look)) return false;
     const std::string erase = erasure(column, length);
-    const bool reachesEnd = column + length == SCREEN_COLUMNS;
+    const bool reachesEnd = column + length == columns_;
     const std::size_t moveOn = reachesEnd ? 0 : Moved(controls_.moveRight, length).size();
     if (erase.empty() || erase.size() + moveOn >= std::size_t(changed)) return false;
     changeLook(look, out);
     out += erase;
     for (int c = column; c < column + length; ++c) {
-        const auto at = std::size_t(row * SCREEN_COLUMNS + c);
+        const auto at = std::size_t(row * columns_ + c);
         shown_[at] = cells[at];
         known_[at] = true;
     }
@@ -321,39 +319,36 @@ void ScreenWriter::showCursor(int row, int column, CursorShape shape, std::strin
 namespace {
 // A run of moved rows worth scrolling, and how far a run may have moved.
 constexpr int MIN_RUN = 3;
-constexpr int MAX_LINES = SCREEN_ROWS / 2;
 }  // namespace
 
 bool ScreenWriter::shownAt(const Cells& cells, int row, int shownRow) const {
-    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-        const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
-        if (!known_[at] || shown_[at] != cells[std::size_t(row * SCREEN_COLUMNS + c)]) return false;
+    for (int c = 0; c < columns_; ++c) {
+        const auto at = std::size_t(shownRow * columns_ + c);
+        if (!known_[at] || shown_[at] != cells[std::size_t(row * columns_ + c)]) return false;
     }
     return true;
 }
 
 bool ScreenWriter::nearlyShownAt(const Cells& cells, int row, int shownRow) const {
-    if (shownRow < 0 || shownRow >= SCREEN_ROWS) return false;
+    if (shownRow < 0 || shownRow >= rows_) return false;
     int same = 0;
-    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-        const auto at = std::size_t(shownRow * SCREEN_COLUMNS + c);
-        if (known_[at] && shown_[at] == cells[std::size_t(row * SCREEN_COLUMNS + c)]) ++same;
+    for (int c = 0; c < columns_; ++c) {
+        const auto at = std::size_t(shownRow * columns_ + c);
+        if (known_[at] && shown_[at] == cells[std::size_t(row * columns_ + c)]) ++same;
     }
-    return same >= SCREEN_COLUMNS * 3 / 4;
+    return same >= columns_ * 3 / 4;
 }
 
 // The longest run of rows that the terminal shows the same number of lines away, with at least
 // MIN_RUN of them out of place; length 0 when there is none.
-ScreenWriter::MovedRun ScreenWriter::longestMovedRun(const Cells& cells,
-                                                     const std::array<bool, SCREEN_ROWS>& inPlace) const {
+ScreenWriter::MovedRun ScreenWriter::longestMovedRun(const Cells& cells, const Rows& inPlace) const {
     MovedRun best;
-    for (int lines = -MAX_LINES; lines <= MAX_LINES; ++lines) {
+    for (int lines = -rows_ / 2; lines <= rows_ / 2; ++lines) {
         if (lines == 0) continue;
-        for (int first = 0; first < SCREEN_ROWS;) {
+        for (int first = 0; first < rows_;) {
             int length = 0;
             int moved = 0;
-            for (int r = first;
-                 r < SCREEN_ROWS && r + lines >= 0 && r + lines < SCREEN_ROWS && shownAt(cells, r, r + lines); ++r) {
+            for (int r = first; r < rows_ && r + lines >= 0 && r + lines < rows_ && shownAt(cells, r, r + lines); ++r) {
                 ++length;
                 if (!inPlace[std::size_t(r)]) ++moved;
             }
@@ -366,14 +361,13 @@ ScreenWriter::MovedRun ScreenWriter::longestMovedRun(const Cells& cells,
 
 // Rows beside the run that moved with it and changed only a little (the row the cursor left
 // loses its highlight) are taken into the region too: only their changed cells are written.
-void ScreenWriter::widenMovedRun(const Cells& cells, const std::array<bool, SCREEN_ROWS>& inPlace,
-                                 MovedRun& run) const {
+void ScreenWriter::widenMovedRun(const Cells& cells, const Rows& inPlace, MovedRun& run) const {
     while (run.first > 0 && !inPlace[std::size_t(run.first - 1)] &&
            nearlyShownAt(cells, run.first - 1, run.first - 1 + run.lines)) {
         --run.first;
         ++run.length;
     }
-    while (run.first + run.length < SCREEN_ROWS && !inPlace[std::size_t(run.first + run.length)] &&
+    while (run.first + run.length < rows_ && !inPlace[std::size_t(run.first + run.length)] &&
            nearlyShownAt(cells, run.first + run.length, run.first + run.length + run.lines))
         ++run.length;
 }
@@ -383,9 +377,9 @@ void ScreenWriter::widenMovedRun(const Cells& cells, const std::array<bool, SCRE
 // terminal scrolled.
 bool ScreenWriter::scrollMovedLines(const Cells& cells, std::string& out) {
     if (!canScroll_) return false;
-    std::array<bool, SCREEN_ROWS> inPlace{};
+    Rows inPlace(std::size_t(rows_), 0);
     int outOfPlace = 0;
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
+    for (int r = 0; r < rows_; ++r) {
         inPlace[std::size_t(r)] = !rowChanged_[std::size_t(r)];
         if (!inPlace[std::size_t(r)]) ++outOfPlace;
     }
@@ -411,15 +405,15 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
     out += controls_.scrollRegion(0, controls_.windowRows - 1);
     row_ = column_ = -1;
     const auto copyRow = [&](int to, int from) {
-        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-            const auto target = std::size_t(to * SCREEN_COLUMNS + c);
-            const auto source = std::size_t(from * SCREEN_COLUMNS + c);
+        for (int c = 0; c < columns_; ++c) {
+            const auto target = std::size_t(to * columns_ + c);
+            const auto source = std::size_t(from * columns_ + c);
             shown_[target] = shown_[source];
             known_[target] = known_[source];
         }
     };
     const auto forgetRow = [&](int row) {
-        for (int c = 0; c < SCREEN_COLUMNS; ++c) known_[std::size_t(row * SCREEN_COLUMNS + c)] = false;
+        for (int c = 0; c < columns_; ++c) known_[std::size_t(row * columns_ + c)] = false;
     };
     if (lines > 0) {
         for (int r = top; r + lines <= bottom; ++r) copyRow(r, r + lines);
@@ -432,7 +426,7 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
 
 // The changed rows and the cursor; rows that moved were scrolled before.
 void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out) {
-    for (int row = 0; row < SCREEN_ROWS; ++row)
+    for (int row = 0; row < rows_; ++row)
         if (rowChanged_[std::size_t(row)]) writeRow(row, wanted_, out);
     if (deferred_.any()) writeDeferred(out);
     showCursor(cursorRow, cursorColumn, shape, out);
@@ -444,8 +438,8 @@ void ScreenWriter::render(int cursorRow, int cursorColumn, CursorShape shape, st
 void ScreenWriter::writeDeferred(std::string& out) {
     const Deferral deferred = std::exchange(deferred_, {});
     const auto pending = [&](int row, int column) {
-        const int at = row * SCREEN_COLUMNS + column;
-        const bool corner = row == SCREEN_ROWS - 1 && column == SCREEN_COLUMNS - 1;
+        const int at = row * columns_ + column;
+        const bool corner = row == rows_ - 1 && column == columns_ - 1;
         return deferred[DeferralKey(wanted_[std::size_t(at)])] && !shownAs(at, wanted_) &&
                !(controls_.cornerScrolls && corner);
     };
@@ -453,10 +447,10 @@ void ScreenWriter::writeDeferred(std::string& out) {
         int column, row, length;
     };
     std::vector<Run> runs;
-    for (int row = 0; row < SCREEN_ROWS; ++row)
-        for (int column = 0; column < SCREEN_COLUMNS;) {
+    for (int row = 0; row < rows_; ++row)
+        for (int column = 0; column < columns_;) {
             int end = column;
-            while (end < SCREEN_COLUMNS && pending(row, end)) ++end;
+            while (end < columns_ && pending(row, end)) ++end;
             if (end > column) runs.push_back({column, row, end - column});
             column = std::max(end, column + 1);
         }
@@ -470,7 +464,7 @@ void ScreenWriter::writeDeferred(std::string& out) {
     for (const Run& run : runs) {
         moveTo(run.row, run.column, out);
         for (int column = run.column; column < run.column + run.length; ++column)
-            writeCell(run.row, column, wanted_[std::size_t(run.row * SCREEN_COLUMNS + column)], out);
+            writeCell(run.row, column, wanted_[std::size_t(run.row * columns_ + column)], out);
     }
 }
 
@@ -480,7 +474,7 @@ void ScreenWriter::writeDeferred(std::string& out) {
 std::vector<std::size_t> ScreenWriter::deferrableLooks() const {
     constexpr int FEWEST = 8;
     std::array<int, 512> counts{};
-    for (int at = 0; at < SCREEN_COLUMNS * SCREEN_ROWS; ++at)
+    for (int at = 0; at < columns_ * rows_; ++at)
         if (!shownAs(at, wanted_)) ++counts[DeferralKey(wanted_[std::size_t(at)])];
     const auto commonest = [&](std::size_t first) {
         return std::size_t(
@@ -501,17 +495,17 @@ std::vector<std::size_t> ScreenWriter::deferrableLooks() const {
 // that differ from what the terminal shows, and returns how many cells do. After every update the
 // terminal shows all of the image given but the corner it may not write, so a row given as
 // before needs no look.
-int ScreenWriter::takeImage(const Cells& cells) {
+int ScreenWriter::takeImage(std::span<const VideoCell> cells) {
     int changed = 0;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        const auto first = std::size_t(row * SCREEN_COLUMNS);
-        if (givenKnown_ && !(controls_.cornerScrolls && row == SCREEN_ROWS - 1) &&
-            std::equal(cells.begin() + first, cells.begin() + first + SCREEN_COLUMNS, given_.begin() + first)) {
+    for (int row = 0; row < rows_; ++row) {
+        const auto first = std::size_t(row * columns_);
+        if (givenKnown_ && !(controls_.cornerScrolls && row == rows_ - 1) &&
+            std::equal(cells.begin() + first, cells.begin() + first + columns_, given_.begin() + first)) {
             rowChanged_[std::size_t(row)] = false;
             continue;
         }
         bool rowChanged = false;
-        for (int at = row * SCREEN_COLUMNS; at < (row + 1) * SCREEN_COLUMNS; ++at) {
+        for (int at = row * columns_; at < (row + 1) * columns_; ++at) {
             const auto i = std::size_t(at);
             if (!givenKnown_ || cells[i] != given_[i]) wanted_[i] = asShown(cells[i]);
             if (!shownAs(at, wanted_)) {
@@ -521,7 +515,7 @@ int ScreenWriter::takeImage(const Cells& cells) {
         }
         rowChanged_[std::size_t(row)] = rowChanged;
     }
-    given_ = cells;
+    given_.assign(cells.begin(), cells.end());
     givenKnown_ = true;
     return changed;
 }
@@ -540,27 +534,26 @@ VideoCell ScreenWriter::commonestBlank() const {
 bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
     char32_t character = U' ';
     const Look look = lookFor(blank, character);
-    const bool windowIsScreen = controls_.windowRows == SCREEN_ROWS && controls_.windowColumns == SCREEN_COLUMNS;
+    const bool windowIsScreen = controls_.windowRows == rows_ && controls_.windowColumns == columns_;
     if (controls_.clearScreen.empty() || !erasable(look) || (!windowIsScreen && look.background >= 0)) return false;
     changeLook(look, out);
     out += controls_.clearScreen;
-    shown_.fill(blank);
-    known_.fill(true);
+    std::fill(shown_.begin(), shown_.end(), blank);
+    std::fill(known_.begin(), known_.end(), 1);
     row_ = column_ = 0;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        const auto first = wanted_.begin() + row * SCREEN_COLUMNS;
+    for (int row = 0; row < rows_; ++row) {
+        const auto first = wanted_.begin() + row * columns_;
         rowChanged_[std::size_t(row)] =
-            std::any_of(first, first + SCREEN_COLUMNS, [&](VideoCell cell) { return cell != blank; });
+            std::any_of(first, first + columns_, [&](VideoCell cell) { return cell != blank; });
     }
     return true;
 }
 
 // The rows with a cell the terminal does not show as the image has it.
 void ScreenWriter::noteChangedRows() {
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
+    for (int row = 0; row < rows_; ++row) {
         bool changed = false;
-        for (int at = row * SCREEN_COLUMNS; at < (row + 1) * SCREEN_COLUMNS && !changed; ++at)
-            changed = !shownAs(at, wanted_);
+        for (int at = row * columns_; at < (row + 1) * columns_ && !changed; ++at) changed = !shownAs(at, wanted_);
         rowChanged_[std::size_t(row)] = changed;
     }
 }
@@ -577,13 +570,12 @@ std::vector<ScreenWriter::Deferral> ScreenWriter::Deferrals(const std::vector<st
     return deferrals;
 }
 
-std::string ScreenWriter::update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
-                                 int cursorColumn, CursorShape shape) {
+std::string ScreenWriter::update(std::span<const VideoCell> cells, int cursorRow, int cursorColumn, CursorShape shape) {
     constexpr int MANY = 40;  // changed cells worth trying other orders for
     const int changed = takeImage(cells);
     // A screen mostly new may be cleared to its commonest blank instead, which makes scrolling
     // needless: that way starts from the writer as it is before any scrolling.
-    const bool mostlyNew = changed > SCREEN_COLUMNS * SCREEN_ROWS / 2;
+    const bool mostlyNew = changed > columns_ * rows_ / 2;
     std::optional<ScreenWriter> unscrolled;
     if (mostlyNew) unscrolled.emplace(*this);
     std::string out;

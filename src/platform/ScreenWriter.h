@@ -1,5 +1,5 @@
 #pragma once
-// What a terminal must be sent to show the 80x25 image: only the cells that changed, each colour
+// What a terminal must be sent to show the screen image: only the cells that changed, each colour
 // or attribute change once and only the part that changed, rows that moved scrolled into place,
 // the cursor moved by the shortest of the terminal's own controls. The controls come from the
 // terminal's description (terminfo), so the writer itself knows no terminal.
@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,14 +58,18 @@ struct TerminalControls {
 
 class ScreenWriter {
 public:
-    explicit ScreenWriter(TerminalControls controls)
+    // A writer of images of `size`, shown at the top-left of the window.
+    explicit ScreenWriter(TerminalControls controls, ScreenSize size = {})
         : controls_(std::move(controls)), canScroll_(controls_.scrollRegion && !controls_.scrollRegion(0, 1).empty() &&
-                                                     !controls_.scrollUp.empty() && !controls_.scrollDown.empty()) {}
+                                                     !controls_.scrollUp.empty() && !controls_.scrollDown.empty()),
+          columns_(size.columns), rows_(size.rows), shown_(Cells(std::size_t(size.columns * size.rows))),
+          known_(std::size_t(size.columns * size.rows), 0), given_(shown_), wanted_(shown_),
+          rowChanged_(std::size_t(size.rows), 0) {}
 
-    // The bytes that make the terminal show `cells` with the cursor as given, and the writer's
-    // idea of the screen brought up to date.
-    std::string update(const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, int cursorRow,
-                       int cursorColumn, CursorShape shape);
+    // The bytes that make the terminal show `cells` (rows of the writer's size, one after the
+    // other) with the cursor as given, and the writer's idea of the screen brought up to date.
+    std::string update(std::span<const VideoCell> cells, int cursorRow, int cursorColumn, CursorShape shape);
+    ScreenSize size() const { return {columns_, rows_}; }
     // The terminal was cleared or written by someone else: nothing on it is known any more.
     void forget();
     // Attributes back to the terminal's own, before someone else writes to it.
@@ -92,7 +97,8 @@ private:
         bool reverse = false;
         bool operator==(const Look&) const = default;
     };
-    using Cells = std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>;
+    using Cells = std::vector<VideoCell>;
+    using Rows = std::vector<std::uint8_t>;  // a flag a row
     Look lookOf(VideoCell cell, char32_t& character) const;
     VideoCell asShown(VideoCell cell) const;
     void changeLook(const Look& wanted, std::string& out);
@@ -103,14 +109,13 @@ private:
     bool eraseBlanks(int row, int column, const Cells& cells, std::string& out, int& next);
     void moveTo(int row, int column, std::string& out);
     std::string movement(int row, int column) const;
-    bool gapCheaperThan(int row, int column, std::size_t moveBytes,
-                        const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const;
-    bool shownAs(int at, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells) const;
+    bool gapCheaperThan(int row, int column, std::size_t moveBytes, const Cells& cells) const;
+    bool shownAs(int at, const Cells& cells) const;
     void writeCell(int row, int column, VideoCell cell, std::string& out);
-    void writeRow(int row, const std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS>& cells, std::string& out);
+    void writeRow(int row, const Cells& cells, std::string& out);
     void showCursor(int row, int column, CursorShape shape, std::string& out);
     void render(int cursorRow, int cursorColumn, CursorShape shape, std::string& out);
-    int takeImage(const Cells& cells);
+    int takeImage(std::span<const VideoCell> cells);
     std::vector<std::size_t> deferrableLooks() const;
     void noteChangedRows();
     void writeDeferred(std::string& out);
@@ -128,21 +133,23 @@ private:
     // least three quarters of its cells.
     bool shownAt(const Cells& cells, int row, int shownRow) const;
     bool nearlyShownAt(const Cells& cells, int row, int shownRow) const;
-    MovedRun longestMovedRun(const Cells& cells, const std::array<bool, SCREEN_ROWS>& inPlace) const;
-    void widenMovedRun(const Cells& cells, const std::array<bool, SCREEN_ROWS>& inPlace, MovedRun& run) const;
+    MovedRun longestMovedRun(const Cells& cells, const Rows& inPlace) const;
+    void widenMovedRun(const Cells& cells, const Rows& inPlace, MovedRun& run) const;
     void scroll(int top, int bottom, int lines, std::string& out);
 
     TerminalControls controls_;
     bool canScroll_;  // the terminal has a scrolling region and the controls that scroll it
     bool monochrome_ = false;
-    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
-    std::array<bool, SCREEN_COLUMNS * SCREEN_ROWS> known_{};
+    int columns_;
+    int rows_;
+    Cells shown_;
+    std::vector<std::uint8_t> known_;  // a flag a cell
     bool lookKnown_ = false;
     Look look_;
-    Cells given_{};  // the image as last given, so that only its changed cells are looked at again
+    Cells given_;  // the image as last given, so that only its changed cells are looked at again
     bool givenKnown_ = false;
-    Cells wanted_{};                              // the image being sent, each blank in one form whatever its colour
-    std::array<bool, SCREEN_ROWS> rowChanged_{};  // rows with a cell the terminal does not show
+    Cells wanted_;     // the image being sent, each blank in one form whatever its colour
+    Rows rowChanged_;  // rows with a cell the terminal does not show
     // The looks of the cells written last, column by column, rather than where their rows have
     // them: the bars between the figures of a grid cost a change of colour on either side of each
     // one when written in place. A look is a cell's attribute, of a blank or of a text.

@@ -11,6 +11,15 @@ namespace platform {
 
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int SCREEN_ROWS = 25;
+// A larger window shows more of a sheet, up to this.
+inline constexpr int MAX_SCREEN_COLUMNS = 400;
+inline constexpr int MAX_SCREEN_ROWS = 200;
+
+struct ScreenSize {
+    int columns = SCREEN_COLUMNS;
+    int rows = SCREEN_ROWS;
+    bool operator==(const ScreenSize&) const = default;
+};
 
 // One cell of the text buffer: a code page 437 character and a PC attribute byte
 // (low nibble foreground with bit 3 intensity, bits 4-6 background, bit 7 blink).
@@ -44,6 +53,8 @@ public:
 
     // True when the display can show colours (the equivalent of a colour adapter).
     virtual bool colourDisplay() const = 0;
+    // The text buffer's size: 80x25, or more where the window is larger.
+    virtual ScreenSize size() const { return {}; }
     // True while the monochrome colour set is active: attributes are then shown with the
     // terminal's own colours, bold and reverse video instead of colours.
     virtual void setMonochrome(bool monochrome) = 0;

@@ -4,25 +4,20 @@
 
 namespace platform {
 
-namespace {
-
-bool Inside(int row, int column) { return row >= 0 && row < SCREEN_ROWS && column >= 0 && column < SCREEN_COLUMNS; }
-
-}  // namespace
-
 VideoCell ScreenSnapshot::cell(int row, int column) const {
-    return Inside(row, column) ? cells[row * SCREEN_COLUMNS + column] : VideoCell{};
+    const bool inside = row >= 0 && row < size.rows && column >= 0 && column < size.columns;
+    return inside ? cells[std::size_t(row * size.columns + column)] : VideoCell{};
 }
 
 std::string ScreenSnapshot::rowText(int row) const {
     std::string text;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) text += char(cell(row, column).character);
+    for (int column = 0; column < size.columns; ++column) text += char(cell(row, column).character);
     return text;
 }
 
 std::string ScreenSnapshot::text() const {
     std::string text;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
+    for (int row = 0; row < size.rows; ++row) {
         std::string line = rowText(row);
         line.erase(line.find_last_not_of(' ') + 1);
         text += charset::Utf8FromCp437(line);
@@ -31,18 +26,24 @@ std::string ScreenSnapshot::text() const {
     return text;
 }
 
+void VirtualTerminal::resize(ScreenSize size) {
+    size_ = size;
+    cells_.assign(std::size_t(size.columns * size.rows), VideoCell{});
+    shown_ = cells_;
+}
+
 void VirtualTerminal::putCell(int row, int column, VideoCell cell) {
-    if (Inside(row, column)) cells_[row * SCREEN_COLUMNS + column] = cell;
+    if (inside(row, column)) cells_[std::size_t(row * size_.columns + column)] = cell;
 }
 
 void VirtualTerminal::putCells(int row, int column, std::span<const VideoCell> cells) {
-    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
-    const auto count = std::min(cells.size(), std::size_t(SCREEN_COLUMNS - column));
-    std::copy_n(cells.begin(), count, cells_.begin() + row * SCREEN_COLUMNS + column);
+    if (!inside(row, column)) return;
+    const auto count = std::min(cells.size(), std::size_t(size_.columns - column));
+    std::copy_n(cells.begin(), count, cells_.begin() + row * size_.columns + column);
 }
 
 VideoCell VirtualTerminal::cellAt(int row, int column) const {
-    return Inside(row, column) ? cells_[row * SCREEN_COLUMNS + column] : VideoCell{};
+    return inside(row, column) ? cells_[std::size_t(row * size_.columns + column)] : VideoCell{};
 }
 
 void VirtualTerminal::setCursor(int row, int column) {

@@ -14,13 +14,14 @@ namespace platform {
 
 // The screen as it stood at one moment.
 struct ScreenSnapshot {
-    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells{};
+    std::vector<VideoCell> cells = std::vector<VideoCell>(std::size_t(SCREEN_COLUMNS * SCREEN_ROWS));
     int cursorRow = 0;
     int cursorColumn = 0;
     CursorShape cursorShape{};
+    ScreenSize size{};
 
     VideoCell cell(int row, int column) const;
-    // One row as code page 437 characters, all 80 of them.
+    // One row as code page 437 characters, all of them (80 on a screen of the design's size).
     std::string rowText(int row) const;
     // The whole screen as UTF-8 lines without trailing blanks.
     std::string text() const;
@@ -28,7 +29,12 @@ struct ScreenSnapshot {
 
 class VirtualTerminal final : public Terminal {
 public:
-    explicit VirtualTerminal(bool colour = true) : colour_(colour) {}
+    explicit VirtualTerminal(bool colour = true, ScreenSize size = {})
+        : colour_(colour), size_(size), cells_(Cells(std::size_t(size.columns * size.rows))), shown_(cells_) {}
+
+    ScreenSize size() const override { return size_; }
+    // The window takes another size: the buffer is cleared to it, as a terminal's is.
+    void resize(ScreenSize size);
 
     void pushKeys(const std::vector<KeyStroke>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
     // A script's keys are typed by someone who waits for the program to ask for each one, so none
@@ -62,7 +68,7 @@ public:
     void setTicks(std::uint32_t ticks) { ticks_ = ticks; }
     void setTickStep(std::uint32_t step) { tickStep_ = step; }
 
-    ScreenSnapshot snapshot() const { return {cells_, cursorRow_, cursorColumn_, cursorShape_}; }
+    ScreenSnapshot snapshot() const { return {cells_, cursorRow_, cursorColumn_, cursorShape_, size_}; }
     std::string rowText(int row) const { return snapshot().rowText(row); }
     std::string screenText() const { return snapshot().text(); }
     // The screen as it was when the key script ran out (before the program restored it on exit).
@@ -81,10 +87,16 @@ public:
     std::uint64_t cellsSent() const { return cellsSent_; }
 
 private:
+    using Cells = std::vector<VideoCell>;
+    bool inside(int row, int column) const {
+        return row >= 0 && row < size_.rows && column >= 0 && column < size_.columns;
+    }
+
     bool colour_;
     bool monochrome_ = false;
-    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
-    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> shown_{};
+    ScreenSize size_;
+    Cells cells_;
+    Cells shown_;
     std::deque<KeyStroke> keys_;
     CursorShape cursorShape_{};
     std::uint8_t border_ = 0;

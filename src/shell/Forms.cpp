@@ -27,7 +27,7 @@ public:
     int row(int p) const { return p / columns_; }
     int column(int p) const { return p % columns_; }
     int at(int row, int column) const { return row * columns_ + column; }
-    int imageIndex(int p) const { return ScreenImage::at(row(p), column(p)); }
+    int imageIndex(int p) const { return image_.at(row(p), column(p)); }
     bool editable(int p) const {
         return p >= 0 && p < size() && image_.attributes[imageIndex(p)] != console::attr::LABEL;
     }
@@ -331,8 +331,7 @@ void FieldEditor::ShowHelp() {
 
 void Forms::ClearForm(int attribute) {
     auto& image = console_.Image();
-    image.characters.fill(' ');
-    image.attributes.fill(std::uint8_t(attribute));
+    image.fill(' ', std::uint8_t(attribute));
     console_.ClearScreen(attribute);
 }
 
@@ -345,7 +344,7 @@ void Forms::FormWrite(int attribute, std::string_view text) {
     auto& image = console_.Image();
     for (char c : text) {
         if (formRow_ >= console::SCREEN_ROWS) return;
-        const int at = ScreenImage::at(formRow_, formColumn_);
+        const int at = image.at(formRow_, formColumn_);
         image.characters[at] = static_cast<std::uint8_t>(c);
         image.attributes[at] = std::uint8_t(attribute);
         console_.WriteText(std::string_view(&c, 1), attribute, formColumn_, formRow_);

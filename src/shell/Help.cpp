@@ -72,12 +72,16 @@ std::uint8_t Help::ShowHelpPage(const std::string& topic) {
         forms_.CentreLine(console::attr::HELP, prompts_[PromptText::Continue], 13);
         return WaitForKey();
     }
+    // The page is 80x25 at the top left of the screen; a larger window is blank beyond it.
     auto& image = console_.Image();
-    std::copy_n(page.begin(), HELP_PAGE_BYTES, image.characters.begin());
-    std::fill_n(image.attributes.begin(), 24 * console::SCREEN_COLUMNS, std::uint8_t(console::attr::HELP));
-    std::fill_n(image.attributes.begin() + 24 * console::SCREEN_COLUMNS, console::SCREEN_COLUMNS,
-                std::uint8_t(console::attr::HELP_LAST_ROW));
-    console_.RefreshRows(0, console::SCREEN_ROWS - 1);
+    image.fill(' ', std::uint8_t(console::attr::FIELD));
+    for (int row = 0; row < console::SCREEN_ROWS; ++row) {
+        const auto first = page.begin() + row * console::SCREEN_COLUMNS;
+        std::copy_n(first, console::SCREEN_COLUMNS, image.characters.begin() + image.at(row, 0));
+        std::fill_n(image.attributes.begin() + image.at(row, 0), console::SCREEN_COLUMNS,
+                    std::uint8_t(row < console::SCREEN_ROWS - 1 ? console::attr::HELP : console::attr::HELP_LAST_ROW));
+    }
+    console_.RefreshRows(0, image.rows - 1);
     return WaitForKey();
 }
 

@@ -64,8 +64,8 @@ TEST_F(ConsoleFixture, ClearScreenFillsBlanksSetsTheBorderAndEmptiesTheLegend) {
 
 TEST_F(ConsoleFixture, RefreshCopiesTheScreenImageWithItsAttributes) {
     auto& image = console.Image();
-    image.characters[console::ScreenImage::at(2, 3)] = 0xB5;
-    image.attributes[console::ScreenImage::at(2, 3)] = console::attr::LABEL;
+    image.characters[image.at(2, 3)] = 0xB5;
+    image.attributes[image.at(2, 3)] = console::attr::LABEL;
     console.RefreshRectangle(3, 2, 3, 2);
     EXPECT_EQ(terminal.cellAt(2, 3).character, 0xDA);
     EXPECT_EQ(terminal.cellAt(2, 3).attribute, 0x1F);

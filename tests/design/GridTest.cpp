@@ -131,17 +131,17 @@ namespace {
 struct ScrollFixture : testing::Test {
     console::ScreenImage image{};
     void SetUp() override {
-        image.characters.fill('.');
+        std::fill(image.characters.begin(), image.characters.end(), std::uint8_t('.'));
         char letter = 'a';
         for (int row = 2; row <= 4; ++row)
             for (int column = 10; column <= 13; ++column)
-                image.characters[std::size_t(console::ScreenImage::at(row, column))] = std::uint8_t(letter++);
+                image.characters[std::size_t(image.at(row, column))] = std::uint8_t(letter++);
     }
     std::string Rect() {
         std::string text;
         for (int row = 2; row <= 4; ++row) {
             for (int column = 10; column <= 13; ++column)
-                text += char(image.characters[std::size_t(console::ScreenImage::at(row, column))]);
+                text += char(image.characters[std::size_t(image.at(row, column))]);
             text += '/';
         }
         return text;
@@ -163,14 +163,14 @@ TEST_F(ScrollFixture, MovesTheRectangleInEachDirection) {
         SetUp();
         design::ScrollRectangle(image, c.direction, c.n, 2, 4, 10, 13, 7);
         EXPECT_EQ(Rect(), c.expected) << int(c.direction) << " by " << c.n;
-        EXPECT_EQ(image.characters[std::size_t(console::ScreenImage::at(2, 9))], '.');  // outside stays
+        EXPECT_EQ(image.characters[std::size_t(image.at(2, 9))], '.');  // outside stays
     }
 }
 
 TEST_F(ScrollFixture, UncoveredCellsTakeTheFillAttribute) {
     design::ScrollRectangle(image, design::ScrollDirection::Up, 1, 2, 4, 10, 13, 7);
-    EXPECT_EQ(image.attributes[std::size_t(console::ScreenImage::at(4, 11))], 7);
-    EXPECT_EQ(image.attributes[std::size_t(console::ScreenImage::at(2, 11))], 0);
+    EXPECT_EQ(image.attributes[std::size_t(image.at(4, 11))], 7);
+    EXPECT_EQ(image.attributes[std::size_t(image.at(2, 11))], 0);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct FormFixture : testing::Test {
     std::string Image(int row, int column, int length) {
         std::string text;
         for (int i = 0; i < length; ++i)
-            text += char(console.Image().characters[console::ScreenImage::at(row, column + i)]);
+            text += char(console.Image().characters[std::size_t(console.Image().at(row, column + i))]);
         return text;
     }
     std::pair<int, int> Cursor() { return {terminal.cursorRow(), terminal.cursorColumn()}; }
