@@ -1,5 +1,6 @@
 // tabupgm: the spreadsheet, in the terminal it was started from.
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <string>
@@ -23,12 +24,13 @@ console::ConfigImage InstalledConfiguration() {
     return *block;
 }
 
-constexpr const char* USAGE = "usage: tabupgm [FILE]\n";
+constexpr const char* USAGE = "usage: tabupgm [--classic] [FILE]\n";
 constexpr const char* HELP =
     "Starts the spreadsheet in the terminal, at its main menu. Given a FILE, gets it as the Get\n"
-    "menu gets a spreadsheet (a DIF, SYLK or CSV file is told by what it holds) and opens\n"
+    "menu gets a spreadsheet (a DIF, SYLK, CSV or XLSX file is told by what it holds) and opens\n"
     "Design/Edit on it; a name no file has yet starts an empty Working Copy that Save offers\n"
-    "to write under that name.\n"
+    "to write under that name. Design/Edit fills a window larger than 80x25.\n"
+    "  --classic  the 80x25 screen whatever the window (also TABULOR_SCREEN=80x25)\n"
     "  --help     this text\n"
     "  --version  the version\n";
 
@@ -37,6 +39,7 @@ constexpr const char* HELP =
 struct Request {
     std::string startFile;
     int exitStatus = -1;  // -1: run
+    bool classic = false;
 };
 
 Request ReadArguments(int argc, char** argv) {
@@ -48,6 +51,10 @@ Request ReadArguments(int argc, char** argv) {
             std::fputs(USAGE, stdout);
             std::fputs(HELP, stdout);
             return {.startFile = {}, .exitStatus = 0};
+        }
+        if (argument == "--classic") {
+            request.classic = true;
+            continue;
         }
         if (argument == "--version") {
             std::fputs("tabupgm " TABU_VERSION "\n", stdout);
@@ -73,7 +80,9 @@ int main(int argc, char** argv) {
         std::fputs("tabupgm: needs a terminal for its input and output\n", stderr);
         return 1;
     }
-    platform::CursesTerminal terminal(stdout, stdin);
+    const char* screen = std::getenv("TABULOR_SCREEN");
+    const bool classic = request.classic || (screen != nullptr && std::string_view(screen) == "80x25");
+    platform::CursesTerminal terminal(stdout, stdin, nullptr, classic);
     if (!terminal.ready()) {
         std::fputs("tabupgm: cannot use this terminal (is TERM set?)\n", stderr);
         return 1;

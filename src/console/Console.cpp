@@ -81,7 +81,9 @@ void Console::PutCell(int row, int column, std::uint8_t character, std::uint8_t 
     terminal_.putCell(row, column, {DisplayCode(character), attribute});
 }
 
+// Each screen starts by clearing: it starts at the window's size as it is then.
 void Console::ClearScreen(int attributeIndex) {
+    FollowWindowSize();
     const std::uint8_t attribute = DisplayAttribute(attributeIndex);
     for (int row = 0; row < image_.rows; ++row)
         for (int column = 0; column < image_.columns; ++column) PutCell(row, column, ' ', attribute);
@@ -123,7 +125,8 @@ void Console::RefreshRectangle(int left, int top, int right, int bottom) {
 void Console::RefreshRows(int top, int bottom) { RefreshRectangle(0, top, image_.columns - 1, bottom); }
 
 bool Console::FollowWindowSize() {
-    const ScreenSize size = terminal_.size();
+    const ScreenSize window = terminal_.size();
+    const ScreenSize size{std::max(window.columns, SCREEN_COLUMNS), std::max(window.rows, SCREEN_ROWS)};
     if (size == GetScreenSize()) return false;
     image_.resize(size);
     return true;

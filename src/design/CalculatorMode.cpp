@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view CALCULATOR_CHARACTERS = "0123456789 +-*/$%,.()";
 constexpr int RESULT_FIELD = 40;
-inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
 
 }  // namespace
 
@@ -144,20 +143,21 @@ void CalculatorMode::DrawLine() {
     const EditLine& edit = parts_.edit;
     console::Console& console = parts_.console;
     const auto& line = parts_.tables.attributesOf(shell::Region::Calculator);
+    const console::ScreenSize screen = console.GetScreenSize();
     std::string shown = edit.text;
-    shown.resize(std::size_t(console::SCREEN_COLUMNS), ' ');
-    console.WriteText(shown, line.typing, 0, STATUS_LINE);
+    shown.resize(std::size_t(screen.columns), ' ');
+    console.WriteText(shown, line.typing, 0, screen.rows - 1);
     auto& image = console.Image();
     const bool onCell = from_.place == Place::Cell;
     const int top = onCell ? grid.rowLine(from_.row) : grid.settingsLines() + 2;
     const int left = onCell ? grid.slotColumn(from_.column) : grid.variableColumn(from_.variable);
     const int width = onCell ? grid.slotWidth(from_.column) - 1 : grid.variableWidth(from_.variable) - 1;
     const auto& marked = parts_.tables.attributesOf(onCell ? shell::Region::Cells : shell::Region::VariableValues);
-    for (int i = 0; i < width && left + i < console::SCREEN_COLUMNS; ++i)
+    for (int i = 0; i < width && left + i < screen.columns; ++i)
         image.attributes[std::size_t(image.at(top, left + i))] = marked.highlight;
     console.RefreshRectangle(left, top, left + width - 1, top);
     console.SetCursorShape(edit.inserting ? console::CursorKind::Insert : console::CursorKind::Normal);
-    console.SetCursor(STATUS_LINE, std::min(edit.position, console::SCREEN_COLUMNS - 1));
+    console.SetCursor(screen.rows - 1, std::min(edit.position, screen.columns - 1));
 }
 
 }  // namespace design

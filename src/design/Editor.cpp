@@ -70,6 +70,8 @@ message::Code Editor::Run() {
     LoadEntry();
     if (!shell_.EntryNotice.empty()) message_.show(std::exchange(shell_.EntryNotice, {}), false, false);
     while (true) {
+        // A window that changed its size is drawn anew at the new size, the cursor kept in view.
+        if (console_.FollowWindowSize()) RedrawFromBlank();
         Draw();
         waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();
@@ -745,14 +747,14 @@ int Editor::EntryWidth() const {
         case Place::VariableValue: return std::min(grid_.variableWidth(cursor_.variable) - 1, MAX_ENTRY);
         case Place::GlobalFormat: return 4;
         case Place::ViewName: return model::VIEW_NAME_LENGTH;
-        case Place::Calculator: return console::SCREEN_COLUMNS;
+        case Place::Calculator: return ScreenColumns();
         default: break;
     }
     // A comment runs on over the following slots up to the screen's edge, a group heading over
     // the slots of its window.
-    if (kind_ == EntryKind::Comment) return console::SCREEN_COLUMNS - grid_.slotColumn(cursor_.column);
+    if (kind_ == EntryKind::Comment) return ScreenColumns() - grid_.slotColumn(cursor_.column);
     if (kind_ == EntryKind::GroupHeading)
-        return std::min(console::SCREEN_COLUMNS, grid_.slotColumn(GroupLast()) + grid_.slotWidth(GroupLast())) - 1 -
+        return std::min(ScreenColumns(), grid_.slotColumn(GroupLast()) + grid_.slotWidth(GroupLast())) - 1 -
                grid_.slotColumn(GroupFirst());
     return std::min(grid_.slotWidth(cursor_.column) - 1 - sheet_.columnGap, MAX_ENTRY);
 }
@@ -800,7 +802,7 @@ void Editor::SwitchScreen(Screen screen) {
 // comments in lines from their first slot to the screen's edge. 0 for one-line entries.
 int Editor::LineWidth() const {
     if (kind_ == EntryKind::Formula) return FORMULA_LINE;
-    if (kind_ == EntryKind::Comment) return std::max(console::SCREEN_COLUMNS - grid_.slotColumn(cursor_.column), 1);
+    if (kind_ == EntryKind::Comment) return std::max(ScreenColumns() - grid_.slotColumn(cursor_.column), 1);
     return 0;
 }
 
@@ -1045,7 +1047,7 @@ int Editor::EntryScreenLine() const {
         case Place::GlobalFormat:
         case Place::Recalculation: return 0;
         case Place::ViewName: return VIEW_NAME_LINE;
-        case Place::Calculator: return STATUS_LINE;
+        case Place::Calculator: return StatusLine();
         case Place::VariableName: return grid_.settingsLines() + 1;
         case Place::VariableValue: return grid_.settingsLines() + 2;
         default: return grid_.rowLine(cursor_.row);
@@ -1097,7 +1099,7 @@ void Editor::DrawEntry() {
     const int column = EntryScreenColumn();
     const int width = EntryWidth();
     auto& image = console_.Image();
-    for (int i = 0; i < width && column + i < console::SCREEN_COLUMNS; ++i) {
+    for (int i = 0; i < width && column + i < ScreenColumns(); ++i) {
         const int at = image.at(line, column + i);
         // The name field's text is the editor's own: the grid draws the field blank.
         if (edit_.changed || cursor_.place == Place::ViewName)
@@ -1107,7 +1109,7 @@ void Editor::DrawEntry() {
     }
     console_.RefreshRectangle(column, line, column + width - 1, line);
     console_.SetCursorShape(edit_.inserting ? console::CursorKind::Insert : console::CursorKind::Normal);
-    console_.SetCursor(line, std::min(column + edit_.position, console::SCREEN_COLUMNS - 1));
+    console_.SetCursor(line, std::min(column + edit_.position, ScreenColumns() - 1));
 }
 
 // An entry of several lines: a formula in its strip, or a comment being typed, which runs on
@@ -1117,14 +1119,14 @@ void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
     const int top = EntryScreenLine();
     const int left = EntryScreenColumn();
     int width = lineWidth;
-    int lines = std::min(int(edit_.text.size()) / lineWidth + 1, LAST_GRID_LINE + 1 - top);
+    int lines = std::min(int(edit_.text.size()) / lineWidth + 1, grid_.LastLine() + 1 - top);
     if (kind_ == EntryKind::Formula) {
         width = cursor_.place == Place::RowStrip ? grid_.stripWidth() : grid_.slotWidth(cursor_.column) - 1;
         lines = cursor_.place == Place::RowStrip ? grid_.rowHeight(cursor_.row) : grid_.stripHeight();
     }
     auto& image = console_.Image();
     for (int line = 0; line < lines; ++line)
-        for (int i = 0; i < std::min(width, lineWidth) && left + i < console::SCREEN_COLUMNS; ++i) {
+        for (int i = 0; i < std::min(width, lineWidth) && left + i < ScreenColumns(); ++i) {
             const int at = image.at(top + line, left + i);
             const std::size_t index = std::size_t(line * lineWidth + i);
             if (edit_.changed)
@@ -1134,12 +1136,13 @@ void Editor::DrawLinesEntry(const shell::RegionAttributes& region) {
         }
     console_.RefreshRectangle(left, top, left + width - 1, top + lines - 1);
     console_.SetCursorShape(edit_.inserting ? console::CursorKind::Insert : console::CursorKind::Normal);
-    console_.SetCursor(std::min(top + edit_.position / lineWidth, LAST_GRID_LINE),
-                       std::min(left + std::min(edit_.position % lineWidth, width - 1), console::SCREEN_COLUMNS - 1));
+    console_.SetCursor(std::min(top + edit_.position / lineWidth, grid_.LastLine()),
+                       std::min(left + std::min(edit_.position % lineWidth, width - 1), ScreenColumns() - 1));
 }
 
+// Its fields stand where they do on the 80x25 screen, from the left edge of a larger window too.
 void Editor::DrawStatusLine() {
-    std::string status(console::SCREEN_COLUMNS, ' ');
+    std::string status(std::size_t(ScreenColumns()), ' ');
     const auto put = [&](int position, const std::string& text) {
         status.replace(std::size_t(position - 1), std::min(text.size(), status.size() - std::size_t(position - 1)),
                        text);
@@ -1160,7 +1163,7 @@ void Editor::DrawStatusLine() {
     }
     if (cursor_.onRow()) put(73, "R" + std::to_string(cursor_.row));
     if (cursor_.onColumn()) put(78, "C" + std::to_string(cursor_.column));
-    console_.WriteText(status, 25, 0, STATUS_LINE);
+    console_.WriteText(status, 25, 0, StatusLine());
 }
 
 void Editor::RedrawFromBlank() {

@@ -30,7 +30,6 @@
 
 namespace design {
 
-inline constexpr int STATUS_LINE = console::SCREEN_ROWS - 1;
 inline constexpr int MAX_FORMULA = 230;  // what the edit line holds
 
 class Editor : private ModeHost {
@@ -66,6 +65,9 @@ public:
     const QuickEntryMode& quickEntryMode() const { return quickEntry_; }
 
 private:
+    // The window's width, and its last line (the status line).
+    int ScreenColumns() const { return console_.GetScreenSize().columns; }
+    int StatusLine() const { return console_.GetScreenSize().rows - 1; }
     // ----- what the modes ask of the editor -----
     bool StoreEntry() override;
     void LoadEntry() override;

@@ -18,8 +18,8 @@ void ScrollRectangle(console::ScreenImage& image, ScrollDirection direction, int
                      int right, int fillAttribute) {
     top = std::max(top, 0);
     left = std::max(left, 0);
-    bottom = std::min(bottom, console::SCREEN_ROWS - 1);
-    right = std::min(right, console::SCREEN_COLUMNS - 1);
+    bottom = std::min(bottom, image.rows - 1);
+    right = std::min(right, image.columns - 1);
     if (n <= 0 || top > bottom || left > right) return;
     const bool vertical = direction == ScrollDirection::Up || direction == ScrollDirection::Down;
     const bool towardsStart = direction == ScrollDirection::Up || direction == ScrollDirection::Left;
@@ -60,8 +60,7 @@ int Grid::rowHeight(int position) const {
 
 int Grid::FirstRowOfPageEndingAt(int position) const {
     int first = position;
-    for (int lines = rowHeight(first);
-         first > 1 && lines + rowHeight(first - 1) <= LAST_GRID_LINE + 1 - firstCellLine();)
+    for (int lines = rowHeight(first); first > 1 && lines + rowHeight(first - 1) <= LastLine() + 1 - firstCellLine();)
         lines += rowHeight(--first);
     return first;
 }
@@ -96,13 +95,13 @@ void Grid::ComputeLastShown() {
     lastRow_ = firstRow_ - 1;
     for (int p = firstRow_, line = firstCellLine(); p <= model::MAX_ROWS; ++p) {
         line += rowHeight(p);
-        if (line > LAST_GRID_LINE + 1) break;
+        if (line > LastLine() + 1) break;
         lastRow_ = p;
     }
     lastColumn_ = firstColumn_ - 1;
     for (int p = firstColumn_, end = firstSlotColumn(); p <= lastPosition(); ++p) {
         end += slotWidth(p);
-        if (end > console::SCREEN_COLUMNS) break;
+        if (end > ScreenColumns()) break;
         lastColumn_ = p;
     }
 }
@@ -124,7 +123,7 @@ void Grid::KeepVisible(int cursorRow, int cursorColumn) {
 
 void Grid::Put(int row, int column, std::string_view text, int attribute) {
     auto& image = console_.Image();
-    for (std::size_t i = 0; i < text.size() && column + int(i) < console::SCREEN_COLUMNS; ++i) {
+    for (std::size_t i = 0; i < text.size() && column + int(i) < ScreenColumns(); ++i) {
         if (column + int(i) < 0) continue;
         const int at = image.at(row, column + int(i));
         image.characters[std::size_t(at)] = std::uint8_t(text[i]);
@@ -207,7 +206,7 @@ void Grid::DrawRow(int position) {
     const model::RowEntry* entry = row != 0 ? &sheet_.rows[std::size_t(row)] : nullptr;
     const int headingWidth = rowHeadingsWidth();
     if (entry != nullptr && entry->isFill()) {
-        const std::string rule(std::size_t(console::SCREEN_COLUMNS), char(entry->lineKind));
+        const std::string rule(std::size_t(ScreenColumns()), char(entry->lineKind));
         Put(line, rowHeadingsColumn(), rule.substr(0, std::size_t(headingWidth)), headings.shown);
         for (int p = firstColumn_; p <= lastColumn_ && sheet_.order.columnAt[std::size_t(p)] <= sheet_.columnCount; ++p)
             Put(line, slotColumn(p), rule.substr(0, std::size_t(slotWidth(p))), cells.shown);
@@ -275,7 +274,7 @@ void Grid::ComputeLastVariable() {
     lastVariable_ = firstVariable_ - 1;
     for (int v = firstVariable_, end = VARIABLE_LABEL_WIDTH; v <= model::MAX_VARIABLES; ++v) {
         end += variableWidth(v);
-        if (end > console::SCREEN_COLUMNS) break;
+        if (end > ScreenColumns()) break;
         lastVariable_ = v;
     }
 }
@@ -404,7 +403,7 @@ void Grid::DrawViewScreen() {
 void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     const auto& cells = tables_.attributesOf(Region::Cells);
     auto& image = console_.Image();
-    const int gridCells = (LAST_GRID_LINE + 1) * console::SCREEN_COLUMNS;
+    const int gridCells = (LastLine() + 1) * ScreenColumns();
     std::fill_n(image.characters.begin(), gridCells, std::uint8_t(' '));
     std::fill_n(image.attributes.begin(), gridCells, cells.shown);
     KeepVisible(cursorRow, cursorColumn);
@@ -417,7 +416,7 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     if (screen_ == Screen::Formulas) DrawFormulasScreen();
     if (screen_ == Screen::View) DrawViewScreen();
     if (variablesShown_) DrawVariables();
-    console_.RefreshRows(0, LAST_GRID_LINE);
+    console_.RefreshRows(0, LastLine());
     slotsKept_ = 0;
 }
 

@@ -15,7 +15,9 @@
 
 namespace design {
 
-inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;  // line 22: the message line follows
+// The last grid line of the 80x25 screen (line 22: the message line follows). Every room rule of the
+// sheet counts with it, whatever the window, so that a sheet fits the screen it was designed for.
+inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;
 using model::HEADINGS_LABEL_WIDTH;
 inline constexpr std::uint8_t BAR = 0xB0;  // the program's vertical line
 
@@ -67,6 +69,9 @@ public:
     // A shown column position's slot: its display width and the bar.
     int slotWidth(int position) const;
     int firstCellLine() const { return firstHeadingLine() + sheet_.headingLineCount + sheet_.columnGap; }
+    // The grid takes the whole window but its last two lines (the message and status lines).
+    int LastLine() const { return console_.GetScreenSize().rows - 3; }
+    int ScreenColumns() const { return console_.GetScreenSize().columns; }
     // Screen line of heading line k (1 is next to the values).
     int headingLine(int line) const { return firstHeadingLine() + sheet_.headingLineCount - line; }
     int settingsLines() const { return SettingsLinesOf(screen_); }

@@ -7,7 +7,7 @@ namespace design {
 void MessageLine::show(const std::string& message, bool error, bool beep) {
     standing_ = false;
     if (beep) forms_.Console().Beep();
-    forms_.CentreLine(error ? console::attr::ERROR : console::attr::FIELD, message, MESSAGE_LINE);
+    forms_.CentreLine(error ? console::attr::ERROR : console::attr::FIELD, message, line());
     shown_ = true;
     last_ = message;
     lastError_ = error;
@@ -25,7 +25,7 @@ void MessageLine::showStanding(const std::string& text) {
 }
 
 void MessageLine::clear() {
-    forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+    forms_.CentreLine(console::attr::FIELD, "", line());
     shown_ = false;
     standing_ = false;
     last_.clear();
@@ -35,12 +35,12 @@ void MessageLine::pleaseWait() {
     if (pleaseWaitShown_) return;
     pleaseWaitShown_ = true;
     // Not a message to put back after "Recalculating": the work it announces is then over.
-    forms_.CentreLine(console::attr::FIELD, message::text::PLEASE_WAIT, MESSAGE_LINE);
+    forms_.CentreLine(console::attr::FIELD, message::text::PLEASE_WAIT, line());
     shown_ = true;
     forms_.Console().UpdateScreen();
 }
 
-void MessageLine::showPrompt(const std::string& text) { forms_.CentreLine(console::attr::FIELD, text, MESSAGE_LINE); }
+void MessageLine::showPrompt(const std::string& text) { forms_.CentreLine(console::attr::FIELD, text, line()); }
 
 void MessageLine::showRecalculating() {
     const std::string before = last_;
@@ -53,10 +53,10 @@ void MessageLine::showRecalculating() {
 
 void MessageLine::restoreAfterRecalculating() {
     if (last_.empty()) {
-        forms_.CentreLine(console::attr::FIELD, "", MESSAGE_LINE);
+        forms_.CentreLine(console::attr::FIELD, "", line());
         shown_ = false;
     } else {
-        forms_.CentreLine(lastError_ ? console::attr::ERROR : console::attr::FIELD, last_, MESSAGE_LINE);
+        forms_.CentreLine(lastError_ ? console::attr::ERROR : console::attr::FIELD, last_, line());
     }
 }
 

@@ -8,8 +8,6 @@
 
 namespace design {
 
-inline constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
-
 class MessageLine {
 public:
     explicit MessageLine(shell::Forms& forms) : forms_(forms) {}
@@ -41,6 +39,9 @@ public:
     bool shown() const { return shown_; }
     bool standing() const { return standing_; }
     bool errorThisKey() const { return errorThisKey_; }
+
+    // The window's last line but one (line 23 of the 80x25 screen).
+    int line() const { return forms_.Console().GetScreenSize().rows - 2; }
 
 private:
     shell::Forms& forms_;

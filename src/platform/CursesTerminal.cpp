@@ -3,7 +3,11 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <term.h>
+// terminfo names its capabilities as macros; these two would stand for the fields of a size.
+#undef columns
+#undef lines
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -77,7 +81,8 @@ void RestoreTerminalOnSignals() {
         std::signal(signalNumber, RestoreAndDie);
 }
 
-CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType) : output_(output) {
+CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType, bool classic)
+    : output_(output), classic_(classic) {
     UseUtf8Locale();
     screen_ = newterm(terminalType, output, input);
     if (screen_ == nullptr) return;
@@ -102,8 +107,29 @@ CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* 
         askForStandardSize();
         showTooSmallNotice();
     } else {
+        followWindow();
         clearScreen();
     }
+}
+
+ScreenSize CursesTerminal::sizeForWindow() const {
+    if (classic_) return {};
+    return {std::clamp(COLS, SCREEN_COLUMNS, MAX_SCREEN_COLUMNS), std::clamp(LINES, SCREEN_ROWS, MAX_SCREEN_ROWS)};
+}
+
+// What the image held stays where it was, as far as it reaches; the program draws the rest when it
+// learns of the new size.
+bool CursesTerminal::followWindow() {
+    const ScreenSize size = sizeForWindow();
+    if (size == size_) return false;
+    std::vector<VideoCell> cells(std::size_t(size.columns * size.rows));
+    for (int row = 0; row < std::min(size.rows, size_.rows); ++row)
+        std::copy_n(cells_.begin() + row * size_.columns, std::min(size.columns, size_.columns),
+                    cells.begin() + row * size.columns);
+    cells_ = std::move(cells);
+    size_ = size;
+    writer_->resize(size);
+    return true;
 }
 
 std::string CursesTerminal::Capability(const char* name) {
@@ -284,19 +310,19 @@ bool CursesTerminal::quitWhileTooSmall() {
 void CursesTerminal::setMonochrome(bool monochrome) { writer_->setMonochrome(monochrome); }
 
 void CursesTerminal::putCell(int row, int column, VideoCell cell) {
-    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
-    cells_[row * SCREEN_COLUMNS + column] = cell;
+    if (row < 0 || row >= size_.rows || column < 0 || column >= size_.columns) return;
+    cells_[std::size_t(row * size_.columns + column)] = cell;
 }
 
 void CursesTerminal::putCells(int row, int column, std::span<const VideoCell> cells) {
-    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return;
-    const auto count = std::min(cells.size(), std::size_t(SCREEN_COLUMNS - column));
-    std::copy_n(cells.begin(), count, cells_.begin() + row * SCREEN_COLUMNS + column);
+    if (row < 0 || row >= size_.rows || column < 0 || column >= size_.columns) return;
+    const auto count = std::min(cells.size(), std::size_t(size_.columns - column));
+    std::copy_n(cells.begin(), count, cells_.begin() + row * size_.columns + column);
 }
 
 VideoCell CursesTerminal::cellAt(int row, int column) const {
-    if (row < 0 || row >= SCREEN_ROWS || column < 0 || column >= SCREEN_COLUMNS) return {};
-    return cells_[row * SCREEN_COLUMNS + column];
+    if (row < 0 || row >= size_.rows || column < 0 || column >= size_.columns) return {};
+    return cells_[std::size_t(row * size_.columns + column)];
 }
 
 void CursesTerminal::setCursor(int row, int column) {
@@ -310,7 +336,7 @@ void CursesTerminal::update() {
     if (screen_ == nullptr) return;
     if (tooSmall_) return;
     // Writing the bottom-right cell scrolls a window of exactly this size on some terminals.
-    writer_->setCornerScrolls(LINES == SCREEN_ROWS && COLS == SCREEN_COLUMNS && marginScrolls_);
+    writer_->setCornerScrolls(LINES == size_.rows && COLS == size_.columns && marginScrolls_);
     writer_->setWindowSize(LINES, COLS);
     writeOut(writer_->update(cells_, cursorRow_, cursorColumn_, cursorShape_));
 }
@@ -355,11 +381,15 @@ bool CursesTerminal::fetchKey(bool wait, KeyStroke& stroke, bool& ended) {
             tooSmall_ = !windowLargeEnough();
             if (tooSmall_) {
                 showTooSmallNotice();
-            } else {
-                clearScreen();
-                update();
+                return false;
             }
-            return false;
+            const bool resized = followWindow();
+            clearScreen();
+            update();
+            // A key that does nothing wakes the program, which then draws at the new size.
+            if (!resized) return false;
+            stroke = bios::UNKNOWN;
+            return true;
         }
         auto found = keyCodes_.find(int(character));
         stroke = found != keyCodes_.end() ? found->second : bios::UNKNOWN;

@@ -1,7 +1,7 @@
 #pragma once
 // The real terminal: ncursesw sets it up and turns its keys into BIOS keystrokes; the screen
-// writer shows the 80x25 image at the top-left of the window, code page 437 as Unicode,
-// attributes as colours.
+// writer shows the image at the top-left of the window, code page 437 as Unicode, attributes as
+// colours. The image is as large as the window (80x25 at least), or 80x25 on a classic screen.
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ScreenWriter.h"
 #include "platform/Terminal.h"
@@ -21,7 +22,7 @@ class CursesTerminal final : public Terminal {
 public:
     // Takes over the terminal on the given streams (standard input and output for real use);
     // terminalType names the terminfo entry, or nullptr for $TERM.
-    CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType = nullptr);
+    CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType = nullptr, bool classic = false);
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -30,6 +31,7 @@ public:
     bool ready() const { return screen_ != nullptr; }
 
     bool colourDisplay() const override { return colourDisplay_; }
+    ScreenSize size() const override { return size_; }
     void setMonochrome(bool monochrome) override;
     void putCell(int row, int column, VideoCell cell) override;
     void putCells(int row, int column, std::span<const VideoCell> cells) override;
@@ -52,6 +54,9 @@ private:
     void clearScreen();
     void writeOut(const std::string& bytes);
     bool windowLargeEnough() const;
+    // The image's size for the window as it is; false when that is the size it has.
+    bool followWindow();
+    ScreenSize sizeForWindow() const;
     void showTooSmallNotice(bool unsavedWork = false);
     void askForStandardSize();
     // Ctrl-C while the window is too small: true when it ends the keys.
@@ -68,7 +73,9 @@ private:
     bool sixteenColours_ = false;
     bool tooSmall_ = false;
     bool quit_ = false;  // Ctrl-C ended the keys while the window was too small
-    std::array<VideoCell, SCREEN_COLUMNS * SCREEN_ROWS> cells_{};
+    bool classic_ = false;
+    ScreenSize size_{};
+    std::vector<VideoCell> cells_ = std::vector<VideoCell>(std::size_t(SCREEN_COLUMNS * SCREEN_ROWS));
     std::unique_ptr<ScreenWriter> writer_;
     bool marginScrolls_ = false;  // writing the last column of the last row scrolls the window
     int cursorRow_ = 0;

@@ -570,6 +570,19 @@ std::vector<ScreenWriter::Deferral> ScreenWriter::Deferrals(const std::vector<st
     return deferrals;
 }
 
+void ScreenWriter::resize(ScreenSize size) {
+    columns_ = size.columns;
+    rows_ = size.rows;
+    const auto cells = std::size_t(columns_ * rows_);
+    shown_.assign(cells, VideoCell{});
+    known_.assign(cells, 0);
+    given_.assign(cells, VideoCell{});
+    wanted_.assign(cells, VideoCell{});
+    rowChanged_.assign(std::size_t(rows_), 0);
+    givenKnown_ = false;
+    forget();
+}
+
 std::string ScreenWriter::update(std::span<const VideoCell> cells, int cursorRow, int cursorColumn, CursorShape shape) {
     constexpr int MANY = 40;  // changed cells worth trying other orders for
     const int changed = takeImage(cells);

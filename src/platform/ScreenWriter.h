@@ -70,6 +70,8 @@ public:
     // other) with the cursor as given, and the writer's idea of the screen brought up to date.
     std::string update(std::span<const VideoCell> cells, int cursorRow, int cursorColumn, CursorShape shape);
     ScreenSize size() const { return {columns_, rows_}; }
+    // Images of another size from now on; nothing on the terminal is known.
+    void resize(ScreenSize size);
     // The terminal was cleared or written by someone else: nothing on it is known any more.
     void forget();
     // Attributes back to the terminal's own, before someone else writes to it.

@@ -343,7 +343,7 @@ void Forms::FormGoto(int column, int row) {
 void Forms::FormWrite(int attribute, std::string_view text) {
     auto& image = console_.Image();
     for (char c : text) {
-        if (formRow_ >= console::SCREEN_ROWS) return;
+        if (formRow_ >= image.rows) return;
         const int at = image.at(formRow_, formColumn_);
         image.characters[at] = static_cast<std::uint8_t>(c);
         image.attributes[at] = std::uint8_t(attribute);

@@ -103,7 +103,7 @@ TEST(StartFile, TheCommandLineAnswersHelpAndVersion) {
         std::string output;
     };
     const std::vector<Case> cases = {
-        {"--help", 0, "usage: tabupgm [FILE]"},
+        {"--help", 0, "usage: tabupgm [--classic] [FILE]"},
         {"--version", 0, "tabupgm "},
         {"a.tab b.tab", 2, ""},
         {"--bogus", 2, ""},

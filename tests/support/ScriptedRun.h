@@ -21,8 +21,8 @@ struct ScriptedRun {
     std::unique_ptr<platform::VirtualTerminal> terminal;
     std::unique_ptr<app::Program> program;
 
-    explicit ScriptedRun(bool colour = true, app::ProgramOptions options = {})
-        : terminal(std::make_unique<platform::VirtualTerminal>(colour)),
+    explicit ScriptedRun(bool colour = true, app::ProgramOptions options = {}, platform::ScreenSize size = {})
+        : terminal(std::make_unique<platform::VirtualTerminal>(colour, size)),
           program(std::make_unique<app::Program>(*terminal, AwayFromRealPrinters(std::move(options)))) {}
 
     // A test that prints reaches the machine's printers only through the devices it names itself:
@@ -47,7 +47,7 @@ struct ScriptedRun {
 
     // The screen as the user saw it when the script ran out.
     const platform::ScreenSnapshot& Screen() const { return terminal->screenWhenKeysRanOut(); }
-    // A row of it in code page 437, all 80 columns.
+    // A row of it in code page 437, all its columns (80 on the design's screen).
     std::string Row(int row) const { return Screen().rowText(row); }
     // A row without its trailing blanks.
     std::string Text(int row) const {
