@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Counts the bytes a program sends to an 80x25 xterm for each key typed.
+"""Counts the bytes a program sends to an 80x25 xterm (or one of --size COLUMNSxROWS) for each key typed.
 
-terminal-bytes.py [--term NAME] [--quiet SECONDS] [--terminate] KEY... -- COMMAND [ARG...]
+terminal-bytes.py [--term NAME] [--size COLUMNSxROWS] [--quiet SECONDS] [--terminate] KEY... -- COMMAND [ARG...]
 
 The program runs in a pseudo-terminal. Each KEY is typed once the program has fallen quiet (no
 output for a while), and the bytes it then sends until it is quiet again are that key's. A KEY is
@@ -47,9 +47,13 @@ def main():
     term = "xterm"
     quiet = QUIET
     terminate = False
-    while args[:1] in (["--term"], ["--quiet"], ["--terminate"]):
+    columns, rows = 80, 25
+    while args[:1] in (["--term"], ["--size"], ["--quiet"], ["--terminate"]):
         if args[0] == "--term":
             term, args = args[1], args[2:]
+        elif args[0] == "--size":
+            columns, rows = (int(n) for n in args[1].split("x"))
+            args = args[2:]
         elif args[0] == "--quiet":
             quiet, args = float(args[1]), args[2:]
         else:
@@ -60,9 +64,9 @@ def main():
     keys, command = args[:split], args[split + 1:]
     pid, fd = pty.fork()
     if pid == 0:
-        os.environ.update(TERM=term, LINES="25", COLUMNS="80")
+        os.environ.update(TERM=term, LINES=str(rows), COLUMNS=str(columns))
         os.execvp(command[0], command)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     read_until_quiet(fd, quiet)
     for key in keys:
         counted = not key.startswith("=")
