@@ -21,15 +21,14 @@ for size in 80x25 132x43 200x60; do
   keys=()
   for _ in $(seq "$PAGES"); do keys+=('\033[6~'); done
   total=$(python3 "$bytes" --size "$size" "${keys[@]}" -- "$bin/src/tabupgm" FULL.TAB | awk '{ sum += $1 } END { print sum }')
-  # The sheet's cells a page shows: its rows (the window's lines but the one heading line, the line
-  # after the grid and the message and status lines) times the 8-character columns beside the
-  # 10-character row headings.
+  # The sheet's cells a page shows: its rows (the window's lines but the one heading line and the
+  # message and status lines) times the 8-character columns beside the 10-character row headings.
   python3 - "$size" "$total" "$PAGES" <<'PY'
 import sys
 columns, rows = (int(n) for n in sys.argv[1].split("x"))
 total, pages = int(sys.argv[2]), int(sys.argv[3])
 per_page = total / pages
-sheet_cells = (rows - 4) * ((columns - 10) // 8)
+sheet_cells = (rows - 3) * ((columns - 10) // 8)
 print(f"{sys.argv[1]:<8} {per_page:12.0f} {sheet_cells:14d} {per_page / sheet_cells:16.2f} {per_page / (columns * rows):18.3f}")
 PY
 done
