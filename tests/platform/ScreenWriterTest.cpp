@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <span>
 
 #include "charset/CodePage437.h"
 #include "support/AnsiScreen.h"
@@ -79,11 +80,12 @@ AnsiCell Expected(VideoCell cell, int colours, bool monochrome) {
     return shown;
 }
 
-void ExpectScreen(const AnsiScreen& screen, const Cells& cells, int colours, bool monochrome, int round) {
+void ExpectScreen(const AnsiScreen& screen, std::span<const VideoCell> cells, int colours, bool monochrome, int round,
+                  platform::ScreenSize size = {}) {
     ASSERT_EQ(screen.problems(), std::vector<std::string>{}) << "round " << round;
-    for (int r = 0; r < SCREEN_ROWS; ++r)
-        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
-            AnsiCell wanted = Expected(cells[std::size_t(r * SCREEN_COLUMNS + c)], colours, monochrome);
+    for (int r = 0; r < size.rows; ++r)
+        for (int c = 0; c < size.columns; ++c) {
+            AnsiCell wanted = Expected(cells[std::size_t(r * size.columns + c)], colours, monochrome);
             AnsiCell shown = screen.at(r, c);
             if (wanted.foreground == -2) shown.foreground = -2;
             if (wanted.character == U' ') {  // a blank shows only its background
@@ -95,18 +97,18 @@ void ExpectScreen(const AnsiScreen& screen, const Cells& cells, int colours, boo
         }
 }
 
-// Rows 2 to 22 move up (down when negative) by some lines, as the grid does when it scrolls; the
-// rows that come in are new.
-void MoveRows(Cells& cells, int lines) {
-    Cells moved = cells;
-    for (int r = 2; r <= 22; ++r) {
+// Rows 2 to the third last move up (down when negative) by some lines, as the grid does when it
+// scrolls; the rows that come in are new.
+void MoveRows(std::span<VideoCell> cells, int lines, platform::ScreenSize size = {}) {
+    const std::vector<VideoCell> before(cells.begin(), cells.end());
+    const int last = size.rows - 3;
+    for (int r = 2; r <= last; ++r) {
         const int from = r + lines;
-        for (int c = 0; c < SCREEN_COLUMNS; ++c)
-            moved[std::size_t(r * SCREEN_COLUMNS + c)] =
-                from >= 2 && from <= 22 ? cells[std::size_t(from * SCREEN_COLUMNS + c)]
-                                        : VideoCell{std::uint8_t('0' + r % 10), std::uint8_t(0x30 + r % 16)};
+        for (int c = 0; c < size.columns; ++c)
+            cells[std::size_t(r * size.columns + c)] =
+                from >= 2 && from <= last ? before[std::size_t(from * size.columns + c)]
+                                          : VideoCell{std::uint8_t('0' + r % 10), std::uint8_t(0x30 + r % 16)};
     }
-    cells = moved;
 }
 
 struct Mode {
@@ -114,6 +116,7 @@ struct Mode {
     bool monochrome;
     // A plainer terminal: erased cells take its own colours, attributes end only all together.
     bool plain = false;
+    platform::ScreenSize size{};  // a window larger than 80x25 is written whole
 };
 
 class ScreenWriting : public testing::TestWithParam<Mode> {};
@@ -121,20 +124,21 @@ class ScreenWriting : public testing::TestWithParam<Mode> {};
 // Screens change at random, a few cells or most of them, in every colour, blinking or not, with
 // the characters of the whole code page; what the terminal then shows is the image every time.
 TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
-    const auto [colours, monochrome, plain] = GetParam();
+    const auto [colours, monochrome, plain, size] = GetParam();
     platform::TerminalControls controls = AnsiControls(colours);
     if (plain) {
         controls.eraseKeepsBackground = false;
         controls.boldOff = controls.blinkOff = controls.reverseOff = "";
     }
-    platform::ScreenWriter writer(controls);
+    platform::ScreenWriter writer(controls, size);
+    writer.setWindowSize(size.rows, size.columns);
     writer.setMonochrome(monochrome);
-    AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+    AnsiScreen screen(size.rows, size.columns);
     if (plain) screen.eraseToOwnColours();
     std::mt19937 random(7);
-    Cells cells{};
+    std::vector<VideoCell> cells(std::size_t(size.columns * size.rows));
     for (int round = 0; round < 60; ++round) {
-        const int changes = round % 5 == 0 ? 2000 : int(random() % 40);
+        const int changes = round % 5 == 0 ? size.columns * size.rows : int(random() % 40);
         // Attributes come from a few at a time, as on real screens, so runs of one look occur.
         const std::uint8_t attributes[4] = {std::uint8_t(random()), 0x1F, 0x10, std::uint8_t(random())};
         for (int k = 0; k < changes; ++k) {
@@ -150,15 +154,15 @@ TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
             for (std::size_t at = start; at < std::min(start + length, cells.size()); ++at)
                 cells[at] = {' ', attribute};
         }
-        if (round % 7 == 3) MoveRows(cells, int(random() % 9) - 4);
+        if (round % 7 == 3) MoveRows(cells, int(random() % 9) - 4, size);
         if (round == 30) {  // the terminal cleared behind the writer's back
             screen.feed("\033[H\033[2J");
             writer.forget();
         }
-        const int row = int(random() % SCREEN_ROWS);
-        const int column = int(random() % SCREEN_COLUMNS);
+        const int row = int(random() % std::uint32_t(size.rows));
+        const int column = int(random() % std::uint32_t(size.columns));
         screen.feed(writer.update(cells, row, column, {6, 7}));
-        ExpectScreen(screen, cells, colours, monochrome, round);
+        ExpectScreen(screen, cells, colours, monochrome, round, size);
         EXPECT_EQ(screen.row(), row);
         EXPECT_EQ(screen.column(), column);
     }
@@ -166,7 +170,8 @@ TEST_P(ScreenWriting, TheTerminalShowsExactlyTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScreenWriting,
                          testing::Values(Mode{16, false}, Mode{8, false}, Mode{16, true}, Mode{0, false},
-                                         Mode{16, false, true}, Mode{0, false, true}));
+                                         Mode{16, false, true}, Mode{0, false, true}, Mode{16, false, false, {132, 43}},
+                                         Mode{8, false, true, {200, 60}}));
 
 // A row of figures between separators in another colour on the same background: the background
 // is sent once, each colour change is the foreground alone, and the separators are not sent again
