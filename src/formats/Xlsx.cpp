@@ -192,8 +192,9 @@ std::array<std::string, model::MAX_VARIABLES + 1> XlsxVariableNames(const model:
     for (int v = 1; v <= model::MAX_VARIABLES; ++v) {
         const model::VariableEntry& variable = sheet.variables[std::size_t(v)];
         if (variable.name == model::EMPTY_TEXT || variable.value.isBlank() || variable.value.isError()) continue;
+        const std::string typed = sheet.memory().text.text(variable.name);
         std::string name;
-        for (const char c : model::Trim(sheet.memory().text.text(variable.name))) {
+        for (const char c : model::Trim(typed)) {
             const auto u = static_cast<unsigned char>(c);
             name += u < 0x80 && (std::isalnum(u) != 0 || c == '_' || c == '.') ? c : '_';
         }
