@@ -238,23 +238,27 @@ std::string ExchangeStart(Blocks& blocks, std::size_t count) {
     return std::string(block.begin(), block.begin() + std::ptrdiff_t(std::min(count, block.size())));
 }
 
-message::Code ReadTextBytes(Blocks& blocks, std::string& bytes) {
-    constexpr int BLOCKS = 8;
-    bytes.clear();
-    std::array<std::uint8_t, BLOCKS * BLOCK_BYTES> buffer{};
+message::Code ReadBlocks(Blocks& blocks, const std::function<bool(std::span<const std::uint8_t>)>& take) {
+    constexpr int BLOCKS = 64;
+    std::vector<std::uint8_t> buffer(std::size_t(BLOCKS) * BLOCK_BYTES);
     for (std::uint32_t first = 0;; first += BLOCKS) {
         const int whole = blocks.Read(buffer.data(), BLOCKS, first);
         const message::FileState state = blocks.state();
         if (whole == 0 && state != message::FileState::Ok && state != message::FileState::EndOfFile) return state;
         // A short last block comes zero-filled after the whole ones.
         const std::size_t filled = std::size_t(std::min(whole + 1, BLOCKS)) * BLOCK_BYTES;
-        const void* zero = std::memchr(buffer.data(), 0, filled);
-        const std::size_t kept =
-            zero != nullptr ? std::size_t(static_cast<const std::uint8_t*>(zero) - buffer.data()) : filled;
-        bytes.append(buffer.begin(), buffer.begin() + std::ptrdiff_t(kept));
-        if (whole < BLOCKS || kept != filled) break;
+        if (!take({buffer.data(), filled}) || whole < BLOCKS) break;
     }
     return {};
+}
+
+message::Code ReadTextBytes(Blocks& blocks, std::string& bytes) {
+    bytes.clear();
+    return ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
+        const auto zero = std::find(piece.begin(), piece.end(), std::uint8_t(0));
+        bytes.append(piece.begin(), zero);
+        return zero == piece.end();
+    });
 }
 
 message::Code ExchangeLines::read(Blocks& blocks) {

@@ -3,7 +3,10 @@
 // per row with its heading in the first grid column), the text file form, and placing what a file
 // holds into a new Working Copy.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +83,9 @@ std::string ExchangeStart(Blocks& blocks, std::size_t count);
 // A text file's bytes, up to its first zero byte or its end (the last block of the file layer
 // comes filled out with zeros); none, or the file layer's error.
 message::Code ReadTextBytes(Blocks& blocks, std::string& bytes);
+// Every block of a file in turn, several at a time, the last as far as the file goes and zeros
+// after that; `take` returns false to stop. None, or the file state of a read that failed.
+message::Code ReadBlocks(Blocks& blocks, const std::function<bool(std::span<const std::uint8_t>)>& take);
 
 // A value as the exchange files write it: formatValue with eight decimal places in a field of 25,
 // without blanks or asterisks ("" for blank and error values), done without the general

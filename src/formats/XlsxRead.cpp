@@ -328,20 +328,14 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
 }
 
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
-    constexpr int BLOCKS = 64;
     constexpr std::size_t LARGEST_FILE = std::size_t(256) << 20;
     std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> buffer(std::size_t(BLOCKS) * BLOCK_BYTES);
-    for (std::uint32_t first = 0;; first += BLOCKS) {
-        const int whole = blocks.Read(buffer.data(), BLOCKS, first);
-        const message::FileState state = blocks.state();
-        if (whole == 0 && state != message::FileState::Ok && state != message::FileState::EndOfFile) return state;
-        // A short last block comes after the whole ones, filled up with zeros.
-        const std::size_t filled = std::size_t(std::min(whole + 1, BLOCKS)) * BLOCK_BYTES;
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(filled));
-        if (bytes.size() > LARGEST_FILE) return message::Message::WorkbookTooLarge;
-        if (whole < BLOCKS) break;
-    }
+    const message::Code read = ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return bytes.size() <= LARGEST_FILE;
+    });
+    if (read) return read;
+    if (bytes.size() > LARGEST_FILE) return message::Message::WorkbookTooLarge;
     return ReadXlsx(bytes, sheet, LayoutChoice{}, leftOut);
 }
 

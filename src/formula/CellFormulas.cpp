@@ -1,9 +1,9 @@
 #include "formula/CellFormulas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "decimal/NumberFormat.h"
-#include "formula/Lines.h"
 
 namespace formula {
 namespace {
@@ -245,22 +245,13 @@ bool CellFormulas::lineValue(const Context& context, int slotAt, int position, T
 // The start value a line's formula gives a position before its first counting position; `found`
 // is false when it gives none (the cell then keeps what was typed).
 bool CellFormulas::startValue(Axis axis, int line, int position, Term& result, bool& found) {
-    found = false;
-    const model::TextRef record = FormulaOf(sheet_, axis, line);
-    bool made = false;
-    ForEachPart(heap_, record, [&](int part) {
-        const int code = part + layout::PART_EXPRESSION;
-        if (heap_.byte(record, code) != keyword::START) return true;
-        const int count = heap_.byte(record, code + 1);
-        const int index = count + position;  // position 0 takes the last value
-        if (index < 1 || index > count) return false;
-        found = true;
-        const model::TextRef evaluated = evaluator_.record_;
-        evaluator_.record_ = record;
-        made = fixedToken(evaluator_.slotPosition(code + 2, index - 1), result, nullptr);
-        evaluator_.record_ = evaluated;
-        return false;
-    });
+    model::TextRef record = model::EMPTY_TEXT;
+    const int at = evaluator_.startValueToken(axis, line, position, record);
+    found = at != 0;
+    if (!found) return false;
+    const model::TextRef evaluated = std::exchange(evaluator_.record_, record);
+    const bool made = fixedToken(at, result, nullptr);
+    evaluator_.record_ = evaluated;
     return made;
 }
 

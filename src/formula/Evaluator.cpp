@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "formula/Lines.h"
 
@@ -425,11 +426,7 @@ void Evaluator::applySign(int at, DecimalStack& stack) {
 
 bool Evaluator::isHeadingToken(int at) const { return heap_.byte(record_, at) == token::HEADING; }
 
-int Evaluator::slotPosition(int firstSlot, int slot) const {
-    int at = firstSlot;
-    for (int s = 0; s < slot; ++s) at += token::Size(heap_.byte(record_, at));
-    return at;
-}
+int Evaluator::slotPosition(int firstSlot, int slot) const { return SlotPosition(heap_, record_, firstSlot, slot); }
 
 Evaluator::Outcome Evaluator::evaluateKeyword(const Context& context, int& at, DecimalStack& stack) {
     const std::uint8_t code = heap_.byte(record_, at);
@@ -456,30 +453,38 @@ Evaluator::Outcome Evaluator::evaluateKeyword(const Context& context, int& at, D
     return outcome;
 }
 
-// The start value of a line's formula for a position before its first counting position. A
-// start value is a constant wherever it is fetched from.
-bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stack) {
-    const model::TextRef record = FormulaOf(sheet_, axis, line);
-    bool pushed = false;
+// Where in its record the "@Start" part of a line's formula holds the start value for a position
+// before the line's first counting position (position 0 takes the last value); 0 when it gives
+// that position none.
+int Evaluator::startValueToken(Axis axis, int line, int position, model::TextRef& record) const {
+    record = FormulaOf(sheet_, axis, line);
+    int at = 0;
     ForEachPart(heap_, record, [&](int part) {
         const int code = part + layout::PART_EXPRESSION;
         if (heap_.byte(record, code) != keyword::START) return true;
         const int count = heap_.byte(record, code + 1);
-        const int index = count + position;  // position 0 takes the last value
-        if (index < 1 || index > count) return false;
-        const model::TextRef evaluated = record_;
-        record_ = record;
-        const int at = slotPosition(code + 2, index - 1);
-        const std::uint8_t kind = heap_.byte(record, at);
-        if (kind == token::INTERSECTION || kind == token::NUMBER || kind == token::VARIABLE)
-            pushFixedToken(at, stack, false);
-        else
-            stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
-        record_ = evaluated;
-        pushed = true;
+        const int index = count + position;
+        if (index >= 1 && index <= count) at = SlotPosition(heap_, record, code + 2, index - 1);
         return false;
     });
-    return pushed;
+    return at;
+}
+
+// The start value of a line's formula for a position before its first counting position. A
+// start value is a constant wherever it is fetched from.
+bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stack) {
+    model::TextRef record = model::EMPTY_TEXT;
+    const int at = startValueToken(axis, line, position, record);
+    if (at == 0) return false;
+    const std::uint8_t kind = heap_.byte(record, at);
+    if (kind == token::INTERSECTION || kind == token::NUMBER || kind == token::VARIABLE) {
+        const model::TextRef evaluated = std::exchange(record_, record);
+        pushFixedToken(at, stack, false);
+        record_ = evaluated;
+    } else {
+        stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+    }
+    return true;
 }
 
 // The value of the heading in a slot at a position of the line.

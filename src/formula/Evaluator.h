@@ -91,6 +91,7 @@ private:
     void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format,
                     bool reference);
     Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
+    int startValueToken(Axis axis, int line, int position, model::TextRef& record) const;
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
     void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);

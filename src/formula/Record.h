@@ -182,6 +182,13 @@ void ForEachItem(const model::TextHeap& heap, model::TextRef record, Visit visit
     });
 }
 
+// Where a keyword's argument slot starts, the slots from `firstSlot` on being one token each.
+inline int SlotPosition(const model::TextHeap& heap, model::TextRef record, int firstSlot, int slot) {
+    int at = firstSlot;
+    for (int s = 0; s < slot; ++s) at += token::Size(heap.byte(record, at));
+    return at;
+}
+
 // Reading a record byte by byte through the text heap.
 class RecordView {
 public:

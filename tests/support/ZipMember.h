@@ -31,18 +31,24 @@ inline std::string ZipMember(const std::vector<std::uint8_t>& archive, const cha
     return text;
 }
 
-// An archive of the parts given (name, content), stored deflated.
-inline std::vector<std::uint8_t> ZipArchive(const std::vector<std::pair<std::string, std::string>>& parts) {
+// An archive of the parts given (name, content), deflated or stored as they are.
+inline std::vector<std::uint8_t> ZipArchive(const std::vector<std::pair<std::string, std::string>>& parts,
+                                            bool stored = false) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
     std::vector<std::uint8_t> bytes;
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (target == nullptr) return bytes;
     zip_source_keep(target);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    if (zip != nullptr) {
+    if (zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error)) {
         for (const auto& [name, content] : parts) {
             zip_source_t* part = zip_source_buffer(zip, content.data(), content.size(), 0);
-            if (part != nullptr && zip_file_add(zip, name.c_str(), part, ZIP_FL_OVERWRITE) < 0) zip_source_free(part);
+            if (part == nullptr) continue;
+            const zip_int64_t index = zip_file_add(zip, name.c_str(), part, ZIP_FL_OVERWRITE);
+            if (index < 0)
+                zip_source_free(part);
+            else if (stored)
+                zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
         }
         if (zip_close(zip) == 0 && zip_source_open(target) == 0) {
             std::uint8_t buffer[4096];
