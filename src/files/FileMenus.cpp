@@ -57,6 +57,14 @@ std::string CleanFileName(const std::string& name) {
 
 std::string DirectoryOf(const std::string& name) { return platform::DirectoryOf(name); }
 
+// A file that exists is got by the name it has, however long its extension ("book.xlsx"); any other
+// name is cleaned as typed names are.
+std::string NameToGet(const std::string& typed) {
+    platform::PathInfo info;
+    const bool exists = platform::Inspect(typed, info) == platform::FsError::None && info.exists && !info.directory;
+    return exists ? typed : CleanFileName(typed);
+}
+
 bool FileMenus::CountsAsNoName(const std::string& name) const {
     if (name.empty() || name.back() == '/' || HasWildcards(name)) return true;
     return files_.IsDirectory(name);
@@ -124,7 +132,7 @@ void FileMenus::Get() {
                                                      : GET_SYLK_PROMPT;
     std::string name = typed;
     if (CountsAsNoName(typed) && !PromptForName(prompt, typed, Need::ExistingFile, false, name)) return;
-    name = CleanFileName(name);
+    name = NameToGet(name);
     shell_.LastDirectoryOrFile = DirectoryOf(name);
     GetFile(kind, name);
     if (!shell_.EditAfterGet && kind == Kind::Spreadsheet) shell_.WorkingCopyName = originalName;
@@ -240,10 +248,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
 
 void FileMenus::GetAtStart(const std::string& typed) {
     const std::string originalName = shell_.WorkingCopyName;
-    // A file that exists is got by the name it has, however long its extension ("book.xlsx").
-    platform::PathInfo info;
-    const bool exists = platform::Inspect(typed, info) == platform::FsError::None && info.exists && !info.directory;
-    const std::string name = exists ? typed : CleanFileName(typed);
+    const std::string name = NameToGet(typed);
     shell_.LastDirectoryOrFile = DirectoryOf(name);
     FileRecord record;
     if (files_.OpenName(record, name, true) && record.Device == shell::device::FILE && record.FoundName.empty()) {

@@ -25,6 +25,7 @@ namespace cardinor = formats::cardinor;
 // What cleaning makes of a typed name: the blanks around it dropped, and an extension of more
 // than three characters cut to three.
 std::string CleanFileName(const std::string& name);
+std::string NameToGet(const std::string& typed);
 // The directory part of a name, up to and including its last "/".
 std::string DirectoryOf(const std::string& name);
 

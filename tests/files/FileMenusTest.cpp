@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <tuple>
 
 #include "decimal/NumberFormat.h"
@@ -188,6 +189,19 @@ TEST_F(MenuFixture, AnotherKindOfFileGotAsASpreadsheetIsReadAsItsKind) {
         EXPECT_EQ(Sheet().cellAt(1, 2), decimal::parseDecimal("2")) << c.name;
         EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy") << c.name;
     }
+}
+
+// A workbook is got by its own name, though its extension is longer than the three characters a
+// typed name keeps.
+TEST_F(MenuFixture, AWorkbookIsGotByItsOwnName) {
+    std::ifstream fixture(std::string(TABU_TEST_DATA_DIR) + "exchange/header.gnumeric.xlsx", std::ios::binary);
+    const std::string workbook{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(workbook.empty());
+    dir.write("fruit.xlsx", workbook);
+    Play("\"2\" Enter \"1\" Tab " + Quoted(dir / "fruit.xlsx") + " Enter");
+    EXPECT_EQ(Shown().find("P R O B L E M"), std::string::npos) << Shown();
+    EXPECT_EQ(Sheet().cellAt(1, 1), decimal::parseDecimal("2"));
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
 }
 
 TEST_F(MenuFixture, AWrongSelectionAsksAgain) {
