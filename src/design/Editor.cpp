@@ -152,6 +152,7 @@ void Editor::StopShowingView() {
     if (!StoreEntry()) return;  // while its positions still name the view's rows and columns
     formulas_.showView(0);
     if (!message_.standing()) message_.clear();
+    if (formulas_.recalculationOwedNow()) Recalculate(false);  // a comment may now cover cells
     MoveTo(Place::Cell, 1, 1);
 }
 
@@ -425,7 +426,7 @@ bool Editor::StoreEntry() {
     if (active_ != nullptr) active_->EntryStored();
     // Warnings of the recalculation that follows do not hold the cursor back.
     const bool stored = !message_.errorThisKey();
-    if (sheet_.autoRecalc) Recalculate(false);
+    if (formulas_.recalculatesAutomatically()) Recalculate(false);
     return stored;
 }
 
@@ -568,9 +569,11 @@ void Editor::ShowUnknownReference() {
 
 void Editor::ForcedRecalculation() {
     message_.clear();
-    const bool automatic = sheet_.holdAutoRecalc();  // storing must not recalculate a second time
-    const bool stored = StoreEntry();
-    sheet_.resumeAutoRecalc(automatic);
+    bool stored = false;
+    {
+        const formula::Formulas::AutoRecalcHold hold(formulas_);  // storing must not recalculate a second time
+        stored = StoreEntry();
+    }
     if (!stored && message_.errorThisKey()) return;
     Recalculate(true);
 }

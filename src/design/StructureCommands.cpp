@@ -219,7 +219,7 @@ std::string StructureCommands::Reuse() {
 
 void StructureCommands::FinishStructureChange(const formula::Formulas::StructureOutcome& outcome) {
     if (!outcome.changed) return;
-    if (sheet_.autoRecalc)
+    if (parts_.formulas.recalculatesAutomatically())
         host_.Recalculate();
     else if (outcome.unknownReference)
         parts_.message.error(message::text::UNKNOWN_REFERENCE);

@@ -10,7 +10,7 @@ using shell::PromptText;
 void TargetMode::Start() {
     host_.Activate(*this);
     active_ = true;
-    savedAutoRecalc_ = Sheet().holdAutoRecalc();  // the solver recalculates when it means to
+    autoRecalcHold_.emplace(parts_.formulas);
     parts_.message.showStanding(parts_.prompts[PromptText::TypeTargetValue]);
     step_ = Step::WaitingForTarget;
 }
@@ -19,7 +19,7 @@ void TargetMode::End() {
     if (!active_) return;
     parts_.message.clearStanding();
     active_ = false;
-    Sheet().resumeAutoRecalc(savedAutoRecalc_);
+    autoRecalcHold_.reset();
     host_.Deactivate(*this);
 }
 
@@ -85,14 +85,10 @@ std::string TargetMode::InputHere(formula::TargetInput& input) const {
 }
 
 void TargetMode::Solve() {
-    const bool automatic = savedAutoRecalc_;
     End();
-    Sheet().holdAutoRecalc();  // until solving is over
     formula::TargetInput input;
-    if (const std::string refusal = InputHere(input); !refusal.empty()) {
-        Sheet().resumeAutoRecalc(automatic);
-        return Error(refusal);
-    }
+    if (const std::string refusal = InputHere(input); !refusal.empty()) return Error(refusal);
+    const formula::Formulas::AutoRecalcHold hold(parts_.formulas);  // until solving is over
     if (input.variable != 0) solver_.giveVariableAFormat(targetRow_, targetColumn_, input.variable);
     parts_.message.show(message::text::TARGETTING, false, false);
     parts_.console.UpdateScreen();
@@ -102,7 +98,6 @@ void TargetMode::Solve() {
     const auto result = solver_.solve(targetRow_, targetColumn_, targetValue_, input, hooks);
     parts_.message.clear();
     parts_.console.FlushKeyboard();
-    Sheet().resumeAutoRecalc(automatic);
     using Result = formula::TargetSolver::Result;
     if (result == Result::Unrelated) Error(message::text::NOT_RELATED_TO_TARGET);
     if (result == Result::NoExactMatch) Error(message::text::NO_EXACT_MATCH);

@@ -1,6 +1,8 @@
 #pragma once
 // Target mode: Shift-F4 starts it, F10 takes the value typed into a computed cell as the target
 // and then solves for the value under the cursor; Esc, Shift-F4 again or a message ends it.
+#include <optional>
+
 #include "decimal/Decimal.h"
 #include "design/Mode.h"
 #include "formula/Target.h"
@@ -35,7 +37,8 @@ private:
     formula::TargetSolver solver_;
     bool active_ = false;
     Step step_ = Step::WaitingForTarget;
-    bool savedAutoRecalc_ = true;
+    // The solver recalculates when it means to: automatic recalculation is held while the mode runs.
+    std::optional<formula::Formulas::AutoRecalcHold> autoRecalcHold_;
     int targetRow_ = 0;
     int targetColumn_ = 0;
     decimal::Decimal targetValue_{};

@@ -131,6 +131,7 @@ void ViewMode::LeaveScreen() {
 void ViewMode::ShowView(int view) {
     LeaveScreen();
     parts_.formulas.showView(view);
+    if (parts_.formulas.recalculationOwedNow()) host_.Recalculate();  // a comment may now cover cells
     parts_.grid.SetFirstShownRow(1);
     host_.MoveTo(Place::Cell, 1, 1);
 }

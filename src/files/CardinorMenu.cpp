@@ -110,7 +110,6 @@ cardinor::ImportResult FileMenus::ReadForms(const cardinor::DataFile& file, cons
     };
     showCount(0);
     console_.FlushKeyboard();
-    const bool automatic = sheet_.holdAutoRecalc();
     const cardinor::ImportResult result =
         cardinor::AddForms(file, cardinor::SearchSpec(search), tabu, sheet_, months_, [&](int found) {
             showCount(found);
@@ -118,7 +117,6 @@ cardinor::ImportResult FileMenus::ReadForms(const cardinor::DataFile& file, cons
             console_.Beep();
             return false;
         });
-    sheet_.resumeAutoRecalc(automatic);
     return result;
 }
 

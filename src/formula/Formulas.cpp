@@ -94,7 +94,7 @@ StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view type
     model_.log.commitEntry();
     if (slot == model::EMPTY_TEXT && oldRecord != model::EMPTY_TEXT) compiler_.release(oldRecord);
     if (oldSource != source) model_.memory.text.release(oldSource);
-    if (slot != model::EMPTY_TEXT && !sheet_.autoRecalc) {
+    if (slot != model::EMPTY_TEXT && !recalculatesAutomatically()) {
         model::TextHeap& heap = model_.memory.text;
         const std::uint8_t formulaState = heap.byte(slot, layout::STATE);
         if (formulaState == state::UNKNOWN || formulaState == state::ERROR)
@@ -235,21 +235,21 @@ void Formulas::recalculate(bool forced, bool mayAnnounce) {
 namespace formula {
 
 bool Formulas::storeValue(const CursorPlace& place, int row, int column, const decimal::Decimal& value) {
-    // A list formula without argument may take a line that has just been added.
-    const int compiledBefore = levels_.compiledCount();
-    beginResolutionChange(place);
-    removeMarkedPairs();
-    if (!finishResolutionChange(false)) return false;
-    if (levels_.compiledCount() != compiledBefore) sheet_.changes.compiled = true;
-    // Formulas read a bare line differently (their cells there stay blank): a store that makes a
-    // line bare, or ends its being bare, may reach any cell.
-    const bool bareBefore = sheet_.rowIsBare(row) || sheet_.columnIsBare(column);
-    if (sheet_.writeCell(row, column, value)) sheet_.changes.layout = true;
-    if (bareBefore || sheet_.rowIsBare(row) || sheet_.columnIsBare(column)) sheet_.changes.everything = true;
-    sheet_.recalcNeeded = true;
-    sheet_.changes.addCell(row, column);
-    noteStored();
-    return true;
+    return edit(Counts::AsChange, [&] {
+        // A list formula without argument may take a line that has just been added.
+        const int compiledBefore = levels_.compiledCount();
+        beginResolutionChange(place);
+        removeMarkedPairs();
+        if (!finishResolutionChange(false)) return false;
+        if (levels_.compiledCount() != compiledBefore) sheet_.changes.compiled = true;
+        // Formulas read a bare line differently (their cells there stay blank): a store that makes a
+        // line bare, or ends its being bare, may reach any cell.
+        const bool bareBefore = sheet_.rowIsBare(row) || sheet_.columnIsBare(column);
+        if (sheet_.writeCell(row, column, value)) sheet_.changes.layout = true;
+        if (bareBefore || sheet_.rowIsBare(row) || sheet_.columnIsBare(column)) sheet_.changes.everything = true;
+        sheet_.changes.addCell(row, column);
+        return true;
+    });
 }
 
 bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_view typed) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formula/CompileLevels.h"
@@ -82,6 +83,24 @@ public:
     void fitFormulaStrips();
     // What was pending is no longer asked for: a structure change recalculated as its setting said.
     void dropPendingRecalculation() { sheet_.recalcNeeded = false; }
+
+    // Automatic recalculation held off for as long as a hold lives, while a job recalculates when
+    // it means to (solving for a target, the store of a forced recalculation). The sheet's own
+    // setting is left as the user set it, so a hold is never a change to save or undo.
+    class AutoRecalcHold {
+    public:
+        explicit AutoRecalcHold(Formulas& formulas) : formulas_(&formulas) { ++formulas_->autoRecalcHolds_; }
+        ~AutoRecalcHold() { --formulas_->autoRecalcHolds_; }
+        AutoRecalcHold(const AutoRecalcHold&) = delete;
+        AutoRecalcHold& operator=(const AutoRecalcHold&) = delete;
+
+    private:
+        Formulas* formulas_;
+    };
+    // Whether a store is followed by recalculation now: the sheet's setting, unless held.
+    bool recalculatesAutomatically() const { return sheet_.autoRecalc && autoRecalcHolds_ == 0; }
+    // Whether a change that is not a typed entry (a view shown) left a recalculation to make now.
+    bool recalculationOwedNow() const { return sheet_.recalcNeeded && recalculatesAutomatically(); }
 
     // A change to the sheet's structure: `step` moves rows, columns, variables or heading lines,
     // returning the message of a refusal found on the way ("" when it went ahead); then every
@@ -176,6 +195,23 @@ private:
 
     // A store went through: the sheet differs from what was saved.
     void noteStored() { sheet_.unsavedChanges = true; }
+    // How a change counts for saving: as a change to the sheet, or as a way of showing it that
+    // changes the sheet only when it blanks cells a comment comes to cover.
+    enum class Counts { AsChange, AsShowing };
+    // Runs one change (`change` answers whether it went through) with a report of its own, so
+    // that what it changed alone decides what follows: when it went through, the sheet counts as
+    // changed since it was saved and, where the report shows a value formulas read may differ,
+    // asks for recalculation. The report then joins what earlier changes reported.
+    template <typename Change>
+    bool edit(Counts counts, Change change) {
+        model::Changes earlier = std::exchange(sheet_.changes, {});
+        const bool done = change();
+        if (done) closeEdit(counts);
+        earlier.merge(sheet_.changes);
+        sheet_.changes = std::move(earlier);
+        return done;
+    }
+    void closeEdit(Counts counts);
     // Headings of lines first..last were stored, and the formulas around them compiled again.
     void headingStored(Axis axis, int first, int last);
 
@@ -186,6 +222,7 @@ private:
     CompileLevels levels_;
     Evaluator evaluator_;
     Recalculator recalculator_;
+    int autoRecalcHolds_ = 0;
 };
 
 }  // namespace formula

@@ -19,79 +19,95 @@ bool GrowToLine(model::Worksheet& sheet, Axis axis, int number) {
 
 }  // namespace
 
+void Formulas::closeEdit(Counts counts) {
+    const model::Changes& changed = sheet_.changes;
+    if (counts == Counts::AsChange || !changed.cells.empty()) noteStored();
+    if (changed.mayChangeComputedValues()) sheet_.recalcNeeded = true;
+}
+
 bool Formulas::storeFormat(Axis axis, int number, decimal::FormatCode format) {
-    if (!GrowToLine(sheet_, axis, number)) return false;
-    const bool row = axis == Axis::Row;
-    decimal::FormatCode& own =
-        row ? sheet_.rows[std::size_t(number)].format : sheet_.columns[std::size_t(number)].format;
-    if (PercentDiffers(own, format)) sheet_.recalcNeeded = true;
-    own = format;
-    if (row) {
-        for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
-        sheet_.changes.addRow(number);
-    } else {
-        sheet_.recomputeValueWidth(number);
-        sheet_.changes.addColumn(number);
-    }
-    sheet_.changes.layout = true;
-    noteStored();
-    return true;
+    return edit(Counts::AsChange, [&] {
+        if (!GrowToLine(sheet_, axis, number)) return false;
+        const bool row = axis == Axis::Row;
+        decimal::FormatCode& own =
+            row ? sheet_.rows[std::size_t(number)].format : sheet_.columns[std::size_t(number)].format;
+        if (PercentDiffers(own, format)) sheet_.changes.formulaInputs = true;
+        own = format;
+        if (row) {
+            for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
+            sheet_.changes.addRow(number);
+        } else {
+            sheet_.recomputeValueWidth(number);
+            sheet_.changes.addColumn(number);
+        }
+        sheet_.changes.layout = true;
+        return true;
+    });
 }
 
 void Formulas::storeGlobalFormat(decimal::FormatCode format) {
-    if (PercentDiffers(sheet_.globalFormat, format)) sheet_.recalcNeeded = true;
-    sheet_.globalFormat = format;
-    for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
-    sheet_.changes.settings = sheet_.changes.layout = true;
-    noteStored();
+    edit(Counts::AsChange, [&] {
+        if (PercentDiffers(sheet_.globalFormat, format)) sheet_.changes.formulaInputs = true;
+        sheet_.globalFormat = format;
+        for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
+        sheet_.changes.settings = sheet_.changes.layout = true;
+        return true;
+    });
 }
 
 void Formulas::storeMinimumWidth(int width) {
-    sheet_.minColumnWidth = width;
-    sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
-    sheet_.changes.settings = sheet_.changes.layout = true;
-    noteStored();
+    edit(Counts::AsChange, [&] {
+        sheet_.minColumnWidth = width;
+        sheet_.rebuildDisplayOrder(sheet_.currentView);  // comments may now cover other cells
+        sheet_.changes.settings = sheet_.changes.layout = true;
+        return true;
+    });
 }
 
 void Formulas::storeAutoRecalc(bool automatic) {
-    sheet_.autoRecalc = automatic;
-    sheet_.recalcNeeded = automatic;
-    sheet_.changes.settings = true;
-    noteStored();
+    edit(Counts::AsChange, [&] {
+        sheet_.autoRecalc = automatic;
+        // Turned on, it recalculates what manual recalculation left; turned off, nothing is owed.
+        if (!automatic) sheet_.recalcNeeded = false;
+        sheet_.changes.formulaInputs = automatic;
+        sheet_.changes.settings = true;
+        return true;
+    });
 }
 
 void Formulas::storeVariableValue(int variable, std::string_view typed) {
-    sheet_.growVariablesTo(variable);
-    model::VariableEntry& entry = sheet_.variables[std::size_t(variable)];
-    const decimal::TypedValue value = decimal::parseTypedValue(typed);
-    entry.value = value.value;
-    if (value.showsFormat) entry.format = value.format;
-    sheet_.recomputeVariableWidths(variable);
-    sheet_.recalcNeeded = true;
-    sheet_.changes.addVariable(variable);
-    noteStored();
+    edit(Counts::AsChange, [&] {
+        sheet_.growVariablesTo(variable);
+        model::VariableEntry& entry = sheet_.variables[std::size_t(variable)];
+        const decimal::TypedValue value = decimal::parseTypedValue(typed);
+        entry.value = value.value;
+        if (value.showsFormat) entry.format = value.format;
+        sheet_.recomputeVariableWidths(variable);
+        sheet_.changes.addVariable(variable);
+        return true;
+    });
 }
 
 bool Formulas::storeComment(int row, int column, std::string_view typed) {
-    if (!sheet_.replaceComment(row, column, model::Trim(typed))) return false;
-    sheet_.rebuildDisplayOrder(0);  // blanks the cells the comment now lies over
-    sheet_.recalcNeeded = true;     // and what is computed from them
-    sheet_.changes.comments = true;
-    noteStored();
-    return true;
+    return edit(Counts::AsChange, [&] {
+        if (!sheet_.replaceComment(row, column, model::Trim(typed))) return false;
+        sheet_.rebuildDisplayOrder(0);  // blanks the cells the comment now lies over
+        sheet_.changes.comments = true;
+        return true;
+    });
 }
 
 bool Formulas::storeViewMark(int view, Axis axis, int number, std::uint8_t mark) {
-    if (!GrowToLine(sheet_, axis, number)) return false;
-    const bool row = axis == Axis::Row;
-    model::ViewRecord& record = sheet_.views[std::size_t(view)];
-    if (row)
-        record.setRowMark(number, mark);
-    else
-        record.setColumnMark(number, mark);
-    sheet_.changes.views = true;
-    noteStored();
-    return true;
+    return edit(Counts::AsChange, [&] {
+        if (!GrowToLine(sheet_, axis, number)) return false;
+        model::ViewRecord& record = sheet_.views[std::size_t(view)];
+        if (axis == Axis::Row)
+            record.setRowMark(number, mark);
+        else
+            record.setColumnMark(number, mark);
+        sheet_.changes.views = true;
+        return true;
+    });
 }
 
 void Formulas::startViewDefinition() {
@@ -99,35 +115,45 @@ void Formulas::startViewDefinition() {
 }
 
 void Formulas::nameView(int view, std::string_view name) {
-    sheet_.views[std::size_t(view)].setName(name);
-    sheet_.changes.views = true;
+    edit(Counts::AsShowing, [&] {
+        sheet_.views[std::size_t(view)].setName(name);
+        sheet_.changes.views = true;
+        return true;
+    });
 }
 
 void Formulas::keepView(int view) {
     sheet_.lastView = view;
     if (view <= sheet_.viewCount) return;
     // A new view is a change to save even when it has no marks yet.
-    sheet_.viewCount = view;
-    sheet_.changes.views = true;
-    noteStored();
+    edit(Counts::AsChange, [&] {
+        sheet_.viewCount = view;
+        sheet_.changes.views = true;
+        return true;
+    });
 }
 
 void Formulas::removeView(int view) {
-    for (int v = view; v < sheet_.viewCount; ++v) sheet_.views[std::size_t(v)] = sheet_.views[std::size_t(v + 1)];
-    sheet_.views[std::size_t(sheet_.viewCount)] = model::ViewRecord{};
-    --sheet_.viewCount;
-    if (sheet_.lastView == view)
-        sheet_.lastView = 0;
-    else if (sheet_.lastView > view)
-        --sheet_.lastView;
-    sheet_.changes.views = true;
-    noteStored();
+    edit(Counts::AsChange, [&] {
+        for (int v = view; v < sheet_.viewCount; ++v) sheet_.views[std::size_t(v)] = sheet_.views[std::size_t(v + 1)];
+        sheet_.views[std::size_t(sheet_.viewCount)] = model::ViewRecord{};
+        --sheet_.viewCount;
+        if (sheet_.lastView == view)
+            sheet_.lastView = 0;
+        else if (sheet_.lastView > view)
+            --sheet_.lastView;
+        sheet_.changes.views = true;
+        return true;
+    });
 }
 
 void Formulas::showView(int view) {
-    sheet_.rebuildDisplayOrder(view);
-    if (view != 0) sheet_.lastView = view;
-    sheet_.changes.layout = true;
+    edit(Counts::AsShowing, [&] {
+        sheet_.rebuildDisplayOrder(view);  // blanks the cells a comment comes to lie over
+        if (view != 0) sheet_.lastView = view;
+        sheet_.changes.layout = true;
+        return true;
+    });
 }
 
 void Formulas::fitFormulaStrips() {

@@ -24,6 +24,9 @@ struct Changes {
     bool structure = false;        // rows, columns, variables or heading lines moved
     bool compiled = false;         // formulas compiled again: the calculation order is rebuilt
     bool layout = false;           // a width or strip the screens lay the sheet out by
+    // Formulas read what they read differently: a percent format set or taken off, automatic
+    // recalculation turned back on with a recalculation owed.
+    bool formulaInputs = false;
     // The change may reach any cell: whatever reads the report must look at the whole sheet.
     bool everything = false;
     // Beyond this many cells the report stops listing them and says `everything`.
@@ -31,7 +34,28 @@ struct Changes {
 
     bool empty() const {
         return cells.empty() && rows.empty() && columns.empty() && variables.empty() && !comments && !views &&
-               !settings && !structure && !compiled && !layout && !everything;
+               !settings && !structure && !compiled && !layout && !formulaInputs && !everything;
+    }
+    // Whether a value some formula reads may now differ, so that the sheet must be recalculated
+    // to show what a full recalculation would: a cell stored or blanked, a variable, a comment laid
+    // over cells, a format or setting that changes how values are read.
+    bool mayChangeComputedValues() const {
+        return everything || structure || !cells.empty() || !variables.empty() || comments || formulaInputs;
+    }
+    // What another report adds to this one.
+    void merge(const Changes& later) {
+        if (later.everything) return addEverything();
+        for (const CellPlace& cell : later.cells) addCell(cell.row, cell.column);
+        for (int row : later.rows) addRow(row);
+        for (int column : later.columns) addColumn(column);
+        for (int variable : later.variables) addVariable(variable);
+        comments = comments || later.comments;
+        views = views || later.views;
+        settings = settings || later.settings;
+        structure = structure || later.structure;
+        compiled = compiled || later.compiled;
+        layout = layout || later.layout;
+        formulaInputs = formulaInputs || later.formulaInputs;
     }
     void addCell(int row, int column) {
         if (cells.size() < MAX_CELLS)

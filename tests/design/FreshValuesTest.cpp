@@ -36,8 +36,8 @@ struct CommentOverFormulaInput : testing::Test, EditedSheet {
 };
 
 TEST_F(CommentOverFormulaInput, ANarrowerMinimumWidthBlanksTheCoveredCellAndWhatReadsIt) {
-    // Twelve characters cover two columns 7 wide and three columns 4 wide.
-    const auto [shown, afterF5] = ProfitThenAfterF5("F6 \"twelve chars\" Enter Shift-F2 Up Up Up Up \"4\" Right Esc");
+    // Twelve characters cover two columns 7 wide and three columns 5 wide.
+    const auto [shown, afterF5] = ProfitThenAfterF5("F6 \"twelve chars\" Enter Shift-F2 Up Up Up Up \"5\" Right Esc");
     EXPECT_TRUE(Cell(1, 3).isBlank()) << "the comment now covers Mar";
     EXPECT_EQ(afterF5, ";;;8;");
     EXPECT_EQ(shown, afterF5);
