@@ -95,7 +95,7 @@ void BM_InsertAndDeleteRowNearTheTop(benchmark::State& state) {
     BudgetSheet(model, formulas, 250);
     model::Worksheet& sheet = model.sheet;
     const auto operation = [&](const std::function<void()>& step) {
-        const auto outcome = formulas.changeStructure([&] {
+        const auto outcome = formulas.changeStructure([&](model::Worksheet&) {
             step();
             return std::string();
         });

@@ -16,10 +16,10 @@ void CalculatorMode::Start() {
     if (!WorksHere()) return Error(message::text::CALCULATOR_NOT_HERE);
     if (!host_.StoreEntry()) return;
     Cursor& cursor = parts_.cursor;
-    model::Worksheet& sheet = Sheet();
+    const model::Worksheet& sheet = Sheet();
     decimal::FormatCode format = 0;
     if (cursor.place == Place::Cell) {
-        if (!sheet.growTo(cursor.rowNumber(), cursor.columnNumber(), model::GrowPlace::CellArea))
+        if (!parts_.formulas.growTo(cursor.rowNumber(), cursor.columnNumber(), model::GrowPlace::CellArea))
             return Error(message::Text(message::Message::NotEnoughMemory));
         format = sheet.effectiveFormat(cursor.rowNumber(), cursor.columnNumber());
     } else {

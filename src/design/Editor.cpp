@@ -29,9 +29,9 @@ std::string CompileErrorText(const formula::CompileError& error, formula::Axis a
     return error.message + (axis == formula::Axis::Row ? "at R " : "at C ") + where;
 }
 
-Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
-               shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts,
-               model::UndoHistory& history)
+Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell,
+               const model::Model& model, shell::Help& help, formula::Formulas& formulas,
+               const shell::PromptTexts& prompts, model::UndoHistory& history)
     : forms_(forms), console_(forms.Console()), tables_(tables), shell_(shell), model_(model), sheet_(model.sheet),
       help_(help), formulas_(formulas), history_(history), grid_(console_, tables, model.sheet), cursor_(model.sheet),
       message_(forms), parts_{console_, tables, prompts, model, formulas, grid_, cursor_, edit_, message_},
@@ -84,8 +84,7 @@ message::Code Editor::Run() {
         message_.startKey();
         const ChangeSite site = SiteOf(key);
         const bool stay = Dispatch(key);
-        const bool shortage = !model_.memory.flags.allocationOk;
-        model_.memory.flags.allocationOk = true;
+        const bool shortage = formulas_.takeShortage();
         RecordChange(site, shortage);
         if (!stay) break;
     }
@@ -413,7 +412,7 @@ bool Editor::StoreEntry() {
                 if (mode->Store(kind_)) break;
             break;
     }
-    sheet_.trimEmpty();
+    formulas_.trimEmpty();
     if (!model_.memory.flags.allocationOk) {
         message_.error(message::Text(message::Message::NotEnoughMemory));
         return false;
@@ -431,7 +430,7 @@ bool Editor::StoreEntry() {
 }
 
 void Editor::StoreValue() {
-    if (!sheet_.growTo(cursor_.rowNumber(), cursor_.columnNumber(), model::GrowPlace::CellArea)) return;
+    if (!formulas_.growTo(cursor_.rowNumber(), cursor_.columnNumber(), model::GrowPlace::CellArea)) return;
     formulas_.storeValue(cursor_.formulaPlace(), cursor_.rowNumber(), cursor_.columnNumber(),
                          decimal::parseDecimal(edit_.text));
 }
@@ -440,13 +439,13 @@ void Editor::StoreComment() { formulas_.storeComment(cursor_.row, cursor_.column
 
 void Editor::StoreHeading() {
     if (cursor_.place == Place::RowHeading) {
-        if (sheet_.growTo(cursor_.row, 0, model::GrowPlace::RowSide))
+        if (formulas_.growTo(cursor_.row, 0, model::GrowPlace::RowSide))
             formulas_.storeRowHeading(cursor_.formulaPlace(), cursor_.row, edit_.text);
         return;
     }
     const bool group = kind_ == EntryKind::GroupHeading;
     const int lastColumn = group ? GroupLast() : cursor_.column;
-    if (!sheet_.growTo(0, lastColumn, model::GrowPlace::ColumnSide, group)) return;
+    if (!formulas_.growTo(0, lastColumn, model::GrowPlace::ColumnSide, group)) return;
     if (!group) return StoreColumnHeadings();
     const int first = GroupFirst();
     const int last = std::min(std::max(GroupLast(), first), sheet_.columnCount);
@@ -477,8 +476,8 @@ void Editor::StoreFormat() {
 
 void Editor::StoreFormula() {
     const bool onRow = cursor_.place == Place::RowStrip;
-    if (onRow ? !sheet_.growTo(cursor_.row, 0, model::GrowPlace::RowSide)
-              : !sheet_.growTo(0, cursor_.column, model::GrowPlace::ColumnSide))
+    if (onRow ? !formulas_.growTo(cursor_.row, 0, model::GrowPlace::RowSide)
+              : !formulas_.growTo(0, cursor_.column, model::GrowPlace::ColumnSide))
         return;
     const formula::Axis axis = onRow ? formula::Axis::Row : formula::Axis::Column;
     const int number = onRow ? cursor_.row : cursor_.column;
@@ -700,7 +699,7 @@ void Editor::UndoOrRedo(bool undo) {
         message_.show(std::string(message::text::UNDONE) + "typing", false, false);
         return;
     }
-    const std::optional<std::string> what = undo ? history_.undo(model_) : history_.redo(model_);
+    const std::optional<std::string> what = undo ? formulas_.undo(history_) : formulas_.redo(history_);
     if (!what) {
         // Only steps that changed nothing of the sheet may have moved.
         LoadEntry();

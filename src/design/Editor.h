@@ -34,7 +34,7 @@ inline constexpr int MAX_FORMULA = 230;  // what the edit line holds
 
 class Editor : private ModeHost {
 public:
-    Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, model::Model& model,
+    Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::ShellState& shell, const model::Model& model,
            shell::Help& help, formula::Formulas& formulas, const shell::PromptTexts& prompts,
            model::UndoHistory& history);
 
@@ -173,8 +173,8 @@ private:
     console::Console& console_;
     const shell::FixedTables& tables_;
     shell::ShellState& shell_;
-    model::Model& model_;
-    model::Worksheet& sheet_;
+    const model::Model& model_;
+    const model::Worksheet& sheet_;
     shell::Help& help_;
     formula::Formulas& formulas_;
     model::UndoHistory& history_;

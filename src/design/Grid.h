@@ -44,7 +44,7 @@ void ScrollRectangle(console::ScreenImage& image, ScrollDirection direction, int
 
 class Grid {
 public:
-    Grid(console::Console& console, const shell::FixedTables& tables, model::Worksheet& sheet)
+    Grid(console::Console& console, const shell::FixedTables& tables, const model::Worksheet& sheet)
         : console_(console), tables_(tables), sheet_(sheet) {}
 
     // Draws the whole grid with the cursor's row and column positions on the screen.
@@ -134,7 +134,7 @@ private:
 
     console::Console& console_;
     const shell::FixedTables& tables_;
-    model::Worksheet& sheet_;
+    const model::Worksheet& sheet_;
     int firstRow_ = 1;
     int firstColumn_ = 1;
     // While the grid is drawn its layout stands: where each slot from the first shown column

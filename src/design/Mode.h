@@ -92,7 +92,7 @@ struct EditorParts {
     console::Console& console;
     const shell::FixedTables& tables;
     const shell::PromptTexts& prompts;
-    model::Model& model;
+    const model::Model& model;  // read only: every change goes through `formulas`
     formula::Formulas& formulas;
     Grid& grid;
     Cursor& cursor;
@@ -137,7 +137,6 @@ public:
 
 protected:
     void Error(const std::string& text) { parts_.message.error(text); }
-    model::Worksheet& Sheet() { return parts_.model.sheet; }
     const model::Worksheet& Sheet() const { return parts_.model.sheet; }
 
     EditorParts& parts_;

@@ -122,32 +122,32 @@ std::string StructureCommands::Insert(Kind kind) {
 
 // An empty item of the kind, or (pasting) the one Reuse holds, goes in at the cursor.
 std::string StructureCommands::PutIn(Kind kind, bool paste) {
-    const auto outcome = parts_.formulas.changeStructure([&]() -> std::string {
+    const auto outcome = parts_.formulas.changeStructure([&](model::Worksheet& sheet) -> std::string {
         switch (kind) {
             case Kind::Row:
                 if (paste)
-                    sheet_.pasteRow(cursor_.row, reuse_.row);
+                    sheet.pasteRow(cursor_.row, reuse_.row);
                 else
-                    sheet_.insertRow(cursor_.row);
+                    sheet.insertRow(cursor_.row);
                 return "";
             case Kind::Variable:
                 if (paste)
-                    sheet_.pasteVariable(cursor_.variable, reuse_.variable);
+                    sheet.pasteVariable(cursor_.variable, reuse_.variable);
                 else
-                    sheet_.insertVariable(cursor_.variable);
+                    sheet.insertVariable(cursor_.variable);
                 return "";
             case Kind::HeadingLine:
                 if (paste)
-                    sheet_.pasteHeadingLine(cursor_.line, reuse_.line);
+                    sheet.pasteHeadingLine(cursor_.line, reuse_.line);
                 else
-                    sheet_.insertHeadingLine(cursor_.line);
+                    sheet.insertHeadingLine(cursor_.line);
                 return "";
             case Kind::Column:
                 if (paste)
-                    sheet_.pasteColumn(cursor_.column, reuse_.column);
+                    sheet.pasteColumn(cursor_.column, reuse_.column);
                 else
-                    sheet_.insertColumn(cursor_.column);
-                return sheet_.widestGroup() > model::MAX_GROUP_COLUMNS ? message::text::GROUP_OF_25_COLUMNS : "";
+                    sheet.insertColumn(cursor_.column);
+                return sheet.widestGroup() > model::MAX_GROUP_COLUMNS ? message::text::GROUP_OF_25_COLUMNS : "";
         }
         return "";
     });
@@ -167,12 +167,12 @@ std::string StructureCommands::Delete(Kind kind) {
     model::ReuseBuffer taken;
     taken.state = State::Item;
     taken.kind = kind;
-    const auto outcome = parts_.formulas.changeStructure([&]() -> std::string {
+    const auto outcome = parts_.formulas.changeStructure([&](model::Worksheet& sheet) -> std::string {
         switch (kind) {
-            case Kind::Row: taken.row = sheet_.deleteRow(cursor_.row); break;
-            case Kind::Column: taken.column = sheet_.deleteColumn(cursor_.column); break;
-            case Kind::Variable: taken.variable = sheet_.deleteVariable(cursor_.variable); break;
-            case Kind::HeadingLine: taken.line = sheet_.deleteHeadingLine(cursor_.line); break;
+            case Kind::Row: taken.row = sheet.deleteRow(cursor_.row); break;
+            case Kind::Column: taken.column = sheet.deleteColumn(cursor_.column); break;
+            case Kind::Variable: taken.variable = sheet.deleteVariable(cursor_.variable); break;
+            case Kind::HeadingLine: taken.line = sheet.deleteHeadingLine(cursor_.line); break;
         }
         return "";
     });
@@ -228,7 +228,7 @@ void StructureCommands::FinishStructureChange(const formula::Formulas::Structure
     if (outcome.firstErrorNumber != 0)
         parts_.message.error(CompileErrorText(outcome.firstError, outcome.firstErrorAxis, outcome.firstErrorNumber));
     parts_.formulas.dropPendingRecalculation();
-    sheet_.trimEmpty();
+    parts_.formulas.trimEmpty();
 }
 
 }  // namespace design

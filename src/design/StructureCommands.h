@@ -39,7 +39,7 @@ private:
     EditorParts& parts_;
     ModeHost& host_;
     Cursor& cursor_;
-    model::Worksheet& sheet_;
+    const model::Worksheet& sheet_;
     model::ReuseBuffer reuse_;
 };
 

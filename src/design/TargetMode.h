@@ -13,7 +13,7 @@ class TargetMode : public Mode {
 public:
     enum class Step { WaitingForTarget, WaitingForInput };
 
-    TargetMode(EditorParts& parts, ModeHost& host) : Mode(parts, host), solver_(parts.model, parts.formulas) {}
+    TargetMode(EditorParts& parts, ModeHost& host) : Mode(parts, host), solver_(parts.formulas) {}
 
     void Start();
     bool active() const { return active_; }

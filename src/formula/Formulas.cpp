@@ -173,11 +173,11 @@ void Formulas::dropCompiledFormulas() {
     }
 }
 
-Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::string()>& step) {
+Formulas::StructureOutcome Formulas::changeStructure(const std::function<std::string(model::Worksheet&)>& step) {
     StructureOutcome outcome;
     const model::Snapshot before(model_);
     dropCompiledFormulas();
-    outcome.message = step();
+    outcome.message = step(sheet_);
     if (outcome.message.empty() && model_.memory.flags.allocationOk) {
         compileAll(nullptr, [&outcome](const CompileError& error, Axis axis, int number) {
             if (error.kind == CompileError::Kind::UnknownReference) outcome.unknownReference = true;

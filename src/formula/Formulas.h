@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "formula/Recalculator.h"
 #include "message/Messages.h"
 #include "model/Model.h"
+#include "model/UndoHistory.h"
 
 namespace formula {
 
@@ -116,7 +118,27 @@ public:
         Axis firstErrorAxis = Axis::Row;
         int firstErrorNumber = 0;
     };
-    StructureOutcome changeStructure(const std::function<std::string()>& step);
+    // The step is handed the sheet to change: the one place outside this layer that writes it.
+    StructureOutcome changeStructure(const std::function<std::string(model::Worksheet& sheet)>& step);
+
+    // ----- the rest of an entry's road, and undo -----
+    // The sheet grown to hold an entry beyond it, from the side the cursor is on; false when
+    // memory ran out (what was added stays).
+    bool growTo(int row, int column, model::GrowPlace place, bool groupHeadingEntry = false) {
+        return sheet_.growTo(row, column, place, groupHeadingEntry);
+    }
+    // Rows and columns at the end that hold nothing go, after an entry was stored.
+    void trimEmpty() { sheet_.trimEmpty(); }
+    // Whether memory ran short during the key just dealt with; the next key starts with it ample.
+    bool takeShortage() { return !std::exchange(model_.memory.flags.allocationOk, true); }
+    // Puts back the state before the history's last step, or the one after it; what the step
+    // changed, or nothing when there was no step.
+    std::optional<std::string> undo(model::UndoHistory& history) { return history.undo(model_); }
+    std::optional<std::string> redo(model::UndoHistory& history) { return history.redo(model_); }
+
+    // The Working Copy as every layer above this one reads it.
+    const model::Model& model() const { return model_; }
+    const model::Worksheet& sheet() const { return sheet_; }
 
     // Compiles every formula from its text (after a spreadsheet was read), calling `progress`
     // with the running count and `report` with the first error of each formula. The memory flag
@@ -223,6 +245,8 @@ private:
     Evaluator evaluator_;
     Recalculator recalculator_;
     int autoRecalcHolds_ = 0;
+
+    friend class TargetSolver;  // it tries inputs in the sheet itself
 };
 
 }  // namespace formula

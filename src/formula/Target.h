@@ -37,6 +37,7 @@ public:
     };
 
     TargetSolver(model::Model& model, Formulas& formulas) : model_(model), sheet_(model.sheet), formulas_(formulas) {}
+    explicit TargetSolver(Formulas& formulas) : TargetSolver(formulas.model_, formulas) {}
 
     Result solve(int targetRow, int targetColumn, const decimal::Decimal& target, const TargetInput& input,
                  const Hooks& hooks);

@@ -138,7 +138,7 @@ TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
             const std::string faults = BookkeepingFaults(sheet);
             const std::string kept = Pairs(formulas, sheet);
             const bool unsaved = sheet.unsavedChanges;
-            formulas.changeStructure([] { return std::string(); });
+            formulas.changeStructure([](model::Worksheet&) { return std::string(); });
             sheet.unsavedChanges = unsaved;
             if (differences < 5 && (!faults.empty() || kept != Pairs(formulas, sheet))) {
                 ++differences;

@@ -209,7 +209,7 @@ TEST_F(SheetState, EachStructureCommandHappensWholeOrNotAtAll) {
         SCOPED_TRACE(name);
         EXPECT_GT(Sweep([&] {
                       return formulas
-                          .changeStructure([&] {
+                          .changeStructure([&](model::Worksheet&) {
                               step();
                               return std::string();
                           })
@@ -249,7 +249,7 @@ TEST(StructureShortage, LeavesTheSavedSheetByteForByteAsItWas) {
     for (; pasted < model::MAX_ROWS; ++pasted) {
         const std::vector<std::uint8_t> before = saved();
         const bool changed = small.formulas
-                                 .changeStructure([&] {
+                                 .changeStructure([&](model::Worksheet&) {
                                      small.sheet.pasteRow(1, row);
                                      return std::string();
                                  })
