@@ -246,23 +246,21 @@ void Worksheet::trimEmpty() {
 }
 
 void Worksheet::showWholeSheet() {
-    order = DisplayOrder{};
-    for (int p = 1; p <= MAX_ROWS; ++p)
-        order.rowAt[std::size_t(p)] = order.rowPosition[std::size_t(p)] = std::uint8_t(p);
-    for (int p = 1; p <= MAX_COLUMNS; ++p)
-        order.columnAt[std::size_t(p)] = order.columnPosition[std::size_t(p)] = std::uint8_t(p);
-    order.shownRows = rowCount;
-    order.shownColumns = columnCount;
+    order = displayOrderOf(0);
     currentView = 0;
 }
 
-void Worksheet::rebuildDisplayOrder(int view) {
+DisplayOrder Worksheet::displayOrderOf(int view) const {
+    DisplayOrder shown;
     if (view <= 0 || view > viewCount) {
-        showWholeSheet();
-        blankCoveredCells();
-        return;
+        for (int p = 1; p <= MAX_ROWS; ++p)
+            shown.rowAt[std::size_t(p)] = shown.rowPosition[std::size_t(p)] = std::uint8_t(p);
+        for (int p = 1; p <= MAX_COLUMNS; ++p)
+            shown.columnAt[std::size_t(p)] = shown.columnPosition[std::size_t(p)] = std::uint8_t(p);
+        shown.shownRows = rowCount;
+        shown.shownColumns = columnCount;
+        return shown;
     }
-    order = DisplayOrder{};
     const ViewRecord& record = views[std::size_t(view)];
     int lastRow = rowCount;
     int lastColumn = columnCount;
@@ -270,21 +268,26 @@ void Worksheet::rebuildDisplayOrder(int view) {
         lastRow = std::max(lastRow, commentRow(c));
         lastColumn = std::min(MAX_COLUMNS, std::max(lastColumn, commentColumn(c) + coveredColumns(c) - 1));
     }
-    const auto select = [](int last, auto markOf, auto& at, auto& position, int& shown) {
+    const auto select = [](int last, auto markOf, auto& at, auto& position, int& count) {
         const bool anyIncluded = AnyIncluded(last, markOf);
         for (int n = 1; n <= last; ++n) {
             if (!ShownByMark(markOf(n), anyIncluded)) continue;
-            ++shown;
-            at[std::size_t(shown)] = std::uint8_t(n);
-            position[std::size_t(n)] = std::uint8_t(shown);
+            ++count;
+            at[std::size_t(count)] = std::uint8_t(n);
+            position[std::size_t(n)] = std::uint8_t(count);
         }
     };
     select(
-        lastRow, [&](int r) { return record.rowMark(r); }, order.rowAt, order.rowPosition, order.shownRows);
+        lastRow, [&](int r) { return record.rowMark(r); }, shown.rowAt, shown.rowPosition, shown.shownRows);
     select(
-        lastColumn, [&](int c) { return record.columnMark(c); }, order.columnAt, order.columnPosition,
-        order.shownColumns);
-    currentView = view;
+        lastColumn, [&](int c) { return record.columnMark(c); }, shown.columnAt, shown.columnPosition,
+        shown.shownColumns);
+    return shown;
+}
+
+void Worksheet::rebuildDisplayOrder(int view) {
+    order = displayOrderOf(view);
+    currentView = view <= 0 || view > viewCount ? 0 : view;
     blankCoveredCells();
 }
 
@@ -300,19 +303,26 @@ bool Worksheet::viewKeepsRowAndColumn(const ViewRecord& view) const {
 }
 
 // A comment hides the values it overlays: the cells of the shown columns it covers are blank.
-void Worksheet::blankCoveredCells() {
+std::vector<CellPlace> Worksheet::coveredCells(const DisplayOrder& shown) const {
+    std::vector<CellPlace> covered;
     for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c)) {
         const int row = commentRow(c);
-        const int firstPosition = order.columnPosition[std::size_t(std::min(commentColumn(c), MAX_COLUMNS))];
+        const int firstPosition = shown.columnPosition[std::size_t(std::min(commentColumn(c), MAX_COLUMNS))];
         if (firstPosition == 0) continue;
-        const int covered = coveredColumns(c);
-        for (int p = firstPosition; p < firstPosition + covered && p <= order.shownColumns; ++p) {
-            const int column = order.columnAt[std::size_t(p)];
-            if (cellAt(row, column).isBlank()) continue;
-            // A formula may compute the cell again: the recalculation that follows must reach it.
-            setCell(row, column, decimal::BlankDecimal());
-            changes.addCell(row, column);
+        const int columns = coveredColumns(c);
+        for (int p = firstPosition; p < firstPosition + columns && p <= shown.shownColumns; ++p) {
+            const int column = shown.columnAt[std::size_t(p)];
+            if (!cellAt(row, column).isBlank()) covered.push_back({row, column});
         }
+    }
+    return covered;
+}
+
+void Worksheet::blankCoveredCells() {
+    for (const CellPlace& cell : coveredCells(order)) {
+        // A formula may compute the cell again: the recalculation that follows must reach it.
+        setCell(cell.row, cell.column, decimal::BlankDecimal());
+        changes.addCell(cell.row, cell.column);
     }
 }
 

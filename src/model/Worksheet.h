@@ -150,7 +150,13 @@ public:
     // Rows and columns up to the given numbers; false when memory ran out (what was added stays).
     bool growTo(int row, int column, GrowPlace place, bool groupHeadingEntry = false);
     void trimEmpty();
+    // Shows a view (0 or one not defined: the whole sheet); the cells a comment comes to lie
+    // over are blanked.
     void rebuildDisplayOrder(int view);
+    // The rows and columns a view shows, in its order, worked out without showing it.
+    DisplayOrder displayOrderOf(int view) const;
+    // The cells holding a value that a comment lies over when the sheet is shown in an order.
+    std::vector<CellPlace> coveredCells(const DisplayOrder& shown) const;
     // Whether a view would show at least one of the rows and one of the columns in use.
     bool viewKeepsRowAndColumn(const ViewRecord& view) const;
     // The outline level of a row: its heading's indent, or that of the nearest row with a heading.

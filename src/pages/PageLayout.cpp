@@ -38,11 +38,13 @@ std::string ControlCodeBytes(std::string_view text) {
     return bytes;
 }
 
-PageLayout::PageLayout(const model::Worksheet& sheet, const PageSettings& settings)
-    : sheet_(sheet), settings_(settings), values_(std::size_t(sheet.columnCount) + 1),
+PageLayout::PageLayout(const model::Worksheet& sheet, const PageSettings& settings, const model::DisplayOrder& order)
+    : sheet_(sheet), order_(order), settings_(settings), values_(std::size_t(sheet.columnCount) + 1),
       empty_(std::size_t(sheet.columnCount) + 1, true) {
+    for (int c = 1; c <= sheet.columnCount; ++c) values_[std::size_t(c)] = sheet.columnValues(c);
+    for (const model::CellPlace& cell : sheet.coveredCells(order_))
+        values_[std::size_t(cell.column)][std::size_t(cell.row - 1)] = decimal::BlankDecimal();
     for (int c = 1; c <= sheet.columnCount; ++c) {
-        values_[std::size_t(c)] = sheet.columnValues(c);
         const model::ColumnEntry& entry = sheet.columns[std::size_t(c)];
         bool empty = entry.formulaSource == model::EMPTY_TEXT;
         for (const model::HeadingLine& line : entry.lines)
@@ -128,14 +130,14 @@ int PageLayout::FixedLines() const {
 
 PageLayout::Refusal PageLayout::Check() const {
     int widest = 0;
-    for (int p = 1; p <= sheet_.order.shownColumns; ++p) widest = std::max(widest, ColumnWidth(p));
+    for (int p = 1; p <= order_.shownColumns; ++p) widest = std::max(widest, ColumnWidth(p));
     if (settings_.pageWidth > MAX_PAGE_WIDTH) return {message::Message::MaximumPageWidth, 10};
     if (settings_.pageWidth < StripWidth() + HeadingWidth() + widest + 4)
         return {message::Message::PageWidthTooNarrow, 10};
     const VariablesBlock& variables = variables_;
     if (variables.width > settings_.pageWidth) return {message::Message::PageWidthTooNarrow, 10};
     int tallest = 1;
-    for (int p = 1; p <= sheet_.order.shownRows; ++p) tallest = std::max(tallest, RowHeight(p));
+    for (int p = 1; p <= order_.shownRows; ++p) tallest = std::max(tallest, RowHeight(p));
     // The frame's fixed lines and the tallest row; with the formulas strip and the blank line
     // under the variables counted too, so that no page comes out longer than its length.
     const int needed = FixedLines() + tallest;
@@ -147,7 +149,7 @@ PageLayout::Refusal PageLayout::Check() const {
 
 std::vector<PageLayout::RowRange> PageLayout::RowRanges() const {
     std::vector<RowRange> ranges;
-    const int rows = sheet_.order.shownRows;
+    const int rows = order_.shownRows;
     if (settings_.linesPerPage <= 0) return {RowRange{1, rows}};
     for (int first = 1; first <= rows;) {
         ranges.push_back(NextRange(first));
@@ -158,7 +160,7 @@ std::vector<PageLayout::RowRange> PageLayout::RowRanges() const {
 }
 
 PageLayout::RowRange PageLayout::NextRange(int first) const {
-    const int rows = sheet_.order.shownRows;
+    const int rows = order_.shownRows;
     const int available = settings_.linesPerPage - FixedLines();
     RowRange range{first, first};
     int used = RowHeight(first);
@@ -193,7 +195,7 @@ PageLayout::RowRange PageLayout::NextRange(int first) const {
 
 std::vector<PageLayout::ColumnBlock> PageLayout::ColumnBlocks() const {
     std::vector<ColumnBlock> blocks;
-    const int columns = sheet_.order.shownColumns;
+    const int columns = order_.shownColumns;
     for (int first = 1; first <= columns;) {
         blocks.push_back({first, BlockEnd(first)});
         first = blocks.back().last + 1;
@@ -203,7 +205,7 @@ std::vector<PageLayout::ColumnBlock> PageLayout::ColumnBlocks() const {
 }
 
 int PageLayout::BlockEnd(int first) const {
-    const int columns = sheet_.order.shownColumns;
+    const int columns = order_.shownColumns;
     int used = StripWidth() + HeadingWidth() + 4 + ColumnWidth(first) + 1;
     int last = first;
     while (last < columns && used + ColumnWidth(last + 1) + 1 <= settings_.pageWidth) used += ColumnWidth(++last) + 1;
@@ -379,7 +381,7 @@ std::vector<std::string> PageLayout::RowLines(int position, const ColumnBlock& b
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c)) {
         if (sheet_.commentRow(c) != row) continue;
         const int columnPosition =
-            sheet_.order.columnPosition[std::size_t(std::min(sheet_.commentColumn(c), model::MAX_COLUMNS))];
+            order_.columnPosition[std::size_t(std::min(sheet_.commentColumn(c), model::MAX_COLUMNS))];
         if (columnPosition < block.first || columnPosition > block.last) continue;
         const std::string comment = sheet_.commentText(c);
         const std::size_t at = std::size_t(starts[std::size_t(columnPosition - block.first)]);

@@ -35,7 +35,12 @@ struct Page {
 
 class PageLayout {
 public:
-    PageLayout(const model::Worksheet& sheet, const PageSettings& settings);
+    // The sheet printed in an order of its own (a view), the sheet left as it is shown: the
+    // values a comment lies over in that order print blank, as the screen would show them.
+    PageLayout(const model::Worksheet& sheet, const PageSettings& settings, const model::DisplayOrder& order);
+    // In the order the screen shows now.
+    PageLayout(const model::Worksheet& sheet, const PageSettings& settings)
+        : PageLayout(sheet, settings, sheet.order) {}
 
     // Why the settings cannot print this sheet, with the number of the option's field; no
     // message when they can.
@@ -64,8 +69,8 @@ private:
         int width = 0;
     };
 
-    int Row(int position) const { return sheet_.order.rowAt[std::size_t(position)]; }
-    int Column(int position) const { return sheet_.order.columnAt[std::size_t(position)]; }
+    int Row(int position) const { return order_.rowAt[std::size_t(position)]; }
+    int Column(int position) const { return order_.columnAt[std::size_t(position)]; }
     int RowHeight(int position) const;
     int ColumnWidth(int position) const;  // its text; one blank follows it
     int HeadingWidth() const;
@@ -98,6 +103,7 @@ private:
     std::string FormulaPart(model::TextRef formula, int line, int width) const;
 
     const model::Worksheet& sheet_;
+    model::DisplayOrder order_;
     PageSettings settings_;
     // Each column's values and whether it is empty, read once: a page reads them many times.
     std::vector<std::vector<decimal::Decimal>> values_;

@@ -58,17 +58,14 @@ void Printing::Run() {
         }
         shell::FileRecord record;
         std::optional<PageLayout> layout;
-        const int shownView = sheet_.currentView;
         const PageLayout::Refusal refusal = Prepare(layout, record);
         if (refusal.message) {
-            sheet_.rebuildDisplayOrder(shownView);
             if (refusal.message == message::Code(message::FileState::Cancelled)) return;
             forms_.ShowMessage(refusal.message, shell::MESSAGE_ROW);
             field = refusal.field;
             continue;
         }
         Print(*layout, record);
-        sheet_.rebuildDisplayOrder(shownView);
         return;
     }
 }
@@ -118,7 +115,6 @@ PageLayout::Refusal Printing::Prepare(std::optional<PageLayout>& layout, shell::
         if (view > sheet_.viewCount) return {Message::ViewNotDefined, VIEW};
     }
     options_.viewToPrint = std::uint8_t(view);
-    sheet_.rebuildDisplayOrder(view);  // only the view's rows and columns, in its order
     settings.formulas = options_.printFormulas;
     settings.variables = options_.printVariables;
     settings.pageNumbers = options_.printPageNumbers;
@@ -126,7 +122,7 @@ PageLayout::Refusal Printing::Prepare(std::optional<PageLayout>& layout, shell::
     settings.pageWidth = options_.pageWidth;
     if (!files_.OpenName(record, options_.printTo)) return {message::Code(record.State), PRINT_TO};
     if (record.Device == shell::device::SCREEN) return {Message::CannotPrintToScreen, PRINT_TO};
-    layout.emplace(sheet_, settings);
+    layout.emplace(sheet_, settings, sheet_.displayOrderOf(view));  // only the view's rows and columns
     if (const PageLayout::Refusal refusal = layout->Check(); refusal.message) return refusal;
     if (record.Device != shell::device::FILE) {
         files_.DeviceReady(record);

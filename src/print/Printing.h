@@ -23,7 +23,7 @@ using pages::PrintOptions;
 class Printing {
 public:
     Printing(shell::Forms& forms, shell::Screens& screens, shell::FileIo& files, shell::ShellState& shell,
-             model::Worksheet& sheet, PrintOptions& options)
+             const model::Worksheet& sheet, PrintOptions& options)
         : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell), sheet_(sheet),
           options_(options) {}
 
@@ -46,7 +46,7 @@ private:
     shell::Screens& screens_;
     shell::FileIo& files_;
     shell::ShellState& shell_;
-    model::Worksheet& sheet_;
+    const model::Worksheet& sheet_;
     PrintOptions& options_;
 };
 

@@ -246,3 +246,31 @@ TEST(PageLayoutProperty, EveryLineFitsThePageAndEveryPageItsLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view printed is laid out in its own order, the sheet left as the screen shows it: a value a
+// comment comes to lie over in the view prints blank but stays in the sheet.
+TEST(ViewPrinted, BlanksWhatACommentCoversThereWithoutTouchingTheSheet) {
+    EditedSheet sheet;
+    sheet.Rows({"Sales"});
+    sheet.Columns({"Jan", "Feb", "Mar"});
+    sheet.Values(1, {"", "", "4242"});
+    ASSERT_TRUE(sheet.Sheet().addComment(1, 1, "twelve chars"));
+    model::ViewRecord& view = sheet.Sheet().views[1];
+    view.setName("NoFeb");
+    view.setColumnMark(2, model::MARK_EXCLUDED);
+    sheet.Sheet().viewCount = 1;
+    const auto printed = [&](const model::DisplayOrder& order) {
+        std::string text;
+        for (const pages::Page& page : pages::PageLayout(sheet.Sheet(), LayoutSheet::Settings(60), order).Pages())
+            for (const std::string& line : page.lines) text += line + "\n";
+        return text;
+    };
+    EXPECT_NE(printed(sheet.Sheet().displayOrderOf(0)).find("4,242"), std::string::npos);
+    EXPECT_EQ(printed(sheet.Sheet().displayOrderOf(1)).find("42"), std::string::npos) << "not even its end";
+    EXPECT_EQ(sheet.Cell(1, 3), decimal::parseDecimal("4242"));
+    EXPECT_EQ(sheet.Sheet().currentView, 0);
+}
+
+}  // namespace
