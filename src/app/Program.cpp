@@ -65,7 +65,7 @@ bool Program::StartUp() {
     ResetShellState();
     BuildFixedTables(tables_);
     shell_.ColumnGap = console_.ConfigItem(console::config_item::COLOUR_FLAG) == std::string(1, '\1') ? 1 : 0;
-    model_->sheet.setColumnGap(shell_.ColumnGap);
+    formulas_->setColumnGap(shell_.ColumnGap);
     return true;
 }
 
@@ -116,7 +116,7 @@ void Program::MainMenuLoop() {
                 if (ConfirmExit()) return;
                 break;
             case MenuChoice::Print:
-                print::Printing(forms_, screens_, files_, shell_, model_->sheet, printOptions_).Run();
+                print::Printing(forms_, screens_, files_, shell_, formulas_->sheet(), printOptions_).Run();
                 break;
             default: break;
         }
@@ -151,10 +151,10 @@ void Program::DesignEdit() {
     if (!shell_.SheetExists || shell_.NewWorkingCopy) editor_->ForgetHistoryOnEntry();
     shell_.NewWorkingCopy = false;
     if (!shell_.SheetExists) {
-        model_->sheet.newWorksheet();
+        formulas_->newWorksheet();
         editor_->ResetPosition();
     } else if (shell_.EditAfterGet) {
-        model_->sheet.rebuildDisplayOrder(0);
+        formulas_->showView(0);
         editor_->ResetPosition();
         if (!shell_.ValuesAdded) editor_->CompileAllOnEntry();
     }
@@ -163,7 +163,7 @@ void Program::DesignEdit() {
     if (editor_->Run() != message::Message::NotEnoughMemory) return;
     // Out of memory: the Working Copy is emptied and the run goes on.
     screens_.ShowProblem(message::Message::NotEnoughMemory);
-    model_->sheet.newWorksheet();
+    formulas_->newWorksheet();
     shell_.SheetExists = false;
     shell_.WorkingCopyName = WORKING_COPY;
     pages::resetPrintOptions(printOptions_);
@@ -190,7 +190,7 @@ void Program::ClearMenu() {
     console_.FlushKeyboard();
     if (choice == 1) {
         if (UnsavedChanges() && screens_.Warn(screen::WORKING_COPY_CLEARED) == key::ESC) return;
-        model_->sheet.newWorksheet();
+        formulas_->newWorksheet();
         editAfterClear_ = true;
         shell_.SheetExists = false;
         shell_.NewWorkingCopy = true;
@@ -199,7 +199,7 @@ void Program::ClearMenu() {
         return;
     }
     if (UnsavedChanges() && screens_.Warn(screen::VALUES_CLEARED) == key::ESC) return;
-    model_->sheet.clearValues();
+    formulas_->clearValues();
     shell_.MenuChange = "clear values";
     editAfterClear_ = true;
 }

@@ -136,6 +136,13 @@ public:
     std::optional<std::string> undo(model::UndoHistory& history) { return history.undo(model_); }
     std::optional<std::string> redo(model::UndoHistory& history) { return history.redo(model_); }
 
+    // An empty Working Copy: Clear, or the sheet emptied after a shortage.
+    void newWorksheet() { sheet_.newWorksheet(); }
+    // "Clear values only": every typed value goes, headings and formulas stay.
+    void clearValues() { sheet_.clearValues(); }
+    // A display without colour sets the columns one character apart.
+    void setColumnGap(int gap) { sheet_.setColumnGap(gap); }
+
     // The Working Copy as every layer above this one reads it.
     const model::Model& model() const { return model_; }
     const model::Worksheet& sheet() const { return sheet_; }

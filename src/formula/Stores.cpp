@@ -11,6 +11,19 @@ bool PercentDiffers(decimal::FormatCode before, decimal::FormatCode after) {
     return ((before ^ after) & decimal::FORMAT_PERCENT) != 0;
 }
 
+// Which cells of a line are shown, and so read, as percents: a row's or column's own format is
+// overruled where the crossing line has a format of its own, so the own formats alone do not say.
+std::vector<bool> PercentCells(const model::Worksheet& sheet, Axis axis, int number) {
+    const int count = axis == Axis::Row ? sheet.columnCount : sheet.rowCount;
+    std::vector<bool> percent(std::size_t(count) + 1);
+    for (int i = 1; i <= count; ++i) {
+        const decimal::FormatCode format =
+            axis == Axis::Row ? sheet.effectiveFormat(number, i) : sheet.effectiveFormat(i, number);
+        percent[std::size_t(i)] = (format & decimal::FORMAT_PERCENT) != 0;
+    }
+    return percent;
+}
+
 // The sheet grown to a row or column from its own side, as an entry beside the headings grows it.
 bool GrowToLine(model::Worksheet& sheet, Axis axis, int number) {
     return axis == Axis::Row ? sheet.growTo(number, 0, model::GrowPlace::RowSide)
@@ -31,8 +44,9 @@ bool Formulas::storeFormat(Axis axis, int number, decimal::FormatCode format) {
         const bool row = axis == Axis::Row;
         decimal::FormatCode& own =
             row ? sheet_.rows[std::size_t(number)].format : sheet_.columns[std::size_t(number)].format;
-        if (PercentDiffers(own, format)) sheet_.changes.formulaInputs = true;
+        const std::vector<bool> percentBefore = PercentCells(sheet_, axis, number);
         own = format;
+        if (PercentCells(sheet_, axis, number) != percentBefore) sheet_.changes.formulaInputs = true;
         if (row) {
             for (int c = 1; c <= sheet_.columnCount; ++c) sheet_.recomputeValueWidth(c);
             sheet_.changes.addRow(number);
