@@ -154,6 +154,11 @@ TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
             Sheet s;
             s.Build(std::uint64_t(n) * 7919u);
             s.formulas.recalculate(true, false);
+            // A sheet whose formulas go round in a circle computes anew at each full pass: there
+            // is no one state for a change to be compared with.
+            const std::string settled = s.Image();
+            s.formulas.recalculate(true, false);
+            if (s.Image() != settled) continue;
             s.sheet.changes = {};
             model::UndoHistory history;
             history.reset(s.model);
