@@ -229,6 +229,7 @@ void StructureCommands::FinishStructureChange(const formula::Formulas::Structure
         parts_.message.error(CompileErrorText(outcome.firstError, outcome.firstErrorAxis, outcome.firstErrorNumber));
     parts_.formulas.dropPendingRecalculation();
     parts_.formulas.trimEmpty();
+    if (parts_.formulas.recalculationOwedNow()) host_.Recalculate();  // a computed cell under a comment
 }
 
 }  // namespace design

@@ -906,13 +906,11 @@ message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet, co
     return result;
 }
 
+// Every row and column is saved whatever view is shown: the writer walks the tables, not the
+// display order, and leaves the sheet as it is.
 message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
-    model::Worksheet& sheet = parts.sheet;
-    const int shownView = sheet.currentView;
-    if (shownView != 0) sheet.rebuildDisplayOrder(0);  // every row and column is saved
     const message::Code result = SheetWriter(blocks, parts).run();
-    if (shownView != 0) sheet.rebuildDisplayOrder(shownView);
-    if (!result) sheet.markSaved();
+    if (!result) parts.sheet.markSaved();
     return result;
 }
 

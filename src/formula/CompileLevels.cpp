@@ -93,12 +93,16 @@ void CompileLevels::compileMarked(CompileMode mode) {
 }
 
 void CompileLevels::noteRecalcNeed() {
+    // A formula compiled again may compute otherwise, or not at all: one whose text no longer
+    // compiles still has cells that showed what it computed before.
+    const auto hasFormula = [](const auto& entry) {
+        return entry.formulaSource != model::EMPTY_TEXT || entry.formula != model::EMPTY_TEXT;
+    };
     bool marked = sheet_.formulasExist == 2;
     for (int r = 1; r <= sheet_.rowCount && !marked; ++r)
-        marked = sheet_.rows[std::size_t(r)].formula != model::EMPTY_TEXT && sheet_.rowCompileLevel[std::size_t(r)] > 0;
+        marked = hasFormula(sheet_.rows[std::size_t(r)]) && sheet_.rowCompileLevel[std::size_t(r)] > 0;
     for (int c = 1; c <= sheet_.columnCount && !marked; ++c)
-        marked = sheet_.columns[std::size_t(c)].formula != model::EMPTY_TEXT &&
-                 sheet_.columnCompileLevel[std::size_t(c)] > 0;
+        marked = hasFormula(sheet_.columns[std::size_t(c)]) && sheet_.columnCompileLevel[std::size_t(c)] > 0;
     if (marked) sheet_.recalcNeeded = true;
 }
 

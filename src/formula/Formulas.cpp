@@ -37,7 +37,7 @@ void Formulas::blankComputedCells(Axis axis, int number, std::vector<KeptCell>* 
     }
 }
 
-StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view typed, const CursorPlace& place) {
+StoreOutcome Formulas::putFormula(Axis axis, int number, std::string_view typed, const CursorPlace& place) {
     StoreOutcome outcome;
     const std::string text = TrimEnd(typed);
     sheet_.recalcNeeded = true;
@@ -252,7 +252,7 @@ bool Formulas::storeValue(const CursorPlace& place, int row, int column, const d
     });
 }
 
-bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_view typed) {
+bool Formulas::putRowHeading(const CursorPlace& place, int row, std::string_view typed) {
     model::RowEntry& entry = sheet_.rows[std::size_t(row)];
     const model::RowEntry before = entry;
     const int widest = sheet_.widestRowHeading;
@@ -299,8 +299,8 @@ bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_vi
     return false;
 }
 
-bool Formulas::storeColumnHeadings(const CursorPlace& place, int column,
-                                   const std::array<std::string, model::MAX_HEADING_LINES>& lines) {
+bool Formulas::putColumnHeadings(const CursorPlace& place, int column,
+                                 const std::array<std::string, model::MAX_HEADING_LINES>& lines) {
     model::ColumnEntry& entry = sheet_.columns[std::size_t(column)];
     const model::ColumnEntry before = entry;
     // The words a formula finds the column by: its lines from the top one down.
@@ -326,8 +326,8 @@ bool Formulas::storeColumnHeadings(const CursorPlace& place, int column,
     return false;
 }
 
-bool Formulas::storeGroupHeading(const CursorPlace& place, int line, int first, int last, std::string_view typed,
-                                 const std::function<bool(int, int, int)>& fits) {
+bool Formulas::putGroupHeading(const CursorPlace& place, int line, int first, int last, std::string_view typed,
+                               const std::function<bool(int, int, int)>& fits) {
     const HeadingLineKeep kept = keepHeadingLine(line);
     beginResolutionChange(place);
     levels_.markColumnHeadings(first, last, model::Trim(typed));
@@ -385,7 +385,7 @@ void Formulas::restoreHeadingLine(const HeadingLineKeep& kept) {
     sheet_.headingLineCount = kept.lineCount;
 }
 
-bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::string_view name) {
+bool Formulas::putVariableName(const CursorPlace& place, int variable, std::string_view name) {
     sheet_.growVariablesTo(variable);
     model::VariableEntry& v = sheet_.variables[std::size_t(variable)];
     beginResolutionChange(place);
@@ -428,6 +428,47 @@ Formulas::Calculation Formulas::calculate(std::string_view line, int column, boo
     scratch.formulaSource = model::EMPTY_TEXT;
     scratch.lineKind = lineKind;
     return calculation;
+}
+
+}  // namespace formula
+
+namespace formula {
+
+// The stores that formulas name run as one edit each; a heading or format can make a line bare or
+// end its being bare.
+
+StoreOutcome Formulas::storeFormula(Axis axis, int number, std::string_view typed, const CursorPlace& place) {
+    StoreOutcome outcome;
+    edit(Counts::AsChange, [&] {
+        outcome = putFormula(axis, number, typed, place);
+        return outcome.stored;
+    });
+    return outcome;
+}
+
+bool Formulas::storeRowHeading(const CursorPlace& place, int row, std::string_view typed) {
+    return editLines(Axis::Row, row, row, [&] { return putRowHeading(place, row, typed); });
+}
+
+bool Formulas::storeColumnHeadings(const CursorPlace& place, int column,
+                                   const std::array<std::string, model::MAX_HEADING_LINES>& lines) {
+    return editLines(Axis::Column, column, column, [&] { return putColumnHeadings(place, column, lines); });
+}
+
+bool Formulas::storeGroupHeading(const CursorPlace& place, int line, int first, int last, std::string_view typed,
+                                 const std::function<bool(int, int, int)>& fits) {
+    return editLines(Axis::Column, first, last, [&] { return putGroupHeading(place, line, first, last, typed, fits); });
+}
+
+bool Formulas::storeVariableName(const CursorPlace& place, int variable, std::string_view name) {
+    return edit(Counts::AsChange, [&] { return putVariableName(place, variable, name); });
+}
+
+std::vector<bool> Formulas::bareLines(Axis axis, int first, int last) const {
+    std::vector<bool> bare;
+    for (int n = first; n <= last; ++n)
+        bare.push_back(axis == Axis::Row ? sheet_.rowIsBare(n) : sheet_.columnIsBare(n));
+    return bare;
 }
 
 }  // namespace formula

@@ -124,11 +124,10 @@ public:
     // ----- the rest of an entry's road, and undo -----
     // The sheet grown to hold an entry beyond it, from the side the cursor is on; false when
     // memory ran out (what was added stays).
-    bool growTo(int row, int column, model::GrowPlace place, bool groupHeadingEntry = false) {
-        return sheet_.growTo(row, column, place, groupHeadingEntry);
-    }
-    // Rows and columns at the end that hold nothing go, after an entry was stored.
-    void trimEmpty() { sheet_.trimEmpty(); }
+    bool growTo(int row, int column, model::GrowPlace place, bool groupHeadingEntry = false);
+    // Rows and columns at the end that hold nothing go, after an entry was stored. Showing the
+    // sheet again blanks what a formula computed under a comment: recalculation is then owed.
+    void trimEmpty();
     // Whether memory ran short during the key just dealt with; the next key starts with it ample.
     bool takeShortage() { return !std::exchange(model_.memory.flags.allocationOk, true); }
     // Puts back the state before the history's last step, or the one after it; what the step
@@ -224,9 +223,10 @@ private:
 
     // A store went through: the sheet differs from what was saved.
     void noteStored() { sheet_.unsavedChanges = true; }
-    // How a change counts for saving: as a change to the sheet, or as a way of showing it that
-    // changes the sheet only when it blanks cells a comment comes to cover.
-    enum class Counts { AsChange, AsShowing };
+    // How a change counts for saving: as a change to the sheet; as a way of showing it that
+    // changes the sheet only when it blanks cells a comment comes to cover; or as upkeep after a
+    // change that counted already, never on its own.
+    enum class Counts { AsChange, AsShowing, AsUpkeep };
     // Runs one change (`change` answers whether it went through) with a report of its own, so
     // that what it changed alone decides what follows: when it went through, the sheet counts as
     // changed since it was saved and, where the report shows a value formulas read may differ,
@@ -241,6 +241,27 @@ private:
         return done;
     }
     void closeEdit(Counts counts);
+    // A change to the entries of lines first..last, run as `edit` runs it. Formulas read a bare
+    // line differently (its cells stay blank): a change that makes one of them bare, or ends its
+    // being bare, may reach any cell.
+    template <typename Change>
+    bool editLines(Axis axis, int first, int last, Change change) {
+        return edit(Counts::AsChange, [&] {
+            const std::vector<bool> bareBefore = bareLines(axis, first, last);
+            if (!change()) return false;
+            if (bareLines(axis, first, last) != bareBefore) sheet_.changes.everything = true;
+            return true;
+        });
+    }
+    std::vector<bool> bareLines(Axis axis, int first, int last) const;
+    // The bodies of the stores that formulas name.
+    StoreOutcome putFormula(Axis axis, int number, std::string_view typed, const CursorPlace& place);
+    bool putRowHeading(const CursorPlace& place, int row, std::string_view typed);
+    bool putColumnHeadings(const CursorPlace& place, int column,
+                           const std::array<std::string, model::MAX_HEADING_LINES>& lines);
+    bool putGroupHeading(const CursorPlace& place, int line, int first, int last, std::string_view typed,
+                         const std::function<bool(int first, int last, int textLength)>& fits);
+    bool putVariableName(const CursorPlace& place, int variable, std::string_view name);
     // Headings of lines first..last were stored, and the formulas around them compiled again.
     void headingStored(Axis axis, int first, int last);
 

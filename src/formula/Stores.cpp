@@ -34,12 +34,35 @@ bool GrowToLine(model::Worksheet& sheet, Axis axis, int number) {
 
 void Formulas::closeEdit(Counts counts) {
     const model::Changes& changed = sheet_.changes;
-    if (counts == Counts::AsChange || !changed.cells.empty()) noteStored();
+    switch (counts) {
+        case Counts::AsChange: noteStored(); break;
+        case Counts::AsShowing:
+            if (!changed.cells.empty()) noteStored();
+            break;
+        case Counts::AsUpkeep: break;
+    }
     if (changed.mayChangeComputedValues()) sheet_.recalcNeeded = true;
 }
 
+// Growing shows the sheet again, which blanks what a formula computed under a comment.
+bool Formulas::growTo(int row, int column, model::GrowPlace place, bool groupHeadingEntry) {
+    bool grown = false;
+    edit(Counts::AsUpkeep, [&] {
+        grown = sheet_.growTo(row, column, place, groupHeadingEntry);
+        return true;
+    });
+    return grown;
+}
+
+void Formulas::trimEmpty() {
+    edit(Counts::AsUpkeep, [&] {
+        sheet_.trimEmpty();
+        return true;
+    });
+}
+
 bool Formulas::storeFormat(Axis axis, int number, decimal::FormatCode format) {
-    return edit(Counts::AsChange, [&] {
+    return editLines(axis, number, number, [&] {
         if (!GrowToLine(sheet_, axis, number)) return false;
         const bool row = axis == Axis::Row;
         decimal::FormatCode& own =

@@ -38,9 +38,10 @@ struct Changes {
     }
     // Whether a value some formula reads may now differ, so that the sheet must be recalculated
     // to show what a full recalculation would: a cell stored or blanked, a variable, a comment laid
-    // over cells, a format or setting that changes how values are read.
+    // over cells, a format or setting that changes how values are read, formulas compiled again
+    // (the calculation order is then built anew, and the order decides what a cell reads).
     bool mayChangeComputedValues() const {
-        return everything || structure || !cells.empty() || !variables.empty() || comments || formulaInputs;
+        return everything || structure || compiled || !cells.empty() || !variables.empty() || comments || formulaInputs;
     }
     // What another report adds to this one.
     void merge(const Changes& later) {

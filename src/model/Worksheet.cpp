@@ -323,6 +323,8 @@ void Worksheet::blankCoveredCells() {
         // A formula may compute the cell again: the recalculation that follows must reach it.
         setCell(cell.row, cell.column, decimal::BlankDecimal());
         changes.addCell(cell.row, cell.column);
+        // Formulas read a bare line differently: a line left bare may change what any cell computes.
+        if (rowIsBare(cell.row) || columnIsBare(cell.column)) changes.everything = true;
     }
 }
 

@@ -2,7 +2,7 @@
 // and followed as Design/Edit follows it (recalculated when the change asked for it): the sheet
 // then holds what a full recalculation of the same state gives, cell by cell, formula state by
 // formula state, and in the file it saves; undoing the change gives back the earlier file byte
-// for byte, and redoing it the later one. TABU_STORE_SHEETS sets how many sheets (12 unless told).
+// for byte, and redoing it the later one. TABU_STORE_SHEETS sets how many sheets (40 unless told).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "model/ReuseBuffer.h"
 #include "model/Snapshot.h"
 #include "model/UndoHistory.h"
+#include "formula/Target.h"
 #include "pages/PrintOptions.h"
 #include "support/RandomSheet.h"
 
@@ -25,7 +26,7 @@ using formula::CursorPlace;
 
 int SheetsToTry() {
     const char* told = std::getenv("TABU_STORE_SHEETS");
-    return told != nullptr ? std::max(1, std::atoi(told)) : 12;
+    return told != nullptr ? std::max(1, std::atoi(told)) : 40;
 }
 
 struct Sheet : testsupport::RandomSheet {
@@ -47,6 +48,37 @@ struct Sheet : testsupport::RandomSheet {
         pages::PrintOptions options;
         EXPECT_FALSE(formats::WriteSpreadsheet(blocks, {sheet, options}));
         return blocks.bytes();
+    }
+    // The sheet's lines, formats and comments, for a failure's message.
+    std::string Described() const {
+        std::ostringstream out;
+        const model::TextHeap& heap = model.memory.text;
+        for (int r = 1; r <= sheet.rowCount; ++r) {
+            const model::RowEntry& row = sheet.rows[std::size_t(r)];
+            out << "R" << r << " '" << heap.text(row.heading) << "' " << heap.text(row.formulaSource) << " format "
+                << int(row.format) << '\n';
+        }
+        for (int c = 1; c <= sheet.columnCount; ++c) {
+            const model::ColumnEntry& column = sheet.columns[std::size_t(c)];
+            out << "C" << c << " '" << heap.text(column.lines[0].text) << "' " << heap.text(column.formulaSource)
+                << " format " << int(column.format) << '\n';
+        }
+        for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
+            out << "comment at R" << sheet.commentRow(c) << " C" << sheet.commentColumn(c) << '\n';
+        return out.str();
+    }
+    // The cells where two images differ.
+    std::string Differences(const std::string& one, const std::string& other) const {
+        std::istringstream a(one);
+        std::istringstream b(other);
+        std::string x;
+        std::string y;
+        std::ostringstream out;
+        for (int i = 0; a >> x && b >> y; ++i)
+            if (x != y && i < sheet.rowCount * sheet.columnCount)
+                out << "R" << i / sheet.columnCount + 1 << " C" << i % sheet.columnCount + 1 << ": " << x << " against "
+                    << y << '\n';
+        return out.str();
     }
     CursorPlace CellPlace(int row, int column) {
         CursorPlace place;
@@ -142,20 +174,79 @@ const StoreKind STORE_KINDS[] = {
              return std::string(sheet.pasteColumn(column, item) ? "" : "full");
          });
      }},
+    {"variable name",
+     [](Sheet& s) {
+         s.formulas.storeVariableName(CursorPlace{}, 1 + s.Pick(3), s.OneOf<std::string>({"Rate", "Cash", ""}));
+     }},
+    {"group heading",
+     [](Sheet& s) {
+         if (s.sheet.columnCount < 2) return;
+         CursorPlace place;
+         place.side = CursorPlace::Side::Columns;
+         place.column = 1;
+         s.formulas.storeGroupHeading(place, 1, 1, 2, "-- Half --", nullptr);
+     }},
+    {"heading line inserted",
+     [](Sheet& s) {
+         s.formulas.changeStructure([](model::Worksheet& sheet) {
+             if (sheet.headingLineCount >= model::MAX_HEADING_LINES) return std::string("full");
+             sheet.insertHeadingLine(1);
+             return std::string();
+         });
+     }},
+    {"variable deleted",
+     [](Sheet& s) {
+         s.formulas.changeStructure([](model::Worksheet& sheet) {
+             sheet.deleteVariable(1);
+             return std::string();
+         });
+     }},
+    {"column deleted",
+     [](Sheet& s) {
+         const int column = s.SomeColumn();
+         s.formulas.changeStructure([column](model::Worksheet& sheet) {
+             sheet.deleteColumn(column);
+             return std::string();
+         });
+     }},
+    {"target solved",
+     [](Sheet& s) {
+         // The first computed cell with a value, solved for by the first typed value of its row or
+         // column.
+         for (int r = 1; r <= s.sheet.rowCount; ++r)
+             for (int c = 1; c <= s.sheet.columnCount; ++c) {
+                 using Which = formula::Evaluator::Which;
+                 const decimal::Decimal value = s.sheet.cellAt(r, c);
+                 if (value.isBlank() || value.isError() || !s.formulas.evaluator().choose(r, c, Which::Both).exists())
+                     continue;
+                 for (int i = 1; i <= s.sheet.columnCount; ++i) {
+                     if (s.formulas.evaluator().choose(r, i, Which::Both).exists() || s.sheet.cellAt(r, i).isBlank())
+                         continue;
+                     formula::TargetSolver solver(s.formulas);
+                     const decimal::Decimal wanted = decimal::parseDecimal(value.isZero() ? "10" : "0");
+                     solver.solve(r, c, wanted, formula::TargetInput{r, i, 0},
+                                  {[] { return false; }, [] { return 0u; }});
+                     return;
+                 }
+             }
+     }},
     {"value added by a consolidation",
      [](Sheet& s) { s.sheet.addToCell(s.SomeRow(), s.SomeColumn(), decimal::parseDecimal(s.Number())); }},
 };
 
 TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
     const int sheets = SheetsToTry();
+    int recalculated = 0;
+    int left = 0;
     for (int n = 1; n <= sheets; ++n) {
         for (const StoreKind& kind : STORE_KINDS) {
             SCOPED_TRACE(std::string(kind.name) + " on sheet " + std::to_string(n));
             Sheet s;
             s.Build(std::uint64_t(n) * 7919u);
+            s.sheet.autoRecalc = true;  // the promise holds while recalculation is automatic
             s.formulas.recalculate(true, false);
-            // A sheet whose formulas go round in a circle computes anew at each full pass: there
-            // is no one state for a change to be compared with.
+            // A sheet whose formulas go round in a circle computes anew at each full pass: a
+            // change cannot leave it in the one state a full recalculation gives.
             const std::string settled = s.Image();
             s.formulas.recalculate(true, false);
             if (s.Image() != settled) continue;
@@ -164,27 +255,36 @@ TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
             history.reset(s.model);
             const std::vector<std::uint8_t> before = s.Saved();
 
+            // The change and its upkeep, as Design/Edit makes them...
             kind.store(s);
             s.model.memory.flags.allocationOk = true;
-            s.sheet.trimEmpty();
-            if (s.formulas.recalculationOwedNow()) s.formulas.recalculate(false, false);
+            s.formulas.trimEmpty();
+            const model::Snapshot stored(s.model);
+            // ...followed by the recalculation it asked for, when it asked...
+            const bool owed = s.formulas.recalculationOwedNow();
+            if (owed) s.formulas.recalculate(false, false);
+            (owed ? recalculated : left) += 1;
             const std::string followed = s.Image();
             const std::vector<std::uint8_t> after = s.Saved();
-            history.record(s.model, kind.name);
-
+            // ...gives what a full recalculation of the same state gives.
             const model::Snapshot kept(s.model);
+            stored.restore(s.model);
             s.formulas.recalculate(true, false);
-            ASSERT_EQ(followed, s.Image());
-            ASSERT_TRUE(after == s.Saved()) << "the file differs after a full recalculation";
+            ASSERT_EQ(followed, s.Image()) << s.Differences(followed, s.Image()) << s.Described();
+            ASSERT_TRUE(after == s.Saved()) << "the file differs from the one a full recalculation gives";
             kept.restore(s.model);
 
-            if (after == before) continue;  // the change changed nothing to undo
+            history.record(s.model, kind.name);
+            if (after == before) continue;  // nothing to undo
             ASSERT_TRUE(history.undo(s.model).has_value());
             ASSERT_TRUE(before == s.Saved()) << "undo does not give back the earlier sheet";
             ASSERT_TRUE(history.redo(s.model).has_value());
             ASSERT_TRUE(after == s.Saved()) << "redo does not give back the later sheet";
         }
     }
+    // Both roads are taken: changes that ask for recalculation and changes that need none.
+    EXPECT_GT(recalculated, 0);
+    EXPECT_GT(left, 0);
 }
 
 }  // namespace
