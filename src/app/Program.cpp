@@ -57,10 +57,11 @@ bool Program::StartUp() {
         return false;
     }
     model_ = std::make_unique<model::Model>(options_.poolSizes);
-    fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, model_->sheet, printOptions_,
-                                                    tables_.months);
     formulas_ = std::make_unique<formula::Formulas>(*model_);
-    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, *model_, help_, *formulas_, prompts_, history_);
+    fileMenus_ =
+        std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, *formulas_, printOptions_, tables_.months);
+    editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, formulas_->model(), help_, *formulas_, prompts_,
+                                               history_);
     decimalStack_.resetStack();
     ResetShellState();
     BuildFixedTables(tables_);

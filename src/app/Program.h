@@ -65,8 +65,11 @@ public:
     shell::Help& HelpPages() { return help_; }
     shell::Screens& ScreenCatalogue() { return screens_; }
     const shell::FixedTables& Tables() const { return tables_; }
-    // The Working Copy; null only after a start-up without enough memory.
-    model::Model* WorkingCopy() { return model_.get(); }
+    // The Working Copy as the program's parts read it; null only after a start-up without enough
+    // memory. Every change goes through the formula layer.
+    const model::Model* WorkingCopy() const { return model_.get(); }
+    // The same, writable, for tests that lay out a sheet before they type into it.
+    model::Model* WorkingCopyForTests() { return model_.get(); }
     pages::PrintOptions& PrintSettings() { return printOptions_; }
     design::Editor* DesignEditor() { return editor_.get(); }
     formula::Formulas* FormulaLayer() { return formulas_.get(); }

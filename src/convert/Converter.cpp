@@ -58,39 +58,39 @@ Converter::Converter() : model_(model::PoolSizes{}), formulas_(model_) {
 
 message::Code Converter::read(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
     problems_.clear();
-    model_.sheet.newWorksheet();
+    formulas_.newWorksheet();
     pages::resetPrintOptions(printOptions_);
-    if (const message::Code result = readKind(format, bytes, csv)) {
-        model_.sheet.newWorksheet();
+    const message::Code result =
+        formulas_.transferFile([&](model::Worksheet& sheet) { return readKind(format, bytes, csv, sheet); });
+    if (result) {
+        formulas_.newWorksheet();
         return result;
     }
     compileAndRecalculate();
-    if (!model_.memory.flags.allocationOk) {
-        model_.sheet.newWorksheet();
-        model_.memory.flags.allocationOk = true;
+    if (formulas_.takeShortage()) {
+        formulas_.newWorksheet();
         return message::Message::NotEnoughMemory;
     }
     return {};
 }
 
-message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes,
-                                  const formats::CsvOptions& csv) {
+message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv,
+                                  model::Worksheet& sheet) {
     if (format == Format::Csv)
-        return formats::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, model_.sheet, csv,
-                                &leftOut_);
+        return formats::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, sheet, csv, &leftOut_);
     formats::MemoryBlocks blocks(bytes);
     switch (format) {
         case Format::Spreadsheet:
             if (const message::Code check = formats::CheckSpreadsheetHeader(blocks)) return check;
-            return formats::ReadSpreadsheet(blocks, {model_.sheet, printOptions_});
+            return formats::ReadSpreadsheet(blocks, {sheet, printOptions_});
         case Format::Dif:
             if (!formats::IsDif(blocks)) return message::Message::NotDif;
-            return formats::ReadDif(blocks, model_.sheet, &leftOut_, &csv.layout);
+            return formats::ReadDif(blocks, sheet, &leftOut_, &csv.layout);
         case Format::Sylk:
             if (!formats::IsSylk(blocks)) return message::Message::NotSylk;
-            return formats::ReadSylk(blocks, model_.sheet, &leftOut_, &csv.layout);
+            return formats::ReadSylk(blocks, sheet, &leftOut_, &csv.layout);
         case Format::Csv: break;
-        case Format::Xlsx: return formats::ReadXlsx(bytes, model_.sheet, csv.layout, &leftOut_);
+        case Format::Xlsx: return formats::ReadXlsx(bytes, sheet, csv.layout, &leftOut_);
     }
     return {};
 }
@@ -98,7 +98,7 @@ message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>
 // As Design/Edit does on entry after a get: the display order of the whole sheet, every formula
 // compiled from its text, and a recalculation when the file asks for one.
 void Converter::compileAndRecalculate() {
-    model_.sheet.rebuildDisplayOrder(0);
+    formulas_.showView(0);
     const bool unknownMet = formulas_.settleAfterGet(
         nullptr,
         [this](const formula::CompileError& error, formula::Axis axis, int number) {
@@ -112,7 +112,7 @@ void Converter::compileAndRecalculate() {
 }
 
 std::string Converter::rowOrColumn(formula::Axis axis, int number) const {
-    const model::Worksheet& sheet = model_.sheet;
+    const model::Worksheet& sheet = formulas_.sheet();
     std::string heading;
     if (axis == formula::Axis::Row) {
         heading = sheet.memory().text.text(sheet.rows[std::size_t(number)].heading);
@@ -129,7 +129,7 @@ std::string Converter::rowOrColumn(formula::Axis axis, int number) const {
 message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv,
                                bool cellFormulas) {
     if (format == Format::Csv) {
-        const std::string text = formats::WriteCsv(model_.sheet, csv);
+        const std::string text = formats::WriteCsv(formulas_.sheet(), csv);
         bytes.assign(text.begin(), text.end());
         return {};
     }
@@ -137,9 +137,13 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
     formats::MemoryBlocks blocks;
     message::Code result;
     switch (format) {
-        case Format::Spreadsheet: result = formats::WriteSpreadsheet(blocks, {model_.sheet, printOptions_}); break;
-        case Format::Dif: result = formats::WriteDif(blocks, model_.sheet); break;
-        case Format::Sylk: result = formats::WriteSylk(blocks, model_.sheet); break;
+        case Format::Spreadsheet:
+            result = formulas_.transferFile([&](model::Worksheet& sheet) {
+                return formats::WriteSpreadsheet(blocks, {sheet, printOptions_});
+            });
+            break;
+        case Format::Dif: result = formats::WriteDif(blocks, formulas_.sheet()); break;
+        case Format::Sylk: result = formats::WriteSylk(blocks, formulas_.sheet()); break;
         case Format::Csv:
         case Format::Xlsx: break;
     }
@@ -149,12 +153,12 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
 
 message::Code Converter::writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas) {
     formulaCellsAsValues_ = 0;
-    if (!withFormulas) return formats::WriteXlsx(model_.sheet, bytes);
-    const auto names = formats::XlsxVariableNames(model_.sheet);
+    if (!withFormulas) return formats::WriteXlsx(formulas_.sheet(), bytes);
+    const auto names = formats::XlsxVariableNames(formulas_.sheet());
     formula::CellFormulas cellFormulas(model_, formulas_.evaluator(), {formats::XlsxCellName, [&names](int variable) {
                                                                            return names[std::size_t(variable)];
                                                                        }});
-    return formats::WriteXlsx(model_.sheet, bytes, [&](int row, int column, std::string& text) {
+    return formats::WriteXlsx(formulas_.sheet(), bytes, [&](int row, int column, std::string& text) {
         const formula::Translation translation = cellFormulas.translate(row, column, text);
         if (translation == formula::Translation::Value) ++formulaCellsAsValues_;
         return translation == formula::Translation::Formula;

@@ -54,11 +54,12 @@ public:
     // Of the last workbook written, the cells formulas compute that were written as values.
     int formulaCellsAsValues() const { return formulaCellsAsValues_; }
 
-    model::Worksheet& sheet() { return model_.sheet; }
+    const model::Worksheet& sheet() const { return formulas_.sheet(); }
     formula::Formulas& formulas() { return formulas_; }
 
 private:
-    message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv);
+    message::Code readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv,
+                           model::Worksheet& sheet);
     void compileAndRecalculate();
     std::string rowOrColumn(formula::Axis axis, int number) const;
     message::Code writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas);

@@ -110,13 +110,16 @@ cardinor::ImportResult FileMenus::ReadForms(const cardinor::DataFile& file, cons
     };
     showCount(0);
     console_.FlushKeyboard();
-    const cardinor::ImportResult result =
-        cardinor::AddForms(file, cardinor::SearchSpec(search), tabu, sheet_, months_, [&](int found) {
+    cardinor::ImportResult result;
+    formulas_.transferFile([&](model::Worksheet& sheet) {
+        result = cardinor::AddForms(file, cardinor::SearchSpec(search), tabu, sheet, months_, [&](int found) {
             showCount(found);
             if (!console_.KeyWaiting() || console_.ReadKey() != key::ESC) return true;
             console_.Beep();
             return false;
         });
+        return message::Code();
+    });
     return result;
 }
 

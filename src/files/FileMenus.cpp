@@ -166,24 +166,29 @@ std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks)
 
 // DIF, SYLK and CSV files are read into a cleared Working Copy.
 message::Code FileMenus::ReadKind(Kind kind, formats::Blocks& blocks) {
-    if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet_, printOptions_});
-    if (kind == Kind::Consolidation) {
-        return ConsolidateSpreadsheet(blocks, sheet_, [this](const std::string& text, int line) {
-            forms_.CentreLine(console::attr::WARNING, text, line);
-            console_.UpdateScreen();
-        });
-    }
-    sheet_.newWorksheet();
-    pages::resetPrintOptions(printOptions_);
-    leftOut_ = {};
-    if (kind == Kind::Csv) return ReadCsvFile(blocks, sheet_, &leftOut_);
-    if (kind == Kind::Xlsx) return ReadXlsxFile(blocks, sheet_, &leftOut_);
-    return kind == Kind::Dif ? ReadDif(blocks, sheet_, &leftOut_) : ReadSylk(blocks, sheet_, &leftOut_);
+    return formulas_.transferFile([&](model::Worksheet& sheet) -> message::Code {
+        if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet, printOptions_});
+        if (kind == Kind::Consolidation) {
+            return ConsolidateSpreadsheet(blocks, sheet, [this](const std::string& text, int line) {
+                forms_.CentreLine(console::attr::WARNING, text, line);
+                console_.UpdateScreen();
+            });
+        }
+        sheet.newWorksheet();
+        pages::resetPrintOptions(printOptions_);
+        leftOut_ = {};
+        if (kind == Kind::Csv) return ReadCsvFile(blocks, sheet, &leftOut_);
+        if (kind == Kind::Xlsx) return ReadXlsxFile(blocks, sheet, &leftOut_);
+        return kind == Kind::Dif ? ReadDif(blocks, sheet, &leftOut_) : ReadSylk(blocks, sheet, &leftOut_);
+    });
 }
 
 message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
     switch (kind) {
-        case Kind::Spreadsheet: return WriteSpreadsheet(blocks, {sheet_, printOptions_});
+        case Kind::Spreadsheet:
+            return formulas_.transferFile([&](model::Worksheet& sheet) {
+                return WriteSpreadsheet(blocks, {sheet, printOptions_});
+            });
         case Kind::Dif: return WriteDif(blocks, sheet_);
         case Kind::Sylk: return WriteSylk(blocks, sheet_);
         case Kind::Csv:

@@ -12,6 +12,7 @@
 #include "formats/CardinorSpecs.h"
 #include "formats/Exchange.h"
 #include "formats/SpreadsheetFile.h"
+#include "formula/Formulas.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
 #include "shell/Screens.h"
@@ -33,9 +34,9 @@ class FileMenus {
 public:
     // `months` are the month names a date's month is looked up by in the Cardinor import.
     FileMenus(shell::Forms& forms, shell::Screens& screens, shell::FileIo& files, shell::ShellState& shell,
-              model::Worksheet& sheet, pages::PrintOptions& printOptions, const std::array<std::string, 12>& months)
-        : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell), sheet_(sheet),
-          printOptions_(printOptions), months_(months) {}
+              formula::Formulas& formulas, pages::PrintOptions& printOptions, const std::array<std::string, 12>& months)
+        : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell),
+          formulas_(formulas), sheet_(formulas.sheet()), printOptions_(printOptions), months_(months) {}
 
     void Get();
     // The file named when the program was started: got as Get gets a spreadsheet, whatever kind
@@ -87,7 +88,10 @@ private:
     shell::Screens& screens_;
     shell::FileIo& files_;
     shell::ShellState& shell_;
-    model::Worksheet& sheet_;
+    // Files are read into the Working Copy, and saved from it, through the formula layer; the
+    // menus only read it.
+    formula::Formulas& formulas_;
+    const model::Worksheet& sheet_;
     pages::PrintOptions& printOptions_;
     const std::array<std::string, 12>& months_;
     std::string pendingSaveName_;

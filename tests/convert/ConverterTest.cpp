@@ -203,15 +203,18 @@ TEST_F(Converting, WorkbooksKeepTheFormulasComputing) {
         "Value,,,\r\nSpare,,,\r\nMixed,,,\r\n";
     ASSERT_EQ(converter.read(convert::Format::Csv, std::vector<std::uint8_t>(grid.begin(), grid.end()), csv),
               message::Code());
-    model::Worksheet& sheet = converter.sheet();
-    sheet.variableCount = 1;
-    sheet.variables[1].name = sheet.memory().text.store("Tax rate");
-    sheet.variables[1].value = decimal::parseDecimal("20");
-    sheet.variables[1].format = decimal::FORMAT_PERCENT;
-    sheet.rows[3].formulaSource = sheet.memory().text.store("(Sales - Costs) * (1 - Tax rate)");
-    sheet.rows[4].formulaSource = sheet.memory().text.store("@NPV of Profit at 10%");
-    sheet.rows[6].formulaSource = sheet.memory().text.store("(Spare + 5) * Sales + Costs");
-    sheet.columns[3].formulaSource = sheet.memory().text.store("@Total");
+    // The formulas go in as a file would bring them: as texts, compiled when the file is read.
+    converter.formulas().transferFile([](model::Worksheet& sheet) {
+        sheet.variableCount = 1;
+        sheet.variables[1].name = sheet.memory().text.store("Tax rate");
+        sheet.variables[1].value = decimal::parseDecimal("20");
+        sheet.variables[1].format = decimal::FORMAT_PERCENT;
+        sheet.rows[3].formulaSource = sheet.memory().text.store("(Sales - Costs) * (1 - Tax rate)");
+        sheet.rows[4].formulaSource = sheet.memory().text.store("@NPV of Profit at 10%");
+        sheet.rows[6].formulaSource = sheet.memory().text.store("(Spare + 5) * Sales + Costs");
+        sheet.columns[3].formulaSource = sheet.memory().text.store("@Total");
+        return message::Code();
+    });
     std::vector<std::uint8_t> bytes;
     ASSERT_EQ(converter.write(convert::Format::Spreadsheet, bytes, csv), message::Code());
     const std::string plan = dir.write("plan.tab", std::string(bytes.begin(), bytes.end()));
@@ -379,9 +382,11 @@ TEST_F(Converting, CheckReportsEveryWrongFormulaWithItsRowOrColumn) {
     const std::string grid = ",,,\r\n,,,\r\n,Jan,Feb,Total\r\nSales,1,2,\r\nCosts,1,1,\r\nProfit,,,\r\n";
     ASSERT_EQ(converter.read(convert::Format::Csv, std::vector<std::uint8_t>(grid.begin(), grid.end()), csv),
               message::Code());
-    model::Worksheet& sheet = converter.sheet();
-    sheet.rows[3].formulaSource = sheet.memory().text.store("Sales - Costs");
-    sheet.columns[3].formulaSource = sheet.memory().text.store("Jan + Fbe");
+    converter.formulas().transferFile([](model::Worksheet& sheet) {
+        sheet.rows[3].formulaSource = sheet.memory().text.store("Sales - Costs");
+        sheet.columns[3].formulaSource = sheet.memory().text.store("Jan + Fbe");
+        return message::Code();
+    });
     std::vector<std::uint8_t> bytes;
     ASSERT_EQ(converter.write(convert::Format::Spreadsheet, bytes, csv), message::Code());
     const std::string wrong = dir.write("wrong.tab", std::string(bytes.begin(), bytes.end()));

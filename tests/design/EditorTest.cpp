@@ -15,7 +15,7 @@ struct DesignEdit : testing::Test {
     ScriptedRun run;
     // Enters Design/Edit from the main menu, then types the script.
     void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
-    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+    model::Worksheet& Sheet() { return run.program->WorkingCopyForTests()->sheet; }
     testing_support::StatusFields Status() { return testing_support::StatusOf(run.Row(24)); }
 };
 
@@ -152,7 +152,7 @@ TEST_F(DesignEdit, ViewsNeedASpreadsheet) {
 TEST_F(DesignEdit, LeavingWithChangesMakesTheSheetExistAndExitWarns) {
     run.Play("\"1\" Enter \"5\" Esc \"9\" Enter");
     EXPECT_TRUE(run.program->Shell().SheetExists);
-    EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
+    EXPECT_TRUE(run.program->WorkingCopyForTests()->sheet.unsavedChanges);
     EXPECT_NE(run.Row(9).find("About to exit program"), std::string::npos);
 }
 
@@ -238,7 +238,7 @@ TEST_F(VariablesArea, ShiftF9ShowsTheAreaAboveTheGrid) {
 TEST_F(VariablesArea, ThreeVariablesWithNamesAndValues) {
     Play("Shift-F9 \"Rate\" Down \"7.5%\" Up Tab \"Years\" Down \"30\" Up Tab \"Price\" Down \"$1,250\" Up");
     EXPECT_EQ(Sheet().variableCount, 3);
-    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().variables[1].name), "Rate");
+    EXPECT_EQ(run.program->WorkingCopyForTests()->memory.text.text(Sheet().variables[1].name), "Rate");
     EXPECT_EQ(Sheet().variables[1].value, parseDecimal("7.5"));
     EXPECT_EQ(Sheet().variables[1].format, 0x41);
     EXPECT_EQ(Sheet().variables[3].format, 0xA0);
@@ -295,7 +295,7 @@ TEST_F(FormulasScreen, ShowsTheRecalculationSettingAndTheStrips) {
 
 TEST_F(FormulasScreen, ARowFormulaIsKeptAsTyped) {
     Play("F9 Left Left \"Sales - Costs\" Down");
-    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().rows[1].formulaSource), "Sales - Costs");
+    EXPECT_EQ(run.program->WorkingCopyForTests()->memory.text.text(Sheet().rows[1].formulaSource), "Sales - Costs");
     EXPECT_EQ(Shown(run.Row(4), 0, 13), "Sales - Costs");
     EXPECT_EQ(Sheet().stripWidths[0], 14);  // the strip grew to the formula
 }
@@ -313,7 +313,7 @@ TEST_F(FormulasScreen, ALongFormulaMakesItsRowTaller) {
 
 TEST_F(FormulasScreen, AColumnFormulaWidensItsColumn) {
     Play("Up \"Jan\" F9 Up \"@Total Sales\" Down");
-    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(Sheet().columns[1].formulaSource), "@Total Sales");
+    EXPECT_EQ(run.program->WorkingCopyForTests()->memory.text.text(Sheet().columns[1].formulaSource), "@Total Sales");
     EXPECT_EQ(Sheet().columns[1].formulaWidth, 13);
     EXPECT_EQ(Shown(run.Row(2), 18, 14), "@Total Sales │");
 }
@@ -350,7 +350,7 @@ struct EntryLimits : DesignEdit {};
 TEST_F(EntryLimits, AFillRowRefusesTypingInItsFormulaStrip) {
     Play("Left \"----\" Down F9 Ctrl-Home Left Left \"1\"");
     EXPECT_EQ(run.Text(23), std::string(22, ' ') + "Change dashes in row headings region");
-    EXPECT_EQ(run.program->WorkingCopy()->sheet.rows[1].formulaSource, model::EMPTY_TEXT);
+    EXPECT_EQ(run.program->WorkingCopyForTests()->sheet.rows[1].formulaSource, model::EMPTY_TEXT);
 }
 
 TEST_F(EntryLimits, ACommentInTheLastColumnEndsAtItsEdge) {
@@ -396,7 +396,7 @@ namespace {
 struct MonochromeDesignEdit : testing::Test {
     ScriptedRun run{false};
     void Play(const std::string& script) { run.Play("\"1\" Enter " + script); }
-    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+    model::Worksheet& Sheet() { return run.program->WorkingCopyForTests()->sheet; }
 };
 
 TEST_F(MonochromeDesignEdit, EverySlotHoldsItsValueAndOneBlankMore) {

@@ -20,7 +20,7 @@ struct GridFixture : testing::Test {
     explicit GridFixture(bool colour = true) : run(colour) {}
     void SetUp() override {
         ASSERT_TRUE(run.program->StartUp());
-        sheet = &run.program->WorkingCopy()->sheet;
+        sheet = &run.program->WorkingCopyForTests()->sheet;
         sheet->columnGap = run.program->Shell().ColumnGap;
         sheet->newWorksheet();
         grid = std::make_unique<design::Grid>(run.program->Console(), run.program->Tables(), *sheet);

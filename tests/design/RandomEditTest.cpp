@@ -133,7 +133,7 @@ TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
             }
             if (seen.cursorRow != fresh.cursorRow || seen.cursorColumn != fresh.cursorColumn) ++differences;
             // The lists kept up entry by entry against those of compiling every formula afresh.
-            model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
+            model::Worksheet& sheet = run.program->WorkingCopyForTests()->sheet;
             formula::Formulas& formulas = *run.program->FormulaLayer();
             const std::string faults = BookkeepingFaults(sheet);
             const std::string kept = Pairs(formulas, sheet);

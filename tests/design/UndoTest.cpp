@@ -20,7 +20,7 @@ constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
 
 // The Working Copy as Save would write it, leaving the sheet as it was.
 std::string Saved(app::Program& program) {
-    model::Worksheet& sheet = program.WorkingCopy()->sheet;
+    model::Worksheet& sheet = program.WorkingCopyForTests()->sheet;
     const bool unsaved = sheet.unsavedChanges;
     formats::MemoryBlocks blocks;
     EXPECT_EQ(formats::WriteSpreadsheet(blocks, {sheet, program.PrintSettings()}), message::Code());
@@ -188,7 +188,7 @@ TEST_F(Undoing, AChangeRefusedForWantOfMemoryIsNotAStep) {
     // Once the formula is typed, the next allocation fails: the formula is refused and rolled
     // back, so Ctrl-Z takes back the value before it.
     afterPart = [this](std::size_t part) {
-        if (part == 2) Program().WorkingCopy()->memory.flags.failAllocation = 1;
+        if (part == 2) Program().WorkingCopyForTests()->memory.flags.failAllocation = 1;
     };
     Play({"", "F6 \"5\" Enter", "F9 Left Left \"Sales * 2\"", "Down", "Ctrl-Z", "Ctrl-Y"});
     ASSERT_EQ(files.size(), 6U);

@@ -92,7 +92,7 @@ TEST(Consolidation, AFileThatIsNotASpreadsheetChangesNothing) {
 std::pair<decimal::Decimal, decimal::Decimal> ConsolidateFromTheMenu(const std::string& answer, std::string& name) {
     testing_support::ScriptedRun run;
     EXPECT_TRUE(run.program->StartUp());
-    model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
+    model::Worksheet& sheet = run.program->WorkingCopyForTests()->sheet;
     Sheet file({"Sales"}, {"Jan"});
     file.Set(1, 1, "5");
     const formats::MemoryBlocks saved = file.Saved();
@@ -106,7 +106,7 @@ std::pair<decimal::Decimal, decimal::Decimal> ConsolidateFromTheMenu(const std::
     sheet.storeRowHeading(2, "Double");
     sheet.storeColumnHeadings(1, {"Jan", "", ""});
     sheet.writeCell(1, 1, parseDecimal("10"));
-    sheet.rows[2].formulaSource = run.program->WorkingCopy()->memory.text.store("Sales * 2");
+    sheet.rows[2].formulaSource = run.program->WorkingCopyForTests()->memory.text.store("Sales * 2");
     run.program->Shell().SheetExists = true;
     run.program->Shell().EditAfterGet = true;  // into Design/Edit first, to compile the formula
     run.terminal->pushKeys(testing_support::Keys("Esc \"2\" Enter \"2\" Tab \"" + path + "\" Enter " + answer));

@@ -27,13 +27,13 @@ struct MenuFixture : testing::Test {
     testing_support::ScriptedRun run;
 
     void SetUp() override { ASSERT_TRUE(run.program->StartUp()); }
-    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+    model::Worksheet& Sheet() { return run.program->WorkingCopyForTests()->sheet; }
     void Fill() {
         Sheet().growTo(2, 2, model::GrowPlace::CellArea);
         Sheet().storeRowHeading(2, "Sales");
         Sheet().setCell(2, 2, decimal::parseDecimal("42"));
         run.program->Shell().SheetExists = true;
-        run.program->WorkingCopy()->sheet.unsavedChanges = true;
+        run.program->WorkingCopyForTests()->sheet.unsavedChanges = true;
     }
     void Play(const std::string& script) {
         run.terminal->pushKeys(testing_support::Keys(script));
@@ -59,7 +59,7 @@ TEST_F(MenuFixture, SaveThenGetBringsTheWorkingCopyBack) {
     EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
     EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "budget.tab");
     EXPECT_EQ(run.program->Shell().LastDirectoryOrFile, dir.path());
-    EXPECT_FALSE(run.program->WorkingCopy()->sheet.unsavedChanges);
+    EXPECT_FALSE(run.program->WorkingCopyForTests()->sheet.unsavedChanges);
     EXPECT_NE(Shown().find(dir.path()), std::string::npos);  // the next menu offers the directory
 }
 
@@ -69,7 +69,7 @@ TEST_F(MenuFixture, ADifAndASylkFileAreSavedAndGotBack) {
         {
             testing_support::ScriptedRun saving;
             ASSERT_TRUE(saving.program->StartUp());
-            model::Worksheet& sheet = saving.program->WorkingCopy()->sheet;
+            model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
             sheet.growTo(2, 2, model::GrowPlace::CellArea);
             sheet.storeRowHeading(2, "Sales");
             sheet.setCell(2, 2, decimal::parseDecimal("42"));
@@ -88,8 +88,8 @@ TEST_F(MenuFixture, ADifAndASylkFileAreSavedAndGotBack) {
             testing_support::Keys("\"2\" Enter \"" + std::string(get) + "\" Tab " + Quoted(dir / file) + " Enter"));
         getting.program->MainMenuLoop();
         getting.program->End();
-        const model::Worksheet& sheet = getting.program->WorkingCopy()->sheet;
-        EXPECT_EQ(getting.program->WorkingCopy()->memory.text.text(sheet.rows[2].heading), "Sales");
+        const model::Worksheet& sheet = getting.program->WorkingCopyForTests()->sheet;
+        EXPECT_EQ(getting.program->WorkingCopyForTests()->memory.text.text(sheet.rows[2].heading), "Sales");
         EXPECT_EQ(sheet.cellAt(2, 2), decimal::parseDecimal("42"));
         EXPECT_EQ(getting.program->Shell().WorkingCopyName, "Working Copy");
         EXPECT_TRUE(getting.program->Shell().SheetExists);
@@ -250,7 +250,7 @@ namespace {
 TEST_F(MenuFixture, FormulasGotBackAreCompiledOnEnteringDesignEdit) {
     Fill();
     model::Worksheet& sheet = Sheet();
-    model::TextHeap& heap = run.program->WorkingCopy()->memory.text;
+    model::TextHeap& heap = run.program->WorkingCopyForTests()->memory.text;
     sheet.growTo(12, 2, model::GrowPlace::CellArea);
     for (int r = 3; r <= 12; ++r) {
         sheet.storeRowHeading(r, "Line " + std::to_string(r));
@@ -286,7 +286,7 @@ TEST(GetShortOfMemory, SaysSoAndEmptiesTheWorkingCopy) {
     {
         testing_support::ScriptedRun writer;
         ASSERT_TRUE(writer.program->StartUp());
-        model::Model& model = *writer.program->WorkingCopy();
+        model::Model& model = *writer.program->WorkingCopyForTests();
         model.sheet.growTo(40, 1, model::GrowPlace::CellArea);
         model.sheet.storeRowHeading(1, "Sales");
         std::string formula = "Sales";
@@ -307,7 +307,7 @@ TEST(GetShortOfMemory, SaysSoAndEmptiesTheWorkingCopy) {
     run.program->End();
     const std::string shown = run.terminal->screenWhenKeysRanOut().text();
     EXPECT_NE(shown.find("Not enough memory available"), std::string::npos) << shown;
-    EXPECT_EQ(run.program->WorkingCopy()->sheet.rowCount, 1);
+    EXPECT_EQ(run.program->WorkingCopyForTests()->sheet.rowCount, 1);
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
 }
 

@@ -28,7 +28,7 @@ struct FileFixture : testing::Test {
     void SetUp() override {
         ASSERT_TRUE(run.program->StartUp());
         io = &run.program->Files();
-        sheet = &run.program->WorkingCopy()->sheet;
+        sheet = &run.program->WorkingCopyForTests()->sheet;
     }
     void TearDown() override { run.program->End(); }
     SpreadsheetParts Parts() { return {*sheet, run.program->PrintSettings()}; }
@@ -76,10 +76,10 @@ struct FileFixture : testing::Test {
         sheet->setCell(2, 1, parseDecimal("1234.5"));
         sheet->setCell(3, 3, parseDecimal("-0.05"));
         sheet->columns[4].format = 0x80;
-        sheet->rows[1].formulaSource = run.program->WorkingCopy()->memory.text.store("East + West");
-        sheet->columns[4].formulaSource = run.program->WorkingCopy()->memory.text.store("@Total");
+        sheet->rows[1].formulaSource = run.program->WorkingCopyForTests()->memory.text.store("East + West");
+        sheet->columns[4].formulaSource = run.program->WorkingCopyForTests()->memory.text.store("@Total");
         sheet->variableCount = 1;
-        sheet->variables[1].name = run.program->WorkingCopy()->memory.text.store("Rate");
+        sheet->variables[1].name = run.program->WorkingCopyForTests()->memory.text.store("Rate");
         sheet->variables[1].value = parseDecimal("7.5");
         sheet->variables[1].format = 0x41;
         sheet->viewCount = 1;
@@ -129,7 +129,7 @@ TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
     EXPECT_FALSE(sheet->unsavedChanges);
     sheet->newWorksheet();
     ASSERT_EQ(Get("first"), message::Code());
-    model::TextHeap& text = run.program->WorkingCopy()->memory.text;
+    model::TextHeap& text = run.program->WorkingCopyForTests()->memory.text;
     EXPECT_EQ(sheet->rowCount, 6);
     EXPECT_EQ(sheet->columnCount, 4);
     EXPECT_EQ(text.text(sheet->rows[2].heading), "East");
@@ -201,11 +201,11 @@ TEST_F(FileFixture, AFullSheetStoresSixteenBlocksAColumnWithTheirFirstRows) {
 
 TEST_F(FileFixture, LongAndEmptyHeadingsReadBackExactly) {
     sheet->growTo(2, 0, model::GrowPlace::RowSide);
-    sheet->rows[1].heading = run.program->WorkingCopy()->memory.text.store(std::string(255, 'h'));
+    sheet->rows[1].heading = run.program->WorkingCopyForTests()->memory.text.store(std::string(255, 'h'));
     ASSERT_EQ(Save("long"), message::Code());
     sheet->newWorksheet();
     ASSERT_EQ(Get("long"), message::Code());
-    EXPECT_EQ(run.program->WorkingCopy()->memory.text.text(sheet->rows[1].heading), std::string(255, 'h'));
+    EXPECT_EQ(run.program->WorkingCopyForTests()->memory.text.text(sheet->rows[1].heading), std::string(255, 'h'));
     EXPECT_EQ(sheet->rows[2].heading, model::EMPTY_TEXT);
 }
 
@@ -352,7 +352,7 @@ namespace {
 TEST_F(FileFixture, AGetShortOfMemoryLeavesAnEmptyWorkingCopy) {
     Build();
     ASSERT_EQ(Save("whole"), message::Code());
-    model::Memory& memory = run.program->WorkingCopy()->memory;
+    model::Memory& memory = run.program->WorkingCopyForTests()->memory;
     int failures = 0;
     for (long n = 1;; ++n) {
         sheet->newWorksheet();

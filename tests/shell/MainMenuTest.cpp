@@ -125,7 +125,7 @@ struct ExitWithChanges : testing::Test {
     void Play(const std::string& script) {
         run.terminal->pushKeys(testing_support::Keys(script));
         ASSERT_TRUE(run.program->StartUp());
-        run.program->WorkingCopy()->sheet.unsavedChanges = true;
+        run.program->WorkingCopyForTests()->sheet.unsavedChanges = true;
         run.program->MainMenuLoop();
         run.program->End();
     }
@@ -144,7 +144,7 @@ TEST_F(ExitWithChanges, WarnsBeforeLeaving) {
 TEST_F(ExitWithChanges, EscReturnsToTheMenuWithTheChangesKept) {
     Play("\"9\" Enter \"x\" Esc");
     EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
-    EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
+    EXPECT_TRUE(run.program->WorkingCopyForTests()->sheet.unsavedChanges);
 }
 
 TEST_F(ExitWithChanges, EnterOrF10AtTheWarningEnds) {
@@ -211,7 +211,7 @@ TEST_F(ClearWithChanges, ConfirmingClearsTheWorkingCopy) {
 TEST_F(ClearWithChanges, EscAtTheWarningChangesNothing) {
     Play("\"6\" Enter \"1\" Enter Esc");
     EXPECT_EQ(Shown(run.Row(5)), Centred("Main Menu"));
-    EXPECT_TRUE(run.program->WorkingCopy()->sheet.unsavedChanges);
+    EXPECT_TRUE(run.program->WorkingCopyForTests()->sheet.unsavedChanges);
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
 }
 
@@ -219,7 +219,7 @@ TEST_F(ClearWithChanges, EscAtTheWarningChangesNothing) {
 struct ClearWithContent : ExitWithChanges {
     void Fill() {
         ASSERT_TRUE(run.program->StartUp());
-        model::Worksheet& sheet = run.program->WorkingCopy()->sheet;
+        model::Worksheet& sheet = run.program->WorkingCopyForTests()->sheet;
         sheet.growTo(2, 2, model::GrowPlace::CellArea);
         sheet.storeRowHeading(2, "Sales");
         sheet.setCell(2, 2, decimal::parseDecimal("42"));
@@ -232,7 +232,7 @@ struct ClearWithContent : ExitWithChanges {
         run.program->MainMenuLoop();
         run.program->End();
     }
-    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
+    model::Worksheet& Sheet() { return run.program->WorkingCopyForTests()->sheet; }
 };
 
 TEST_F(ClearWithContent, ClearValuesOnlyKeepsHeadings) {
@@ -251,7 +251,7 @@ TEST_F(ClearWithContent, ClearWorkingCopyEmptiesEverything) {
     EXPECT_EQ(Sheet().rowCount, 1);
     EXPECT_EQ(Sheet().columnCount, 0);
     EXPECT_EQ(Sheet().rows[2].heading, model::EMPTY_TEXT);
-    EXPECT_EQ(run.program->WorkingCopy()->memory.percentFull(), 0);
+    EXPECT_EQ(run.program->WorkingCopyForTests()->memory.percentFull(), 0);
     EXPECT_EQ(run.program->PrintSettings().printTo, "PRINTER");
 }
 

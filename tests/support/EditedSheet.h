@@ -18,8 +18,8 @@ struct EditedSheet {
     explicit EditedSheet(app::ProgramOptions options = {}) : run(true, std::move(options)) {
         EXPECT_TRUE(run.program->StartUp());
     }
-    model::Worksheet& Sheet() { return run.program->WorkingCopy()->sheet; }
-    model::TextHeap& Text() { return run.program->WorkingCopy()->memory.text; }
+    model::Worksheet& Sheet() { return run.program->WorkingCopyForTests()->sheet; }
+    model::TextHeap& Text() { return run.program->WorkingCopyForTests()->memory.text; }
 
     void Rows(const std::vector<std::string>& headings) {
         Sheet().growTo(int(headings.size()), 1, model::GrowPlace::CellArea);
