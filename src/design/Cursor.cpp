@@ -45,7 +45,11 @@ formula::CursorPlace Cursor::formulaPlace() const {
         case Place::ColumnStrip: where.side = Side::Columns; break;
         case Place::VariableName:
         case Place::VariableValue: where.side = Side::Variables; break;
-        default: where.side = Side::Elsewhere; break;
+        case Place::MinimumWidth:
+        case Place::GlobalFormat:
+        case Place::Recalculation:
+        case Place::ViewName:
+        case Place::Calculator: where.side = Side::Elsewhere; break;
     }
     where.headingEdit = place == Place::RowHeading || place == Place::ColumnHeading || place == Place::VariableName;
     return where;

@@ -296,7 +296,9 @@ void Editor::LoadEntry() {
             if (!v.value.isBlank()) edit_.text = Trim(decimal::formatValue(v.value, v.format, model::MAX_WIDTH));
             return;
         }
-        default: return LoadGridEntry();
+        case Place::Cell:
+        case Place::RowHeading:
+        case Place::ColumnHeading: return LoadGridEntry();
     }
 }
 
@@ -312,7 +314,15 @@ void Editor::LoadSetting() {
         case Place::Recalculation: edit_.text = sheet_.autoRecalc ? "Y" : "N"; return;
         case Place::MinimumWidth: edit_.text = std::to_string(sheet_.minColumnWidth); return;
         case Place::GlobalFormat: edit_.text = FormatText(sheet_.globalFormat); return;
-        default: return;
+        case Place::ViewName:  // the View screen's mode loads its own field
+        case Place::Cell:
+        case Place::RowHeading:
+        case Place::ColumnHeading:
+        case Place::RowStrip:
+        case Place::ColumnStrip:
+        case Place::VariableName:
+        case Place::VariableValue:
+        case Place::Calculator: return;
     }
 }
 
@@ -387,8 +397,14 @@ int Editor::TypingLimit() const {
         case EntryKind::ViewMark:
         case EntryKind::ViewName:
         case EntryKind::Calculation: return EntryWidth();
-        default: return MAX_ENTRY;
+        case EntryKind::Value:
+        case EntryKind::ColumnLine:
+        case EntryKind::GroupHeading:
+        case EntryKind::RowHeading:
+        case EntryKind::VariableName:
+        case EntryKind::VariableValue: break;
     }
+    return MAX_ENTRY;
 }
 
 bool Editor::StoreEntry() {
@@ -750,7 +766,8 @@ int Editor::EntryWidth() const {
         case Place::GlobalFormat: return 4;
         case Place::ViewName: return model::VIEW_NAME_LENGTH;
         case Place::Calculator: return ScreenColumns();
-        default: break;
+        case Place::Cell:
+        case Place::ColumnHeading: break;
     }
     // A comment runs on over the following slots up to the screen's edge, a group heading over
     // the slots of its window.
@@ -895,8 +912,12 @@ bool Editor::MoveVerticallyAboveTheGrid(int step) {
                 MoveToSettingsAbove(grid_.slotColumn(cursor_.column));
             return true;
         case Place::ColumnHeading: MoveFromColumnHeading(step); return true;
-        default: return false;
+        case Place::Cell:
+        case Place::RowHeading:
+        case Place::RowStrip:
+        case Place::Calculator: return false;
     }
+    return false;
 }
 
 void Editor::MoveFromColumnHeading(int step) {
@@ -994,7 +1015,10 @@ void Editor::NextColumn(int step) {
             return;
         case Place::VariableName:
         case Place::VariableValue: return MoveVariable(step);
-        default: break;
+        case Place::Cell:
+        case Place::ColumnHeading:
+        case Place::ColumnStrip:
+        case Place::Calculator: break;
     }
     if (step < 0 && cursor_.column == 1) {
         if (cursor_.place == Place::Cell) MoveTo(Place::RowHeading, cursor_.row, cursor_.column);
@@ -1039,8 +1063,6 @@ Place Editor::SettingsFieldAtLeft() const {
 
 // ----- the screen -----
 
-// ----- the screen -----
-
 int Editor::EntryScreenLine() const {
     switch (cursor_.place) {
         case Place::ColumnHeading: return grid_.headingLine(cursor_.line);
@@ -1052,8 +1074,11 @@ int Editor::EntryScreenLine() const {
         case Place::Calculator: return StatusLine();
         case Place::VariableName: return grid_.settingsLines() + 1;
         case Place::VariableValue: return grid_.settingsLines() + 2;
-        default: return grid_.rowLine(cursor_.row);
+        case Place::Cell:
+        case Place::RowHeading:
+        case Place::RowStrip: break;
     }
+    return grid_.rowLine(cursor_.row);
 }
 
 // Settings fields start with a blank; their text follows it.
@@ -1068,8 +1093,11 @@ int Editor::EntryScreenColumn() const {
         case Place::Calculator: return 0;
         case Place::VariableName:
         case Place::VariableValue: return grid_.variableColumn(cursor_.variable);
-        default: return grid_.slotColumn(kind_ == EntryKind::GroupHeading ? GroupFirst() : cursor_.column);
+        case Place::Cell:
+        case Place::ColumnHeading:
+        case Place::ColumnStrip: break;
     }
+    return grid_.slotColumn(kind_ == EntryKind::GroupHeading ? GroupFirst() : cursor_.column);
 }
 
 namespace {
@@ -1086,8 +1114,10 @@ shell::Region RegionOf(Place place, Screen screen) {
         case Place::GlobalFormat: return shell::Region::GlobalFormat;
         case Place::VariableName: return shell::Region::VariableNames;
         case Place::VariableValue: return shell::Region::VariableValues;
-        default: return shell::Region::Headings;
+        case Place::RowHeading:
+        case Place::ColumnHeading: break;
     }
+    return shell::Region::Headings;
 }
 
 }  // namespace
