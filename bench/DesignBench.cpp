@@ -16,7 +16,7 @@
 namespace {
 
 void FillSheet(app::Program& program) {
-    model::Worksheet& sheet = program.WorkingCopy()->sheet;
+    model::Worksheet& sheet = program.WorkingCopyForTests()->sheet;
     sheet.growTo(model::MAX_ROWS, model::MAX_COLUMNS, model::GrowPlace::CellArea);
     const decimal::Decimal value = decimal::parseDecimal("1234.5");
     for (int r = 1; r <= model::MAX_ROWS; ++r)

@@ -21,9 +21,9 @@ struct FullSheet {
 
     FullSheet() {
         program.StartUp();
-        model::Worksheet& sheet = program.WorkingCopy()->sheet;
+        model::Worksheet& sheet = program.WorkingCopyForTests()->sheet;
         sheet.growTo(model::MAX_ROWS, model::MAX_COLUMNS, model::GrowPlace::CellArea);
-        model::TextHeap& text = program.WorkingCopy()->memory.text;
+        model::TextHeap& text = program.WorkingCopyForTests()->memory.text;
         for (int r = 1; r <= model::MAX_ROWS; ++r) {
             sheet.storeRowHeading(r, "Row " + std::to_string(r));
             sheet.rows[std::size_t(r)].formulaSource = text.store("Row 1 + Row 2");
@@ -33,7 +33,7 @@ struct FullSheet {
             sheet.storeColumnHeadings(c, {"Col " + std::to_string(c), "", ""});
     }
     ~FullSheet() { std::remove(path.c_str()); }
-    formats::SpreadsheetParts parts() { return {program.WorkingCopy()->sheet, program.PrintSettings()}; }
+    formats::SpreadsheetParts parts() { return {program.WorkingCopyForTests()->sheet, program.PrintSettings()}; }
 };
 
 void BM_SaveFullSheet(benchmark::State& state) {
@@ -76,7 +76,7 @@ void BM_SaveExchangeFile(benchmark::State& state) {
         full.program.Files().OpenName(record, full.path);
         full.program.Files().CreateFile(record);
         shell::FileBlocks blocks(full.program.Files(), record);
-        const model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
+        const model::Worksheet& sheet = full.program.WorkingCopyForTests()->sheet;
         benchmark::DoNotOptimize(dif ? formats::WriteDif(blocks, sheet) : formats::WriteSylk(blocks, sheet));
         full.program.Files().CloseFile(record);
     }
@@ -87,7 +87,7 @@ BENCHMARK(BM_SaveExchangeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_GetExchangeFile(benchmark::State& state) {
     FullSheet full;
     const bool dif = state.range(0) == 0;
-    model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
+    model::Worksheet& sheet = full.program.WorkingCopyForTests()->sheet;
     shell::FileRecord record;
     full.program.Files().OpenName(record, full.path);
     full.program.Files().CreateFile(record);
@@ -112,7 +112,7 @@ BENCHMARK(BM_GetExchangeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // the file layer, as main menu choice 5 does.
 void BM_PrintFullSheetToAFile(benchmark::State& state) {
     FullSheet full;
-    const model::Worksheet& sheet = full.program.WorkingCopy()->sheet;
+    const model::Worksheet& sheet = full.program.WorkingCopyForTests()->sheet;
     std::size_t bytes = 0;
     for (auto _ : state) {
         shell::FileRecord record;

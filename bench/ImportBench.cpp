@@ -23,7 +23,7 @@ struct ImportSheet {
 
     ImportSheet() {
         program.StartUp();
-        model::Worksheet& sheet = program.WorkingCopy()->sheet;
+        model::Worksheet& sheet = program.WorkingCopyForTests()->sheet;
         sheet.growTo(model::MAX_ROWS, model::MAX_COLUMNS, model::GrowPlace::CellArea);
         for (int r = 1; r <= model::MAX_ROWS; ++r) sheet.storeRowHeading(r, "City " + std::to_string(r));
         for (int c = 1; c <= model::MAX_COLUMNS; ++c)
@@ -47,7 +47,7 @@ void BM_ImportTenThousandForms(benchmark::State& state) {
     const std::array<std::string, 12>& months = import.program.Tables().months;
     for (auto _ : state) {
         const ImportResult result =
-            AddForms(import.file, search, tabu, import.program.WorkingCopy()->sheet, months, {});
+            AddForms(import.file, search, tabu, import.program.WorkingCopyForTests()->sheet, months, {});
         benchmark::DoNotOptimize(result.formsFound);
     }
     state.SetItemsProcessed(state.iterations() * FORMS);

@@ -15,7 +15,7 @@ void Save(app::Program& program, const std::string& path) {
     program.Files().OpenName(record, path);
     program.Files().CreateFile(record);
     shell::FileBlocks blocks(program.Files(), record);
-    formats::WriteSpreadsheet(blocks, {program.WorkingCopy()->sheet, program.PrintSettings()});
+    formats::WriteSpreadsheet(blocks, {program.WorkingCopyForTests()->sheet, program.PrintSettings()});
     program.Files().CloseFile(record);
 }
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     platform::VirtualTerminal terminal;
     app::Program program(terminal);
     program.StartUp();
-    model::Worksheet& sheet = program.WorkingCopy()->sheet;
+    model::Worksheet& sheet = program.WorkingCopyForTests()->sheet;
     Save(program, folder + "empty.tab");
     sheet.growTo(20, 5, model::GrowPlace::CellArea);
     sheet.storeRowHeading(1, "Sales");
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     sheet.setCell(2, 1, decimal::parseDecimal("12.5"));
     sheet.addComment(3, 2, "a comment");
     sheet.variableCount = 1;
-    sheet.variables[1].name = program.WorkingCopy()->memory.text.store("Rate");
+    sheet.variables[1].name = program.WorkingCopyForTests()->memory.text.store("Rate");
     sheet.viewCount = 1;
     sheet.views[1].setName("All");
     Save(program, folder + "small.tab");

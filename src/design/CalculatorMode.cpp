@@ -26,7 +26,6 @@ void CalculatorMode::Start() {
         format = sheet.variables[std::size_t(cursor.variable)].format;
     }
     host_.Activate(*this);
-    active_ = true;
     from_ = {cursor.place, cursor.row, cursor.column, cursor.variable, format};
     result_.clear();
     parts_.message.showStanding(parts_.prompts[shell::PromptText::TypeCalculation]);
@@ -113,15 +112,14 @@ void CalculatorMode::Calculate() {
 }
 
 void CalculatorMode::End() {
-    if (!active_) return;
-    active_ = false;
+    if (!active()) return;
+    host_.Deactivate(*this);
     parts_.message.clearStanding();
     Cursor& cursor = parts_.cursor;
     cursor.place = from_.place;
     cursor.row = from_.row;
     cursor.column = from_.column;
     cursor.variable = from_.variable;
-    host_.Deactivate(*this);
     host_.LoadEntry();
     if (!result_.empty()) parts_.edit.offer(result_);
 }

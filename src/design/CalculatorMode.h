@@ -1,6 +1,7 @@
 #pragma once
 // The calculator (F4): a line of arithmetic at the bottom of the screen, worked out into the
 // value under the cursor, which it replaces when the line is left.
+#include "console/KeyCodes.h"
 #include "design/Mode.h"
 
 namespace design {
@@ -9,7 +10,8 @@ class CalculatorMode : public Mode {
 public:
     using Mode::Mode;
 
-    void Start();
+    std::optional<std::uint8_t> StartKey() const override { return key::F4; }
+    void Start() override;
 
     bool Key(std::uint8_t key) override;
     void End() override;
@@ -26,7 +28,6 @@ private:
     void Calculate();
     void DrawLine();
 
-    bool active_ = false;
     struct Origin {
         Place place = Place::Cell;
         int row = 1;

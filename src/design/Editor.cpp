@@ -204,6 +204,11 @@ void Editor::ToggleVariables() {
 bool Editor::Dispatch(std::uint8_t key) {
     for (int i = 0; Mode* mode = ModeAsked(i); ++i)
         if (mode->Key(key)) return true;
+    for (Mode* mode : modes_) {
+        if (mode->StartKey() != key) continue;
+        mode->Start();
+        return true;
+    }
     switch (key) {
         case key::ESC: return PressEsc();
         case key::UP: MoveVertically(-1); return true;
@@ -246,10 +251,7 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::SHIFT_F8: structure_.Run(Structure::Reuse); return true;
         case key::SHIFT_F7: structure_.Run(Structure::Delete); return true;
         case key::F8: structure_.Run(Structure::Copy); return true;
-        case key::F2: quickEntry_.Start(); return true;
         case key::F3: PressF3(); return true;
-        case key::F4: calculator_.Start(); return true;
-        case key::SHIFT_F4: target_.Start(); return true;
         default:
             if (key::IsCharacter(key)) Type(key);
             return true;
@@ -629,15 +631,14 @@ void Editor::SettleAfterGet() {
 
 Editor::ChangeSite Editor::SiteOf(std::uint8_t key) {
     const Mode* mode = active_;
-    const Mode* const modes[] = {&target_, &quickEntry_, &calculator_, &view_};
-    for (const Mode* starting : modes)
+    for (const Mode* starting : modes_)
         if (mode == nullptr && starting->StepStartsWith(key)) mode = starting;
     return {key, kind_, cursor_.place, cursor_.rowNumber(), cursor_.columnNumber(), cursor_.variable, mode};
 }
 
 namespace {
 
-// The step a command key made is named by the command.
+// The step a command key made is named by the command (a key that starts a mode by the mode).
 std::string CommandStepName(std::uint8_t pressed) {
     switch (pressed) {
         case key::F7: return "insert";
@@ -645,9 +646,7 @@ std::string CommandStepName(std::uint8_t pressed) {
         case key::SHIFT_F7: return "delete";
         case key::F8: return "copy";
         case key::F5: return "recalculation";
-        case key::F2: return "quick entry";
         case key::F3: return "view";
-        case key::SHIFT_F4: return "target solution";
         default: return "";
     }
 }
@@ -700,6 +699,8 @@ void Editor::RecordChange(const ChangeSite& site, bool shortage) {
     if (site.pressed == key::CTRL_Z || site.pressed == key::CTRL_Y) return;  // the history moved itself
     const StepRule rule = site.mode != nullptr ? site.mode->Steps() : StepRule::Own;
     std::string name = CommandStepName(site.pressed);
+    for (const Mode* mode : modes_)
+        if (name.empty() && mode->StartKey() == site.pressed) name = mode->StepName();
     if (name.empty() && site.mode != nullptr) name = site.mode->StepName();
     if (name.empty()) name = EntryStepName(site.kind, site.place, site.row, site.column, site.variable);
     const bool joins = rule == StepRule::JoinPrevious || (rule == StepRule::OneForTheMode && modeStepOpen_);

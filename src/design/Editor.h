@@ -3,6 +3,7 @@
 // headings, column heading lines, strips, settings fields and variables, and keeps an edit line
 // with the entry under the cursor that is stored when the cursor leaves it. A key goes first to
 // the mode that is on, then to the View screen's mode, then to the keys every place shares.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -81,6 +82,7 @@ private:
     void SetKind(EntryKind kind) override { kind_ = kind; }
     void Activate(Mode& mode) override;
     void Deactivate(Mode& mode) override;
+    const Mode* ActiveMode() const override { return active_; }
 
     // ----- the loop -----
     bool Dispatch(std::uint8_t key);  // false when Design/Edit is left
@@ -189,6 +191,8 @@ private:
     CalculatorMode calculator_;
     ViewMode view_;
     StructureCommands structure_;
+    // Every mode, in the order in which the modes are asked whether a key starts their step.
+    const std::array<Mode*, 4> modes_{&target_, &quickEntry_, &calculator_, &view_};
     Mode* active_ = nullptr;  // the mode that is on, if any (the View screen's aside)
 
     Screen screen_ = Screen::Normal;

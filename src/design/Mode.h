@@ -85,6 +85,8 @@ public:
     // The mode is on from now, the one that was on having ended; and a mode ends.
     virtual void Activate(Mode& mode) = 0;
     virtual void Deactivate(Mode& mode) = 0;
+    // The mode that is on, if any: the one answer to whether a mode is on.
+    virtual const Mode* ActiveMode() const = 0;
 };
 
 // The parts of the editor every mode works with.
@@ -107,6 +109,18 @@ public:
     Mode(const Mode&) = delete;
     Mode& operator=(const Mode&) = delete;
 
+    // What a mode says of itself once: the key of the editor's that starts it (none when the
+    // editor starts it another way), and the name of the undo step its keys make ("" names it by
+    // the entry changed). The editor's dispatch and its undo steps come from these.
+    virtual std::optional<std::uint8_t> StartKey() const { return std::nullopt; }
+    virtual void Start() = 0;
+    virtual std::string StepName() const { return ""; }
+    virtual StepRule Steps() const { return StepRule::Own; }
+    // The key that starts the mode makes the first part of the mode's step when the mode's keys
+    // make one step.
+    bool StepStartsWith(std::uint8_t key) const { return Steps() == StepRule::OneForTheMode && StartKey() == key; }
+    bool active() const { return host_.ActiveMode() == this; }
+
     // A key while the mode is on: true when the mode dealt with it; false leaves it to the
     // editor's own keys (the mode may have ended on the way).
     virtual bool Key(std::uint8_t key) = 0;
@@ -115,11 +129,6 @@ public:
     // Whether a message that the next key clears ends the mode too.
     virtual bool EndsWithMessage() const { return false; }
     virtual int HelpContext() const = 0;
-    // The name of the undo step its keys make; "" names it by the entry changed.
-    virtual std::string StepName() const { return ""; }
-    virtual StepRule Steps() const { return StepRule::Own; }
-    // The key that starts the mode makes the first part of the mode's step.
-    virtual bool StepStartsWith(std::uint8_t /*key*/) const { return false; }
     // The entry under the cursor was stored; the cursor arrived at another entry.
     virtual void EntryStored() {}
     virtual void Arrived() {}

@@ -17,7 +17,6 @@ void QuickEntryMode::Start() {
     const bool value = cursor.place == Place::Cell && host_.Kind() == EntryKind::Value && !cursor.onFillRow();
     if (!value && !(heading && !cursor.viewShown())) return Error(message::text::QUICK_ENTRY_NOT_HERE);
     host_.Activate(*this);
-    active_ = true;
     learned_ = Learned::Nothing;
     series_ = HeadingSeries{};
     value_ = decimal::Decimal{};
@@ -27,10 +26,9 @@ void QuickEntryMode::Start() {
 }
 
 void QuickEntryMode::End() {
-    if (!active_) return;
-    active_ = false;
-    parts_.message.clearStanding();
+    if (!active()) return;
     host_.Deactivate(*this);
+    parts_.message.clearStanding();
 }
 
 bool QuickEntryMode::Key(std::uint8_t key) {

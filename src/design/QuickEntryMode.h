@@ -2,6 +2,7 @@
 // Quick entry (F2): each entry the cursor arrives at is filled with the next of the series the
 // last stored entry began, a heading's next month or number, or the same value again.
 #include "decimal/Decimal.h"
+#include "console/KeyCodes.h"
 #include "design/Mode.h"
 #include "design/QuickEntry.h"
 
@@ -11,8 +12,8 @@ class QuickEntryMode : public Mode {
 public:
     using Mode::Mode;
 
-    void Start();
-    bool active() const { return active_; }
+    std::optional<std::uint8_t> StartKey() const override { return key::F2; }
+    void Start() override;
 
     bool Key(std::uint8_t key) override;
     void End() override;
@@ -29,7 +30,6 @@ private:
     enum class Learned : std::uint8_t { Nothing, Heading, Value };
     bool OnHeading() const;
 
-    bool active_ = false;
     Learned learned_ = Learned::Nothing;
     HeadingSeries series_;
     decimal::Decimal value_{};

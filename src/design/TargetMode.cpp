@@ -9,21 +9,17 @@ using shell::PromptText;
 
 void TargetMode::Start() {
     host_.Activate(*this);
-    active_ = true;
     autoRecalcHold_.emplace(parts_.formulas);
     parts_.message.showStanding(parts_.prompts[PromptText::TypeTargetValue]);
     step_ = Step::WaitingForTarget;
 }
 
 void TargetMode::End() {
-    if (!active_) return;
+    if (!active()) return;
     parts_.message.clearStanding();
-    active_ = false;
     autoRecalcHold_.reset();
     host_.Deactivate(*this);
 }
-
-bool TargetMode::StepStartsWith(std::uint8_t key) const { return key == key::SHIFT_F4; }
 
 bool TargetMode::Key(std::uint8_t key) {
     switch (key) {
@@ -40,7 +36,7 @@ bool TargetMode::Key(std::uint8_t key) {
 
 void TargetMode::PressF10() {
     const Step step = step_;
-    if (!host_.StoreEntry() || !active_ || step_ != step) return;
+    if (!host_.StoreEntry() || !active() || step_ != step) return;
     step == Step::WaitingForTarget ? TakeTarget() : Solve();
 }
 

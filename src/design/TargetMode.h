@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "decimal/Decimal.h"
+#include "console/KeyCodes.h"
 #include "design/Mode.h"
 #include "formula/Target.h"
 
@@ -15,8 +16,8 @@ public:
 
     TargetMode(EditorParts& parts, ModeHost& host) : Mode(parts, host), solver_(parts.formulas) {}
 
-    void Start();
-    bool active() const { return active_; }
+    std::optional<std::uint8_t> StartKey() const override { return key::SHIFT_F4; }
+    void Start() override;
     Step step() const { return step_; }
 
     bool Key(std::uint8_t key) override;
@@ -25,7 +26,6 @@ public:
     int HelpContext() const override { return HELP_CONTEXT_TARGET; }
     std::string StepName() const override { return "target solution"; }
     StepRule Steps() const override { return StepRule::OneForTheMode; }
-    bool StepStartsWith(std::uint8_t key) const override;
 
 private:
     void PressF10();
@@ -35,7 +35,6 @@ private:
     std::string InputHere(formula::TargetInput& input) const;
 
     formula::TargetSolver solver_;
-    bool active_ = false;
     Step step_ = Step::WaitingForTarget;
     // The solver recalculates when it means to: automatic recalculation is held while the mode runs.
     std::optional<formula::Formulas::AutoRecalcHold> autoRecalcHold_;

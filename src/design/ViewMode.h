@@ -11,7 +11,8 @@ public:
     using Mode::Mode;
 
     // F3 away from the View screen: the question, then the View screen with its name field.
-    void Start();
+    // F3 starts it through the editor, which first stops showing a view.
+    void Start() override;
 
     bool Key(std::uint8_t key) override;
     // The View screen is left: no view is being defined any more.
