@@ -2,6 +2,7 @@
 // The calculator (F4): a line of arithmetic at the bottom of the screen, worked out into the
 // value under the cursor, which it replaces when the line is left.
 #include "console/KeyCodes.h"
+#include "decimal/NumberFormat.h"
 #include "design/Mode.h"
 
 namespace design {

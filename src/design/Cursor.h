@@ -2,25 +2,11 @@
 // Where the Design/Edit cursor stands: a cell, a heading, a strip beside the headings, a settings
 // field, a variable or the calculator line; and the row and column a position stands for, which
 // a shown view maps from the positions on the screen.
-#include "formula/CompileLevels.h"
+#include "design/Place.h"
+#include "formula/CursorPlace.h"
 #include "model/Worksheet.h"
 
 namespace design {
-
-enum class Place {
-    Cell,
-    RowHeading,
-    ColumnHeading,
-    RowStrip,
-    ColumnStrip,
-    MinimumWidth,
-    GlobalFormat,
-    Recalculation,
-    VariableName,
-    VariableValue,
-    ViewName,
-    Calculator,
-};
 
 class Cursor {
 public:

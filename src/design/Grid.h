@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "console/Console.h"
+#include "design/Place.h"
 #include "model/Worksheet.h"
 #include "shell/FixedTables.h"
 
@@ -20,9 +21,6 @@ namespace design {
 inline constexpr int LAST_GRID_LINE = console::SCREEN_ROWS - 3;
 using model::HEADINGS_LABEL_WIDTH;
 inline constexpr std::uint8_t BAR = 0xB0;  // the program's vertical line
-
-// The layers of Design/Edit: the normal screen and the screens with strips beside the headings.
-enum class Screen { Normal, Formats, Formulas, View };
 
 inline constexpr int SETTINGS_LINES = 2;
 inline constexpr int VIEW_SETTINGS_LINES = 4;

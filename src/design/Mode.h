@@ -6,16 +6,32 @@
 #include <optional>
 #include <string>
 
-#include "design/Cursor.h"
-#include "design/EditLine.h"
-#include "design/Grid.h"
-#include "design/MessageLine.h"
-#include "formula/Formulas.h"
-#include "model/Model.h"
-#include "shell/FixedTables.h"
-#include "shell/PromptTexts.h"
+#include "design/Place.h"
+#include "formula/Axis.h"
+
+// The parts a mode works with are reached by reference: their headers are the modes' own business.
+namespace console {
+class Console;
+}
+namespace shell {
+struct FixedTables;
+class PromptTexts;
+}  // namespace shell
+namespace model {
+struct Model;
+class Worksheet;
+}  // namespace model
+namespace formula {
+class Formulas;
+struct CompileError;
+}  // namespace formula
 
 namespace design {
+
+class Cursor;
+class EditLine;
+class Grid;
+class MessageLine;
 
 // What the entry under the cursor is, which decides how it is typed and stored.
 enum class EntryKind {
@@ -145,8 +161,8 @@ public:
     virtual bool Draw() { return false; }
 
 protected:
-    void Error(const std::string& text) { parts_.message.error(text); }
-    const model::Worksheet& Sheet() const { return parts_.model.sheet; }
+    void Error(const std::string& text);
+    const model::Worksheet& Sheet() const;
 
     EditorParts& parts_;
     ModeHost& host_;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "design/Mode.h"
+#include "formula/Formulas.h"
+#include "model/Model.h"
 #include "model/ReuseBuffer.h"
 
 namespace design {

@@ -6,21 +6,11 @@
 #include <string_view>
 
 #include "formula/Compiler.h"
+#include "formula/CursorPlace.h"
 #include "formula/Dependents.h"
 #include "model/Model.h"
 
 namespace formula {
-
-// Where the cursor is when an entry is stored: which side it is on, and whether it is editing a
-// heading or a variable's name.
-struct CursorPlace {
-    enum class Side : std::uint8_t { Cells, Rows, Columns, Variables, Elsewhere };
-    Side side = Side::Cells;
-    bool headingEdit = false;
-    int row = 0;
-    int column = 0;
-    int variable = 0;
-};
 
 class CompileLevels {
 public:

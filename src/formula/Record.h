@@ -3,12 +3,10 @@
 // of the formula language that the compiler, the evaluator and recalculation share.
 #include <cstdint>
 
+#include "formula/Axis.h"
 #include "model/Memory.h"
 
 namespace formula {
-
-enum class Axis : std::uint8_t { Row, Column };
-inline Axis Cross(Axis axis) { return axis == Axis::Row ? Axis::Column : Axis::Row; }
 
 // Token classes: the first byte of an operand in the expression bytes (all up to 32).
 namespace token {

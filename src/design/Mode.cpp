@@ -1,0 +1,12 @@
+#include "design/Mode.h"
+
+#include "design/MessageLine.h"
+#include "model/Model.h"
+
+namespace design {
+
+void Mode::Error(const std::string& text) { parts_.message.error(text); }
+
+const model::Worksheet& Mode::Sheet() const { return parts_.model.sheet; }
+
+}  // namespace design
