@@ -64,7 +64,7 @@ void ScreenWriter::setMonochrome(bool monochrome) {
 
 std::string ScreenWriter::handOver() {
     std::string out;
-    if (!lookKnown_ || look_ != Look{}) out = controls_.normal;
+    if (!lookKnown_ || look_ != Look{}) out = controls_->normal;
     look_ = Look{};
     lookKnown_ = true;
     row_ = column_ = -1;
@@ -73,7 +73,7 @@ std::string ScreenWriter::handOver() {
 
 std::string ScreenWriter::release() {
     std::string out = handOver();
-    if (visibility_ != Visibility::Normal) out += controls_.showCursor;
+    if (visibility_ != Visibility::Normal) out += controls_->showCursor;
     visibility_ = Visibility::Normal;
     return out;
 }
@@ -84,13 +84,13 @@ ScreenWriter::Look ScreenWriter::lookOf(VideoCell cell, char32_t& character) con
     Look look;
     look.blink = (cell.attribute & 0x80) != 0;
     character = charset::UnicodeFromCp437(cell.character);
-    if (monochrome_ || controls_.colours < 8) {
+    if (monochrome_ || controls_->colours < 8) {
         look.reverse = background != 0;
         look.bold = (foreground & 0x08) != 0;
         if (foreground == 0 && background == 0) character = U' ';  // black on black shows nothing
         return look;
     }
-    const bool sixteen = controls_.colours >= 16;
+    const bool sixteen = controls_->colours >= 16;
     int shownForeground = sixteen ? foreground : foreground & 0x07;
     if (shownForeground == background) {
         // Text in its own background colour is invisible: a blank shows the same.
@@ -129,14 +129,14 @@ ScreenWriter::Look ScreenWriter::lookFor(VideoCell cell, char32_t& character) co
 void ScreenWriter::changeLook(const Look& wanted, std::string& out) {
     if (lookKnown_ && look_ == wanted) return;
     const auto drops = [&](bool shown, bool kept, const std::string& off) { return shown && !kept && off.empty(); };
-    const bool needsReset = !lookKnown_ || drops(look_.bold, wanted.bold, controls_.boldOff) ||
-                            drops(look_.blink, wanted.blink, controls_.blinkOff) ||
-                            drops(look_.reverse, wanted.reverse, controls_.reverseOff) ||
+    const bool needsReset = !lookKnown_ || drops(look_.bold, wanted.bold, controls_->boldOff) ||
+                            drops(look_.blink, wanted.blink, controls_->blinkOff) ||
+                            drops(look_.reverse, wanted.reverse, controls_->reverseOff) ||
                             (look_.foreground >= 0 && wanted.foreground < 0) ||
                             (look_.background >= 0 && wanted.background < 0);
     const std::size_t since = out.size();
     if (needsReset) {
-        out += controls_.normal;
+        out += controls_->normal;
         look_ = Look{};
         lookKnown_ = true;
     }
@@ -144,11 +144,11 @@ void ScreenWriter::changeLook(const Look& wanted, std::string& out) {
         if (wantedOn && !shown) AppendRendition(on, since, out);
         if (!wantedOn && shown) AppendRendition(off, since, out);
     };
-    turn(look_.bold, wanted.bold, controls_.bold, controls_.boldOff);
-    turn(look_.blink, wanted.blink, controls_.blink, controls_.blinkOff);
-    turn(look_.reverse, wanted.reverse, controls_.reverse, controls_.reverseOff);
-    if (wanted.foreground != look_.foreground) AppendRendition(controls_.foreground(wanted.foreground), since, out);
-    if (wanted.background != look_.background) AppendRendition(controls_.background(wanted.background), since, out);
+    turn(look_.bold, wanted.bold, controls_->bold, controls_->boldOff);
+    turn(look_.blink, wanted.blink, controls_->blink, controls_->blinkOff);
+    turn(look_.reverse, wanted.reverse, controls_->reverse, controls_->reverseOff);
+    if (wanted.foreground != look_.foreground) AppendRendition(controls_->foreground(wanted.foreground), since, out);
+    if (wanted.background != look_.background) AppendRendition(controls_->background(wanted.background), since, out);
     look_ = wanted;
 }
 
@@ -161,31 +161,31 @@ void ScreenWriter::moveTo(int row, int column, std::string& out) {
 
 // The shortest of the terminal's controls from where the cursor is to the place.
 std::string ScreenWriter::movement(int row, int column) const {
-    std::string move = controls_.moveTo(row, column);
+    std::string move = controls_->moveTo(row, column);
     if (row_ == row && column_ >= 0 && column_ < column) {
-        std::string right = Moved(controls_.moveRight, column - column_);
+        std::string right = Moved(controls_->moveRight, column - column_);
         if (!right.empty() && right.size() < move.size()) move = std::move(right);
     }
     if (row_ == row && column_ > column) {
-        std::string left = Moved(controls_.moveLeft, column_ - column);
+        std::string left = Moved(controls_->moveLeft, column_ - column);
         std::string steps;
-        if (!controls_.leftOne.empty())
-            for (int k = column; k < column_; ++k) steps += controls_.leftOne;
+        if (!controls_->leftOne.empty())
+            for (int k = column; k < column_; ++k) steps += controls_->leftOne;
         if (!steps.empty() && (left.empty() || steps.size() < left.size())) left = std::move(steps);
         if (!left.empty() && left.size() < move.size()) move = std::move(left);
     }
     if (row_ >= 0 && column_ >= 0 && row > row_) {
         // Down, then along the row: how a column of cells written one under another is reached.
-        std::string down = Moved(controls_.moveDown, row - row_);
+        std::string down = Moved(controls_->moveDown, row - row_);
         if (column < column_) {
             std::string left;
-            if (column_ - column == 1 && !controls_.leftOne.empty())
-                left = controls_.leftOne;
+            if (column_ - column == 1 && !controls_->leftOne.empty())
+                left = controls_->leftOne;
             else
-                left = Moved(controls_.moveLeft, column_ - column);
+                left = Moved(controls_->moveLeft, column_ - column);
             down = left.empty() ? std::string() : down + left;
         } else if (column > column_) {
-            const std::string right = Moved(controls_.moveRight, column - column_);
+            const std::string right = Moved(controls_->moveRight, column - column_);
             down = right.empty() ? std::string() : down + right;
         }
         if (!down.empty() && down.size() < move.size()) move = std::move(down);
@@ -233,7 +233,7 @@ void ScreenWriter::writeRow(int row, const Cells& cells, std::string& out) {
         const VideoCell cell = cells[std::size_t(first + column)];
         if (deferred_[DeferralKey(cell)]) continue;
         const bool corner = row == rows_ - 1 && column == columns_ - 1;
-        if (controls_.cornerScrolls && corner && cell.character != ' ') continue;
+        if (cornerScrolls_ && corner && cell.character != ' ') continue;
         if (row_ != row || column_ != column) {
             const std::string move = movement(row, column);
             if (gapCheaperThan(row, column, move.size(), cells)) {
@@ -249,21 +249,21 @@ void ScreenWriter::writeRow(int row, const Cells& cells, std::string& out) {
             column = next - 1;
             continue;
         }
-        if (controls_.cornerScrolls && corner) continue;
+        if (cornerScrolls_ && corner) continue;
         writeCell(row, column, cell, out);
     }
 }
 
 bool ScreenWriter::erasable(const Look& blank) const {
-    return !blank.reverse && (controls_.eraseKeepsBackground || blank.background < 0);
+    return !blank.reverse && (controls_->eraseKeepsBackground || blank.background < 0);
 }
 
 // What erases `length` cells from the column given, the rest of the row when it reaches the end
 // of a window no wider than the screen; "" when the terminal cannot.
 std::string ScreenWriter::erasure(int column, int length) const {
-    if (column + length == columns_ && controls_.windowColumns == columns_ && !controls_.eraseToLineEnd.empty())
-        return controls_.eraseToLineEnd;
-    return Moved(controls_.eraseCharacters, length);
+    if (column + length == columns_ && windowColumns_ == columns_ && !controls_->eraseToLineEnd.empty())
+        return controls_->eraseToLineEnd;
+    return Moved(controls_->eraseCharacters, length);
 }
 
 // How many cells from `column` on are the same blank, and how many of them the terminal does not
@@ -290,7 +290,7 @@ bool ScreenWriter::eraseBlanks(int row, int column, const Cells& cells, std::str
     if (!erasable(look)) return false;
     const std::string erase = erasure(column, length);
     const bool reachesEnd = column + length == columns_;
-    const std::size_t moveOn = reachesEnd ? 0 : Moved(controls_.moveRight, length).size();
+    const std::size_t moveOn = reachesEnd ? 0 : Moved(controls_->moveRight, length).size();
     if (erase.empty() || erase.size() + moveOn >= std::size_t(changed)) return false;
     changeLook(look, out);
     out += erase;
@@ -311,9 +311,9 @@ void ScreenWriter::showCursor(int row, int column, CursorShape shape, std::strin
     if (wanted != Visibility::Hidden) moveTo(row, column, out);
     if (wanted == visibility_) return;
     visibility_ = wanted;
-    if (wanted == Visibility::Hidden) out += controls_.hideCursor;
-    if (wanted == Visibility::Normal) out += controls_.showCursor;
-    if (wanted == Visibility::Tall) out += controls_.showTallCursor;
+    if (wanted == Visibility::Hidden) out += controls_->hideCursor;
+    if (wanted == Visibility::Normal) out += controls_->showCursor;
+    if (wanted == Visibility::Tall) out += controls_->showTallCursor;
 }
 
 namespace {
@@ -397,12 +397,12 @@ bool ScreenWriter::scrollMovedLines(const Cells& cells, std::string& out) {
 
 // Scrolls rows top..bottom up by `lines` (down when negative); the rows that come in are not known.
 void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
-    out += controls_.scrollRegion(top, bottom);
+    out += controls_->scrollRegion(top, bottom);
     row_ = column_ = -1;  // setting a region moves the cursor
     const int count = lines > 0 ? lines : -lines;
     moveTo(lines > 0 ? bottom : top, 0, out);
-    for (int k = 0; k < count; ++k) out += lines > 0 ? controls_.scrollUp : controls_.scrollDown;
-    out += controls_.scrollRegion(0, controls_.windowRows - 1);
+    for (int k = 0; k < count; ++k) out += lines > 0 ? controls_->scrollUp : controls_->scrollDown;
+    out += controls_->scrollRegion(0, windowRows_ - 1);
     row_ = column_ = -1;
     const auto copyRow = [&](int to, int from) {
         for (int c = 0; c < columns_; ++c) {
@@ -440,8 +440,7 @@ void ScreenWriter::writeDeferred(std::string& out) {
     const auto pending = [&](int row, int column) {
         const int at = row * columns_ + column;
         const bool corner = row == rows_ - 1 && column == columns_ - 1;
-        return deferred[DeferralKey(wanted_[std::size_t(at)])] && !shownAs(at, wanted_) &&
-               !(controls_.cornerScrolls && corner);
+        return deferred[DeferralKey(wanted_[std::size_t(at)])] && !shownAs(at, wanted_) && !(cornerScrolls_ && corner);
     };
     struct Run {
         int column, row, length;
@@ -499,7 +498,7 @@ int ScreenWriter::takeImage(std::span<const VideoCell> cells) {
     int changed = 0;
     for (int row = 0; row < rows_; ++row) {
         const auto first = std::size_t(row * columns_);
-        if (givenKnown_ && !(controls_.cornerScrolls && row == rows_ - 1) &&
+        if (givenKnown_ && !(cornerScrolls_ && row == rows_ - 1) &&
             std::equal(cells.begin() + first, cells.begin() + first + columns_, given_.begin() + first)) {
             rowChanged_[std::size_t(row)] = false;
             continue;
@@ -534,10 +533,10 @@ VideoCell ScreenWriter::commonestBlank() const {
 bool ScreenWriter::clearTo(VideoCell blank, std::string& out) {
     char32_t character = U' ';
     const Look look = lookFor(blank, character);
-    const bool windowIsScreen = controls_.windowRows == rows_ && controls_.windowColumns == columns_;
-    if (controls_.clearScreen.empty() || !erasable(look) || (!windowIsScreen && look.background >= 0)) return false;
+    const bool windowIsScreen = windowRows_ == rows_ && windowColumns_ == columns_;
+    if (controls_->clearScreen.empty() || !erasable(look) || (!windowIsScreen && look.background >= 0)) return false;
     changeLook(look, out);
-    out += controls_.clearScreen;
+    out += controls_->clearScreen;
     std::fill(shown_.begin(), shown_.end(), blank);
     std::fill(known_.begin(), known_.end(), 1);
     row_ = column_ = 0;

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -60,11 +61,13 @@ class ScreenWriter {
 public:
     // A writer of images of `size`, shown at the top-left of the window.
     explicit ScreenWriter(TerminalControls controls, ScreenSize size = {})
-        : controls_(std::move(controls)), canScroll_(controls_.scrollRegion && !controls_.scrollRegion(0, 1).empty() &&
-                                                     !controls_.scrollUp.empty() && !controls_.scrollDown.empty()),
-          columns_(size.columns), rows_(size.rows), shown_(Cells(std::size_t(size.columns * size.rows))),
-          known_(std::size_t(size.columns * size.rows), 0), given_(shown_), wanted_(shown_),
-          rowChanged_(std::size_t(size.rows), 0) {}
+        : controls_(std::make_shared<const TerminalControls>(std::move(controls))),
+          canScroll_(controls_->scrollRegion && !controls_->scrollRegion(0, 1).empty() &&
+                     !controls_->scrollUp.empty() && !controls_->scrollDown.empty()),
+          cornerScrolls_(controls_->cornerScrolls), windowRows_(controls_->windowRows),
+          windowColumns_(controls_->windowColumns), columns_(size.columns), rows_(size.rows),
+          shown_(Cells(std::size_t(size.columns * size.rows))), known_(std::size_t(size.columns * size.rows), 0),
+          given_(shown_), wanted_(shown_), rowChanged_(std::size_t(size.rows), 0) {}
 
     // The bytes that make the terminal show `cells` (rows of the writer's size, one after the
     // other) with the cursor as given, and the writer's idea of the screen brought up to date.
@@ -80,12 +83,12 @@ public:
     std::string release();
     void setMonochrome(bool monochrome);
     void setCornerScrolls(bool scrolls) {
-        if (scrolls != controls_.cornerScrolls) givenKnown_ = false;  // the corner may be left or due
-        controls_.cornerScrolls = scrolls;
+        if (scrolls != cornerScrolls_) givenKnown_ = false;  // the corner may be left or due
+        cornerScrolls_ = scrolls;
     }
     void setWindowSize(int rows, int columns) {
-        controls_.windowRows = rows;
-        controls_.windowColumns = columns;
+        windowRows_ = rows;
+        windowColumns_ = columns;
     }
 
 private:
@@ -139,9 +142,15 @@ private:
     void widenMovedRun(const Cells& cells, const Rows& inPlace, MovedRun& run) const;
     void scroll(int top, int bottom, int lines, std::string& out);
 
-    TerminalControls controls_;
+    // The terminal's controls stay the same for the writer's life: every copy a trial rendering
+    // makes shares them, and copies only the state below.
+    std::shared_ptr<const TerminalControls> controls_;
     bool canScroll_;  // the terminal has a scrolling region and the controls that scroll it
     bool monochrome_ = false;
+    // What the window is now, given first with the controls.
+    bool cornerScrolls_;
+    int windowRows_;
+    int windowColumns_;
     int columns_;
     int rows_;
     Cells shown_;
