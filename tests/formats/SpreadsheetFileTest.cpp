@@ -343,6 +343,24 @@ TEST_F(FileFixture, ASaveWhileAViewIsShownStoresTheWholeSheet) {
     EXPECT_EQ(sheet->rowCount, 6);
 }
 
+// Saving reads the sheet: a value that a comment would cover in the whole sheet, but not in the
+// view shown, stays in the sheet and in the file.
+TEST_F(FileFixture, ASaveWhileAViewIsShownLeavesTheSheetAsItIs) {
+    ASSERT_TRUE(sheet->growTo(1, 3, model::GrowPlace::CellArea));
+    ASSERT_TRUE(sheet->addComment(1, 1, "twelve chars"));  // two columns of 7 in the whole sheet
+    model::ViewRecord& view = sheet->views[1];
+    view.setName("NoFeb");
+    view.setColumnMark(2, model::MARK_EXCLUDED);
+    sheet->viewCount = 1;
+    sheet->rebuildDisplayOrder(1);  // the comment now covers columns 1 and 3
+    sheet->rebuildDisplayOrder(0);
+    sheet->rebuildDisplayOrder(1);
+    sheet->setCell(1, 2, decimal::parseDecimal("42"));  // hidden by the view, covered in the whole sheet
+    ASSERT_EQ(Save("viewed"), message::Code());
+    EXPECT_EQ(sheet->cellAt(1, 2), decimal::parseDecimal("42"));
+    EXPECT_EQ(sheet->currentView, 1);
+}
+
 }  // namespace
 
 namespace {
