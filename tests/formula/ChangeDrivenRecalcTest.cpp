@@ -25,56 +25,13 @@ namespace {
 using formula::Axis;
 using formula::CursorPlace;
 
-int SheetsToTry() {
-    const char* told = std::getenv("TABU_RECALC_SHEETS");
-    return told != nullptr ? std::max(1, std::atoi(told)) : 40;
-}
-
 struct RandomSheet : testsupport::RandomSheet {
-    // Every cell, and the state of every formula.
-    std::string Image() const {
-        std::ostringstream out;
-        for (int r = 1; r <= sheet.rowCount; ++r) {
-            for (int c = 1; c <= sheet.columnCount; ++c) out << CellBytes(r, c) << ' ';
-            out << '\n';
-        }
-        const auto stateOf = [this](model::TextRef record) {
-            return record == model::EMPTY_TEXT ? -1 : int(model.memory.text.byte(record, formula::layout::STATE));
-        };
-        for (int r = 1; r <= sheet.rowCount; ++r) out << stateOf(sheet.rows[std::size_t(r)].formula) << ' ';
-        for (int c = 1; c <= sheet.columnCount; ++c) out << stateOf(sheet.columns[std::size_t(c)].formula) << ' ';
-        return out.str();
-    }
-
-    // The sheet's headings and formulas, and the last store, for a failure's message.
-    std::string Described() const {
-        std::ostringstream out;
-        const model::TextHeap& heap = model.memory.text;
-        for (int r = 1; r <= sheet.rowCount; ++r) {
-            const model::RowEntry& row = sheet.rows[std::size_t(r)];
-            out << "R" << r << " '" << heap.text(row.heading) << "' " << heap.text(row.formulaSource) << '\n';
-        }
-        for (int c = 1; c <= sheet.columnCount; ++c) {
-            const model::ColumnEntry& column = sheet.columns[std::size_t(c)];
-            out << "C" << c << " '" << heap.text(column.lines[0].text) << "' " << heap.text(column.formulaSource)
-                << '\n';
-        }
-        for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
-            out << "comment at R" << sheet.commentRow(c) << " C" << sheet.commentColumn(c) << '\n';
-        for (int r = 1; r <= sheet.rowCount; ++r)
-            if (sheet.rows[std::size_t(r)].format != 0) out << "format of R" << r << '\n';
-        out << "stored at R" << lastRow << " C" << lastColumn << '\n';
-        return out.str();
+    // The sheet and the last store, for a failure's message.
+    std::string DescribedWithStore() const {
+        return Described() + "stored at R" + std::to_string(lastRow) + " C" + std::to_string(lastColumn) + "\n";
     }
     int lastRow = 0;
     int lastColumn = 0;
-
-    std::vector<std::uint8_t> Saved() {
-        formats::MemoryBlocks blocks;
-        pages::PrintOptions options;
-        EXPECT_FALSE(formats::WriteSpreadsheet(blocks, {sheet, options}));
-        return blocks.bytes();
-    }
 
     struct Outcome {
         std::string image;
@@ -109,7 +66,7 @@ struct RandomSheet : testsupport::RandomSheet {
 TEST(ChangeDrivenRecalculation, FollowingTheChangesGivesWhatTheFullPassGives) {
     int followed = 0;
     int stores = 0;
-    const int sheets = SheetsToTry();
+    const int sheets = testsupport::SheetsToTry("TABU_RECALC_SHEETS", 40);
     for (int s = 1; s <= sheets; ++s) {
         RandomSheet sheetUnderTest;
         sheetUnderTest.Build(std::uint64_t(s));
@@ -124,7 +81,7 @@ TEST(ChangeDrivenRecalculation, FollowingTheChangesGivesWhatTheFullPassGives) {
             followed += partial;
             ASSERT_EQ(changed.image, full.image)
                 << "sheet " << s << " store " << store << " partial " << partial << '\n'
-                << sheetUnderTest.Described();
+                << sheetUnderTest.DescribedWithStore();
             ASSERT_EQ(changed.unknownMet, full.unknownMet) << "sheet " << s << " store " << store;
             if (partial) {
                 ASSERT_EQ(changed.circular, full.circular) << "sheet " << s << " store " << store;

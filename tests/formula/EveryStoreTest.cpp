@@ -24,49 +24,7 @@ namespace {
 using formula::Axis;
 using formula::CursorPlace;
 
-int SheetsToTry() {
-    const char* told = std::getenv("TABU_STORE_SHEETS");
-    return told != nullptr ? std::max(1, std::atoi(told)) : 40;
-}
-
 struct Sheet : testsupport::RandomSheet {
-    std::string Image() const {
-        std::ostringstream out;
-        for (int r = 1; r <= sheet.rowCount; ++r)
-            for (int c = 1; c <= sheet.columnCount; ++c) out << CellBytes(r, c) << ' ';
-        const auto stateOf = [this](model::TextRef record) {
-            return record == model::EMPTY_TEXT ? -1 : int(model.memory.text.byte(record, formula::layout::STATE));
-        };
-        for (int r = 1; r <= sheet.rowCount; ++r) out << stateOf(sheet.rows[std::size_t(r)].formula) << ' ';
-        for (int c = 1; c <= sheet.columnCount; ++c) out << stateOf(sheet.columns[std::size_t(c)].formula) << ' ';
-        for (int v = 1; v <= sheet.variableCount; ++v)
-            out << 'v' << decimal::plainText(sheet.variables[std::size_t(v)].value);
-        return out.str();
-    }
-    std::vector<std::uint8_t> Saved() {
-        formats::MemoryBlocks blocks;
-        pages::PrintOptions options;
-        EXPECT_FALSE(formats::WriteSpreadsheet(blocks, {sheet, options}));
-        return blocks.bytes();
-    }
-    // The sheet's lines, formats and comments, for a failure's message.
-    std::string Described() const {
-        std::ostringstream out;
-        const model::TextHeap& heap = model.memory.text;
-        for (int r = 1; r <= sheet.rowCount; ++r) {
-            const model::RowEntry& row = sheet.rows[std::size_t(r)];
-            out << "R" << r << " '" << heap.text(row.heading) << "' " << heap.text(row.formulaSource) << " format "
-                << int(row.format) << '\n';
-        }
-        for (int c = 1; c <= sheet.columnCount; ++c) {
-            const model::ColumnEntry& column = sheet.columns[std::size_t(c)];
-            out << "C" << c << " '" << heap.text(column.lines[0].text) << "' " << heap.text(column.formulaSource)
-                << " format " << int(column.format) << '\n';
-        }
-        for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
-            out << "comment at R" << sheet.commentRow(c) << " C" << sheet.commentColumn(c) << '\n';
-        return out.str();
-    }
     // The cells where two images differ.
     std::string Differences(const std::string& one, const std::string& other) const {
         std::istringstream a(one);
@@ -90,6 +48,14 @@ struct Sheet : testsupport::RandomSheet {
     int SomeRow() { return 1 + Pick(sheet.rowCount); }
     int SomeColumn() { return 1 + Pick(sheet.columnCount); }
 };
+
+// A structure command's step, made as the commands make it.
+void Structure(Sheet& s, const std::function<void(model::Worksheet&)>& step) {
+    s.formulas.changeStructure([&](model::Worksheet& sheet) {
+        step(sheet);
+        return std::string();
+    });
+}
 
 struct StoreKind {
     const char* name;
@@ -155,24 +121,17 @@ const StoreKind STORE_KINDS[] = {
     {"row inserted",
      [](Sheet& s) {
          const int row = s.SomeRow();
-         s.formulas.changeStructure(
-             [row](model::Worksheet& sheet) { return std::string(sheet.insertRow(row) ? "" : "full"); });
+         Structure(s, [row](model::Worksheet& sheet) { sheet.insertRow(row); });
      }},
     {"row deleted",
      [](Sheet& s) {
          const int row = s.SomeRow();
-         s.formulas.changeStructure([row](model::Worksheet& sheet) {
-             sheet.deleteRow(row);
-             return std::string();
-         });
+         Structure(s, [row](model::Worksheet& sheet) { sheet.deleteRow(row); });
      }},
     {"column copied and pasted",
      [](Sheet& s) {
          const int column = s.SomeColumn();
-         s.formulas.changeStructure([column](model::Worksheet& sheet) {
-             const model::ColumnItem item = sheet.copyColumn(column);
-             return std::string(sheet.pasteColumn(column, item) ? "" : "full");
-         });
+         Structure(s, [column](model::Worksheet& sheet) { sheet.pasteColumn(column, sheet.copyColumn(column)); });
      }},
     {"variable name",
      [](Sheet& s) {
@@ -194,20 +153,11 @@ const StoreKind STORE_KINDS[] = {
              return std::string();
          });
      }},
-    {"variable deleted",
-     [](Sheet& s) {
-         s.formulas.changeStructure([](model::Worksheet& sheet) {
-             sheet.deleteVariable(1);
-             return std::string();
-         });
-     }},
+    {"variable deleted", [](Sheet& s) { Structure(s, [](model::Worksheet& sheet) { sheet.deleteVariable(1); }); }},
     {"column deleted",
      [](Sheet& s) {
          const int column = s.SomeColumn();
-         s.formulas.changeStructure([column](model::Worksheet& sheet) {
-             sheet.deleteColumn(column);
-             return std::string();
-         });
+         Structure(s, [column](model::Worksheet& sheet) { sheet.deleteColumn(column); });
      }},
     {"target solved",
      [](Sheet& s) {
@@ -235,7 +185,7 @@ const StoreKind STORE_KINDS[] = {
 };
 
 TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
-    const int sheets = SheetsToTry();
+    const int sheets = testsupport::SheetsToTry("TABU_STORE_SHEETS", 40);
     int recalculated = 0;
     int left = 0;
     for (int n = 1; n <= sheets; ++n) {

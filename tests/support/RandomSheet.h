@@ -2,14 +2,26 @@
 // Random worksheets with every kind of formula (clauses, intersections, outlines, groups, percent
 // rows, blanks, comments, errors, cycles), built as the editor would store them, from a seed.
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "formats/Blocks.h"
+#include "formats/SpreadsheetFile.h"
 #include "formula/Record.h"
+#include "pages/PrintOptions.h"
 #include "support/FormulaSheet.h"
 
 namespace testsupport {
+
+// How many random sheets a test tries: the environment variable's number for a long run, else the
+// test command's.
+inline int SheetsToTry(const char* variable, int usual) {
+    const char* told = std::getenv(variable);
+    return told != nullptr ? std::max(1, std::atoi(told)) : usual;
+}
 
 struct RandomSheet : SheetWithFormulas {
     std::mt19937_64 random;
@@ -121,6 +133,48 @@ struct RandomSheet : SheetWithFormulas {
             "@Grow by 2",  a + " - " + b + " * Rate",
         };
         return OneOf(shapes);
+    }
+
+    // What a recalculation decides: every cell, the state of every formula, every variable's value.
+    std::string Image() const {
+        std::ostringstream out;
+        for (int r = 1; r <= sheet.rowCount; ++r) {
+            for (int c = 1; c <= sheet.columnCount; ++c) out << CellBytes(r, c) << ' ';
+            out << '\n';
+        }
+        const auto stateOf = [this](model::TextRef record) {
+            return record == model::EMPTY_TEXT ? -1 : int(model.memory.text.byte(record, formula::layout::STATE));
+        };
+        for (int r = 1; r <= sheet.rowCount; ++r) out << stateOf(sheet.rows[std::size_t(r)].formula) << ' ';
+        for (int c = 1; c <= sheet.columnCount; ++c) out << stateOf(sheet.columns[std::size_t(c)].formula) << ' ';
+        for (int v = 1; v <= sheet.variableCount; ++v)
+            out << 'v' << decimal::plainText(sheet.variables[std::size_t(v)].value) << ' ';
+        return out.str();
+    }
+    // The sheet as a spreadsheet file holds it.
+    std::vector<std::uint8_t> Saved() {
+        formats::MemoryBlocks blocks;
+        pages::PrintOptions options;
+        EXPECT_FALSE(formats::WriteSpreadsheet(blocks, {sheet, options}));
+        return blocks.bytes();
+    }
+    // The sheet's lines, formats and comments, for a failure's message.
+    std::string Described() const {
+        std::ostringstream out;
+        const model::TextHeap& heap = model.memory.text;
+        for (int r = 1; r <= sheet.rowCount; ++r) {
+            const model::RowEntry& row = sheet.rows[std::size_t(r)];
+            out << "R" << r << " '" << heap.text(row.heading) << "' " << heap.text(row.formulaSource) << " format "
+                << int(row.format) << '\n';
+        }
+        for (int c = 1; c <= sheet.columnCount; ++c) {
+            const model::ColumnEntry& column = sheet.columns[std::size_t(c)];
+            out << "C" << c << " '" << heap.text(column.lines[0].text) << "' " << heap.text(column.formulaSource)
+                << " format " << int(column.format) << '\n';
+        }
+        for (model::TextRef c = sheet.firstComment(); c != model::EMPTY_TEXT; c = sheet.nextComment(c))
+            out << "comment at R" << sheet.commentRow(c) << " C" << sheet.commentColumn(c) << '\n';
+        return out.str();
     }
 };
 
