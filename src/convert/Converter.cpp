@@ -1,49 +1,28 @@
 #include "convert/Converter.h"
 
+#include "formats/FileKinds.h"
 #include "formats/Xlsx.h"
 #include "formula/CellFormulas.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
-#include "charset/Folding.h"
 #include "formats/ExchangeFiles.h"
 #include "formats/SpreadsheetFile.h"
 #include "formats/Blocks.h"
 
 namespace convert {
-namespace {
 
-struct FormatName {
-    std::string_view word;
-    Format format;
-};
-
-constexpr FormatName FORMAT_NAMES[] = {
-    {"tab", Format::Spreadsheet}, {"dif", Format::Dif}, {"slk", Format::Sylk},
-    {"sylk", Format::Sylk},       {"csv", Format::Csv}, {"xlsx", Format::Xlsx},
-};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return charset::FoldCharacter(std::uint8_t(x)) == charset::FoldCharacter(std::uint8_t(y));
-           });
-}
-
-}  // namespace
-
-std::optional<Format> FormatNamed(std::string_view word) {
-    for (const FormatName& name : FORMAT_NAMES)
-        if (SameIgnoringCase(word, name.word)) return name.format;
-    return std::nullopt;
-}
+std::optional<Format> FormatNamed(std::string_view word) { return formats::KindNamed(word); }
 
 std::optional<Format> FormatOfName(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return std::nullopt;
-    const std::optional<Format> format = FormatNamed(name.substr(dot + 1));
-    // "sylk" names the kind, but only ".slk" is a file's extension.
-    if (format == Format::Sylk && name.size() - dot != 4) return std::nullopt;
+    // A kind's other word ("sylk") names it on the command line, but only its word is an extension.
+    const std::string_view extension = name.substr(dot + 1);
+    const std::optional<Format> format = FormatNamed(extension);
+    if (!format || extension.size() != formats::EntryOf(*format).word.size()) return std::nullopt;
     return format;
 }
 
@@ -76,23 +55,10 @@ message::Code Converter::read(Format format, const std::vector<std::uint8_t>& by
 
 message::Code Converter::readKind(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv,
                                   model::Worksheet& sheet) {
-    if (format == Format::Csv)
-        return formats::ReadCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, sheet, csv, &leftOut_);
+    const formats::KindEntry& entry = formats::EntryOf(format);
     formats::MemoryBlocks blocks(bytes);
-    switch (format) {
-        case Format::Spreadsheet:
-            if (const message::Code check = formats::CheckSpreadsheetHeader(blocks)) return check;
-            return formats::ReadSpreadsheet(blocks, {sheet, printOptions_});
-        case Format::Dif:
-            if (!formats::IsDif(blocks)) return message::Message::NotDif;
-            return formats::ReadDif(blocks, sheet, &leftOut_, &csv.layout);
-        case Format::Sylk:
-            if (!formats::IsSylk(blocks)) return message::Message::NotSylk;
-            return formats::ReadSylk(blocks, sheet, &leftOut_, &csv.layout);
-        case Format::Csv: break;
-        case Format::Xlsx: return formats::ReadXlsx(bytes, sheet, csv.layout, &leftOut_);
-    }
-    return {};
+    if (const message::Code check = entry.check(blocks)) return check;
+    return entry.read(blocks, {sheet, printOptions_, &leftOut_, &csv});
 }
 
 // As Design/Edit does on entry after a get: the display order of the whole sheet, every formula
@@ -134,19 +100,11 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
         return {};
     }
     if (format == Format::Xlsx) return writeWorkbook(bytes, cellFormulas);
+    const formats::KindEntry& entry = formats::EntryOf(format);
+    assert(entry.write != nullptr);  // CSV and workbooks went their own road above
     formats::MemoryBlocks blocks;
-    message::Code result;
-    switch (format) {
-        case Format::Spreadsheet:
-            result = formulas_.transferFile([&](model::Worksheet& sheet) {
-                return formats::WriteSpreadsheet(blocks, {sheet, printOptions_});
-            });
-            break;
-        case Format::Dif: result = formats::WriteDif(blocks, formulas_.sheet()); break;
-        case Format::Sylk: result = formats::WriteSylk(blocks, formulas_.sheet()); break;
-        case Format::Csv:
-        case Format::Xlsx: break;
-    }
+    const message::Code result =
+        formulas_.transferFile([&](model::Worksheet& sheet) { return entry.write(blocks, sheet, printOptions_); });
     bytes = blocks.bytes();
     return result;
 }

@@ -1,5 +1,7 @@
 #include "files/FileMenus.h"
 
+#include <cassert>
+
 #include "formats/ExchangeFiles.h"
 
 #include "formats/Csv.h"
@@ -122,10 +124,8 @@ void FileMenus::Get() {
         return;
     }
     // Consolidating into nothing is an ordinary get.
-    const Kind kind = choice == 1 || (choice == 2 && !shell_.SheetExists) ? Kind::Spreadsheet
-                      : choice == 2                                       ? Kind::Consolidation
-                      : choice == 4                                       ? Kind::Dif
-                                                                          : Kind::Sylk;
+    const bool consolidating = choice == 2 && shell_.SheetExists;
+    const Kind kind = choice == 4 ? Kind::Dif : choice == 5 ? Kind::Sylk : Kind::Spreadsheet;
     const char* prompt = choice == 2                 ? CONSOLIDATE_PROMPT
                          : kind == Kind::Spreadsheet ? GET_SPREADSHEET_PROMPT
                          : kind == Kind::Dif         ? GET_DIF_PROMPT
@@ -134,71 +134,38 @@ void FileMenus::Get() {
     if (CountsAsNoName(typed) && !PromptForName(prompt, typed, Need::ExistingFile, false, name)) return;
     name = NameToGet(name);
     shell_.LastDirectoryOrFile = DirectoryOf(name);
-    GetFile(kind, name);
-    if (!shell_.EditAfterGet && kind == Kind::Spreadsheet) shell_.WorkingCopyName = originalName;
+    GetFile(kind, name, consolidating);
+    if (!shell_.EditAfterGet && kind == Kind::Spreadsheet && !consolidating) shell_.WorkingCopyName = originalName;
 }
 
-message::Code FileMenus::CheckKind(Kind kind, formats::Blocks& blocks) {
-    switch (kind) {
-        case Kind::Spreadsheet:
-        case Kind::Consolidation: return CheckSpreadsheetHeader(blocks);
-        case Kind::Dif: return IsDif(blocks) ? message::Code() : message::Message::NotDif;
-        case Kind::Sylk: return IsSylk(blocks) ? message::Code() : message::Message::NotSylk;
-        case Kind::Csv:   // any text is CSV
-        case Kind::Xlsx:  // the reader tells a damaged workbook
-            break;
-    }
-    return {};
-}
-
-// The kind of another program's file a file holds, by its first bytes: a DIF, SYLK or CSV file
-// given where a spreadsheet was asked for.
+// The kind of another program's file a file holds, by its first bytes: a DIF, SYLK, CSV or XLSX
+// file given where a spreadsheet was asked for.
 std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks) {
-    switch (KindOfContent(ExchangeStart(blocks, BLOCK_BYTES)).value_or(FileKind::Spreadsheet)) {
-        case FileKind::Spreadsheet: return std::nullopt;  // a damaged spreadsheet, or no text at all
-        case FileKind::Xlsx: return Kind::Xlsx;
-        case FileKind::Dif: return Kind::Dif;
-        case FileKind::Sylk: return Kind::Sylk;
-        case FileKind::Csv: return Kind::Csv;
-    }
-    return std::nullopt;
+    const Kind held = KindOfContent(ExchangeStart(blocks, BLOCK_BYTES)).value_or(Kind::Spreadsheet);
+    if (held == Kind::Spreadsheet) return std::nullopt;  // a damaged spreadsheet, or no text at all
+    return held;
 }
 
-// DIF, SYLK and CSV files are read into a cleared Working Copy.
-message::Code FileMenus::ReadKind(Kind kind, formats::Blocks& blocks) {
+message::Code FileMenus::ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks) {
     return formulas_.transferFile([&](model::Worksheet& sheet) -> message::Code {
-        if (kind == Kind::Spreadsheet) return ReadSpreadsheet(blocks, {sheet, printOptions_});
-        if (kind == Kind::Consolidation) {
+        if (consolidating) {
             return ConsolidateSpreadsheet(blocks, sheet, [this](const std::string& text, int line) {
                 forms_.CentreLine(console::attr::WARNING, text, line);
                 console_.UpdateScreen();
             });
         }
-        sheet.newWorksheet();
-        pages::resetPrintOptions(printOptions_);
-        leftOut_ = {};
-        if (kind == Kind::Csv) return ReadCsvFile(blocks, sheet, &leftOut_);
-        if (kind == Kind::Xlsx) return ReadXlsxFile(blocks, sheet, &leftOut_);
-        return kind == Kind::Dif ? ReadDif(blocks, sheet, &leftOut_) : ReadSylk(blocks, sheet, &leftOut_);
+        return formats::EntryOf(kind).read(blocks, {sheet, printOptions_, &leftOut_});
     });
 }
 
+// The Save menu offers the kinds saved through the file layer: spreadsheets, DIF and SYLK files.
 message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
-    switch (kind) {
-        case Kind::Spreadsheet:
-            return formulas_.transferFile([&](model::Worksheet& sheet) {
-                return WriteSpreadsheet(blocks, {sheet, printOptions_});
-            });
-        case Kind::Dif: return WriteDif(blocks, sheet_);
-        case Kind::Sylk: return WriteSylk(blocks, sheet_);
-        case Kind::Csv:
-        case Kind::Xlsx:
-        case Kind::Consolidation: break;  // the Save menu offers none of them
-    }
-    return {};
+    const formats::KindEntry& entry = formats::EntryOf(kind);
+    assert(entry.write != nullptr);
+    return formulas_.transferFile([&](model::Worksheet& sheet) { return entry.write(blocks, sheet, printOptions_); });
 }
 
-void FileMenus::GetFile(Kind kind, const std::string& name) {
+void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) {
     FileRecord record;
     if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
@@ -206,8 +173,8 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
     files_.OpenFile(record);
     if (record.State != message::FileState::Ok) return Problem(record.State);
     shell::FileBlocks blocks(files_, record);
-    message::Code check = CheckKind(kind, blocks);
-    if (check && kind == Kind::Spreadsheet) {
+    message::Code check = formats::EntryOf(kind).check(blocks);
+    if (check && kind == Kind::Spreadsheet && !consolidating) {
         if (const std::optional<Kind> other = OtherKindHeld(blocks)) {
             kind = *other;
             check = {};
@@ -218,7 +185,6 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
         return Problem(check);
     }
     // A consolidation always asks; the others only when changes would be lost.
-    const bool consolidating = kind == Kind::Consolidation;
     if (consolidating || sheet_.unsavedChanges) {
         console_.FlushKeyboard();
         if (screens_.Warn(consolidating ? shell::screen::CONSOLIDATE : shell::screen::WORKING_COPY_OVERWRITTEN) ==
@@ -227,14 +193,8 @@ void FileMenus::GetFile(Kind kind, const std::string& name) {
             return;
         }
     }
-    const char* progress = kind == Kind::Spreadsheet ? "Getting spreadsheet "
-                           : consolidating           ? "Consolidating spreadsheet "
-                           : kind == Kind::Dif       ? "Getting DIF file "
-                           : kind == Kind::Sylk      ? "Getting SYLK file "
-                           : kind == Kind::Xlsx      ? "Getting XLSX workbook "
-                                                     : "Getting CSV file ";
-    ShowProgress(progress + name);
-    const message::Code result = ReadKind(kind, blocks);
+    ShowProgress(std::string(consolidating ? "Consolidating spreadsheet " : formats::EntryOf(kind).getting) + name);
+    const message::Code result = ReadKind(kind, consolidating, blocks);
     files_.CloseFile(record);
     if (consolidating) return FinishConsolidation(result);
     shell_.NewWorkingCopy = true;

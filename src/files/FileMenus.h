@@ -11,6 +11,7 @@
 #include "formats/CardinorImport.h"
 #include "formats/CardinorSpecs.h"
 #include "formats/Exchange.h"
+#include "formats/FileKinds.h"
 #include "formats/SpreadsheetFile.h"
 #include "formula/Formulas.h"
 #include "shell/FileIo.h"
@@ -50,8 +51,8 @@ public:
 
 private:
     enum class Need { ExistingFile, AnyName };
-    // The kinds of file Get and Save read and write.
-    enum class Kind { Spreadsheet, Dif, Sylk, Csv, Xlsx, Consolidation };
+    // The kinds of file Get and Save read and write are the file formats' (formats::FileKinds).
+    using Kind = formats::FileKind;
     // The menu and its name; false when the user left with Esc or gave up after a failure.
     bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.
@@ -63,11 +64,11 @@ private:
     bool IsConsoleName(const std::string& name) const;
     void ShowProgress(const std::string& text);
     void Problem(message::Code code);
-    void GetFile(Kind kind, const std::string& name);
+    // A get, or with `consolidating` the values of a spreadsheet added into the Working Copy.
+    void GetFile(Kind kind, const std::string& name, bool consolidating = false);
     void FinishConsolidation(message::Code result);
-    message::Code CheckKind(Kind kind, formats::Blocks& blocks);
     std::optional<Kind> OtherKindHeld(formats::Blocks& blocks);
-    message::Code ReadKind(Kind kind, formats::Blocks& blocks);
+    message::Code ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks);
     message::Code WriteKind(Kind kind, formats::Blocks& blocks);
 
     // The Cardinor import (CardinorMenu.cpp).

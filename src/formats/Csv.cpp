@@ -203,10 +203,5 @@ message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const Csv
     return placer.finish(!reader.unclosed(), leftOut);
 }
 
-message::Code ReadCsvFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
-    std::string bytes;
-    if (const message::Code result = ReadTextBytes(blocks, bytes)) return result;
-    return ReadCsv(bytes, sheet, CsvOptions{}, leftOut);
-}
 
 }  // namespace formats

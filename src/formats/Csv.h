@@ -34,7 +34,5 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options);
 // is an error value, and other texts there are left out.
 message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options,
                       LeftOut* leftOut = nullptr);
-// The same from a file of the file layer, with the usual options.
-message::Code ReadCsvFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut = nullptr);
 
 }  // namespace formats

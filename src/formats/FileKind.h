@@ -1,6 +1,6 @@
 #pragma once
 // The kinds of file the program reads, and telling them apart by what a file holds where its name
-// does not say it.
+// does not say it. What the program knows of each kind stands in one table (FileKinds.h).
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -30,7 +30,7 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
                        LeftOut* leftOut = nullptr);
 
 // The same from a file's blocks (the zeros that fill its last block are no harm to an archive).
-message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut);
+message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut);
 
 // The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
 using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;

@@ -327,7 +327,7 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     return placer.finish(true, leftOut);
 }
 
-message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut) {
+message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut) {
     constexpr std::size_t LARGEST_FILE = std::size_t(256) << 20;
     std::vector<std::uint8_t> bytes;
     const message::Code read = ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
@@ -336,7 +336,7 @@ message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, LeftOut* lef
     });
     if (read) return read;
     if (bytes.size() > LARGEST_FILE) return message::Message::WorkbookTooLarge;
-    return ReadXlsx(bytes, sheet, LayoutChoice{}, leftOut);
+    return ReadXlsx(bytes, sheet, layout, leftOut);
 }
 
 }  // namespace formats

@@ -1,0 +1,52 @@
+#pragma once
+// Every kind of file the program gets and saves, in one table: how messages and the command line
+// name it, how its first bytes show it, how a get checks and reads it and how it is saved. The
+// Get and Save menus and tabuconv go by this table; a new kind is one entry and its codec.
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "formats/Blocks.h"
+#include "formats/Csv.h"
+#include "formats/Exchange.h"
+#include "formats/FileKind.h"
+#include "message/Messages.h"
+#include "model/Worksheet.h"
+#include "pages/PrintOptions.h"
+
+namespace formats {
+
+// What a get is given: the sheet to fill (a get of another program's file clears it first), the
+// print options a spreadsheet brings, where to count what the sheet could not take, and how
+// another program's table is laid out and separated (none: as the Get Menu reads it, a DIF or
+// SYLK file as this program's own exchange grid).
+struct KindReading {
+    model::Worksheet& sheet;
+    pages::PrintOptions& printOptions;
+    LeftOut* leftOut = nullptr;
+    const CsvOptions* options = nullptr;
+};
+
+struct KindEntry {
+    FileKind kind;
+    std::string_view name;     // how messages name it: "a DIF file"
+    std::string_view word;     // its word on the command line and its names' extension
+    std::string_view alias;    // another word the command line takes for it ("" when none)
+    std::string_view getting;  // what the Get Menu shows while it reads one, before the name
+    // Whether a file's first bytes show the kind by a mark of its own (none for CSV, which is
+    // any text the other kinds do not claim).
+    bool (*marked)(std::string_view start);
+    // Whether the blocks hold the kind, checked before anything of the Working Copy changes.
+    message::Code (*check)(Blocks& blocks);
+    message::Code (*read)(Blocks& blocks, const KindReading& reading);
+    // Saving through the blocks; null for a kind tabuconv writes on a road of its own (CSV as
+    // text, XLSX with cell formulas).
+    message::Code (*write)(Blocks& blocks, model::Worksheet& sheet, pages::PrintOptions& printOptions);
+};
+
+std::span<const KindEntry> FileKinds();
+const KindEntry& EntryOf(FileKind kind);
+// The kind a word of the command line names, in any case.
+std::optional<FileKind> KindNamed(std::string_view word);
+
+}  // namespace formats
