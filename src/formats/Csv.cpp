@@ -203,5 +203,4 @@ message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const Csv
     return placer.finish(!reader.unclosed(), leftOut);
 }
 
-
 }  // namespace formats
