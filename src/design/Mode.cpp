@@ -1,7 +1,6 @@
 #include "design/Mode.h"
 
-#include "design/MessageLine.h"
-#include "model/Model.h"
+#include "design/ModeParts.h"
 
 namespace design {
 

@@ -2,15 +2,7 @@
 
 #include "console/KeyCodes.h"
 #include "message/Messages.h"
-#include "console/Console.h"
-#include "design/Cursor.h"
-#include "design/EditLine.h"
-#include "design/Grid.h"
-#include "design/MessageLine.h"
-#include "formula/Formulas.h"
-#include "model/Model.h"
-#include "shell/FixedTables.h"
-#include "shell/PromptTexts.h"
+#include "design/ModeParts.h"
 
 namespace design {
 

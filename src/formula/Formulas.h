@@ -144,8 +144,10 @@ public:
     }
     // An empty Working Copy: Clear, or the sheet emptied after a shortage.
     void newWorksheet() { sheet_.newWorksheet(); }
-    // "Clear values only": every typed value goes, headings and formulas stay.
-    void clearValues() { sheet_.clearValues(); }
+    // "Clear values only": every typed value goes, headings and formulas stay. Whether the sheet
+    // counts as saved is the caller's; recalculation is asked for, since formulas may compute
+    // values without any typed one.
+    void clearValues();
     // A display without colour sets the columns one character apart.
     void setColumnGap(int gap) { sheet_.setColumnGap(gap); }
 

@@ -54,6 +54,13 @@ bool Formulas::growTo(int row, int column, model::GrowPlace place, bool groupHea
     return grown;
 }
 
+void Formulas::clearValues() {
+    edit(Counts::AsUpkeep, [&] {
+        sheet_.clearValues();
+        return true;
+    });
+}
+
 void Formulas::trimEmpty() {
     edit(Counts::AsUpkeep, [&] {
         sheet_.trimEmpty();

@@ -38,13 +38,15 @@ struct Sheet : testsupport::RandomSheet {
                     << y << '\n';
         return out.str();
     }
-    CursorPlace CellPlace(int row, int column) {
+    // Where the cursor stands when an entry is stored.
+    static CursorPlace At(CursorPlace::Side side, int row, int column) {
         CursorPlace place;
-        place.side = CursorPlace::Side::Cells;
+        place.side = side;
         place.row = row;
         place.column = column;
         return place;
     }
+    static CursorPlace CellPlace(int row, int column) { return At(CursorPlace::Side::Cells, row, column); }
     int SomeRow() { return 1 + Pick(sheet.rowCount); }
     int SomeColumn() { return 1 + Pick(sheet.columnCount); }
 };
@@ -69,21 +71,26 @@ const StoreKind STORE_KINDS[] = {
          const int column = s.SomeColumn();
          s.formulas.storeValue(s.CellPlace(row, column), row, column, decimal::parseDecimal(s.Number()));
      }},
+    {"value beyond the sheet",
+     [](Sheet& s) {
+         // As Design/Edit stores it: the sheet grows to the cell first.
+         const int row = s.sheet.rowCount + 1 + s.Pick(2);
+         const int column = s.sheet.columnCount + s.Pick(2);
+         if (!s.formulas.growTo(row, column, model::GrowPlace::CellArea)) return;
+         s.formulas.storeValue(s.CellPlace(row, column), row, column, decimal::parseDecimal(s.Number()));
+     }},
+    {"values cleared", [](Sheet& s) { s.formulas.clearValues(); }},
     {"row heading",
      [](Sheet& s) {
          const int row = s.SomeRow();
-         CursorPlace place;
-         place.side = CursorPlace::Side::Rows;
-         place.row = row;
-         s.formulas.storeRowHeading(place, row, s.OneOf<std::string>({"Sales", "  East", "Extra", ""}));
+         s.formulas.storeRowHeading(Sheet::At(CursorPlace::Side::Rows, row, 0), row,
+                                    s.OneOf<std::string>({"Sales", "  East", "Extra", ""}));
      }},
     {"column heading",
      [](Sheet& s) {
          const int column = s.SomeColumn();
-         CursorPlace place;
-         place.side = CursorPlace::Side::Columns;
-         place.column = column;
-         s.formulas.storeColumnHeadings(place, column, {s.OneOf<std::string>({"Jan", "Q1", "New", ""}), "", ""});
+         s.formulas.storeColumnHeadings(Sheet::At(CursorPlace::Side::Columns, 0, column), column,
+                                        {s.OneOf<std::string>({"Jan", "Q1", "New", ""}), "", ""});
      }},
     {"row formula",
      [](Sheet& s) {
@@ -140,10 +147,7 @@ const StoreKind STORE_KINDS[] = {
     {"group heading",
      [](Sheet& s) {
          if (s.sheet.columnCount < 2) return;
-         CursorPlace place;
-         place.side = CursorPlace::Side::Columns;
-         place.column = 1;
-         s.formulas.storeGroupHeading(place, 1, 1, 2, "-- Half --", nullptr);
+         s.formulas.storeGroupHeading(Sheet::At(CursorPlace::Side::Columns, 0, 1), 1, 1, 2, "-- Half --", nullptr);
      }},
     {"heading line inserted",
      [](Sheet& s) {
