@@ -38,14 +38,6 @@ struct Sheet : testsupport::RandomSheet {
                     << y << '\n';
         return out.str();
     }
-    // Where the cursor stands when an entry is stored.
-    static CursorPlace At(CursorPlace::Side side, int row, int column) {
-        CursorPlace place;
-        place.side = side;
-        place.row = row;
-        place.column = column;
-        return place;
-    }
     static CursorPlace CellPlace(int row, int column) { return At(CursorPlace::Side::Cells, row, column); }
     int SomeRow() { return 1 + Pick(sheet.rowCount); }
     int SomeColumn() { return 1 + Pick(sheet.columnCount); }

@@ -26,13 +26,6 @@ struct Stores : testsupport::FormulaSheet {
         sheet.recalcNeeded = false;
         sheet.changes = {};
     }
-    static CursorPlace Place(CursorPlace::Side side, int row, int column) {
-        CursorPlace place;
-        place.side = side;
-        place.row = row;
-        place.column = column;
-        return place;
-    }
 };
 
 // What a store is expected to report, as a text that names every part of the report.
@@ -76,12 +69,12 @@ TEST_P(StoreReports, WhatTheStoreChangedAndThatTheSheetChanged) {
 const StoreCase STORE_CASES[] = {
     {"value",
      [](Stores& s) {
-         s.formulas.storeValue(Stores::Place(CursorPlace::Side::Cells, 1, 2), 1, 2, decimal::parseDecimal("7"));
+         s.formulas.storeValue(Stores::At(CursorPlace::Side::Cells, 1, 2), 1, 2, decimal::parseDecimal("7"));
      },
      "cell 1,2 ", true},
     {"formula", [](Stores& s) { s.RowFormula(2, "Sales / 2"); }, "row 2 compiled ", true},
     {"row heading",
-     [](Stores& s) { s.formulas.storeRowHeading(Stores::Place(CursorPlace::Side::Rows, 2, 0), 2, "Expenses"); },
+     [](Stores& s) { s.formulas.storeRowHeading(Stores::At(CursorPlace::Side::Rows, 2, 0), 2, "Expenses"); },
      "row 2 compiled layout ", std::nullopt},
     {"percent format", [](Stores& s) { s.formulas.storeFormat(Axis::Column, 2, decimal::FORMAT_PERCENT | 2); },
      "column 2 layout ", true},

@@ -22,6 +22,15 @@ struct SheetWithFormulas {
     model::Worksheet& sheet = model.sheet;
     formula::Formulas formulas;
 
+    // Where the cursor stands when an entry is stored.
+    static formula::CursorPlace At(formula::CursorPlace::Side side, int row, int column) {
+        formula::CursorPlace place;
+        place.side = side;
+        place.row = row;
+        place.column = column;
+        return place;
+    }
+
     void Grow(int rows, int columns) { ASSERT_TRUE(sheet.growTo(rows, columns, model::GrowPlace::CellArea)); }
     void RowHeading(int row, const std::string& typed) {
         Grow(row, 0);
