@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "decimal/NumberFormat.h"
+#include "formula/Lines.h"
 
 namespace formula {
 namespace {
@@ -56,8 +57,9 @@ bool SameValue(const Decimal& a, const Decimal& b) {
     return a == b;
 }
 
-CellFormulas::CellFormulas(model::Model& model, Evaluator& evaluator, CellNaming naming)
-    : sheet_(model.sheet), heap_(model.memory.text), evaluator_(evaluator), naming_(std::move(naming)) {
+CellFormulas::CellFormulas(const model::Model& model, Evaluator& evaluator, CellNaming naming)
+    : sheet_(model.sheet), heap_(model.memory.text), evaluator_(evaluator),
+      record_(model.memory.text, model::EMPTY_TEXT), naming_(std::move(naming)) {
     evaluator_.beginRun();
 }
 
@@ -66,19 +68,14 @@ Translation CellFormulas::translate(int row, int column, std::string& formula) {
     if (sheet_.rows[std::size_t(row)].isFill()) return Translation::None;
     const Choice choice = evaluator_.choose(row, column, Evaluator::Which::Both);
     if (!choice.exists() || evaluator_.holdsComment(row, column)) return Translation::None;
-    if (heap_.byte(choice.record, layout::STATE) >= state::UNKNOWN) return Translation::None;
+    record_ = RecordReader(heap_, choice.record);
+    if (record_.state() >= state::UNKNOWN) return Translation::None;
     const Decimal stored = sheet_.cellAt(row, column);
     if (stored.isBlank() || stored.isError()) return Translation::None;
-    Context context;
-    context.choice = choice;
-    context.row = row;
-    context.column = column;
-    context.line = choice.axis == Axis::Row ? row : column;
-    context.position = choice.axis == Axis::Row ? column : row;
-    evaluator_.record_ = choice.record;
+    const Context context = CellContext::Of(choice, row, column);
     unchanged_ = false;
     Term result;
-    int at = choice.part + layout::PART_EXPRESSION;
+    int at = RecordReader::Expression(choice.part);
     if (!sequence(context, at, result)) return unchanged_ ? Translation::None : Translation::Value;
     if (IsPercent(sheet_.effectiveFormat(row, column)) &&
         !combine(result, '*', {"100", Term::Shape::Atom, WholeNumber(100)}))
@@ -91,16 +88,16 @@ Translation CellFormulas::translate(int row, int column, std::string& formula) {
 // ----- the expression, left to right -----
 
 bool CellFormulas::sequence(const Context& context, int& at, Term& result) {
-    const int length = heap_.length(evaluator_.record_);
+    const int length = record_.length();
     std::uint8_t pending = ';';
     bool first = true;
     while (at <= length) {
         bool negate = false;
-        std::uint8_t b = heap_.byte(evaluator_.record_, at);
+        std::uint8_t b = record_.at(at);
         while (b == '+' || b == '-') {
             negate = negate || b == '-';
             if (++at > length) return false;
-            b = heap_.byte(evaluator_.record_, at);
+            b = record_.at(at);
         }
         Term next;
         if (!operand(context, at, next)) return false;
@@ -118,14 +115,14 @@ bool CellFormulas::sequence(const Context& context, int& at, Term& result) {
             if (!combine(result, pending, next)) return false;
         }
         if (at > length) break;
-        pending = heap_.byte(evaluator_.record_, at++);
+        pending = record_.at(at++);
         if (pending == ';' || pending == ')') break;
     }
     return !first;
 }
 
 bool CellFormulas::operand(const Context& context, int& at, Term& result) {
-    const std::uint8_t b = heap_.byte(evaluator_.record_, at);
+    const std::uint8_t b = record_.at(at);
     if (b <= token::EMPTY) {
         const bool made = token(context, at, context.position, result, nullptr);
         at += token::Size(b);
@@ -166,15 +163,14 @@ bool CellFormulas::combine(Term& left, std::uint8_t pending, const Term& right) 
 // ----- operands -----
 
 bool CellFormulas::token(const Context& context, int at, int position, Term& result, FormatCode* format) {
-    const std::uint8_t kind = heap_.byte(evaluator_.record_, at);
-    if (kind == token::HEADING) {
-        const int line = heap_.byte(evaluator_.record_, at + 2);
-        if (format != nullptr) *format = evaluator_.formatOf(context.choice.axis, line, position);
-        return lineCell(context.choice.axis, line, position, false, result) && signedBy(at, result);
+    const Operand operand = record_.operand(at);
+    if (operand.isHeading()) {
+        if (format != nullptr) *format = evaluator_.formatOf(context.choice.axis, operand.number, position);
+        return lineCell(context.choice.axis, operand.number, position, false, result) && SignedBy(operand, result);
     }
-    if (kind != token::VARIABLE && kind != token::INTERSECTION && kind != token::NUMBER) return false;
+    if (!operand.isFixed()) return false;
     if (evaluator_.crossIsBare(context, position)) return false;
-    return fixedToken(at, result, format);
+    return fixedToken(record_, at, result, format);
 }
 
 // A cell as a formula reads it: a percent cell as its hundredth part. A cell that is shown as a
@@ -197,89 +193,79 @@ void CellFormulas::Hundredth(Term& term) {
     term.value = Arithmetic(term.value, '/', WholeNumber(100));
 }
 
-// A variable (by its name), an intersection (by its fixed address) or a number.
-bool CellFormulas::fixedToken(int at, Term& result, FormatCode* format) {
-    const model::TextRef record = evaluator_.record_;
-    const std::uint8_t kind = heap_.byte(record, at);
+// A variable (by its name), an intersection (by its fixed address) or a number, of a record.
+bool CellFormulas::fixedToken(const RecordReader& record, int at, Term& result, FormatCode* format) {
+    const Operand operand = record.operand(at);
     FormatCode used = 0;
-    if (kind == token::VARIABLE) {
-        const int number = heap_.byte(record, at + 2);
-        const model::VariableEntry& variable = sheet_.variables[std::size_t(number)];
-        const std::string name = naming_.variable(number);
+    if (operand.kind == token::VARIABLE) {
+        const model::VariableEntry& variable = sheet_.variables[std::size_t(operand.number)];
+        const std::string name = naming_.variable(operand.number);
         if (name.empty() || variable.value.isBlank() || variable.value.isError()) return false;
         used = variable.format;
         // The workbook's name holds the value a formula uses: a percent already as its fraction.
         result = {name, Term::Shape::Atom, RegisterOf(variable.value)};
         if (IsPercent(used)) result.value = Arithmetic(result.value, '/', WholeNumber(100));
-    } else if (kind == token::INTERSECTION) {
-        const int row = heap_.byte(record, at + 2);
-        const int column = heap_.byte(record, at + 3);
-        used = sheet_.effectiveFormat(row, column);
-        if (!lineCell(Axis::Row, row, column, true, result)) return false;
-    } else if (kind == token::NUMBER) {
-        Decimal value;
-        for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = heap_.byte(record, at + 2 + i);
-        used = heap_.byte(record, at + 10);
+    } else if (operand.kind == token::INTERSECTION) {
+        used = sheet_.effectiveFormat(operand.row, operand.column);
+        if (!lineCell(Axis::Row, operand.row, operand.column, true, result)) return false;
+    } else if (operand.kind == token::NUMBER) {
+        const Decimal value = record.number(at);
+        used = record.numberFormat(at);
         result = {decimal::plainText(value), Term::Shape::Atom, RegisterOf(value)};
         if (IsPercent(used)) Hundredth(result);
     } else {
         return false;
     }
     if (format != nullptr) *format = used;
-    return signedBy(at, result);
+    return SignedBy(operand, result);
 }
 
 // The sign a keyword argument was written with.
-bool CellFormulas::signedBy(int at, Term& result) const {
-    if (heap_.byte(evaluator_.record_, at + 1) != 0) Negate(result);
+bool CellFormulas::SignedBy(const Operand& operand, Term& result) {
+    if (operand.negative) Negate(result);
     return true;
 }
 
 // The value of a slot at a position of the line: a heading's cell there, or the slot's constant.
 bool CellFormulas::lineValue(const Context& context, int slotAt, int position, Term& result) {
-    if (!evaluator_.isHeadingToken(slotAt)) return token(context, slotAt, position, result, nullptr);
-    const int line = heap_.byte(evaluator_.record_, slotAt + 2);
-    return lineCell(context.choice.axis, line, position, false, result) && signedBy(slotAt, result);
+    const Operand operand = record_.operand(slotAt);
+    if (!operand.isHeading()) return token(context, slotAt, position, result, nullptr);
+    return lineCell(context.choice.axis, operand.number, position, false, result) && SignedBy(operand, result);
 }
 
 // The start value a line's formula gives a position before its first counting position; `found`
 // is false when it gives none (the cell then keeps what was typed).
 bool CellFormulas::startValue(Axis axis, int line, int position, Term& result, bool& found) {
-    model::TextRef record = model::EMPTY_TEXT;
-    const int at = evaluator_.startValueToken(axis, line, position, record);
+    const RecordReader record(heap_, FormulaOf(sheet_, axis, line));
+    const int at = record.startValueSlot(position);
     found = at != 0;
-    if (!found) return false;
-    const model::TextRef evaluated = std::exchange(evaluator_.record_, record);
-    const bool made = fixedToken(at, result, nullptr);
-    evaluator_.record_ = evaluated;
-    return made;
+    return found && fixedToken(record, at, result, nullptr);
 }
 
 // ----- keywords -----
 
 bool CellFormulas::keywordTerm(const Context& context, int& at, Term& result) {
-    const std::uint8_t code = heap_.byte(evaluator_.record_, at);
-    const int firstSlot = at + (code == keyword::START ? 2 : 1);
-    const int slots = code == keyword::START ? heap_.byte(evaluator_.record_, at + 1) : keyword::Slots(code);
-    at = evaluator_.slotPosition(firstSlot, slots);
-    if (keyword::Walks(code) && evaluator_.crossIsBare(context, context.position)) return false;
-    switch (code) {
-        case keyword::GROW: return grow(context, firstSlot, result);
-        case keyword::CUM: return cumulative(context, firstSlot, result);
-        case keyword::PREV: return previous(context, firstSlot, result);
-        case keyword::TOTAL:
-        case keyword::AVG:
-        case keyword::MIN:
-        case keyword::MAX: return list(context, code, firstSlot, result);
-        case keyword::FV: return futureValue(context, firstSlot, result);
-        case keyword::PAYMENT: return payment(context, firstSlot, result);
-        case keyword::NPV: return presentValue(context, firstSlot, result);
-        default: return false;
+    const KeywordCall call = record_.call(at);
+    at = call.end;
+    if (keyword::Walks(std::uint8_t(call.code)) && evaluator_.crossIsBare(context, context.position)) return false;
+    switch (call.code) {
+        case keyword::Code::Start: return false;
+        case keyword::Code::Grow: return grow(context, call, result);
+        case keyword::Code::Cum: return cumulative(context, call, result);
+        case keyword::Code::Prev: return previous(context, call, result);
+        case keyword::Code::Total:
+        case keyword::Code::Avg:
+        case keyword::Code::Min:
+        case keyword::Code::Max: return list(context, call, result);
+        case keyword::Code::Fv: return futureValue(context, call, result);
+        case keyword::Code::Payment: return payment(context, call, result);
+        case keyword::Code::Npv: return presentValue(context, call, result);
     }
+    return false;
 }
 
 // The value before, grown by an amount or, for a percent, by its part of the value before.
-bool CellFormulas::grow(const Context& context, int slotAt, Term& result) {
+bool CellFormulas::grow(const Context& context, const KeywordCall& call, Term& result) {
     const int q = evaluator_.previousPosition(context, context.position, 1);
     if (q >= 1) {
         if (!lineCell(context.choice.axis, context.line, q, false, result)) return false;
@@ -291,17 +277,18 @@ bool CellFormulas::grow(const Context& context, int slotAt, Term& result) {
     }
     FormatCode format = 0;
     Term rate;
-    if (!token(context, slotAt, context.position, rate, &format)) return false;
+    if (!token(context, call.slot(0), context.position, rate, &format)) return false;
     if (!IsPercent(format)) return combine(result, '+', rate);
     Term part = result;
     return combine(part, '*', rate) && combine(result, '+', part);
 }
 
 // Every counting position of a heading's line up to this one, and the start value.
-bool CellFormulas::cumulative(const Context& context, int slotAt, Term& result) {
-    if (!evaluator_.isHeadingToken(slotAt) || heap_.byte(evaluator_.record_, slotAt + 1) != 0) return false;
+bool CellFormulas::cumulative(const Context& context, const KeywordCall& call, Term& result) {
+    const Operand heading = record_.operand(call.slot(0));
+    if (!heading.isHeading() || heading.negative) return false;
     const Axis axis = context.choice.axis;
-    const int line = heap_.byte(evaluator_.record_, slotAt + 2);
+    const int line = heading.number;
     std::vector<int> positions;
     DecimalRegister sum = WholeNumber(0);
     for (int q = context.position; q >= 1; --q) {
@@ -319,20 +306,19 @@ bool CellFormulas::cumulative(const Context& context, int slotAt, Term& result) 
     return made && combine(result, '+', start);
 }
 
-bool CellFormulas::previous(const Context& context, int slotAt, Term& result) {
-    const int headingAt = evaluator_.slotPosition(slotAt, 1);
-    if (!evaluator_.isHeadingToken(headingAt)) return false;
+bool CellFormulas::previous(const Context& context, const KeywordCall& call, Term& result) {
+    const int countAt = call.slot(0);
+    const int headingAt = call.slot(1);
+    if (!record_.operand(headingAt).isHeading()) return false;
     std::uint64_t steps = 1;
-    if (heap_.byte(evaluator_.record_, slotAt) != token::EMPTY) {
-        if (heap_.byte(evaluator_.record_, slotAt) != token::NUMBER) return false;  // a count that may change
-        DecimalStack count;
-        evaluator_.pushOperand(context, slotAt, count, nullptr);
-        steps = decimal::IntegerPart(count.topRegister());
+    if (const std::uint8_t count = record_.at(countAt); count != token::EMPTY) {
+        if (count != token::NUMBER) return false;  // a count that may change
+        steps = decimal::IntegerPart(evaluator_.slotValue(context, countAt, context.position));
     }
     const int q = evaluator_.previousPosition(context, context.position, int(std::min<std::uint64_t>(steps, 512)));
     if (q >= 1) return lineValue(context, headingAt, q, result);
     bool found = false;
-    const bool made = startValue(context.choice.axis, heap_.byte(evaluator_.record_, headingAt + 2), q, result, found);
+    const bool made = startValue(context.choice.axis, record_.operand(headingAt).number, q, result, found);
     if (!found) unchanged_ = true;
     return made;
 }
@@ -340,22 +326,23 @@ bool CellFormulas::previous(const Context& context, int slotAt, Term& result) {
 // "@Total", "@Avg", "@Min" and "@Max" pass over blanks as SUM, AVERAGE, MIN and MAX pass over
 // empty cells; a member shown as a percent would be read as its hundredth part, which a range
 // cannot say.
-bool CellFormulas::list(const Context& context, std::uint8_t code, int slotAt, Term& result) {
-    if (code == keyword::TOTAL) {
+bool CellFormulas::list(const Context& context, const KeywordCall& call, Term& result) {
+    const keyword::Code code = call.code;
+    if (code == keyword::Code::Total) {
         const Choice cross =
             evaluator_.choose(context.row, context.column,
                               context.choice.axis == Axis::Row ? Evaluator::Which::Column : Evaluator::Which::Row);
         if (cross.exists() && cross.partClass == part_class::RUNNING) return false;
     }
-    if (heap_.byte(evaluator_.record_, slotAt) != token::LIST) return false;
-    const model::TextRef members = heap_.word(evaluator_.record_, slotAt + 1);
-    const int count = members == model::EMPTY_TEXT ? 0 : heap_.byte(members, MEMBERS_COUNT);
+    const Operand listed = record_.operand(call.slot(0));
+    if (listed.kind != token::LIST) return false;
+    const int count = record_.memberCount(listed.list);
     const Axis axis = context.choice.axis;
     std::vector<int> lines;
     DecimalRegister sum = WholeNumber(0);
     int present = 0;
     for (int i = 0; i < count; ++i) {
-        const int member = heap_.byte(members, MEMBERS_FIRST + i);
+        const int member = record_.member(listed.list, i);
         const auto [row, column] = CellOn(axis, member, context.position);
         if (row < 1 || row > sheet_.rowCount || column < 1 || column > sheet_.columnCount) return false;
         const Decimal value = sheet_.cellAt(row, column);
@@ -372,23 +359,35 @@ bool CellFormulas::list(const Context& context, std::uint8_t code, int slotAt, T
     if (present == 0 || std::adjacent_find(lines.begin(), lines.end()) != lines.end()) return false;
     const std::string cells = ranges(lines, [&](int member) { return CellOn(axis, member, context.position); });
     switch (code) {
-        case keyword::TOTAL: result = {"SUM(" + cells + ")", Term::Shape::Atom, sum}; break;
-        case keyword::AVG:
+        case keyword::Code::Total: result = {"SUM(" + cells + ")", Term::Shape::Atom, sum}; break;
+        case keyword::Code::Avg:
             result = {"AVERAGE(" + cells + ")", Term::Shape::Atom,
                       Arithmetic(sum, '/', WholeNumber(std::uint64_t(present)))};
             break;
-        default: {
-            const Decimal extreme = evaluator_.extremeOfList(context, code == keyword::MIN, members, count);
-            result = {(code == keyword::MIN ? "MIN(" : "MAX(") + cells + ")", Term::Shape::Atom, RegisterOf(extreme)};
+        case keyword::Code::Min:
+        case keyword::Code::Max: {
+            DecimalRegister extreme;
+            if (!evaluator_.keywordValue(context, call, extreme)) return false;
+            result = {(code == keyword::Code::Min ? "MIN(" : "MAX(") + cells + ")", Term::Shape::Atom,
+                      RegisterOf(Stored(extreme))};
+            break;
         }
+        case keyword::Code::Start:
+        case keyword::Code::Grow:
+        case keyword::Code::Payment:
+        case keyword::Code::Prev:
+        case keyword::Code::Npv:
+        case keyword::Code::Fv:
+        case keyword::Code::Cum: return false;  // no list to sum
     }
     return true;
 }
 
 // A balance grown by the rate and the payment into it: the value before, as this cell's own line
 // holds it, grown once more.
-bool CellFormulas::futureValue(const Context& context, int slotAt, Term& result) {
-    const int rateAt = evaluator_.slotPosition(slotAt, 1);
+bool CellFormulas::futureValue(const Context& context, const KeywordCall& call, Term& result) {
+    const int slotAt = call.slot(0);
+    const int rateAt = call.slot(1);
     Term cash;
     if (!lineValue(context, slotAt, context.position, cash)) return false;
     const int q = evaluator_.previousPosition(context, context.position, 1);
@@ -413,14 +412,13 @@ bool CellFormulas::futureValue(const Context& context, int slotAt, Term& result)
 // function discounts its first value too, so the first stands before it. Blank cells are passed
 // over in both. Only for a rate that is the same in every period, and where every cell of the
 // range the function reads is one ours takes or is blank.
-bool CellFormulas::presentValue(const Context& context, int slotAt, Term& result) {
-    const int rateAt = evaluator_.slotPosition(slotAt, 1);
-    if (!evaluator_.isHeadingToken(slotAt) || evaluator_.isHeadingToken(rateAt) ||
-        heap_.byte(evaluator_.record_, slotAt + 1) != 0)
-        return false;
+bool CellFormulas::presentValue(const Context& context, const KeywordCall& call, Term& result) {
+    const int rateAt = call.slot(1);
+    const Operand cashLine = record_.operand(call.slot(0));
+    if (!cashLine.isHeading() || record_.operand(rateAt).isHeading() || cashLine.negative) return false;
     if (evaluator_.previousPosition(context, context.position, 1) >= 1) return false;  // blank: not the first
     const Axis axis = context.choice.axis;
-    const int line = heap_.byte(evaluator_.record_, slotAt + 2);
+    const int line = cashLine.number;
     bool found = false;
     Term start;
     startValue(axis, line, 0, start, found);
@@ -453,16 +451,16 @@ bool CellFormulas::presentValue(const Context& context, int slotAt, Term& result
 
 // P x r / (1 - 1 / (1 + r)^n) is the payment the standard function gives for a present value of
 // -P; the periods are cut to whole ones as ours are.
-bool CellFormulas::payment(const Context& context, int slotAt, Term& result) {
-    const int periodsAt = evaluator_.slotPosition(slotAt, 1);
-    const int rateAt = evaluator_.slotPosition(slotAt, 2);
-    const bool constants = !evaluator_.isHeadingToken(slotAt) && !evaluator_.isHeadingToken(periodsAt) &&
-                           !evaluator_.isHeadingToken(rateAt);
+bool CellFormulas::payment(const Context& context, const KeywordCall& call, Term& result) {
+    const int slotAt = call.slot(0);
+    const int periodsAt = call.slot(1);
+    const int rateAt = call.slot(2);
+    const bool constants = !record_.operand(slotAt).isHeading() && !record_.operand(periodsAt).isHeading() &&
+                           !record_.operand(rateAt).isHeading();
     const int before = evaluator_.previousPosition(context, context.position, 1);
     if (constants && before >= 1 && context.choice.partClass == part_class::SINGLE) {
-        DecimalStack count;
-        evaluator_.pushLineValue(context, periodsAt, context.position, count);
-        const std::uint64_t periods = std::min<std::uint64_t>(decimal::IntegerPart(count.topRegister()), 10000);
+        const std::uint64_t periods = std::min<std::uint64_t>(
+            decimal::IntegerPart(evaluator_.slotValue(context, periodsAt, context.position)), 10000);
         if (evaluator_.previousPosition(context, context.position, int(std::max<std::uint64_t>(periods, 1))) >= 1)
             return false;  // the loan is paid: blank
         return lineCell(context.choice.axis, context.line, before, false, result);
@@ -474,13 +472,11 @@ bool CellFormulas::payment(const Context& context, int slotAt, Term& result) {
         !lineValue(context, periodsAt, context.position, periods) ||
         !lineValue(context, rateAt, context.position, rate))
         return false;
-    DecimalStack computed;
-    if (evaluator_.payment(context, slotAt, computed) != Evaluator::Outcome::Value || computed.size() == 0)
-        return false;
-    const std::string whole =
-        heap_.byte(evaluator_.record_, periodsAt) == token::NUMBER ? periods.text : "TRUNC(" + periods.text + ")";
+    DecimalRegister computed;
+    if (!evaluator_.keywordValue(context, call, computed)) return false;
+    const std::string whole = record_.at(periodsAt) == token::NUMBER ? periods.text : "TRUNC(" + periods.text + ")";
     const std::string present = principal.shape == Term::Shape::Atom ? principal.text : "(" + principal.text + ")";
-    result = {"PMT(" + rate.text + "," + whole + ",-" + present + ")", Term::Shape::Atom, computed.topRegister()};
+    result = {"PMT(" + rate.text + "," + whole + ",-" + present + ")", Term::Shape::Atom, computed};
     return true;
 }
 

@@ -34,7 +34,7 @@ class CellFormulas {
 public:
     // The evaluator's choices are those of a run over the sheet as it stands: begun here, ended
     // when the translator goes.
-    CellFormulas(model::Model& model, Evaluator& evaluator, CellNaming naming);
+    CellFormulas(const model::Model& model, Evaluator& evaluator, CellNaming naming);
     ~CellFormulas() { evaluator_.endRun(); }
     CellFormulas(const CellFormulas&) = delete;
     CellFormulas& operator=(const CellFormulas&) = delete;
@@ -48,7 +48,7 @@ private:
         enum class Shape : std::uint8_t { Atom, Signed, Product, Sum } shape = Shape::Atom;
         decimal::DecimalRegister value;
     };
-    using Context = Evaluator::Context;
+    using Context = CellContext;
 
     bool sequence(const Context& context, int& at, Term& result);
     bool operand(const Context& context, int& at, Term& result);
@@ -57,27 +57,28 @@ private:
     static void Hundredth(Term& term);
     bool token(const Context& context, int at, int position, Term& result, decimal::FormatCode* format);
     bool lineCell(Axis axis, int line, int position, bool fixed, Term& result);
-    bool fixedToken(int at, Term& result, decimal::FormatCode* format);
-    bool signedBy(int at, Term& result) const;
+    bool fixedToken(const RecordReader& record, int at, Term& result, decimal::FormatCode* format);
+    static bool SignedBy(const Operand& operand, Term& result);
     bool lineValue(const Context& context, int slotAt, int position, Term& result);
     bool startValue(Axis axis, int line, int position, Term& result, bool& found);
 
     bool keywordTerm(const Context& context, int& at, Term& result);
-    bool grow(const Context& context, int slotAt, Term& result);
-    bool cumulative(const Context& context, int slotAt, Term& result);
-    bool previous(const Context& context, int slotAt, Term& result);
-    bool list(const Context& context, std::uint8_t code, int slotAt, Term& result);
-    bool futureValue(const Context& context, int slotAt, Term& result);
-    bool payment(const Context& context, int slotAt, Term& result);
-    bool presentValue(const Context& context, int slotAt, Term& result);
+    bool grow(const Context& context, const KeywordCall& call, Term& result);
+    bool cumulative(const Context& context, const KeywordCall& call, Term& result);
+    bool previous(const Context& context, const KeywordCall& call, Term& result);
+    bool list(const Context& context, const KeywordCall& call, Term& result);
+    bool futureValue(const Context& context, const KeywordCall& call, Term& result);
+    bool payment(const Context& context, const KeywordCall& call, Term& result);
+    bool presentValue(const Context& context, const KeywordCall& call, Term& result);
 
     // The cell of a line at a position, as (row, column).
     static std::pair<int, int> CellOn(Axis axis, int line, int position);
     std::string ranges(std::vector<int> numbers, const std::function<std::pair<int, int>(int)>& cellOf) const;
 
-    model::Worksheet& sheet_;
-    model::TextHeap& heap_;
+    const model::Worksheet& sheet_;
+    const model::TextHeap& heap_;
     Evaluator& evaluator_;
+    RecordReader record_;  // the record of the formula being translated
     CellNaming naming_;
     bool unchanged_ = false;  // the formula leaves the cell as it was typed
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "formula/RecordReader.h"
+
 namespace formula {
 namespace {
 
@@ -19,7 +21,7 @@ void CompileLevels::setCompileLevels(bool all, const CursorPlace& place) {
     const auto level = [&](const auto& entry, bool lastLine) -> std::uint8_t {
         if (all) return entry.formula != model::EMPTY_TEXT || entry.formulaSource != model::EMPTY_TEXT ? 1 : 0;
         if (entry.formula == model::EMPTY_TEXT) return 0;
-        return initialLevel(RecordView(model_.memory.text, entry.formula).state(), lastLine, place.headingEdit);
+        return initialLevel(RecordReader(model_.memory.text, entry.formula).state(), lastLine, place.headingEdit);
     };
     for (int r = 1; r <= sheet_.rowCount; ++r)
         sheet_.rowCompileLevel[std::size_t(r)] =

@@ -7,6 +7,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "formula/Lines.h"
+#include "formula/RecordReader.h"
 #include "message/Messages.h"
 
 namespace formula {
@@ -876,7 +877,7 @@ std::vector<int> Compiler::keepMembers(const std::vector<int>& candidates) const
         const model::TextRef record = FormulaOf(sheet_, axis_, m);
         if (axis_ == Axis::Row && sheet_.rows[std::size_t(m)].isFill()) continue;
         if (record != model::EMPTY_TEXT) {
-            const RecordView view(heap_, record);
+            const RecordReader view(heap_, record);
             if (view.highestKeyword() >= keyword::NPV && candidates.size() > 1) continue;
             if (memberTakesRange(m, first, last)) continue;
         }
@@ -901,7 +902,7 @@ bool Compiler::memberTakesRange(int member, int first, int last) const {
             overlaps = overlaps || (n >= first && n <= last);
         }
     });
-    return usesListKeyword && (RecordView(heap_, record).state() >= state::UNKNOWN || overlaps);
+    return usesListKeyword && (RecordReader(heap_, record).state() >= state::UNKNOWN || overlaps);
 }
 
 // ----- the record -----

@@ -1,6 +1,7 @@
 #include "formula/Describe.h"
 
 #include "decimal/NumberFormat.h"
+#include "formula/RecordReader.h"
 
 namespace formula {
 namespace {
@@ -13,13 +14,12 @@ std::string NumberText(const decimal::Decimal& value, decimal::FormatCode format
 
 class Describer {
 public:
-    Describer(const model::TextHeap& heap, model::TextRef record, Axis axis)
-        : heap_(heap), record_(record), axis_(axis) {}
+    Describer(const model::TextHeap& heap, model::TextRef record, Axis axis) : record_(heap, record), axis_(axis) {}
 
     std::string run() {
         std::string text;
         int number = 0;
-        ForEachPart(heap_, record_, [&](int part) {
+        record_.forEachPart([&](int part) {
             if (number > 0) text += "; ";
             text += describePart(++number, part);
             return true;
@@ -28,27 +28,27 @@ public:
     }
 
 private:
-    std::uint8_t at(int position) const { return heap_.byte(record_, position); }
     std::string line(int number) const { return (axis_ == Axis::Row ? "R" : "C") + std::to_string(number); }
 
     std::string describePart(int number, int part) {
-        const int partClass = at(part + layout::PART_CLASS);
+        const int partClass = record_.partClass(part);
         std::string text = "part " + std::to_string(number) + " class ";
         text +=
             partClass >= 40 && partClass <= 47 ? std::string("'") + char(partClass) + "'" : std::to_string(partClass);
-        const std::uint8_t clause = at(part + layout::PART_CLAUSE);
-        if (clause != CLAUSE_NONE)
-            text += std::string(clause == CLAUSE_FOR ? " for " : " except ") +
-                    std::to_string(at(part + layout::PART_CLAUSE_START)) + "-" +
-                    std::to_string(at(part + layout::PART_CLAUSE_END));
+        const Clause clause = record_.clause(part);
+        if (clause.kind != CLAUSE_NONE)
+            text += std::string(clause.kind == CLAUSE_FOR ? " for " : " except ") + std::to_string(clause.first) + "-" +
+                    std::to_string(clause.last);
         text += ":";
-        const int length = heap_.length(record_);
-        for (int position = part + layout::PART_EXPRESSION; position <= length;) {
-            const std::uint8_t byte = at(position);
+        const int length = record_.length();
+        for (int position = RecordReader::Expression(part); position <= length;) {
+            const std::uint8_t byte = record_.at(position);
             if (byte == ';') break;
             text += " ";
             if (keyword::IsKeyword(byte)) {
-                text += describeKeyword(position);
+                const KeywordCall call = record_.call(position);
+                text += describeKeyword(call);
+                position = call.end;
             } else if (byte > token::EMPTY) {
                 text += char(byte);
                 ++position;
@@ -60,32 +60,24 @@ private:
         return text;
     }
 
-    std::string describeKeyword(int& position) {
-        const std::uint8_t code = at(position);
-        const int slots = code == keyword::START ? at(position + 1) : keyword::Slots(code);
-        position += code == keyword::START ? 2 : 1;
-        std::string text = std::string(keyword::NameOf(code)) + "[";
-        for (int slot = 0; slot < slots; ++slot) {
-            text += (slot > 0 ? ", " : "") + describeToken(position);
-            position += token::Size(at(position));
-        }
+    std::string describeKeyword(const KeywordCall& call) const {
+        std::string text = std::string(keyword::NameOf(std::uint8_t(call.code))) + "[";
+        for (int slot = 0; slot < call.slotCount; ++slot)
+            text += (slot > 0 ? ", " : "") + describeToken(call.slot(slot));
         return text + "]";
     }
 
     std::string describeToken(int position) const {
-        const std::uint8_t kind = at(position);
-        const std::string sign = at(position + 1) != 0 ? " signed" : "";
-        switch (kind) {
-            case token::HEADING: return line(at(position + 2)) + sign;
-            case token::VARIABLE: return "VARIABLE " + std::to_string(at(position + 2)) + sign;
+        const Operand operand = record_.operand(position);
+        const std::string sign = operand.negative ? " signed" : "";
+        switch (operand.kind) {
+            case token::HEADING: return line(operand.number) + sign;
+            case token::VARIABLE: return "VARIABLE " + std::to_string(operand.number) + sign;
             case token::INTERSECTION:
-                return "R" + std::to_string(at(position + 2)) + " IN C" + std::to_string(at(position + 3)) + sign;
-            case token::NUMBER: {
-                decimal::Decimal value;
-                for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = at(position + 2 + i);
-                return "NUMBER " + NumberText(value, at(position + 10)) + sign;
-            }
-            case token::LIST: return "LIST(" + listMembers(heap_.word(record_, position + 1)) + ")";
+                return "R" + std::to_string(operand.row) + " IN C" + std::to_string(operand.column) + sign;
+            case token::NUMBER:
+                return "NUMBER " + NumberText(record_.number(position), record_.numberFormat(position)) + sign;
+            case token::LIST: return "LIST(" + listMembers(operand.list) + ")";
             case token::EMPTY: return "EMPTY";
             default: return "UNKNOWN";
         }
@@ -93,13 +85,11 @@ private:
 
     std::string listMembers(model::TextRef list) const {
         std::string text;
-        const int count = list == model::EMPTY_TEXT ? 0 : heap_.byte(list, MEMBERS_COUNT);
-        for (int i = 0; i < count; ++i) text += (i > 0 ? ", " : "") + line(heap_.byte(list, MEMBERS_FIRST + i));
+        for (int i = 0; i < record_.memberCount(list); ++i) text += (i > 0 ? ", " : "") + line(record_.member(list, i));
         return text;
     }
 
-    const model::TextHeap& heap_;
-    model::TextRef record_;
+    RecordReader record_;
     Axis axis_;
 };
 

@@ -110,21 +110,21 @@ Choice Evaluator::choose(int row, int column, Which which) {
 // Within a run, a line's formula whose first part that computes has no clause computes every cell
 // of the line with that part: it is chosen once.
 void Evaluator::learnLine(Axis axis, int line, LineChoice& known) {
-    const model::TextRef record = FormulaOf(sheet_, axis, line);
+    const RecordReader record(heap_, FormulaOf(sheet_, axis, line));
     known.same = 1;
     known.choice = Choice{};
-    ForEachPart(heap_, record, [&](int part) {
-        if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
-        if (heap_.byte(record, part + layout::PART_CLAUSE) != CLAUSE_NONE)
+    record.forEachPart([&](int part) {
+        if (record.isStartPart(part)) return true;
+        if (record.clause(part).kind != CLAUSE_NONE)
             known.same = 0;
         else
-            known.choice = partChoice(record, part, axis);
+            known.choice = PartChoice(record, part, axis);
         return false;
     });
 }
 
-Choice Evaluator::partChoice(model::TextRef record, int part, Axis axis) const {
-    return {record, part, heap_.byte(record, part + layout::PART_CLASS), axis};
+Choice Evaluator::PartChoice(const RecordReader& record, int part, Axis axis) {
+    return {record.ref(), part, record.partClass(part), axis};
 }
 
 Choice Evaluator::chooseOn(Axis axis, int row, int column) {
@@ -134,29 +134,29 @@ Choice Evaluator::chooseOn(Axis axis, int row, int column) {
         if (known.same == 1) return known.choice;
     }
     Choice choice;
-    const model::TextRef record = FormulaOf(sheet_, axis, line);
-    ForEachPart(heap_, record, [&](int part) {
-        if (heap_.byte(record, part + layout::PART_EXPRESSION) == keyword::START) return true;
-        const std::uint8_t clause = heap_.byte(record, part + layout::PART_CLAUSE);
+    const RecordReader record(heap_, FormulaOf(sheet_, axis, line));
+    record.forEachPart([&](int part) {
+        if (record.isStartPart(part)) return true;
+        const std::uint8_t clause = record.clause(part).kind;
         if (clause != CLAUSE_NONE) {
             const bool named = clauseApplies(record, part, axis, axis == Axis::Row ? column : row);
             if (named != (clause == CLAUSE_FOR)) return true;
         }
-        choice = partChoice(record, part, axis);
+        choice = PartChoice(record, part, axis);
         return false;
     });
     return choice;
 }
 
 // Whether one of the names of a part's clause names the cross line.
-bool Evaluator::clauseApplies(model::TextRef record, int part, Axis axis, int crossLine) {
+bool Evaluator::clauseApplies(const RecordReader& record, int part, Axis axis, int crossLine) {
     for (const ClauseMatch& known : clauses_)
-        if (known.record == record && known.part == part) return known.lines[std::size_t(crossLine)];
-    const RecordView view(heap_, record);
-    std::string text = heap_.text(view.word(layout::SOURCE));
+        if (known.record == record.ref() && known.part == part) return known.lines[std::size_t(crossLine)];
+    std::string text = heap_.text(record.source());
     std::replace(text.begin(), text.end(), '"', ' ');
-    const int first = view.at(part + layout::PART_CLAUSE_START);
-    const int last = std::min<int>(view.at(part + layout::PART_CLAUSE_END), int(text.size()) - 1);
+    const Clause clause = record.clause(part);
+    const int first = clause.first;
+    const int last = std::min<int>(clause.last, int(text.size()) - 1);
     std::bitset<256> lines;
     for (int name = first; name <= last;) {
         int comma = name;
@@ -178,7 +178,7 @@ bool Evaluator::clauseApplies(model::TextRef record, int part, Axis axis, int cr
         }
         name = comma + 1;
     }
-    if (inRun_) clauses_.push_back({record, part, lines});
+    if (inRun_) clauses_.push_back({record.ref(), part, lines});
     return lines[std::size_t(crossLine)];
 }
 
@@ -191,14 +191,9 @@ bool Evaluator::evaluateCell(int row, int column) {
     if (!choice.exists()) return false;
     if (holdsComment(row, column)) return false;
     ++cellsComputed_;
-    Context context;
-    context.choice = choice;
-    context.row = row;
-    context.column = column;
-    context.line = choice.axis == Axis::Row ? row : column;
-    context.position = choice.axis == Axis::Row ? column : row;
-    record_ = choice.record;
-    const std::uint8_t formulaState = heap_.byte(choice.record, layout::STATE);
+    const Context context = CellContext::Of(choice, row, column);
+    record_ = RecordReader(heap_, choice.record);
+    const std::uint8_t formulaState = record_.state();
     Decimal result = decimal::BlankDecimal();
     Outcome outcome = Outcome::Blank;
     DecimalStack stack;
@@ -233,12 +228,12 @@ bool Evaluator::evaluateCell(int row, int column) {
 Decimal Evaluator::evaluateScratch(int column, bool percentResult) {
     const Choice choice = chooseOn(Axis::Row, 0, column);
     if (!choice.exists()) return decimal::BlankDecimal();
-    if (heap_.byte(choice.record, layout::STATE) >= state::ERROR) return decimal::ErrorDecimal();
+    record_ = RecordReader(heap_, choice.record);
+    if (record_.state() >= state::ERROR) return decimal::ErrorDecimal();
     Context context;
     context.choice = choice;
     context.column = column;
     context.position = column;
-    record_ = choice.record;
     DecimalStack stack;
     calculating_ = true;
     int at = choice.part + layout::PART_EXPRESSION;
@@ -265,8 +260,6 @@ bool Evaluator::crossIsBare(const Context& context, int position) {
     return context.choice.axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
 }
 
-// A position counts for a walk along the line when the same formula and part compute it and its
-// cross line is not bare.
 bool Evaluator::counts(const Context& context, int position) {
     const int row = context.choice.axis == Axis::Row ? context.line : position;
     const int column = context.choice.axis == Axis::Row ? position : context.line;
@@ -275,8 +268,6 @@ bool Evaluator::counts(const Context& context, int position) {
            !crossIsBare(context, position);
 }
 
-// The position `steps` counting positions before `from`; 0 or less when the line runs out first
-// (0 is one before the first counting position, -1 two before, and so on).
 int Evaluator::previousPosition(const Context& context, int from, int steps) {
     int found = 0;
     for (int q = from - 1; q >= 1; --q) {
@@ -289,23 +280,22 @@ int Evaluator::previousPosition(const Context& context, int from, int steps) {
 // ----- the expression -----
 
 Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, DecimalStack& stack) {
-    const RecordView view(heap_, record_);
-    const int length = heap_.length(record_);
+    const int length = record_.length();
     std::uint8_t pending = ';';
     const int depthBefore = stack.size();
     while (at <= length) {
         bool negate = false;
-        std::uint8_t b = view.at(at);
+        std::uint8_t b = record_.at(at);
         while (b == '+' || b == '-') {
             negate = negate || b == '-';
             if (++at > length) return Outcome::Blank;
-            b = view.at(at);
+            b = record_.at(at);
         }
         if (const Outcome outcome = evaluateOperand(context, at, stack); outcome != Outcome::Value) return outcome;
         if (negate && !stack.topIsZero()) stack.negateTop();
         if (stack.size() > depthBefore + 1 && !combine(context, pending, stack)) return Outcome::Blank;
         if (at > length) break;
-        pending = view.at(at++);
+        pending = record_.at(at++);
         if (pending == ';' || pending == ')') break;
     }
     return stack.size() > depthBefore ? Outcome::Value : Outcome::Blank;
@@ -313,7 +303,7 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
 
 // The operand at `at`, a parenthesised sequence or a keyword, pushed; `at` moves past it.
 Evaluator::Outcome Evaluator::evaluateOperand(const Context& context, int& at, DecimalStack& stack) {
-    const std::uint8_t b = heap_.byte(record_, at);
+    const std::uint8_t b = record_.at(at);
     if (b <= token::EMPTY) {
         const Outcome outcome = pushOperand(context, at, stack, nullptr);
         at += token::Size(b);
@@ -372,20 +362,18 @@ void Evaluator::pushScaled(DecimalStack& stack, const Decimal& value, FormatCode
 
 // Pushes an operand token's value at the context's position, percent-scaled.
 Evaluator::Outcome Evaluator::pushOperand(const Context& context, int at, DecimalStack& stack, FormatCode* format) {
-    const std::uint8_t kind = heap_.byte(record_, at);
-    const bool fixed = kind == token::VARIABLE || kind == token::INTERSECTION || kind == token::NUMBER;
-    if (fixed && crossIsBare(context, context.position)) {
+    const Operand operand = record_.operand(at);
+    if (operand.isFixed() && crossIsBare(context, context.position)) {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);  // callers may read the top
         return Outcome::Blank;
     }
     FormatCode used = 0;
-    if (kind == token::HEADING) {
-        const int line = heap_.byte(record_, at + 2);
-        used = formatOf(context.choice.axis, line, context.position);
-        pushScaled(stack, cellOf(context.choice.axis, line, context.position), used, true);
-        applySign(at, stack);
-    } else if (fixed) {
-        used = pushFixedToken(at, stack, kind == token::INTERSECTION);
+    if (operand.isHeading()) {
+        used = formatOf(context.choice.axis, operand.number, context.position);
+        pushScaled(stack, cellOf(context.choice.axis, operand.number, context.position), used, true);
+        ApplySign(operand, stack);
+    } else if (operand.isFixed()) {
+        used = pushFixed(record_, at, stack, operand.kind == token::INTERSECTION);
     } else {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
     }
@@ -393,114 +381,102 @@ Evaluator::Outcome Evaluator::pushOperand(const Context& context, int at, Decima
     return Outcome::Value;
 }
 
-// A variable, an intersection or a number: a value that does not depend on the position. Pushed
-// with its sign; the result is the format that scaled it.
-FormatCode Evaluator::pushFixedToken(int at, DecimalStack& stack, bool asReference) {
-    const std::uint8_t kind = heap_.byte(record_, at);
+// A variable, an intersection or a number of a record: a value that does not depend on the
+// position. Pushed with its sign; the result is the format that scaled it.
+FormatCode Evaluator::pushFixed(const RecordReader& record, int at, DecimalStack& stack, bool asReference) {
+    const Operand operand = record.operand(at);
     FormatCode format = 0;
-    if (kind == token::VARIABLE) {
-        const model::VariableEntry& variable = sheet_.variables[std::size_t(heap_.byte(record_, at + 2))];
+    if (operand.kind == token::VARIABLE) {
+        const model::VariableEntry& variable = sheet_.variables[std::size_t(operand.number)];
         format = variable.format;
         pushScaled(stack, variable.value, format, asReference);
-    } else if (kind == token::INTERSECTION) {
-        const int row = heap_.byte(record_, at + 2);
-        const int column = heap_.byte(record_, at + 3);
-        format = sheet_.effectiveFormat(row, column);
-        pushScaled(stack, sheet_.cellAt(row, column), format, asReference);
+    } else if (operand.kind == token::INTERSECTION) {
+        format = sheet_.effectiveFormat(operand.row, operand.column);
+        pushScaled(stack, sheet_.cellAt(operand.row, operand.column), format, asReference);
     } else {
-        Decimal value;
-        for (int i = 0; i < 8; ++i) value.bytes[std::size_t(i)] = heap_.byte(record_, at + 2 + i);
-        format = heap_.byte(record_, at + 10);
-        pushScaled(stack, value, format, asReference);
+        format = record.numberFormat(at);
+        pushScaled(stack, record.number(at), format, asReference);
     }
-    applySign(at, stack);
+    ApplySign(operand, stack);
     return format;
 }
 
 // The sign flag of a token written after a blank "-" in keyword arguments.
-void Evaluator::applySign(int at, DecimalStack& stack) {
-    if (heap_.byte(record_, at + 1) != 0 && !stack.topIsZero()) stack.negateTop();
+void Evaluator::ApplySign(const Operand& operand, DecimalStack& stack) {
+    if (operand.negative && !stack.topIsZero()) stack.negateTop();
 }
 
 // ----- keywords -----
 
-bool Evaluator::isHeadingToken(int at) const { return heap_.byte(record_, at) == token::HEADING; }
-
-int Evaluator::slotPosition(int firstSlot, int slot) const { return SlotPosition(heap_, record_, firstSlot, slot); }
-
 Evaluator::Outcome Evaluator::evaluateKeyword(const Context& context, int& at, DecimalStack& stack) {
-    const std::uint8_t code = heap_.byte(record_, at);
-    const int firstSlot = at + (code == keyword::START ? 2 : 1);
-    const int slots = code == keyword::START ? heap_.byte(record_, at + 1) : keyword::Slots(code);
-    at = slotPosition(firstSlot, slots);
-    if (keyword::Walks(code) && crossIsBare(context, context.position)) return Outcome::Blank;
+    const KeywordCall call = record_.call(at);
+    at = call.end;
     DecimalStack local;
-    Outcome outcome = Outcome::Blank;
-    switch (code) {
-        case keyword::GROW: outcome = grow(context, firstSlot, local); break;
-        case keyword::CUM: outcome = cumulative(context, firstSlot, local); break;
-        case keyword::PREV: outcome = previous(context, firstSlot, local); break;
-        case keyword::TOTAL:
-        case keyword::AVG:
-        case keyword::MIN:
-        case keyword::MAX: outcome = listValue(context, code, firstSlot, local); break;
-        case keyword::NPV: outcome = netPresentValue(context, firstSlot, local); break;
-        case keyword::FV: outcome = futureValue(context, firstSlot, local); break;
-        case keyword::PAYMENT: outcome = payment(context, firstSlot, local); break;
-        default: return Outcome::Blank;  // "@Start" gives values to other positions only
-    }
+    const Outcome outcome = keywordOutcome(context, call, local);
     if (outcome == Outcome::Value && local.size() > 0) stack.pushRegister(local.topRegister());
     return outcome;
 }
 
-// Where in its record the "@Start" part of a line's formula holds the start value for a position
-// before the line's first counting position (position 0 takes the last value); 0 when it gives
-// that position none.
-int Evaluator::startValueToken(Axis axis, int line, int position, model::TextRef& record) const {
-    record = FormulaOf(sheet_, axis, line);
-    int at = 0;
-    ForEachPart(heap_, record, [&](int part) {
-        const int code = part + layout::PART_EXPRESSION;
-        if (heap_.byte(record, code) != keyword::START) return true;
-        const int count = heap_.byte(record, code + 1);
-        const int index = count + position;
-        if (index >= 1 && index <= count) at = SlotPosition(heap_, record, code + 2, index - 1);
-        return false;
-    });
-    return at;
+Evaluator::Outcome Evaluator::keywordOutcome(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    if (keyword::Walks(std::uint8_t(call.code)) && crossIsBare(context, context.position)) return Outcome::Blank;
+    switch (call.code) {
+        case keyword::Code::Start: return Outcome::Blank;  // it gives values to other positions only
+        case keyword::Code::Grow: return grow(context, call, stack);
+        case keyword::Code::Cum: return cumulative(context, call, stack);
+        case keyword::Code::Prev: return previous(context, call, stack);
+        case keyword::Code::Total:
+        case keyword::Code::Avg:
+        case keyword::Code::Min:
+        case keyword::Code::Max: return listValue(context, call, stack);
+        case keyword::Code::Npv: return netPresentValue(context, call, stack);
+        case keyword::Code::Fv: return futureValue(context, call, stack);
+        case keyword::Code::Payment: return payment(context, call, stack);
+    }
+    return Outcome::Blank;
+}
+
+bool Evaluator::keywordValue(const CellContext& context, const KeywordCall& call, decimal::DecimalRegister& value) {
+    record_ = RecordReader(heap_, context.choice.record);
+    DecimalStack stack;
+    if (keywordOutcome(context, call, stack) != Outcome::Value || stack.size() == 0) return false;
+    value = stack.topRegister();
+    return true;
+}
+
+decimal::DecimalRegister Evaluator::slotValue(const CellContext& context, int slotAt, int position) {
+    record_ = RecordReader(heap_, context.choice.record);
+    DecimalStack stack;
+    pushLineValue(context, slotAt, position, stack);
+    return stack.topRegister();
 }
 
 // The start value of a line's formula for a position before its first counting position. A
 // start value is a constant wherever it is fetched from.
 bool Evaluator::startValue(Axis axis, int line, int position, DecimalStack& stack) {
-    model::TextRef record = model::EMPTY_TEXT;
-    const int at = startValueToken(axis, line, position, record);
+    const RecordReader record(heap_, FormulaOf(sheet_, axis, line));
+    const int at = record.startValueSlot(position);
     if (at == 0) return false;
-    const std::uint8_t kind = heap_.byte(record, at);
-    if (kind == token::INTERSECTION || kind == token::NUMBER || kind == token::VARIABLE) {
-        const model::TextRef evaluated = std::exchange(record_, record);
-        pushFixedToken(at, stack, false);
-        record_ = evaluated;
-    } else {
+    if (record.operand(at).isFixed())
+        pushFixed(record, at, stack, false);
+    else
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
-    }
     return true;
 }
 
 // The value of the heading in a slot at a position of the line.
 void Evaluator::pushLineValue(const Context& context, int slotAt, int position, DecimalStack& stack) {
-    if (!isHeadingToken(slotAt)) {
+    const Operand operand = record_.operand(slotAt);
+    if (!operand.isHeading()) {
         Context there = context;
         there.position = position;
-        if (heap_.byte(record_, slotAt) == token::EMPTY)
+        if (operand.kind == token::EMPTY)
             stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
         else
             pushOperand(there, slotAt, stack, nullptr);
         return;
     }
-    const int line = heap_.byte(record_, slotAt + 2);
-    pushLineCell(context, line, position, stack);
-    applySign(slotAt, stack);
+    pushLineCell(context, operand.number, position, stack);
+    ApplySign(operand, stack);
 }
 
 // A cell of a line the formula walks along, read as every operand is: a percent cell as its
@@ -509,7 +485,7 @@ void Evaluator::pushLineCell(const Context& context, int line, int position, Dec
     pushScaled(stack, cellOf(context.choice.axis, line, position), formatOf(context.choice.axis, line, position), true);
 }
 
-Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalStack& stack) {
+Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& call, DecimalStack& stack) {
     const int q = previousPosition(context, context.position, 1);
     if (q >= 1) {
         pushLineCell(context, context.line, q, stack);
@@ -518,7 +494,7 @@ Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalSt
     }
     FormatCode format = 0;
     DecimalStack rate;
-    if (pushOperand(context, slotAt, rate, &format) != Outcome::Value) return Outcome::Blank;
+    if (pushOperand(context, call.slot(0), rate, &format) != Outcome::Value) return Outcome::Blank;
     if (IsPercent(format)) {
         stack.pushRegister(stack.topRegister());
         stack.pushRegister(rate.topRegister());
@@ -530,7 +506,8 @@ Evaluator::Outcome Evaluator::grow(const Context& context, int slotAt, DecimalSt
     return Outcome::Value;
 }
 
-Evaluator::Outcome Evaluator::cumulative(const Context& context, int slotAt, DecimalStack& stack) {
+Evaluator::Outcome Evaluator::cumulative(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    const int slotAt = call.slot(0);
     pushLineValue(context, slotAt, context.position, stack);
     for (int q = context.position - 1; q >= 1; --q) {
         if (!counts(context, q)) continue;
@@ -541,14 +518,15 @@ Evaluator::Outcome Evaluator::cumulative(const Context& context, int slotAt, Dec
     return Outcome::Value;
 }
 
-Evaluator::Outcome Evaluator::previous(const Context& context, int slotAt, DecimalStack& stack) {
-    const int headingAt = slotPosition(slotAt, 1);
+Evaluator::Outcome Evaluator::previous(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    const int slotAt = call.slot(0);
+    const int headingAt = call.slot(1);
     if (!isHeadingToken(headingAt)) {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
         return Outcome::Value;
     }
     std::uint64_t steps = 1;
-    if (heap_.byte(record_, slotAt) != token::EMPTY) {
+    if (record_.at(slotAt) != token::EMPTY) {
         DecimalStack count;
         pushOperand(context, slotAt, count, nullptr);
         steps = decimal::IntegerPart(count.topRegister());
@@ -558,7 +536,7 @@ Evaluator::Outcome Evaluator::previous(const Context& context, int slotAt, Decim
         pushLineValue(context, headingAt, q, stack);
         return Outcome::Value;
     }
-    const int line = heap_.byte(record_, headingAt + 2);
+    const int line = record_.operand(headingAt).number;
     return startValue(context.choice.axis, line, q, stack) ? Outcome::Value : Outcome::Unchanged;
 }
 
@@ -568,7 +546,7 @@ Decimal Evaluator::extremeOfList(const Context& context, bool smallest, model::T
     Decimal best = decimal::BlankDecimal();
     DecimalStack compare;
     for (int i = 0; i < count; ++i) {
-        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        const int member = record_.member(list, i);
         compare.resetStack();
         pushLineCell(context, member, context.position, compare);
         Decimal value;
@@ -589,22 +567,22 @@ Decimal Evaluator::extremeOfList(const Context& context, bool smallest, model::T
     return best;
 }
 
-Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t code, int slotAt, DecimalStack& stack) {
-    if (code == keyword::TOTAL) {
+Evaluator::Outcome Evaluator::listValue(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    const keyword::Code code = call.code;
+    if (code == keyword::Code::Total) {
         const Choice cross =
             choose(context.row, context.column, context.choice.axis == Axis::Row ? Which::Column : Which::Row);
         if (cross.exists() && cross.partClass == part_class::RUNNING) return Outcome::Blank;
     }
-    const model::TextRef list =
-        heap_.byte(record_, slotAt) == token::LIST ? heap_.word(record_, slotAt + 1) : model::EMPTY_TEXT;
-    const int count = list == model::EMPTY_TEXT ? 0 : heap_.byte(list, MEMBERS_COUNT);
+    const model::TextRef list = record_.operand(call.slot(0)).list;
+    const int count = record_.memberCount(list);
     if (count == 0) {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
         return Outcome::Value;
     }
     const Axis axis = context.choice.axis;
-    if (code == keyword::MIN || code == keyword::MAX) {
-        stack.pushDecimal(extremeOfList(context, code == keyword::MIN, list, count), REFERENCE);
+    if (code == keyword::Code::Min || code == keyword::Code::Max) {
+        stack.pushDecimal(extremeOfList(context, code == keyword::Code::Min, list, count), REFERENCE);
         return Outcome::Value;
     }
     // The members up to the first that needs the stack (a blank, an error, a percent) are summed
@@ -613,24 +591,24 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, std::uint8_t cod
     int i = 0;
     if (listMayHoldPercent(axis, list, count, context.position)) {
         for (; i < count; ++i) {
-            const int member = heap_.byte(list, MEMBERS_FIRST + i);
+            const int member = record_.member(list, i);
             if (IsPercent(formatOf(axis, member, context.position)) ||
                 !sum.take(cellOf(axis, member, context.position)))
                 break;
         }
     } else {
-        while (i < count && sum.take(cellOf(axis, heap_.byte(list, MEMBERS_FIRST + i), context.position))) ++i;
+        while (i < count && sum.take(cellOf(axis, record_.member(list, i), context.position))) ++i;
     }
     int present = sum.count();
     if (present > 0) stack.pushRegister(sum.result(REFERENCE));
     for (; i < count; ++i) {
-        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        const int member = record_.member(list, i);
         const Decimal value = cellOf(axis, member, context.position);
         if (!value.isBlank()) ++present;
         pushScaled(stack, value, formatOf(axis, member, context.position), true);
         if (i > 0) stack.addTop();
     }
-    if (code == keyword::AVG && present > 0) {
+    if (code == keyword::Code::Avg && present > 0) {
         stack.pushDecimal(Constant(std::uint64_t(present)), CONSTANT);
         stack.divideTop();
     }
@@ -646,7 +624,7 @@ Evaluator::ListFormats Evaluator::listFormats(Axis axis, model::TextRef list, in
         if (const auto found = listFormats_.find(key); found != listFormats_.end()) return found->second;
     ListFormats formats;
     for (int i = 0; i < count; ++i) {
-        const int member = heap_.byte(list, MEMBERS_FIRST + i);
+        const int member = record_.member(list, i);
         const bool hasPlace =
             axis == Axis::Row ? member <= model::MAX_ROWS : member >= 1 && member <= model::MAX_COLUMNS;
         const auto own = !hasPlace           ? decimal::FormatCode(0)
@@ -686,8 +664,9 @@ void Evaluator::pushOnePlusRate(const Context& context, int rateAt, int position
     stack.addTop();
 }
 
-Evaluator::Outcome Evaluator::netPresentValue(const Context& context, int slotAt, DecimalStack& stack) {
-    const int rateAt = slotPosition(slotAt, 1);
+Evaluator::Outcome Evaluator::netPresentValue(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    const int slotAt = call.slot(0);
+    const int rateAt = call.slot(1);
     if (sheet_.rowCount < 1 || sheet_.columnCount < 1 || previousPosition(context, context.position, 1) >= 1) {
         stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
         return Outcome::Value;
@@ -712,7 +691,7 @@ Evaluator::Outcome Evaluator::netPresentValue(const Context& context, int slotAt
     };
     if (isHeadingToken(slotAt)) {
         DecimalStack cash;
-        if (startValue(context.choice.axis, heap_.byte(record_, slotAt + 2), 0, cash)) take(cash, context.position);
+        if (startValue(context.choice.axis, record_.operand(slotAt).number, 0, cash)) take(cash, context.position);
     }
     for (int i = context.position; i <= last; ++i) {
         if (i != context.position && !counts(context, i)) continue;
@@ -724,8 +703,9 @@ Evaluator::Outcome Evaluator::netPresentValue(const Context& context, int slotAt
     return Outcome::Value;
 }
 
-Evaluator::Outcome Evaluator::futureValue(const Context& context, int slotAt, DecimalStack& stack) {
-    const int rateAt = slotPosition(slotAt, 1);
+Evaluator::Outcome Evaluator::futureValue(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    const int slotAt = call.slot(0);
+    const int rateAt = call.slot(1);
     if (!startValue(context.choice.axis, context.line, 0, stack)) stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
     for (int i = 1; i < context.position; ++i) {
         if (!counts(context, i)) continue;
@@ -741,10 +721,10 @@ Evaluator::Outcome Evaluator::futureValue(const Context& context, int slotAt, De
     return Outcome::Value;
 }
 
-Evaluator::Outcome Evaluator::payment(const Context& context, int slotAt, DecimalStack& stack) {
-    const int principalAt = slotAt;
-    const int periodsAt = slotPosition(slotAt, 1);
-    const int rateAt = slotPosition(slotAt, 2);
+Evaluator::Outcome Evaluator::payment(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+    const int principalAt = call.slot(0);
+    const int periodsAt = call.slot(1);
+    const int rateAt = call.slot(2);
     const bool constants = !isHeadingToken(principalAt) && !isHeadingToken(periodsAt) && !isHeadingToken(rateAt);
     DecimalStack count;
     pushLineValue(context, periodsAt, context.position, count);

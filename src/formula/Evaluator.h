@@ -9,7 +9,7 @@
 
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
-#include "formula/Record.h"
+#include "formula/RecordReader.h"
 #include "model/Model.h"
 
 namespace formula {
@@ -22,12 +22,23 @@ struct Choice {
     bool exists() const { return record != model::EMPTY_TEXT; }
 };
 
-class Evaluator {
-    // Writing a cell's formula for a workbook follows the choices and walks of evaluation itself.
-    friend class CellFormulas;
+// The cell being computed and the line whose formula computes it.
+struct CellContext {
+    Choice choice;
+    int row = 0;
+    int column = 0;
+    int line = 0;      // the formula's own row or column
+    int position = 0;  // the column (row formula) or row (column formula) being computed
 
+    static CellContext Of(const Choice& choice, int row, int column) {
+        return {choice, row, column, choice.axis == Axis::Row ? row : column, choice.axis == Axis::Row ? column : row};
+    }
+};
+
+class Evaluator {
 public:
-    explicit Evaluator(model::Model& model) : sheet_(model.sheet), heap_(model.memory.text) {}
+    explicit Evaluator(model::Model& model)
+        : sheet_(model.sheet), heap_(model.memory.text), record_(model.memory.text, model::EMPTY_TEXT) {}
 
     // Within a run the choices and the bare lines are worked out once; outside one, afresh for
     // every cell.
@@ -53,26 +64,33 @@ public:
     bool holdsComment(int row, int column);
     bool columnIsBare(int column);
 
+    // ----- walking along a line as evaluation walks it, for whoever writes a formula out -----
+
+    // Whether the cross line at a position is bare, so that a fixed value there is blank.
+    bool crossIsBare(const CellContext& context, int position);
+    // Whether a position counts for a walk along the line: the same formula and part compute it
+    // and its cross line is not bare.
+    bool counts(const CellContext& context, int position);
+    // The position `steps` counting positions before `from`; 0 or less when the line runs out
+    // first (0 is one before the first counting position, -1 two before, and so on).
+    int previousPosition(const CellContext& context, int from, int steps);
+    decimal::FormatCode formatOf(Axis axis, int line, int position) const;
+    // A keyword argument's value at a position of the line: a heading's cell there, read as a
+    // formula reads it, or the slot's constant.
+    decimal::DecimalRegister slotValue(const CellContext& context, int slotAt, int position);
+    // The value a keyword of the context's formula gives the cell; false when it gives none.
+    bool keywordValue(const CellContext& context, const KeywordCall& call, decimal::DecimalRegister& value);
+
 private:
     enum class Outcome : std::uint8_t { Value, Blank, Unchanged };
-    struct Context {
-        Choice choice;
-        int row = 0;
-        int column = 0;
-        int line = 0;      // the formula's own row or column
-        int position = 0;  // the column (row formula) or row (column formula) being computed
-    };
+    using Context = CellContext;
 
     Choice chooseOn(Axis axis, int row, int column);
-    Choice partChoice(model::TextRef record, int part, Axis axis) const;
-    bool clauseApplies(model::TextRef record, int part, Axis axis, int crossLine);
-    bool crossIsBare(const Context& context, int position);
-    bool counts(const Context& context, int position);
-    int previousPosition(const Context& context, int from, int steps);
+    static Choice PartChoice(const RecordReader& record, int part, Axis axis);
+    bool clauseApplies(const RecordReader& record, int part, Axis axis, int crossLine);
     decimal::Decimal cellOf(Axis axis, int line, int position) const {
         return axis == Axis::Row ? sheet_.cellAt(line, position) : sheet_.cellAt(position, line);
     }
-    decimal::FormatCode formatOf(Axis axis, int line, int position) const;
     // What the members of a list have of their own formats, for telling at once whether any of
     // them can be a percent at a position; within a run worked out once a list.
     struct ListFormats {
@@ -86,31 +104,30 @@ private:
     Outcome evaluateOperand(const Context& context, int& at, decimal::DecimalStack& stack);
     bool combine(const Context& context, std::uint8_t pending, decimal::DecimalStack& stack);
     Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
-    decimal::FormatCode pushFixedToken(int at, decimal::DecimalStack& stack, bool asReference);
-    void applySign(int at, decimal::DecimalStack& stack);
+    decimal::FormatCode pushFixed(const RecordReader& record, int at, decimal::DecimalStack& stack, bool asReference);
+    static void ApplySign(const Operand& operand, decimal::DecimalStack& stack);
     void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format,
                     bool reference);
     Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
-    int startValueToken(Axis axis, int line, int position, model::TextRef& record) const;
+    Outcome keywordOutcome(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
     void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
 
-    Outcome grow(const Context& context, int slotAt, decimal::DecimalStack& stack);
-    Outcome cumulative(const Context& context, int slotAt, decimal::DecimalStack& stack);
-    Outcome previous(const Context& context, int slotAt, decimal::DecimalStack& stack);
-    Outcome listValue(const Context& context, std::uint8_t code, int slotAt, decimal::DecimalStack& stack);
+    Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    Outcome cumulative(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    Outcome previous(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    Outcome listValue(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     decimal::Decimal extremeOfList(const Context& context, bool smallest, model::TextRef list, int count);
-    Outcome netPresentValue(const Context& context, int slotAt, decimal::DecimalStack& stack);
-    Outcome futureValue(const Context& context, int slotAt, decimal::DecimalStack& stack);
-    Outcome payment(const Context& context, int slotAt, decimal::DecimalStack& stack);
+    Outcome netPresentValue(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    Outcome futureValue(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    Outcome payment(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     void pushOnePlusRate(const Context& context, int rateAt, int position, decimal::DecimalStack& stack);
-    bool isHeadingToken(int at) const;
-    int slotPosition(int firstSlot, int slot) const;
+    bool isHeadingToken(int at) const { return record_.at(at) == token::HEADING; }
 
     model::Worksheet& sheet_;
     model::TextHeap& heap_;
-    model::TextRef record_ = model::EMPTY_TEXT;  // the record being evaluated
+    RecordReader record_;  // the record being evaluated
     bool unknownMet_ = false;
     bool calculating_ = false;  // the calculator line: numbers count whatever the cross line holds
     long cellsComputed_ = 0;

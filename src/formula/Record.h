@@ -21,23 +21,39 @@ inline constexpr std::uint8_t EMPTY = 32;
 inline constexpr int Size(std::uint8_t kind) { return kind == INTERSECTION ? 4 : kind == NUMBER ? 11 : 3; }
 }  // namespace token
 
-// Keyword codes, above every delimiter character.
+// Keyword codes, above every delimiter character. A keyword is added here, in NAMES, in the
+// compiler's rules, and in the evaluator's and the workbook translator's switches over Code,
+// which do not compile until they name it.
 namespace keyword {
+enum class Code : std::uint8_t {
+    Start = 0x81,
+    Grow = 0x82,
+    Payment = 0x83,
+    Prev = 0x84,
+    Total = 0x85,
+    Avg = 0x86,
+    Min = 0x87,
+    Max = 0x88,
+    Npv = 0x89,
+    Fv = 0x8a,
+    Cum = 0x8b,
+};
 inline constexpr std::uint8_t NONE = 0x80;
-inline constexpr std::uint8_t START = 0x81;
-inline constexpr std::uint8_t GROW = 0x82;
-inline constexpr std::uint8_t PAYMENT = 0x83;
-inline constexpr std::uint8_t PREV = 0x84;
-inline constexpr std::uint8_t TOTAL = 0x85;
-inline constexpr std::uint8_t AVG = 0x86;
-inline constexpr std::uint8_t MIN = 0x87;
-inline constexpr std::uint8_t MAX = 0x88;
-inline constexpr std::uint8_t NPV = 0x89;
-inline constexpr std::uint8_t FV = 0x8a;
-inline constexpr std::uint8_t CUM = 0x8b;
+inline constexpr std::uint8_t START = std::uint8_t(Code::Start);
+inline constexpr std::uint8_t GROW = std::uint8_t(Code::Grow);
+inline constexpr std::uint8_t PAYMENT = std::uint8_t(Code::Payment);
+inline constexpr std::uint8_t PREV = std::uint8_t(Code::Prev);
+inline constexpr std::uint8_t TOTAL = std::uint8_t(Code::Total);
+inline constexpr std::uint8_t AVG = std::uint8_t(Code::Avg);
+inline constexpr std::uint8_t MIN = std::uint8_t(Code::Min);
+inline constexpr std::uint8_t MAX = std::uint8_t(Code::Max);
+inline constexpr std::uint8_t NPV = std::uint8_t(Code::Npv);
+inline constexpr std::uint8_t FV = std::uint8_t(Code::Fv);
+inline constexpr std::uint8_t CUM = std::uint8_t(Code::Cum);
+inline constexpr std::uint8_t LAST = CUM;
 inline constexpr int MAX_START_VALUES = 5;
 
-inline constexpr bool IsKeyword(std::uint8_t byte) { return byte >= START && byte <= CUM; }
+inline constexpr bool IsKeyword(std::uint8_t byte) { return byte >= START && byte <= LAST; }
 
 // The names a formula writes keywords by; the first name of a code is its short one.
 struct Name {
@@ -140,67 +156,5 @@ inline constexpr int LIST_FULL_LENGTH = 254;
 inline constexpr int MEMBERS_COUNT = 1;
 inline constexpr int MEMBERS_FIRST = 2;
 inline constexpr int MEMBERS_MIN_LENGTH = 3;
-
-// The parts of a record in order; visit(part) returns false to stop.
-template <typename Visit>
-void ForEachPart(const model::TextHeap& heap, model::TextRef record, Visit visit) {
-    if (record == model::EMPTY_TEXT) return;
-    const int length = heap.length(record);
-    for (int part = layout::FIRST_PART; part + layout::PART_EXPRESSION <= length;) {
-        if (!visit(part)) return;
-        const int next = heap.byte(record, part + layout::PART_NEXT);
-        if (next <= part) return;  // the last part: links only ever point forwards
-        part = next;
-    }
-}
-
-// Every keyword code and every whole operand token of a record, in text order:
-// visit(position, byte), the byte being the keyword code or the token class.
-template <typename Visit>
-void ForEachItem(const model::TextHeap& heap, model::TextRef record, Visit visit) {
-    const int length = heap.length(record);
-    ForEachPart(heap, record, [&](int part) {
-        for (int at = part + layout::PART_EXPRESSION; at <= length;) {
-            const std::uint8_t b = heap.byte(record, at);
-            if (b == ';') break;
-            if (keyword::IsKeyword(b)) {
-                visit(at, b);
-                at += b == keyword::START ? 2 : 1;  // "@Start" has its count byte
-                continue;
-            }
-            if (b > token::EMPTY) {  // a delimiter
-                ++at;
-                continue;
-            }
-            if (at + token::Size(b) - 1 > length) break;
-            visit(at, b);
-            at += token::Size(b);
-        }
-        return true;
-    });
-}
-
-// Where a keyword's argument slot starts, the slots from `firstSlot` on being one token each.
-inline int SlotPosition(const model::TextHeap& heap, model::TextRef record, int firstSlot, int slot) {
-    int at = firstSlot;
-    for (int s = 0; s < slot; ++s) at += token::Size(heap.byte(record, at));
-    return at;
-}
-
-// Reading a record byte by byte through the text heap.
-class RecordView {
-public:
-    RecordView(const model::TextHeap& heap, model::TextRef record) : heap_(heap), record_(record) {}
-    bool exists() const { return record_ != model::EMPTY_TEXT; }
-    std::uint8_t at(int position) const { return heap_.byte(record_, position); }
-    std::uint16_t word(int position) const { return heap_.word(record_, position); }
-    std::uint8_t state() const { return at(layout::STATE); }
-    std::uint8_t highestKeyword() const { return at(layout::HIGHEST_KEYWORD); }
-    model::TextRef ref() const { return record_; }
-
-private:
-    const model::TextHeap& heap_;
-    model::TextRef record_;
-};
 
 }  // namespace formula

@@ -2,6 +2,7 @@
 
 #include "decimal/NumberFormat.h"
 #include "formula/Lines.h"
+#include "formula/RecordReader.h"
 
 namespace formula {
 namespace {
@@ -153,15 +154,14 @@ decimal::FormatCode TargetSolver::formatForVariable(int targetRow, int targetCol
     const int line = choice.axis == Axis::Row ? targetRow : targetColumn;
     const std::uint8_t code = LineKind(sheet_, choice.axis, line);
     if (!keyword::IsKeyword(code) || code == keyword::START) return TWO_PLACES;
-    const model::TextHeap& heap = model_.memory.text;
+    const RecordReader record(model_.memory.text, choice.record);
     int argument = 0;
-    ForEachItem(heap, choice.record, [&](int at, std::uint8_t item) {
+    ForEachItem(model_.memory.text, choice.record, [&](int at, std::uint8_t item) {
         if (item != code || argument != 0) return;
-        int slotAt = at + 1;
-        for (int slot = 1; slot <= keyword::Slots(code); ++slot) {
-            if (heap.byte(choice.record, slotAt) == token::VARIABLE && heap.byte(choice.record, slotAt + 2) == variable)
-                argument = slot;
-            slotAt += token::Size(heap.byte(choice.record, slotAt));
+        const KeywordCall call = record.call(at);
+        for (int slot = 0; slot < call.slotCount; ++slot) {
+            const Operand operand = record.operand(call.slot(slot));
+            if (operand.kind == token::VARIABLE && operand.number == variable) argument = slot + 1;
         }
     });
     if (argument == 0) return TWO_PLACES;
