@@ -5,12 +5,15 @@
 // for byte, and redoing it the later one. TABU_STORE_SHEETS sets how many sheets (40 unless told).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
 
 #include "formats/Blocks.h"
+#include "formats/CardinorFile.h"
+#include "formats/CardinorImport.h"
 #include "formats/SpreadsheetFile.h"
 #include "model/ReuseBuffer.h"
 #include "model/Snapshot.h"
@@ -49,6 +52,16 @@ void Structure(Sheet& s, const std::function<void(model::Worksheet&)>& step) {
         step(sheet);
         return std::string();
     });
+}
+
+// Another random sheet, saved, for the kinds of change that read a file.
+formats::MemoryBlocks Another(Sheet& s) {
+    Sheet other;
+    other.Build(s.Pick(1000) + 1);
+    formats::MemoryBlocks blocks;
+    pages::PrintOptions options;
+    EXPECT_FALSE(formats::WriteSpreadsheet(blocks, {other.sheet, options}));
+    return blocks;
 }
 
 struct StoreKind {
@@ -178,6 +191,73 @@ const StoreKind STORE_KINDS[] = {
      }},
     {"value added by a consolidation",
      [](Sheet& s) { s.sheet.addToCell(s.SomeRow(), s.SomeColumn(), decimal::parseDecimal(s.Number())); }},
+    {"spreadsheet consolidated",
+     [](Sheet& s) {
+         formats::MemoryBlocks blocks = Another(s);
+         s.formulas.transferFile(
+             [&](model::Worksheet& sheet) { return formats::ConsolidateSpreadsheet(blocks, sheet, {}); });
+     }},
+    {"spreadsheet got",
+     [](Sheet& s) {
+         formats::MemoryBlocks blocks = Another(s);
+         pages::PrintOptions options;
+         s.formulas.transferFile([&](model::Worksheet& sheet) {
+             return formats::ReadSpreadsheet(blocks, {sheet, options});
+         });
+         s.formulas.settleAfterGet(nullptr, nullptr, false);
+     }},
+    {"forms imported from a data file",
+     [](Sheet& s) {
+         using namespace formats::cardinor;
+         FormDesign design;
+         design.fields = {{"Line:", 1, 2, 2, 20}, {"Month:", 1, 3, 2, 20}, {"Amount:", 1, 4, 2, 10}};
+         design.indexedField = 0;
+         DataFile file;
+         const std::vector<std::uint8_t> bytes =
+             BuildDataFile(design, {{s.RowName(), s.ColumnName(), s.Number()}, {s.RowName(), s.ColumnName(), "7"}});
+         ASSERT_EQ(DataFile::Open(bytes, file), DataStatus::Ok);
+         TabuSpec tabu;
+         ASSERT_FALSE(ParseTabuSpec({"R", "C", "V"}, tabu));
+         const std::array<std::string, 12> months{};
+         s.formulas.transferFile([&](model::Worksheet& sheet) {
+             AddForms(file, SearchSpec(std::vector<std::string>(3)), tabu, sheet, months, {});
+             return message::Code();
+         });
+     }},
+    {"calculator result stored",
+     [](Sheet& s) {
+         // As the calculator line gives it: a formula over the sheet computed at the cell's column,
+         // then stored as the cell's value.
+         const int row = s.SomeRow();
+         const int column = s.SomeColumn();
+         const formula::Formulas::Calculation result = s.formulas.calculate(s.RowName() + " * 2 + 1", column, false);
+         if (!result.message.empty() || result.value.isBlank() || result.value.isError()) return;
+         s.formulas.storeValue(s.CellPlace(row, column), row, column, result.value);
+     }},
+    {"values typed in turn, as quick entry stores them",
+     [](Sheet& s) {
+         const int column = s.SomeColumn();
+         for (int row = 1; row <= s.sheet.rowCount && row <= 4; ++row)
+             s.formulas.storeValue(s.CellPlace(row, column), row, column, decimal::parseDecimal(s.Number()));
+     }},
+    {"row taken and reused elsewhere",
+     [](Sheet& s) {
+         const int from = s.SomeRow();
+         const int to = s.SomeRow();
+         model::ReuseBuffer taken;
+         Structure(s, [&](model::Worksheet& sheet) { taken.row = sheet.deleteRow(from); });
+         if (to > s.sheet.rowCount) return;
+         Structure(s, [&](model::Worksheet& sheet) { sheet.pasteRow(to, taken.row); });
+     }},
+    {"view defined and removed",
+     [](Sheet& s) {
+         s.formulas.startViewDefinition();
+         s.formulas.nameView(1, "Part");
+         s.formulas.storeViewMark(1, Axis::Row, s.SomeRow(), model::MARK_EXCLUDED);
+         s.formulas.keepView(1);
+         s.formulas.showView(1);
+         s.formulas.removeView(1);
+     }},
 };
 
 TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
