@@ -103,8 +103,7 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
     const formats::KindEntry& entry = formats::EntryOf(format);
     assert(entry.write != nullptr);  // CSV and workbooks went their own road above
     formats::MemoryBlocks blocks;
-    const message::Code result =
-        formulas_.transferFile([&](model::Worksheet& sheet) { return entry.write(blocks, sheet, printOptions_); });
+    const message::Code result = entry.write(blocks, formulas_.sheet(), printOptions_);
     bytes = blocks.bytes();
     return result;
 }

@@ -162,7 +162,9 @@ message::Code FileMenus::ReadKind(Kind kind, bool consolidating, formats::Blocks
 message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
     const formats::KindEntry& entry = formats::EntryOf(kind);
     assert(entry.write != nullptr);
-    return formulas_.transferFile([&](model::Worksheet& sheet) { return entry.write(blocks, sheet, printOptions_); });
+    const message::Code result = entry.write(blocks, formulas_.sheet(), printOptions_);
+    if (!result && entry.holdsEverything) formulas_.markSaved();
+    return result;
 }
 
 void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) {

@@ -49,15 +49,17 @@ message::Code ReadXlsxKind(Blocks& blocks, const KindReading& reading) {
     return ReadXlsxFile(blocks, reading.sheet, layout != nullptr ? *layout : LayoutChoice{}, reading.leftOut);
 }
 
-message::Code WriteSpreadsheetKind(Blocks& blocks, model::Worksheet& sheet, pages::PrintOptions& printOptions) {
+message::Code WriteSpreadsheetKind(Blocks& blocks, const model::Worksheet& sheet,
+                                   const pages::PrintOptions& printOptions) {
     return WriteSpreadsheet(blocks, {sheet, printOptions});
 }
 
-message::Code WriteDifKind(Blocks& blocks, model::Worksheet& sheet, pages::PrintOptions& /*printOptions*/) {
+message::Code WriteDifKind(Blocks& blocks, const model::Worksheet& sheet, const pages::PrintOptions& /*printOptions*/) {
     return WriteDif(blocks, sheet);
 }
 
-message::Code WriteSylkKind(Blocks& blocks, model::Worksheet& sheet, pages::PrintOptions& /*printOptions*/) {
+message::Code WriteSylkKind(Blocks& blocks, const model::Worksheet& sheet,
+                            const pages::PrintOptions& /*printOptions*/) {
     return WriteSylk(blocks, sheet);
 }
 
@@ -73,17 +75,17 @@ bool NoMark(std::string_view /*start*/) { return false; }
 constexpr KindEntry KINDS[] = {
     {FileKind::Spreadsheet, "a spreadsheet", "tab", "", "Getting spreadsheet ",
      [](std::string_view start) { return HasSpreadsheetIdentification(start); },
-     CheckSpreadsheetHeader, ReadSpreadsheetKind, WriteSpreadsheetKind},
+     CheckSpreadsheetHeader, ReadSpreadsheetKind, WriteSpreadsheetKind, true},
     {FileKind::Dif, "a DIF file", "dif", "", "Getting DIF file ",
      [](std::string_view start) { return start.starts_with("TABLE"); },
-     CheckDif, ReadDifKind, WriteDifKind},
+     CheckDif, ReadDifKind, WriteDifKind, false},
     {FileKind::Sylk, "a SYLK file", "slk", "sylk", "Getting SYLK file ",
      [](std::string_view start) { return start.starts_with("ID;"); },
-     CheckSylk, ReadSylkKind, WriteSylkKind},
+     CheckSylk, ReadSylkKind, WriteSylkKind, false},
     {FileKind::Xlsx, "an XLSX workbook", "xlsx", "", "Getting XLSX workbook ",
      [](std::string_view start) { return start.starts_with(std::string_view("PK\x03\x04", 4)); },
-     CheckNothing, ReadXlsxKind, nullptr},
-    {FileKind::Csv, "a CSV file", "csv", "", "Getting CSV file ", NoMark, CheckNothing, ReadCsvKind, nullptr},
+     CheckNothing, ReadXlsxKind, nullptr, false},
+    {FileKind::Csv, "a CSV file", "csv", "", "Getting CSV file ", NoMark, CheckNothing, ReadCsvKind, nullptr, false},
 };
 // clang-format on
 

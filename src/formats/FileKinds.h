@@ -41,7 +41,10 @@ struct KindEntry {
     message::Code (*read)(Blocks& blocks, const KindReading& reading);
     // Saving through the blocks; null for a kind tabuconv writes on a road of its own (CSV as
     // text, XLSX with cell formulas).
-    message::Code (*write)(Blocks& blocks, model::Worksheet& sheet, pages::PrintOptions& printOptions);
+    message::Code (*write)(Blocks& blocks, const model::Worksheet& sheet, const pages::PrintOptions& printOptions);
+    // Whether a file of the kind holds the whole Working Copy, so that after a save the sheet has
+    // no changes left to save (a DIF or SYLK file keeps no formulas).
+    bool holdsEverything;
 };
 
 std::span<const KindEntry> FileKinds();

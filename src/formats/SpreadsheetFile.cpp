@@ -152,8 +152,9 @@ bool WriteSection(Writer& writer, int section, int first, int last, MakeItem mak
 
 class SheetWriter {
 public:
-    SheetWriter(Blocks& blocks, SpreadsheetParts parts)
-        : writer_(blocks), sheet_(parts.sheet), printOptions_(parts.printOptions), text_(parts.sheet.memory().text) {}
+    SheetWriter(Blocks& blocks, SpreadsheetSource source)
+        : writer_(blocks), sheet_(source.sheet), printOptions_(source.printOptions), text_(source.sheet.memory().text) {
+    }
 
     message::Code run() {
         Buffer zero{};
@@ -340,7 +341,7 @@ private:
     }
 
     Writer writer_;
-    model::Worksheet& sheet_;
+    const model::Worksheet& sheet_;
     const pages::PrintOptions& printOptions_;
     const model::TextHeap& text_;
     int commentsWritten_ = 0;
@@ -908,10 +909,6 @@ message::Code ConsolidateSpreadsheet(Blocks& blocks, model::Worksheet& sheet, co
 
 // Every row and column is saved whatever view is shown: the writer walks the tables, not the
 // display order, and leaves the sheet as it is.
-message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts) {
-    const message::Code result = SheetWriter(blocks, parts).run();
-    if (!result) parts.sheet.markSaved();
-    return result;
-}
+message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetSource source) { return SheetWriter(blocks, source).run(); }
 
 }  // namespace formats

@@ -25,9 +25,21 @@ struct SpreadsheetParts {
     pages::PrintOptions& printOptions;
 };
 
+// What a spreadsheet file is written from.
+struct SpreadsheetSource {
+    SpreadsheetSource(const model::Worksheet& sheet, const pages::PrintOptions& printOptions)
+        : sheet(sheet), printOptions(printOptions) {}
+    // What a file is read into can be written from as well.
+    SpreadsheetSource(const SpreadsheetParts& parts)  // NOLINT(google-explicit-constructor)
+        : SpreadsheetSource(parts.sheet, parts.printOptions) {}
+
+    const model::Worksheet& sheet;
+    const pages::PrintOptions& printOptions;
+};
+
 // Writes the Working Copy into the blocks of a newly created file; none, a file state, or "File is maximum
-// size" when the directory is full.
-message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetParts parts);
+// size" when the directory is full. Whether the sheet then counts as saved is the caller's.
+message::Code WriteSpreadsheet(Blocks& blocks, SpreadsheetSource source);
 // Reads block 0 and checks that it is a spreadsheet of this program.
 message::Code CheckSpreadsheetHeader(Blocks& blocks);
 // Whether a file's first bytes are those a spreadsheet starts with, whatever its version.

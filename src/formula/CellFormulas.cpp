@@ -358,27 +358,16 @@ bool CellFormulas::list(const Context& context, const KeywordCall& call, Term& r
     std::sort(lines.begin(), lines.end());
     if (present == 0 || std::adjacent_find(lines.begin(), lines.end()) != lines.end()) return false;
     const std::string cells = ranges(lines, [&](int member) { return CellOn(axis, member, context.position); });
-    switch (code) {
-        case keyword::Code::Total: result = {"SUM(" + cells + ")", Term::Shape::Atom, sum}; break;
-        case keyword::Code::Avg:
-            result = {"AVERAGE(" + cells + ")", Term::Shape::Atom,
-                      Arithmetic(sum, '/', WholeNumber(std::uint64_t(present)))};
-            break;
-        case keyword::Code::Min:
-        case keyword::Code::Max: {
-            DecimalRegister extreme;
-            if (!evaluator_.keywordValue(context, call, extreme)) return false;
-            result = {(code == keyword::Code::Min ? "MIN(" : "MAX(") + cells + ")", Term::Shape::Atom,
-                      RegisterOf(Stored(extreme))};
-            break;
-        }
-        case keyword::Code::Start:
-        case keyword::Code::Grow:
-        case keyword::Code::Payment:
-        case keyword::Code::Prev:
-        case keyword::Code::Npv:
-        case keyword::Code::Fv:
-        case keyword::Code::Cum: return false;  // no list to sum
+    if (code == keyword::Code::Total) {
+        result = {"SUM(" + cells + ")", Term::Shape::Atom, sum};
+    } else if (code == keyword::Code::Avg) {
+        result = {"AVERAGE(" + cells + ")", Term::Shape::Atom,
+                  Arithmetic(sum, '/', WholeNumber(std::uint64_t(present)))};
+    } else {
+        DecimalRegister extreme;
+        if (!evaluator_.keywordValue(context, call, extreme)) return false;
+        result = {(code == keyword::Code::Min ? "MIN(" : "MAX(") + cells + ")", Term::Shape::Atom,
+                  RegisterOf(Stored(extreme))};
     }
     return true;
 }

@@ -135,13 +135,16 @@ public:
     std::optional<std::string> undo(model::UndoHistory& history) { return history.undo(model_); }
     std::optional<std::string> redo(model::UndoHistory& history) { return history.redo(model_); }
 
-    // A file read into the Working Copy, added into it (a consolidation, an import) or saved
-    // from it: `transfer` is handed the sheet, which a reader builds record by record through the
-    // model's own loading calls (a get compiles every formula afterwards, see settleAfterGet) and
-    // a writer marks as saved; its answer is the transfer's.
+    // A file read into the Working Copy or added into it (a consolidation, an import) goes through
+    // it: `transfer` is handed the sheet, which a reader builds record by record through the
+    // model's own loading calls (a get compiles every formula afterwards, see settleAfterGet), or
+    // a consolidation or import adds values into; its answer is the transfer's. Files are saved
+    // from the read-only sheet.
     message::Code transferFile(const std::function<message::Code(model::Worksheet& sheet)>& transfer) {
         return transfer(sheet_);
     }
+    // What was saved is what the file holds: no changes are left to save.
+    void markSaved() { sheet_.markSaved(); }
     // An empty Working Copy: Clear, or the sheet emptied after a shortage.
     void newWorksheet() { sheet_.newWorksheet(); }
     // "Clear values only": every typed value goes, headings and formulas stay. Whether the sheet

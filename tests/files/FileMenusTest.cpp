@@ -96,6 +96,30 @@ TEST_F(MenuFixture, ADifAndASylkFileAreSavedAndGotBack) {
     }
 }
 
+// A spreadsheet holds the whole Working Copy; a DIF or SYLK file keeps no formulas, so after it the
+// changes are still unsaved.
+TEST(SavingKinds, OnlyASpreadsheetLeavesNothingToSave) {
+    TempDir dir;
+    for (const auto& [choice, file, unsavedAfter] :
+         {std::tuple{"1", "budget.tab", false}, std::tuple{"2", "budget.dif", true},
+          std::tuple{"3", "budget.slk", true}}) {
+        SCOPED_TRACE(file);
+        testing_support::ScriptedRun saving;
+        ASSERT_TRUE(saving.program->StartUp());
+        model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
+        sheet.growTo(2, 2, model::GrowPlace::CellArea);
+        sheet.setCell(2, 2, decimal::parseDecimal("42"));
+        sheet.unsavedChanges = true;
+        saving.program->Shell().SheetExists = true;
+        saving.terminal->pushKeys(
+            testing_support::Keys("\"3\" Enter \"" + std::string(choice) + "\" Tab \"" + (dir / file) + "\" Enter"));
+        saving.program->MainMenuLoop();
+        saving.program->End();
+        ASSERT_FALSE(dir.read(file).empty());
+        EXPECT_EQ(sheet.unsavedChanges, unsavedAfter);
+    }
+}
+
 TEST_F(MenuFixture, AFileOfAnotherKindIsRefused) {
     dir.write("plain.txt", "hello\r\n");
     for (const auto& [get, shown] :

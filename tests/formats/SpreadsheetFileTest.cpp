@@ -126,7 +126,6 @@ TEST_F(FileFixture, OneRowAndNoColumnsIsTheHeaderAndThreeOneBlockChunks) {
 TEST_F(FileFixture, EverythingComesBackAndSavesAgainByteForByte) {
     Build();
     ASSERT_EQ(Save("first"), message::Code());
-    EXPECT_FALSE(sheet->unsavedChanges);
     sheet->newWorksheet();
     ASSERT_EQ(Get("first"), message::Code());
     model::TextHeap& text = run.program->WorkingCopyForTests()->memory.text;
