@@ -40,6 +40,10 @@ public:
     // Whether the last run computed only the cells the reported changes reach.
     bool lastRunFollowedChanges() const { return followedChanges_; }
     bool circularShown() const { return circularShown_; }
+    // Whether the calculation order lets one full pass compute every cell after the cells it
+    // reads; when not (the circular warning says so), a full pass may change what the one before
+    // left.
+    bool orderSettled() const { return orderSettled_; }
 
 private:
     enum class Walkers : std::uint8_t { None, Rows, Columns };

@@ -54,6 +54,15 @@ void Structure(Sheet& s, const std::function<void(model::Worksheet&)>& step) {
     });
 }
 
+// Whether a sheet's formulas settle: a sheet whose formulas go round in a circle computes anew at
+// each full pass, so that no change can leave it in the one state a full recalculation gives.
+bool Settles(Sheet& s) {
+    s.formulas.recalculate(true, false);
+    const std::string settled = s.Image();
+    s.formulas.recalculate(true, false);
+    return s.Image() == settled;
+}
+
 // Another random sheet, saved, for the kinds of change that read a file.
 formats::MemoryBlocks Another(Sheet& s) {
     Sheet other;
@@ -67,6 +76,7 @@ formats::MemoryBlocks Another(Sheet& s) {
 struct StoreKind {
     const char* name;
     std::function<void(Sheet&)> store;
+    bool recalculatesItself = false;
 };
 
 const StoreKind STORE_KINDS[] = {
@@ -188,7 +198,8 @@ const StoreKind STORE_KINDS[] = {
                      return;
                  }
              }
-     }},
+     },
+     true},
     {"value added by a consolidation",
      [](Sheet& s) { s.sheet.addToCell(s.SomeRow(), s.SomeColumn(), decimal::parseDecimal(s.Number())); }},
     {"spreadsheet consolidated",
@@ -204,7 +215,8 @@ const StoreKind STORE_KINDS[] = {
          s.formulas.transferFile([&](model::Worksheet& sheet) {
              return formats::ReadSpreadsheet(blocks, {sheet, options});
          });
-         s.formulas.settleAfterGet(nullptr, nullptr, false);
+         // Its formulas compiled; the recalculation that follows every get is the one it asks for.
+         s.formulas.compileAll();
      }},
     {"forms imported from a data file",
      [](Sheet& s) {
@@ -270,12 +282,7 @@ TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
             Sheet s;
             s.Build(std::uint64_t(n) * 7919u);
             s.sheet.autoRecalc = true;  // the promise holds while recalculation is automatic
-            s.formulas.recalculate(true, false);
-            // A sheet whose formulas go round in a circle computes anew at each full pass: a
-            // change cannot leave it in the one state a full recalculation gives.
-            const std::string settled = s.Image();
-            s.formulas.recalculate(true, false);
-            if (s.Image() != settled) continue;
+            if (!Settles(s)) continue;
             s.sheet.changes = {};
             model::UndoHistory history;
             history.reset(s.model);
@@ -296,8 +303,16 @@ TEST(EveryStore, LeavesWhatAFullRecalculationGivesAndIsUndoneExactly) {
             const model::Snapshot kept(s.model);
             stored.restore(s.model);
             s.formulas.recalculate(true, false);
-            ASSERT_EQ(followed, s.Image()) << s.Differences(followed, s.Image()) << s.Described();
-            ASSERT_TRUE(after == s.Saved()) << "the file differs from the one a full recalculation gives";
+            const std::string full = s.Image();
+            const std::vector<std::uint8_t> fullFile = s.Saved();
+            // A change that recalculates as it goes (target solving) leaves what its last full pass
+            // gave. Where the calculation order cannot put every cell after the cells it reads, the
+            // circular warning says that a full pass may change what the one before left: that
+            // state is then no full recalculation's to compare with.
+            if (!kind.recalculatesItself || s.formulas.recalculator().orderSettled()) {
+                ASSERT_EQ(followed, full) << s.Differences(followed, full) << s.Described();
+                ASSERT_TRUE(after == fullFile) << "the file differs from the one a full recalculation gives";
+            }
             kept.restore(s.model);
 
             history.record(s.model, kind.name);
