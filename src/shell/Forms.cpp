@@ -120,6 +120,7 @@ private:
     void MoveVertically(int step);
     void PressEnter();
     void Backspace();
+    void BlankField();
     void ShowHelp();
     void Redraw() { console_.RefreshRows(0, console::SCREEN_ROWS - 2); }
     void ShowCursor();
@@ -158,7 +159,7 @@ bool FieldEditor::Act(std::uint8_t key) {
     }
     const bool movement = key == key::RIGHT || key == key::LEFT || key == key::UP || key == key::DOWN ||
                           key == key::TAB || key == key::SHIFT_TAB || key == key::HOME || key == key::ENTER ||
-                          key == key::BACKSPACE || key == key::DEL || key == key::INS;
+                          key == key::BACKSPACE || key == key::DEL || key == key::INS || key == key::F6;
     if (movement) {
         endOfForm_ = false;
         wrapPending_ = false;
@@ -192,6 +193,7 @@ bool FieldEditor::Act(std::uint8_t key) {
             changed_ = true;
             return true;
         case key::INS: insert_ = !insert_; return true;
+        case key::F6: BlankField(); return true;
         case key::SHIFT_F3:
             if (console_.NextColourSet()) Redraw();
             return true;
@@ -264,6 +266,18 @@ void FieldEditor::Backspace() {
     changed_ = true;
 }
 
+// Typing writes over a field's old value: F6 blanks the field first, as it blanks an entry in
+// Design/Edit, and puts the cursor where its value starts.
+void FieldEditor::BlankField() {
+    if (!form_.editable(cursor_)) return;
+    const int start = form_.fieldStart(cursor_);
+    const int end = form_.fieldEnd(cursor_);
+    for (int p = start; p <= end; ++p)
+        if (form_.character(p) != ' ') Put(p, ' ');
+    cursor_ = form_.followsLabel(start) ? std::min(start + 1, end) : start;
+    changed_ = true;
+}
+
 void FieldEditor::Type(std::uint8_t character) {
     if (endOfForm_) {
         console_.Beep();
@@ -319,9 +333,20 @@ void FieldEditor::CarryWordWrap() {
     cursor_ = rowStart + length;
 }
 
+// The form comes back from help as it was left, with whatever was typed into it.
 void FieldEditor::ShowHelp() {
+    const console::ScreenImage typed = console_.Image();
     if (helpContext_ != HELP_CONTEXT_NONE && forms_.ShowHelpPages(helpContext_)) {
-        Redraw();
+        // The form stands at the top left, whatever the window was resized to meanwhile.
+        console::ScreenImage& image = console_.Image();
+        for (int row = 0; row < std::min(image.rows, typed.rows); ++row)
+            for (int column = 0; column < std::min(image.columns, typed.columns); ++column) {
+                image.characters[std::size_t(image.at(row, column))] =
+                    typed.characters[std::size_t(typed.at(row, column))];
+                image.attributes[std::size_t(image.at(row, column))] =
+                    typed.attributes[std::size_t(typed.at(row, column))];
+            }
+        console_.RefreshRows(0, image.rows - 1);
         return;
     }
     forms_.ShowMessage(message::Message::HelpNotAvailable, MESSAGE_ROW);

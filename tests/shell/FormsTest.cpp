@@ -153,6 +153,22 @@ TEST_F(FormFixture, InsertModeOpensRoomAndRefusesWhenTheFieldIsFull) {
     EXPECT_EQ(Image(2, 5, 6), " abcde");
 }
 
+// Typing writes over the old value; F6 blanks the field under the cursor first, wherever in it
+// the cursor stands, and typing starts at the field's value.
+TEST_F(FormFixture, F6BlanksTheFieldUnderTheCursor) {
+    Edit("Tab \"PRINTER\"");
+    Edit("Tab \"p.txt\"");
+    EXPECT_EQ(forms.ReadFieldText(2, false), "p.txtER");  // overtyping, as designed
+    const auto result = Edit("Tab Right Right F6 \"p.txt\"");
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(forms.ReadFieldText(2, false), "p.txt");
+    Edit("\"Ann\"");
+    Edit("Tab Tab F6");  // the other fields stay
+    EXPECT_EQ(forms.ReadFieldText(1, false), "Ann");
+    EXPECT_EQ(forms.ReadFieldText(2, false), "p.txt");
+    EXPECT_EQ(forms.ReadFieldText(3, false), "");
+}
+
 TEST_F(FormFixture, ReadingSkipsLeadingBlanksKeepsInnerOnesAndDropsTrailingOnes) {
     Edit("Tab \" 1 2 \"");
     EXPECT_EQ(forms.ReadFieldText(2, false), "1 2");

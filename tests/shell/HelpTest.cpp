@@ -55,9 +55,28 @@ TEST_F(HelpFixture, F1OnTheGetMenuShowsTheGetPage) {
     EXPECT_EQ(FirstRow(shown), "Page GET");
     EXPECT_EQ(shown.cell(5, 5).attribute, console::ColourSetBytes(1)[console::attr::HELP]);
     EXPECT_EQ(shown.cell(24, 0).attribute, console::ColourSetBytes(1)[console::attr::HELP_LAST_ROW]);
-    // Afterwards the menu is drawn afresh: what was typed before F1 is gone.
+    // Afterwards the menu is back as it was left, with what was typed before F1.
     EXPECT_NE(run.terminal->screenText().find("Get Menu"), std::string::npos);
-    EXPECT_EQ(run.program->FormLayer().ReadFieldText(1, false), "");
+    EXPECT_EQ(run.program->FormLayer().ReadFieldText(1, false), "3");
+}
+
+// What was typed on a form is still there when help is left: two heading lines on Print
+// Options, a name on the Save Menu.
+TEST_F(HelpFixture, AFormComesBackFromHelpWithWhatWasTyped) {
+    AddPage("PR");
+    AddPage("SAVE");
+    run.terminal->pushKeys(testing_support::Keys("\"5\" Enter \"Budget 1987\" Down \"Second line\" F1 Esc"));
+    run.program->MainMenuLoop();
+    EXPECT_NE(run.Row(7).find("Budget 1987"), std::string::npos) << run.Row(7);
+    EXPECT_NE(run.Row(8).find("Second line"), std::string::npos) << run.Row(8);
+
+    testing_support::ScriptedRun saving{true, Options()};
+    ASSERT_TRUE(saving.program->StartUp());
+    saving.program->Shell().SheetExists = true;
+    saving.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab \"plan.tab\" F1 F10"));
+    saving.program->MainMenuLoop();
+    EXPECT_NE(saving.Screen().text().find("plan.tab"), std::string::npos);
+    saving.program->End();
 }
 
 TEST_F(HelpFixture, AMissingPageSaysSo) {
