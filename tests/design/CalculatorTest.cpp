@@ -27,6 +27,24 @@ TEST_F(Calculator, TheResultReplacesTheValueWhenTheCursorLeaves) {
     EXPECT_EQ(Cell(1, 1), parseDecimal("150"));  // stored when the keys ran out and the cursor left
 }
 
+// The calculations the manual and the calculator's help page show, key for key, on a cell that
+// holds 800: the line opens holding the value, so a calculation typed at once goes on from it,
+// and F6 starts afresh.
+TEST(CalculatorExamples, GiveWhatTheManualShows) {
+    const std::pair<const char*, const char*> examples[] = {
+        {"F4 \"* 8\" Enter", "6400"},         {"F4 F6 \"12.5 * 8\" Enter", "100"},
+        {"F4 F6 \"(350 + 410) / 2\" Enter", "380"}, {"F4 F6 \"1200 * 115%\" Enter", "1380"},
+        {"F4 F6 \"2 + 3 * 4\" Enter", "20"},
+    };
+    for (const auto& [keys, result] : examples) {
+        SCOPED_TRACE(keys);
+        CalculatorSheet sheet;
+        sheet.Values(1, {"800"});
+        sheet.Edit(std::string(keys) + " Esc Down");
+        EXPECT_EQ(sheet.Cell(1, 1), parseDecimal(result));
+    }
+}
+
 TEST_F(Calculator, EvaluatesStrictlyFromLeftToRightWithParentheses) {
     Edit("F4 F6 \"2+3*(4-1)\" Enter Esc Down");
     EXPECT_EQ(Cell(1, 1), parseDecimal("15"));
