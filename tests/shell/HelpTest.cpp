@@ -152,11 +152,20 @@ TEST(ShippedHelpPages, OnlyPagesThatHaveANextOneOfferIt) {
 }
 
 TEST(ShippedHelpPages, SayHowToReachWhatTheyDescribe) {
-    EXPECT_NE(ShippedPage("FOR").find("press Left from a row"), std::string::npos);
-    EXPECT_NE(ShippedPage("FOR").find("Up from a column heading"), std::string::npos);
-    EXPECT_NE(ShippedPage("CALK").find("The result replaces the value in the cell"), std::string::npos);
-    EXPECT_NE(ShippedPage("DE").find("typing 1000 over 1,200 gives 10,000"), std::string::npos);
-    EXPECT_NE(ShippedPage("DE").find("Press F6 first"), std::string::npos);
+    const std::pair<const char*, const char*> said[] = {
+        {"FOR", "press Left from a row"},
+        {"FOR", "Up from a column heading"},
+        {"CALK", "holding the value as it is now, with the cursor after it"},
+        {"CALK", "Press F6"},
+        {"DE", "typing 1000 over 1,200 gives 10,000"},
+        {"DE", "Press F6 first"},
+        // Every form says that typing writes over a field and how to blank it.
+        {"PR", "press F6"},
+        {"SAVE", "press F6"},
+        {"GET", "press F6"},
+        {"RET", "press F6"},
+    };
+    for (const auto& [topic, text] : said) EXPECT_NE(ShippedPage(topic).find(text), std::string::npos) << topic;
 }
 
 TEST(ShippedHelpPages, EveryTopicHasAFullPage) {
