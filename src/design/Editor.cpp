@@ -71,7 +71,11 @@ message::Code Editor::Run() {
     if (!shell_.EntryNotice.empty()) message_.show(std::exchange(shell_.EntryNotice, {}), false, false);
     while (true) {
         // A window that changed its size is drawn anew at the new size, the cursor kept in view.
-        if (console_.FollowWindowSize()) RedrawFromBlank();
+        if (console_.FollowWindowSize()) {
+            grid_.FillWindow(cursor_.onRow() ? cursor_.row : grid_.firstShownRow(),
+                             cursor_.onColumn() ? cursor_.column : grid_.firstShownColumn());
+            RedrawFromBlank();
+        }
         Draw();
         waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();

@@ -65,6 +65,19 @@ int Grid::FirstRowOfPageEndingAt(int position) const {
     return first;
 }
 
+void Grid::FillWindow(int cursorRow, int cursorColumn) {
+    const int lastRow = std::max(sheet_.order.shownRows, cursorRow);
+    firstRow_ = std::max(1, std::min(firstRow_, FirstRowOfPageEndingAt(std::max(lastRow, 1))));
+    const int lastColumn = std::min(std::max(sheet_.order.shownColumns, cursorColumn), lastPosition());
+    const auto fits = [&](int first) {
+        int end = firstSlotColumn();
+        for (int p = first; p <= lastColumn; ++p) end += slotWidth(p);
+        return end <= ScreenColumns();
+    };
+    while (firstColumn_ > 1 && fits(firstColumn_ - 1)) --firstColumn_;
+    ComputeLastShown();
+}
+
 int Grid::rowLine(int position) const {
     int line = firstCellLine();
     for (int p = firstRow_; p < position; ++p) line += rowHeight(p);

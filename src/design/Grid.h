@@ -102,6 +102,9 @@ public:
     void SetFirstShownRow(int position) { firstRow_ = std::max(position, 1); }
     // The first row of the screenful that ends just above a row.
     int FirstRowOfPageEndingAt(int position) const;
+    // After the window was resized: the rows and columns scrolled back as far as the cursor
+    // allows, so that a larger window shows more of the sheet rather than blank lines below it.
+    void FillWindow(int cursorRow, int cursorColumn);
     // Draws with the cursor on a variable kept visible.
     void KeepVariableVisible(int variable);
     Screen screen() const { return screen_; }

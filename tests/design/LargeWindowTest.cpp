@@ -145,4 +145,34 @@ TEST(LargeWindow, ResizingRedrawsAtTheNewSize) {
     EXPECT_NE(shrunk.text().find("Row4        701"), std::string::npos) << shrunk.text();
 }
 
+// Enlarging the window scrolls the grid back as far as the cursor allows: the sheet fills the
+// window rather than blank lines below its last row.
+TEST(LargeWindow, EnlargingTheWindowFillsItWithTheSheet) {
+    testing_support::TempDir dir;
+    std::string csv = ",\r\n,\r\n,C1,C2\r\n";
+    for (int r = 1; r <= 60; ++r) csv += "Row" + std::to_string(r) + "," + std::to_string(r) + ",1\r\n";
+    app::ProgramOptions options;
+    options.startFile = dir.write("sixty.csv", csv);
+    ScriptedRun run(true, std::move(options), {100, 30});
+    bool resized = false;
+    run.terminal->setBeforeEachKey([&] {
+        if (resized || run.terminal->keysLeft() > 1) return;
+        run.terminal->resize({200, 60});
+        resized = true;
+    });
+    std::string down;
+    for (int i = 1; i < 60; ++i) down += "Down ";
+    run.Play(down + "F5");
+    // As much as a window that size shows when the cursor was moved to the last row in it.
+    app::ProgramOptions same;
+    same.startFile = dir / "sixty.csv";
+    ScriptedRun wide(true, std::move(same), {200, 60});
+    wide.Play(down + "F5");
+    const std::vector<std::string> rows = RowsShown(run);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "Row60");
+    EXPECT_EQ(rows, RowsShown(wide)) << run.Screen().text();
+    EXPECT_NE(run.Text(59).find("R60"), std::string::npos) << run.Screen().text();
+}
+
 }  // namespace
