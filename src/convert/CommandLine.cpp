@@ -20,11 +20,12 @@ constexpr std::string_view STANDARD_STREAM = "-";
 constexpr const char* USAGE_TEXT[] = {
     "usage: tabuconv [options] IN OUT",
     "       tabuconv --check IN",
-    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk) and CSV (.csv) files, and writes",
-    "XLSX workbooks (.xlsx: headings, values in their formats, column widths); \"-\" is",
-    "standard input or output. A spreadsheet's formulas are computed before it is written.",
-    "  --from KIND, --to KIND  tab, dif, slk, csv, or xlsx to write, where a name's extension does not",
-    "                          say it (a file read without either is told by its content)",
+    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk), CSV (.csv) and XLSX (.xlsx)",
+    "files: a workbook is written with its headings, values in their formats, column widths and",
+    "cell formulas, and read as the values and texts of its first sheet. \"-\" is standard input",
+    "or output. A spreadsheet's formulas are computed before it is written.",
+    "  --from KIND, --to KIND  tab, dif, slk, csv or xlsx, where a name's extension does not say it",
+    "                          (a file read without either is told by its content)",
     "  --delimiter C           the character between CSV fields (\",\" unless given; \"tab\" for a tab)",
     "  --values-only           CSV: the values alone, without heading lines and row headings",
     "  --heading-lines N       in: the first N lines (0 to 3) are column headings, not what is guessed",
@@ -33,6 +34,7 @@ constexpr const char* USAGE_TEXT[] = {
     "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
     "  --values                XLSX out: the values formulas computed, without the cell formulas",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
+    "  --help, --version       this text, or the version, on standard output",
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage, 3 a formula is wrong (--check).",
 };
 
@@ -44,6 +46,7 @@ struct Settings {
     formats::CsvOptions csv;
     bool check = false;
     bool help = false;
+    bool version = false;
     bool valuesInWorkbook = false;  // --values: a workbook without cell formulas
 };
 
@@ -68,10 +71,7 @@ public:
 
     int run() {
         if (!parse()) return usage();
-        if (settings_.help) {
-            for (const char* line : USAGE_TEXT) io_.report(line);
-            return exit_status::OK;
-        }
+        if (settings_.help || settings_.version) return answer();
         if (!settle()) return usage();
         converter_ = std::make_unique<Converter>();
         if (!readInput()) return usageFailed_ ? usage() : exit_status::FILE_PROBLEM;
@@ -82,6 +82,17 @@ public:
     }
 
 private:
+    // --help and --version answer on standard output, where a pager or a script reads them.
+    int answer() const {
+        std::string text;
+        if (settings_.help) {
+            for (const char* line : USAGE_TEXT) text += std::string(line) + "\n";
+        } else {
+            text = std::string(PROGRAM) + " " TABU_VERSION "\n";
+        }
+        return io_.writeStandardOutput({text.begin(), text.end()}) ? exit_status::OK : exit_status::FILE_PROBLEM;
+    }
+
     bool parse() {
         for (std::size_t at = 0; at < arguments_.size(); ++at) {
             if (!parseArgument(at)) return false;
@@ -93,6 +104,7 @@ private:
         const std::string& argument = arguments_[at];
         std::string value;
         if (argument == "--help" || argument == "-h") return settings_.help = true;
+        if (argument == "--version") return settings_.version = true;
         if (argument == "--check") return settings_.check = true;
         if (argument == "--values-only") return settings_.csv.valuesOnly = true;
         if (argument == "--formatted") return settings_.csv.formatted = true;

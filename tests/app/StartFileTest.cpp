@@ -95,28 +95,38 @@ TEST(StartFile, RowsLeftOutAreCounted) {
     EXPECT_NE(ScreenText(*run).find("42 rows beyond row 255 left out"), std::string::npos) << ScreenText(*run);
 }
 
-// The command line of the program itself: its help, its version, and a usage error.
+// The command lines of both programs: their help and version on standard output (where a pager
+// or a script reads them), and a usage error.
 TEST(StartFile, TheCommandLineAnswersHelpAndVersion) {
     struct Case {
+        std::string program;
         std::string arguments;
         int status;
         std::string output;
     };
+    const std::string program = TABU_PROGRAM_FILE;
+    const std::string converter = TABU_CONVERTER;
     const std::vector<Case> cases = {
-        {"--help", 0, "usage: tabupgm [--classic] [FILE]"},
-        {"--version", 0, "tabupgm "},
-        {"a.tab b.tab", 2, ""},
-        {"--bogus", 2, ""},
+        {program, "--help", 0, "usage: tabupgm [--classic] [FILE]"},
+        {program, "--version", 0, "tabupgm " TABU_VERSION "\n"},
+        {program, "a.tab b.tab", 2, ""},
+        {program, "--bogus", 2, ""},
+        {converter, "--help", 0, "usage: tabuconv [options] IN OUT"},
+        {converter, "--version", 0, "tabuconv " TABU_VERSION "\n"},
+        {converter, "--bogus", 2, ""},
     };
     for (const Case& c : cases) {
-        std::FILE* pipe = popen((std::string(TABU_PROGRAM_FILE) + " " + c.arguments + " 2>/dev/null").c_str(), "r");
+        std::FILE* pipe = popen((c.program + " " + c.arguments + " 2>/dev/null").c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;
         char buffer[256];
         while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
         const int status = pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
-        EXPECT_EQ(output.substr(0, c.output.size()), c.output) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.program << " " << c.arguments;
+        EXPECT_EQ(output.substr(0, c.output.size()), c.output) << c.program << " " << c.arguments;
+        if (c.status != 0) {
+            EXPECT_EQ(output, "") << "a usage error is said on standard error";
+        }
     }
 }
 

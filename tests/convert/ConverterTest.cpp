@@ -332,7 +332,12 @@ TEST_F(Converting, MistakesOnTheCommandLineAreUsageErrors) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.csv"));
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, OK);
-    EXPECT_GT(help.reports.size(), 5U);
+    EXPECT_TRUE(help.reports.empty());  // the text is the answer, on standard output
+    EXPECT_TRUE(help.out.starts_with("usage: tabuconv"));
+    EXPECT_NE(help.out.find("XLSX (.xlsx)"), std::string::npos);
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, OK);
+    EXPECT_EQ(version.out, "tabuconv " TABU_VERSION "\n");
 }
 
 TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
