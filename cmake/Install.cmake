@@ -26,7 +26,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "character-mode spreadsheet whose rows and
 set(CPACK_PACKAGE_DESCRIPTION "Tabulor is a spreadsheet for the terminal. Rows and columns are named by \
 the headings you type, formulas belong to whole rows or columns and name those headings, and \
 numbers are 14-digit decimals. tabusetup sets it up for a printer, a serial line and a display; \
-tabuconv converts its spreadsheets to and from DIF, SYLK and CSV from the command line.")
+tabuconv converts its spreadsheets to and from DIF, SYLK, CSV and XLSX from the command line.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
