@@ -131,8 +131,7 @@ bool CalculatorMode::Draw() {
     Grid& grid = parts_.grid;
     const bool onCell = from_.place == Place::Cell;
     if (!onCell) grid.KeepVariableVisible(from_.variable);
-    grid.FullRedraw(onCell ? from_.row : std::max(grid.firstShownRow(), 1),
-                    onCell ? from_.column : std::max(grid.firstShownColumn(), 1));
+    grid.FullRedraw(onCell ? from_.row : std::max(grid.firstShownRow(), 1), onCell ? from_.column : 0);
     DrawLine();
     return true;
 }

@@ -823,10 +823,12 @@ void Editor::SwitchScreen(Screen screen) {
 }
 
 // Formulas and comments are typed over several lines: formulas in lines of 25 characters,
-// comments in lines from their first slot to the screen's edge. 0 for one-line entries.
+// comments in lines from their first slot to the edge of the 80-column screen, in any window, so
+// that what an entry is, and where Enter, Up and Down go in it, is the same whatever the window.
+// 0 for one-line entries.
 int Editor::LineWidth() const {
     if (kind_ == EntryKind::Formula) return FORMULA_LINE;
-    if (kind_ == EntryKind::Comment) return std::max(ScreenColumns() - grid_.slotColumn(cursor_.column), 1);
+    if (kind_ == EntryKind::Comment) return grid_.classicCommentLineWidth(cursor_.column);
     return 0;
 }
 
@@ -1223,7 +1225,7 @@ void Editor::Draw() {
     if (cursor_.onVariables()) grid_.KeepVariableVisible(cursor_.variable);
     if (active_ != nullptr && active_->Draw()) return;
     grid_.FullRedraw(cursor_.onRow() ? cursor_.row : std::max(grid_.firstShownRow(), 1),
-                     cursor_.onColumn() ? cursor_.column : std::max(grid_.firstShownColumn(), 1));
+                     cursor_.onColumn() ? cursor_.column : 0);
     if (cursor_.viewShown() && !message_.shown())
         message_.showPrompt(parts_.prompts[shell::PromptText::ShowEntireSheet]);
     DrawStatusLine();

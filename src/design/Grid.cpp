@@ -132,6 +132,32 @@ void Grid::KeepVisible(int cursorRow, int cursorColumn) {
         ++firstColumn_;
         ComputeLastShown();
     }
+    KeepVisibleOnClassicScreen(cursorColumn);
+}
+
+// The same scrolling as KeepVisible's, on a screen of 80 columns.
+void Grid::KeepVisibleOnClassicScreen(int cursorColumn) {
+    if (cursorColumn >= 1 && cursorColumn < classicFirstColumn_) classicFirstColumn_ = cursorColumn;
+    while (cursorColumn > ClassicLastColumn() && classicFirstColumn_ < cursorColumn &&
+           classicFirstColumn_ < lastPosition())
+        ++classicFirstColumn_;
+}
+
+int Grid::ClassicLastColumn() const {
+    int last = classicFirstColumn_ - 1;
+    for (int p = classicFirstColumn_, end = firstSlotColumn(); p <= lastPosition(); ++p) {
+        end += slotWidth(p);
+        if (end > console::SCREEN_COLUMNS) break;
+        last = p;
+    }
+    return last;
+}
+
+int Grid::classicCommentLineWidth(int position) const {
+    if (ScreenColumns() == console::SCREEN_COLUMNS) return std::max(ScreenColumns() - slotColumn(position), 1);
+    int column = firstSlotColumn();
+    for (int p = classicFirstColumn_; p < position; ++p) column += slotWidth(p);
+    return std::max(console::SCREEN_COLUMNS - column, 1);
 }
 
 void Grid::Put(int row, int column, std::string_view text, int attribute) {

@@ -46,11 +46,15 @@ public:
         : console_(console), tables_(tables), sheet_(sheet) {}
 
     // Draws the whole grid with the cursor's row and column positions on the screen.
+    // The cursor's row and column positions kept in view; a column of 0 keeps the columns shown.
     void FullRedraw(int cursorRow, int cursorColumn);
 
     int firstShownRow() const { return firstRow_; }
     int lastShownRow() const { return lastRow_; }
     int firstShownColumn() const { return firstColumn_; }
+    // A comment typed at a column runs in lines from its slot to the edge of the 80-column
+    // screen, its columns scrolled as that screen would scroll them, whatever the window.
+    int classicCommentLineWidth(int position) const;
     int lastShownColumn() const { return lastColumn_; }
     // Where things are on the screen: the line of a shown row position, the first screen column
     // of a shown column position's slot, the width of the row headings region.
@@ -138,6 +142,9 @@ private:
     const model::Worksheet& sheet_;
     int firstRow_ = 1;
     int firstColumn_ = 1;
+    int classicFirstColumn_ = 1;  // the first column the 80-column screen would show
+    int ClassicLastColumn() const;
+    void KeepVisibleOnClassicScreen(int cursorColumn);
     // While the grid is drawn its layout stands: where each slot from the first shown column
     // starts is worked out once, not again for every cell.
     void KeepSlotColumns();
