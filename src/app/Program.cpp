@@ -22,6 +22,11 @@ std::vector<std::string> ProgramOptions::DefaultDataDirectories() {
     return directories;
 }
 
+bool StartFileName(std::string_view commandLine, std::string& name) {
+    name = charset::Cp437FromUtf8(commandLine);
+    return charset::Utf8FromCp437(name) == commandLine;
+}
+
 Program::Program(platform::Terminal& terminal, ProgramOptions options)
     : options_(std::move(options)), config_(options_.configBlock), console_(terminal, config_), forms_(console_),
       screens_(forms_, shell_, prompts_), devices_(options_.devices), files_(console_, screens_, shell_),

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "console/ConfigBlock.h"
 #include "console/Console.h"
@@ -42,6 +44,11 @@ struct ProgramOptions {
 
     static std::vector<std::string> DefaultDataDirectories();
 };
+
+// A file named on the command line, which comes in UTF-8, as the program names files (code page
+// 437, as typed names are); false when the name holds a character the code page lacks or bytes
+// that are not UTF-8, which no name inside the program could stand for.
+bool StartFileName(std::string_view commandLine, std::string& name);
 
 class Program {
 public:

@@ -65,7 +65,11 @@ Request ReadArguments(int argc, char** argv) {
             std::fputs("Try \"tabupgm --help\".\n", stderr);
             return {.startFile = {}, .exitStatus = 2};
         }
-        request.startFile = argument;
+        if (!app::StartFileName(argument, request.startFile)) {
+            std::fprintf(stderr, "tabupgm: %s: a file name can hold only the characters of code page 437\n",
+                         std::string(argument).c_str());
+            return {.startFile = {}, .exitStatus = 2};
+        }
         fileGiven = true;
     }
     return request;

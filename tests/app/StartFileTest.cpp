@@ -64,6 +64,38 @@ TEST(StartFile, ANewNameStartsAnEmptyWorkingCopyUnderIt) {
     EXPECT_NE(shown.find("Save working copy as: " + path), std::string::npos) << ScreenText(*run);
 }
 
+// A name on the command line comes in UTF-8 and is taken as the program names files, in code page
+// 437; a name the code page cannot hold is refused.
+TEST(StartFile, ANameInUtf8IsTakenInTheProgramsCharacters) {
+    std::string name;
+    EXPECT_TRUE(app::StartFileName("plain/BUDGET.TAB", name));
+    EXPECT_EQ(name, "plain/BUDGET.TAB");
+    EXPECT_TRUE(app::StartFileName("caf\u00e9.TAB", name));
+    EXPECT_EQ(name, "caf\x82.TAB");
+    for (const char* refused : {"\u20ac.TAB", "\u6771\u4eac.TAB", "caf\xff.TAB"})
+        EXPECT_FALSE(app::StartFileName(refused, name)) << refused;
+
+    testing_support::TempDir dir;
+    std::string budget;
+    {
+        std::FILE* file = std::fopen(Sample("BUDGET.TAB").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) budget.append(buffer, got);
+        std::fclose(file);
+    }
+    const std::string path = dir.write("caf\u00e9.TAB", budget);
+    ASSERT_TRUE(app::StartFileName(path, name));
+    const auto run = StartedOn(name);
+    EXPECT_NE(ScreenText(*run).find("Profit"), std::string::npos) << ScreenText(*run);
+    EXPECT_NE(ScreenText(*run).find("F1-Help    caf\u00e9.TAB"), std::string::npos) << ScreenText(*run);
+
+    const std::string refused =
+        std::string(TABU_PROGRAM_FILE) + " '" + dir.path() + "/caf\u20ac.TAB' 2>" + (dir / "said");
+    EXPECT_EQ(WEXITSTATUS(std::system(refused.c_str())), 2);
+    EXPECT_NE(dir.read("said").find("code page 437"), std::string::npos) << dir.read("said");
+}
+
 // A damaged spreadsheet gives the Get's own message, and the main menu follows with nothing got.
 TEST(StartFile, ADamagedFileGivesTheGetsMessage) {
     testing_support::TempDir dir;
