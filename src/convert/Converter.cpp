@@ -37,6 +37,7 @@ Converter::Converter() : model_(model::PoolSizes{}), formulas_(model_) {
 
 message::Code Converter::read(Format format, const std::vector<std::uint8_t>& bytes, const formats::CsvOptions& csv) {
     problems_.clear();
+    if (bytes.empty()) return message::Message::FileIsEmpty;
     formulas_.newWorksheet();
     pages::resetPrintOptions(printOptions_);
     const message::Code result =

@@ -174,6 +174,10 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) 
     if (IsConsoleName(name)) return Problem(message::FileState::BadName);
     files_.OpenFile(record);
     if (record.State != message::FileState::Ok) return Problem(record.State);
+    if (files_.IsEmpty(record)) {
+        files_.CloseFile(record);
+        return Problem(message::Message::FileIsEmpty);
+    }
     shell::FileBlocks blocks(files_, record);
     message::Code check = formats::EntryOf(kind).check(blocks);
     if (check && kind == Kind::Spreadsheet && !consolidating) {

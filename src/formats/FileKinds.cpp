@@ -120,7 +120,9 @@ std::optional<FileKind> KindOfContent(std::string_view start) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') || byte == 0x7F;
     };
-    // Text files end at their first zero byte, as the file layer fills out the last block with them.
+    // Text files end at their first zero byte, as the file layer fills out the last block with them;
+    // a file that starts with one holds no text at all.
+    if (start.starts_with('\0')) return std::nullopt;
     for (const char c : start.substr(0, start.find('\0')))
         if (binary(c)) return std::nullopt;
     return FileKind::Csv;

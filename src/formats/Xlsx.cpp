@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,30 +16,6 @@
 
 namespace formats {
 namespace {
-
-// The library writes only to a named file: the workbook goes to a temporary file first.
-class TemporaryFile {
-public:
-    TemporaryFile() {
-        const char* folder = std::getenv("TMPDIR");
-        path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tabulor-XXXXXX.xlsx";
-        const int descriptor = mkstemps(path_.data(), 5);
-        if (descriptor < 0) {
-            path_.clear();
-            return;
-        }
-        close(descriptor);
-    }
-    ~TemporaryFile() {
-        if (!path_.empty()) std::remove(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class XlsxWriter {
 public:
@@ -210,18 +187,31 @@ std::array<std::string, model::MAX_VARIABLES + 1> XlsxVariableNames(const model:
     return names;
 }
 
+// What keeps a workbook from being made in the temporary folder: a full disk is said as such,
+// anything else as the folder that cannot be written.
+message::Code TemporaryFolderProblem(platform::FsError error) {
+    return error == platform::FsError::NoSpace ? message::Code(message::FileState::DiskFull)
+                                               : message::Code(message::Message::TemporaryFolderUnusable);
+}
+
+// The library writes only to named files: the workbook, and its own parts, go to the temporary
+// folder first.
 message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes,
                         const XlsxFormulaOf& formulaOf) {
-    const TemporaryFile file;
-    if (file.path().empty()) return message::FileState::TransferError;
+    const platform::TemporaryFile file(".xlsx");
+    if (file.path().empty()) return TemporaryFolderProblem(file.error());
     {
-        lxw_workbook* workbook = workbook_new(file.path().c_str());
-        if (workbook == nullptr) return message::FileState::TransferError;
+        std::string folder = file.folder();
+        lxw_workbook_options options{};
+        options.tmpdir = folder.data();
+        lxw_workbook* workbook = workbook_new_opt(file.path().c_str(), &options);
+        if (workbook == nullptr) return TemporaryFolderProblem(platform::ErrorFromErrno(errno));
         XlsxWriter(sheet, workbook, formulaOf).write();
-        if (workbook_close(workbook) != LXW_NO_ERROR) return message::FileState::TransferError;
+        errno = 0;
+        if (workbook_close(workbook) != LXW_NO_ERROR) return TemporaryFolderProblem(platform::ErrorFromErrno(errno));
     }
     const platform::FsError error = platform::ReadWholeFile(file.path(), bytes);
-    return error == platform::FsError::None ? message::Code() : message::Code(message::FileState::TransferError);
+    return error == platform::FsError::None ? message::Code() : TemporaryFolderProblem(error);
 }
 
 }  // namespace formats

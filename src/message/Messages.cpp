@@ -49,6 +49,8 @@ constexpr Entry MESSAGES[] = {
     {Message::SevenPlacesAtMost, "You may only show 7 decimal places"},
     {Message::NotXlsx, "File is not an XLSX workbook"},
     {Message::WorkbookTooLarge, "Workbook is too large to read"},
+    {Message::TemporaryFolderUnusable, "Cannot write in the temporary folder (TMPDIR)"},
+    {Message::FileIsEmpty, "File is empty"},
 };
 
 }  // namespace

@@ -57,6 +57,8 @@ enum class Message : std::int16_t {
     SevenPlacesAtMost = -129,
     NotXlsx = -130,
     WorkbookTooLarge = -131,
+    TemporaryFolderUnusable = -132,
+    FileIsEmpty = -133,
 };
 
 // The number a message is shown by: a Message, a FileState, or any other number. Zero is no

@@ -64,10 +64,11 @@ FsError OpenExisting(const std::string& path, OsFile& file) {
         file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd >= 0) {
         struct stat status {};
-        if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        // Only a file on disk is read: a pipe or a device would wait for what may never come.
+        if (fstat(file.fd, &status) == 0 && !S_ISREG(status.st_mode)) {
             close(file.fd);
             file.fd = -1;
-            return FsError::IsDirectory;
+            return S_ISDIR(status.st_mode) ? FsError::IsDirectory : FsError::NotRegular;
         }
         return FsError::None;
     }
@@ -131,28 +132,31 @@ FsError CopyOver(const std::string& from, const std::string& to) {
 
 namespace {
 
-// Hang-up, termination and a broken pipe wait while a replacement is under way: the handlers that
-// end the program then find the new file renamed or removed, never left beside the target.
-void HoldSignals(Replacement& replacement) {
+// Hang-up, termination and a broken pipe wait while a file of the program's own is under way:
+// the handlers that end the program then find it renamed or removed, never left behind.
+void HoldSignals(bool& signalsHeld, sigset_t& heldFrom) {
     sigset_t held;
     sigemptyset(&held);
     for (const int signalNumber : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&held, signalNumber);
-    replacement.signalsHeld = sigprocmask(SIG_BLOCK, &held, &replacement.heldFrom) == 0;
+    signalsHeld = sigprocmask(SIG_BLOCK, &held, &heldFrom) == 0;
 }
 
-void ReleaseSignals(Replacement& replacement) {
-    if (!replacement.signalsHeld) return;
-    replacement.signalsHeld = false;
+void ReleaseSignals(bool& signalsHeld, const sigset_t& heldFrom) {
+    if (!signalsHeld) return;
+    signalsHeld = false;
     // A reader that went away has been reported as an error; its signal must not end the program.
-    if (!sigismember(&replacement.heldFrom, SIGPIPE)) {
+    if (!sigismember(&heldFrom, SIGPIPE)) {
         sigset_t brokenPipe;
         sigemptyset(&brokenPipe);
         sigaddset(&brokenPipe, SIGPIPE);
         const timespec now{};
         while (sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {}
     }
-    sigprocmask(SIG_SETMASK, &replacement.heldFrom, nullptr);
+    sigprocmask(SIG_SETMASK, &heldFrom, nullptr);
 }
+
+void HoldSignals(Replacement& replacement) { HoldSignals(replacement.signalsHeld, replacement.heldFrom); }
+void ReleaseSignals(Replacement& replacement) { ReleaseSignals(replacement.signalsHeld, replacement.heldFrom); }
 
 bool IsDeviceOrPipe(const struct stat& status) { return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode); }
 
@@ -436,6 +440,33 @@ std::string OwnProgramFile() {
 std::string ProgramDirectory() {
     const std::string file = OwnProgramFile();
     return file.substr(0, file.find_last_of('/') + 1);
+}
+
+FsError SizeOf(const OsFile& file, std::uint64_t& size) {
+    struct stat status {};
+    if (fstat(file.fd, &status) != 0) return ErrorFromErrno(errno);
+    size = std::uint64_t(status.st_size);
+    return FsError::None;
+}
+
+TemporaryFile::TemporaryFile(std::string_view suffix) {
+    const char* told = std::getenv("TMPDIR");
+    folder_ = told != nullptr && *told != '\0' ? told : "/tmp";
+    std::string pattern = folder_ + "/tabulor-XXXXXX" + std::string(suffix);
+    HoldSignals(signalsHeld_, heldFrom_);
+    const int fd = mkostemps(pattern.data(), int(suffix.size()), O_CLOEXEC);
+    if (fd < 0) {
+        error_ = ErrorFromErrno(errno);
+        ReleaseSignals(signalsHeld_, heldFrom_);
+        return;
+    }
+    close(fd);
+    path_ = pattern;
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+    ReleaseSignals(signalsHeld_, heldFrom_);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -75,8 +76,33 @@ FsError WriteAt(OsFile& file, std::uint64_t offset, const std::uint8_t* buffer, 
 FsError Append(OsFile& file, const std::uint8_t* buffer, std::size_t count, std::size_t& put);
 // Flushes to the disk and closes.
 FsError Close(OsFile& file);
+// How many bytes an open file holds.
+FsError SizeOf(const OsFile& file, std::uint64_t& size);
 FsError Replace(const std::string& from, const std::string& to);
 FsError Remove(const std::string& path);
+
+// A file of the program's own in the temporary folder ($TMPDIR, else /tmp), for a library that
+// writes only to a named file; removed when it goes. Hang-up and termination wait while it exists,
+// so that it is never left behind.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string_view suffix);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Empty when it could not be made; error() says why.
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return folder_; }
+    FsError error() const { return error_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+    FsError error_ = FsError::None;
+    bool signalsHeld_ = false;
+    sigset_t heldFrom_{};
+};
 
 // A whole file at once, for files that are read or written in one piece (program files).
 FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);

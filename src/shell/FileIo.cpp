@@ -132,6 +132,11 @@ void FileIo::OpenFile(FileRecord& record) {
     record.recordSize = RECORD_BYTES;
 }
 
+bool FileIo::IsEmpty(const FileRecord& record) const {
+    std::uint64_t size = 0;
+    return record.IsOpen && platform::SizeOf(record.file, size) == FsError::None && size == 0;
+}
+
 void FileIo::CreateFile(FileRecord& record, bool streamToDevice) {
     record.State = FileState::Ok;
     if (record.Device != device::FILE) return;

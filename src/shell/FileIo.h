@@ -74,6 +74,8 @@ public:
     void CreateFile(FileRecord& record, bool streamToDevice = false);
     void CloseFile(FileRecord& record);
     void DeleteFile(FileRecord& record);
+    // Whether an open file holds nothing at all.
+    bool IsEmpty(const FileRecord& record) const;
     // The number of whole records transferred.
     int ReadRecords(FileRecord& record, std::uint8_t* buffer, int count, std::uint32_t first);
     int WriteRecords(FileRecord& record, const std::uint8_t* buffer, int count, std::uint32_t first);

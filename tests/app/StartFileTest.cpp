@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "support/ScriptedRun.h"
@@ -94,6 +95,23 @@ TEST(StartFile, ANameInUtf8IsTakenInTheProgramsCharacters) {
         std::string(TABU_PROGRAM_FILE) + " '" + dir.path() + "/caf\u20ac.TAB' 2>" + (dir / "said");
     EXPECT_EQ(WEXITSTATUS(std::system(refused.c_str())), 2);
     EXPECT_NE(dir.read("said").find("code page 437"), std::string::npos) << dir.read("said");
+}
+
+// A file that holds nothing to get, or that is no file on disk, says so, and nothing is got.
+TEST(StartFile, AnEmptyFileZerosOrAPipeSayWhatTheyAre) {
+    testing_support::TempDir dir;
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.write("empty.tab", ""), "File is empty"},
+        {dir.write("zeros.tab", std::string(4096, '\0')), "Not an OXU Tabulor spreadsheet"},
+        {pipe, "Bad file name"},
+    };
+    for (const auto& [file, said] : cases) {
+        const auto run = StartedOn(file);
+        EXPECT_NE(ScreenText(*run).find(said), std::string::npos) << file << "\n" << ScreenText(*run);
+        EXPECT_FALSE(run->program->Shell().SheetExists) << file;
+    }
 }
 
 // A damaged spreadsheet gives the Get's own message, and the main menu follows with nothing got.

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "convert/CommandLine.h"
 #include "convert/Converter.h"
@@ -340,6 +342,16 @@ TEST_F(Converting, MistakesOnTheCommandLineAreUsageErrors) {
     EXPECT_EQ(version.out, "tabuconv " TABU_VERSION "\n");
 }
 
+TEST_F(Converting, AnEmptyFileSaysSo) {
+    for (const char* name : {"empty.tab", "empty.csv", "empty.dif"}) {
+        const Outcome outcome = Run({dir.write(name, ""), dir / "out.csv"});
+        EXPECT_EQ(outcome.status, FILE_PROBLEM) << name;
+        ASSERT_EQ(outcome.reports.size(), 1U) << name;
+        EXPECT_NE(outcome.reports[0].find("File is empty"), std::string::npos) << outcome.reports[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+}
+
 TEST_F(Converting, DamagedFilesGiveTheProgramsMessageAndNoOutput) {
     std::vector<std::uint8_t> budget;
     ASSERT_EQ(platform::ReadWholeFile(Sample("BUDGET.TAB"), budget), platform::FsError::None);
@@ -467,6 +479,48 @@ TEST_F(Converting, TheLargestSpreadsheetConvertsTheSameEachTime) {
     const Outcome twice = Run({"--from", "tab", "-", "--to", "tab", "-"}, once.out);
     ASSERT_EQ(twice.status, OK);
     EXPECT_TRUE(twice.out == once.out);
+}
+
+}  // namespace
+
+namespace {
+
+// A workbook is made in the temporary folder first: an unusable folder is said as such, and a
+// hang-up or termination while it is written never leaves the temporary file behind.
+TEST_F(Converting, TheTemporaryWorkbookIsNamedWhenItFailsAndNeverLeftBehind) {
+    const std::string budget = Sample("BUDGET.TAB");
+    const std::string missing = "TMPDIR=" + (dir / "none") + " " + TABU_CONVERTER + " " + budget + " " +
+                                (dir / "out.xlsx") + " 2>" + (dir / "said");
+    EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), FILE_PROBLEM);
+    EXPECT_EQ(dir.read("said"),
+              "tabuconv: " + (dir / "out.xlsx") + ": Cannot write in the temporary folder (TMPDIR)\n");
+
+    std::string csv = ",\r\n,\r\n";
+    for (int c = 1; c <= 70; ++c) csv += ",C" + std::to_string(c);
+    csv += "\r\n";
+    for (int r = 1; r <= 255; ++r) {
+        csv += "R" + std::to_string(r);
+        for (int c = 1; c <= 70; ++c) csv += "," + std::to_string(r * 1000 + c);
+        csv += "\r\n";
+    }
+    const std::string table = dir.write("big.csv", csv);
+    const std::string folder = dir / "tmp";
+    std::filesystem::create_directory(folder);
+    for (int run = 0; run < 12; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("TMPDIR", folder.c_str(), 1);
+            execl(TABU_CONVERTER, "tabuconv", table.c_str(), (dir / "big.xlsx").c_str(), nullptr);
+            _exit(127);
+        }
+        // From at once to well into the writing; the signal finds the workbook at every stage.
+        usleep(useconds_t(run * 4000));
+        kill(child, run % 2 == 0 ? SIGTERM : SIGHUP);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "run " << run;
+    }
 }
 
 }  // namespace
