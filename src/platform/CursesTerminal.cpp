@@ -16,6 +16,8 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/BiosKeys.h"
 #include "charset/CodePage437.h"
@@ -289,14 +291,45 @@ void CursesTerminal::defineKeys() {
 
 bool CursesTerminal::windowLargeEnough() const { return COLS >= SCREEN_COLUMNS && LINES >= SCREEN_ROWS; }
 
+namespace {
+
+// A text in lines of at most `width` characters, broken between words (a word longer than a line
+// is broken where the line ends).
+std::vector<std::string> WrappedLines(std::string_view text, int columns) {
+    const auto width = std::size_t(std::max(columns, 1));
+    std::vector<std::string> lines(1);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string_view word = text.substr(at, end - at);
+        at = end + 1;
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+        while (word.size() > width) {
+            if (!lines.back().empty()) lines.emplace_back();
+            lines.back() = word.substr(0, width);
+            word.remove_prefix(width);
+            lines.emplace_back();
+        }
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The notice is wrapped to the window as it is now, each line written within it, so that a window
+// narrower still shows it whole and nothing of an earlier notice stays.
 void CursesTerminal::showTooSmallNotice(bool unsavedWork) {
     writeOut(writer_->handOver());
     clearok(curscr, TRUE);
     attrset(A_NORMAL);
     erase();
-    mvaddstr(0, 0, "Please make this window at least 80 columns wide and 25 rows high.");
-    mvaddstr(1, 0,
-             unsavedWork ? "There are unsaved changes: enlarge the window and save them first." : "Ctrl-C quits.");
+    int line = 0;
+    for (const char* text :
+         {"Please make this window at least 80 columns wide and 25 rows high.",
+          unsavedWork ? "There are unsaved changes: enlarge the window and save them first." : "Ctrl-C quits."})
+        for (const std::string& part : WrappedLines(text, COLS))
+            if (line < LINES) mvaddnstr(line++, 0, part.c_str(), COLS);
     refresh();
     writer_->forget();
 }

@@ -21,9 +21,9 @@ struct PipedTerminal {
     std::FILE* output = std::tmpfile();
     std::unique_ptr<platform::CursesTerminal> terminal;
 
-    explicit PipedTerminal(const char* type = "xterm-256color", int lines = 25) {
+    explicit PipedTerminal(const char* type = "xterm-256color", int lines = 25, int columns = 80) {
         setenv("LINES", std::to_string(lines).c_str(), 1);
-        setenv("COLUMNS", "80", 1);
+        setenv("COLUMNS", std::to_string(columns).c_str(), 1);
         if (pipe(keyboard) != 0) return;
         input = fdopen(keyboard[0], "r");
         terminal = std::make_unique<platform::CursesTerminal>(output, input, type);
@@ -196,6 +196,25 @@ TEST(CursesTerminal, ATooSmallWindowAsksToGrowAndCtrlCQuitsWhenNothingIsLost) {
         piped.terminal->readKey(ended);
         EXPECT_TRUE(ended);
     }
+}
+
+// In a window narrower than its lines the notice is wrapped between words, each line within the
+// window, and the second text starts a line of its own.
+TEST(CursesTerminal, TheTooSmallNoticeIsWrappedToTheWindow) {
+    PipedTerminal piped("xterm-256color", 20, 30);
+    ASSERT_TRUE(piped.terminal && piped.terminal->ready());
+    testing_support::AnsiScreen screen(20, 30);
+    screen.feed(piped.Sent());
+    std::vector<std::string> rows;
+    for (int row = 0; row < 20; ++row) {
+        std::string text;
+        for (int column = 0; column < 30; ++column) text += char(screen.at(row, column).character);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (!text.empty()) rows.push_back(text);
+    }
+    const std::vector<std::string> expected = {"Please make this window at", "least 80 columns wide and 25",
+                                               "rows high.", "Ctrl-C quits."};
+    EXPECT_EQ(rows, expected);
 }
 
 }  // namespace
