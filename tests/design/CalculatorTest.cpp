@@ -32,8 +32,10 @@ TEST_F(Calculator, TheResultReplacesTheValueWhenTheCursorLeaves) {
 // and F6 starts afresh.
 TEST(CalculatorExamples, GiveWhatTheManualShows) {
     const std::pair<const char*, const char*> examples[] = {
-        {"F4 \"* 8\" Enter", "6400"},         {"F4 F6 \"12.5 * 8\" Enter", "100"},
-        {"F4 F6 \"(350 + 410) / 2\" Enter", "380"}, {"F4 F6 \"1200 * 115%\" Enter", "1380"},
+        {"F4 \"* 8\" Enter", "6400"},
+        {"F4 F6 \"12.5 * 8\" Enter", "100"},
+        {"F4 F6 \"(350 + 410) / 2\" Enter", "380"},
+        {"F4 F6 \"1200 * 115%\" Enter", "1380"},
         {"F4 F6 \"2 + 3 * 4\" Enter", "20"},
     };
     for (const auto& [keys, result] : examples) {
