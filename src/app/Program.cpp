@@ -44,7 +44,13 @@ Program::Program(platform::Terminal& terminal, ProgramOptions options)
 
 int Program::Run() {
     if (StartUp()) {
-        if (!options_.startFile.empty()) fileMenus_->GetAtStart(options_.startFile);
+        // Work never saved is offered back: that of the file named, or else that of an unnamed
+        // Working Copy.
+        if (!options_.startFile.empty())
+            fileMenus_->GetAtStart(options_.startFile);
+        else if (!recovery_->Offer(WORKING_COPY))
+            recovery_->Follow();
+        if (const std::string notice = recovery_->TakeNotice(); !notice.empty()) shell_.EntryNotice = notice;
         MainMenuLoop();
     }
     End();
@@ -63,8 +69,9 @@ bool Program::StartUp() {
     }
     model_ = std::make_unique<model::Model>(options_.poolSizes);
     formulas_ = std::make_unique<formula::Formulas>(*model_);
-    fileMenus_ =
-        std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, *formulas_, printOptions_, tables_.months);
+    recovery_ = std::make_unique<files::Recovery>(*formulas_, printOptions_, shell_, forms_, options_.recovery);
+    fileMenus_ = std::make_unique<files::FileMenus>(forms_, screens_, files_, shell_, *formulas_, printOptions_,
+                                                    tables_.months, *recovery_);
     editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, formulas_->model(), help_, *formulas_, prompts_,
                                                history_);
     decimalStack_.resetStack();
@@ -72,7 +79,25 @@ bool Program::StartUp() {
     BuildFixedTables(tables_);
     shell_.ColumnGap = console_.ConfigItem(console::config_item::COLOUR_FLAG) == std::string(1, '\1') ? 1 : 0;
     formulas_->setColumnGap(shell_.ColumnGap);
+    console_.SetUntypableNotice([this] {
+        if (editor_->WaitingForKey())
+            editor_->Notify(message::text::UNTYPABLE);
+        else
+            forms_.CentreLine(console::attr::ERROR, message::text::UNTYPABLE, shell::MESSAGE_ROW);
+    });
+    if (options_.recovery.enabled) console_.SetIdleHook([this] { KeepRecoveryCopy(); }, RECOVERY_IDLE_MILLISECONDS);
     return true;
+}
+
+// The keyboard has been idle: unsaved work is copied; what went wrong is said once.
+void Program::KeepRecoveryCopy() {
+    recovery_->Keep();
+    const std::string notice = recovery_->TakeNotice();
+    if (notice.empty()) return;
+    if (editor_->WaitingForKey())
+        editor_->Notify(notice);
+    else
+        shell_.EntryNotice = notice;
 }
 
 void Program::ResetShellState() { shell_ = ShellState{}; }
@@ -89,6 +114,9 @@ void Program::WaitAfterMemoryShortage() {
 }
 
 void Program::End() {
+    // The terminal went away, or a hang-up or termination ends the program: nobody was asked, so
+    // the unsaved work is kept.
+    if (recovery_ && console_.InputEnded()) recovery_->Keep();
     devices_.finishAll();
     console_.ConsoleRestore();
 }
@@ -177,9 +205,13 @@ void Program::DesignEdit() {
 }
 
 bool Program::ConfirmExit() {
-    if (!UnsavedChanges()) return true;
-    console_.FlushKeyboard();
-    return screens_.Warn(screen::EXIT_UNSAVED) != key::ESC;
+    if (UnsavedChanges()) {
+        console_.FlushKeyboard();
+        if (screens_.Warn(screen::EXIT_UNSAVED) == key::ESC || console_.InputEnded()) return false;
+    }
+    // The user leaves knowing what is not saved: no copy of it is kept.
+    recovery_->Forget(shell_.WorkingCopyName);
+    return true;
 }
 
 void Program::ClearMenu() {
@@ -196,6 +228,7 @@ void Program::ClearMenu() {
     console_.FlushKeyboard();
     if (choice == 1) {
         if (UnsavedChanges() && screens_.Warn(screen::WORKING_COPY_CLEARED) == key::ESC) return;
+        recovery_->Forget(shell_.WorkingCopyName);
         formulas_->newWorksheet();
         editAfterClear_ = true;
         shell_.SheetExists = false;

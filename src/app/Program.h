@@ -41,6 +41,9 @@ struct ProgramOptions {
     std::vector<std::string> dataDirectories = DefaultDataDirectories();
     // A file named on the command line: got at the start, and Design/Edit opened on it.
     std::string startFile;
+    // Recovery copies of unsaved work; off unless the program's own start turns them on, so that
+    // tests and tools keep nothing in the user's state folder.
+    files::RecoverySettings recovery{.enabled = false, .folder = {}};
 
     static std::vector<std::string> DefaultDataDirectories();
 };
@@ -79,6 +82,7 @@ public:
     model::Model* WorkingCopyForTests() { return model_.get(); }
     pages::PrintOptions& PrintSettings() { return printOptions_; }
     design::Editor* DesignEditor() { return editor_.get(); }
+    files::FileMenus& FileMenusForTests() { return *fileMenus_; }
     formula::Formulas* FormulaLayer() { return formulas_.get(); }
     // Whether the Working Copy holds changes not saved since it was got, cleared or saved.
     bool UnsavedChanges() const { return model_ != nullptr && model_->sheet.unsavedChanges; }
@@ -95,6 +99,8 @@ private:
     void ClearMenu();
     bool ConfirmExit();
     void ResetShellState();
+    void KeepRecoveryCopy();
+    static constexpr int RECOVERY_IDLE_MILLISECONDS = 2000;
 
     ProgramOptions options_;
     console::ConfigBlock config_;
@@ -110,6 +116,7 @@ private:
     std::unique_ptr<model::Model> model_;
     std::unique_ptr<formula::Formulas> formulas_;
     pages::PrintOptions printOptions_;
+    std::unique_ptr<files::Recovery> recovery_;
     std::unique_ptr<files::FileMenus> fileMenus_;
     model::UndoHistory history_;
     std::unique_ptr<design::Editor> editor_;

@@ -24,15 +24,18 @@ console::ConfigImage InstalledConfiguration() {
     return *block;
 }
 
-constexpr const char* USAGE = "usage: tabupgm [--classic] [FILE]\n";
+constexpr const char* USAGE = "usage: tabupgm [--classic] [--no-recovery] [FILE]\n";
 constexpr const char* HELP =
     "Starts the spreadsheet in the terminal, at its main menu. Given a FILE, gets it as the Get\n"
     "menu gets a spreadsheet (a DIF, SYLK, CSV or XLSX file is told by what it holds) and opens\n"
     "Design/Edit on it; a name no file has yet starts an empty Working Copy that Save offers\n"
     "to write under that name. Design/Edit fills a window larger than 80x25.\n"
-    "  --classic  the 80x25 screen whatever the window (also TABULOR_SCREEN=80x25)\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+    "Changes not yet saved are kept in a recovery copy ($XDG_STATE_HOME/tabulor, else\n"
+    "~/.local/state/tabulor) and offered back when the file is next got.\n"
+    "  --classic      the 80x25 screen whatever the window (also TABULOR_SCREEN=80x25)\n"
+    "  --no-recovery  keep no recovery copies (also TABULOR_NO_RECOVERY=1)\n"
+    "  --help         this text\n"
+    "  --version      the version\n";
 
 // What the command line asks for: to run (on the start file, if any), or to end at once with the
 // status given.
@@ -40,6 +43,7 @@ struct Request {
     std::string startFile;
     int exitStatus = -1;  // -1: run
     bool classic = false;
+    bool recovery = true;
 };
 
 Request ReadArguments(int argc, char** argv) {
@@ -54,6 +58,10 @@ Request ReadArguments(int argc, char** argv) {
         }
         if (argument == "--classic") {
             request.classic = true;
+            continue;
+        }
+        if (argument == "--no-recovery") {
+            request.recovery = false;
             continue;
         }
         if (argument == "--version") {
@@ -86,15 +94,25 @@ int main(int argc, char** argv) {
     }
     const char* screen = std::getenv("TABULOR_SCREEN");
     const bool classic = request.classic || (screen != nullptr && std::string_view(screen) == "80x25");
-    platform::CursesTerminal terminal(stdout, stdin, nullptr, classic);
-    if (!terminal.ready()) {
-        std::fputs("tabupgm: cannot use this terminal (is TERM set?)\n", stderr);
-        return 1;
+    const char* noRecovery = std::getenv("TABULOR_NO_RECOVERY");
+    const bool recovery = request.recovery && (noRecovery == nullptr || *noRecovery == '\0');
+    int status = 0;
+    {
+        platform::CursesTerminal terminal(stdout, stdin, nullptr, classic);
+        if (!terminal.ready()) {
+            std::fputs("tabupgm: cannot use this terminal (is TERM set?)\n", stderr);
+            return 1;
+        }
+        platform::RestoreTerminalOnSignals();
+        app::ProgramOptions options;
+        options.configBlock = InstalledConfiguration();
+        options.startFile = request.startFile;
+        options.recovery.enabled = recovery;
+        app::Program program(terminal, std::move(options));
+        status = program.Run();
     }
-    platform::RestoreTerminalOnSignals();
-    app::ProgramOptions options;
-    options.configBlock = InstalledConfiguration();
-    options.startFile = request.startFile;
-    app::Program program(terminal, std::move(options));
-    return program.Run();
+    // Ended by a hang-up or termination: the work is kept and the terminal restored, and the
+    // process ends as the signal would have ended it.
+    platform::EndAsSignalled();
+    return status;
 }

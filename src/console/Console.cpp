@@ -143,14 +143,20 @@ void Console::SetCursorShape(CursorKind kind) {
 }
 
 std::uint8_t Console::ReadKey() {
-    if (inputEnded_) return key::ESC;
-    bool ended = false;
-    const platform::KeyStroke stroke = terminal_.readKey(ended);
-    if (ended) {
-        inputEnded_ = true;
-        return key::ESC;
+    while (true) {
+        if (inputEnded_) return key::ESC;
+        bool ended = false;
+        const platform::KeyStroke stroke = terminal_.readKey(ended);
+        if (ended) {
+            inputEnded_ = true;
+            return key::ESC;
+        }
+        const std::uint8_t code = InternalKeyCode(stroke);
+        if (code != key::UNTYPABLE) return code;
+        // Not dropped without a word: the refusal is said where the screen says such things.
+        Beep();
+        if (untypable_) untypable_();
     }
-    return InternalKeyCode(stroke);
 }
 
 bool Console::KeyWaiting() {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/ConfigBlock.h"
@@ -86,6 +88,12 @@ public:
     // then answers Esc, so every screen backs out towards the main menu, which ends the program;
     // a loop that waits for some key other than Esc must stop on this too.
     bool InputEnded() const { return inputEnded_; }
+    // Tells the user that a character typed cannot be typed (the key is then passed over).
+    void SetUntypableNotice(std::function<void()> notice) { untypable_ = std::move(notice); }
+    // Called once the keyboard has been idle for the time given, once each wait for a key.
+    void SetIdleHook(std::function<void()> hook, int milliseconds) {
+        terminal_.setIdleHook(std::move(hook), milliseconds);
+    }
 
     void Beep();
     std::uint32_t Ticks() { return terminal_.ticks(); }
@@ -135,6 +143,7 @@ private:
     int activeSet_ = MONOCHROME_SET;
     std::vector<std::uint8_t> legend_;
     bool inputEnded_ = false;
+    std::function<void()> untypable_;
     platform::Devices* devices_ = nullptr;
 };
 

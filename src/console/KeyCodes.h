@@ -5,6 +5,8 @@
 namespace key {
 
 inline constexpr std::uint8_t NONE = 176;  // no usable key; every caller ignores it
+// A character typed that the program's characters do not hold: ReadKey says so and goes on.
+inline constexpr std::uint8_t UNTYPABLE = 179;
 inline constexpr std::uint8_t BACKSPACE = 8;
 inline constexpr std::uint8_t TAB = 9;  // also Ctrl-Right
 inline constexpr std::uint8_t ENTER = 13;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/KeyCodes.h"
+#include "platform/BiosKeys.h"
 
 namespace console {
 namespace {
@@ -75,6 +76,7 @@ std::uint8_t TypedGraphic(std::uint8_t character) {
 
 std::uint8_t InternalKeyCode(platform::KeyStroke stroke) {
     const std::uint8_t c = stroke.character;
+    if (stroke == platform::bios::UNTYPABLE) return key::UNTYPABLE;
     if (c == 0) return stroke.scanCode > LAST_SCAN_CODE ? key::NONE : SCAN_CODE_TABLE[stroke.scanCode];
     if (c == 255 || c == 127) return key::NONE;
     if (c >= 176) return TypedGraphic(c);

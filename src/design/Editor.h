@@ -52,6 +52,8 @@ public:
     // Whether the loop is waiting for the next key; and the screen drawn again from a blank one,
     // message line aside, for checks that drawing leaves nothing stale behind.
     bool WaitingForKey() const { return waitingForKey_; }
+    // Something the user must know, said on the message line while a key is awaited.
+    void Notify(const std::string& notice) { message_.show(notice, true, false); }
     void RedrawFromBlank();
 
     // For checks: where the cursor is, what the edit line holds, and the modes.

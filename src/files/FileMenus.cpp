@@ -198,6 +198,12 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) 
             files_.CloseFile(record);
             return;
         }
+        if (!consolidating) recovery_.Forget(shell_.WorkingCopyName);  // the changes are given up
+    }
+    // Work on this file that was never saved comes back in place of the file, when the user takes it.
+    if (!consolidating && kind == Kind::Spreadsheet && recovery_.Offer(record.PathName)) {
+        files_.CloseFile(record);
+        return;
     }
     ShowProgress(std::string(consolidating ? "Consolidating spreadsheet " : formats::EntryOf(kind).getting) + name);
     const message::Code result = ReadKind(kind, consolidating, blocks);
@@ -215,6 +221,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) 
     }
     shell_.SheetExists = true;
     shell_.EditAfterGet = true;
+    recovery_.Follow();
 }
 
 void FileMenus::GetAtStart(const std::string& typed) {
@@ -223,9 +230,12 @@ void FileMenus::GetAtStart(const std::string& typed) {
     shell_.LastDirectoryOrFile = DirectoryOf(name);
     FileRecord record;
     if (files_.OpenName(record, name, true) && record.Device == shell::device::FILE && record.FoundName.empty()) {
+        // A sheet begun under this name and never saved may have been kept.
+        if (recovery_.Offer(name)) return;
         shell_.WorkingCopyName = name;
         shell_.NewWorkingCopy = true;
         shell_.EditAfterGet = true;
+        recovery_.Follow();
         return;
     }
     GetFile(Kind::Spreadsheet, name);
@@ -309,8 +319,14 @@ void FileMenus::SaveWorkingCopy() {
         shell_.WorkingCopyName = originalName;
         return Problem(result);
     }
-    // Only a spreadsheet saved gives the Working Copy its name.
-    if (kind != Kind::Spreadsheet) shell_.WorkingCopyName = originalName;
+    // Only a spreadsheet saved gives the Working Copy its name; it holds all the work, so the
+    // recovery copy of the sheet goes, and the file saved is the one followed from now on.
+    if (kind != Kind::Spreadsheet) {
+        shell_.WorkingCopyName = originalName;
+        return;
+    }
+    recovery_.Forget(originalName);
+    recovery_.Follow();
 }
 
 void FileMenus::Remove() {

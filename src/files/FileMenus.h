@@ -13,6 +13,7 @@
 #include "formats/Exchange.h"
 #include "formats/FileKinds.h"
 #include "formats/SpreadsheetFile.h"
+#include "files/Recovery.h"
 #include "formula/Formulas.h"
 #include "shell/FileIo.h"
 #include "shell/Forms.h"
@@ -35,9 +36,11 @@ class FileMenus {
 public:
     // `months` are the month names a date's month is looked up by in the Cardinor import.
     FileMenus(shell::Forms& forms, shell::Screens& screens, shell::FileIo& files, shell::ShellState& shell,
-              formula::Formulas& formulas, pages::PrintOptions& printOptions, const std::array<std::string, 12>& months)
+              formula::Formulas& formulas, pages::PrintOptions& printOptions, const std::array<std::string, 12>& months,
+              Recovery& recovery)
         : forms_(forms), console_(forms.Console()), screens_(screens), files_(files), shell_(shell),
-          formulas_(formulas), sheet_(formulas.sheet()), printOptions_(printOptions), months_(months) {}
+          formulas_(formulas), sheet_(formulas.sheet()), printOptions_(printOptions), months_(months),
+          recovery_(recovery) {}
 
     void Get();
     // The file named when the program was started: got as Get gets a spreadsheet, whatever kind
@@ -95,6 +98,7 @@ private:
     const model::Worksheet& sheet_;
     pages::PrintOptions& printOptions_;
     const std::array<std::string, 12>& months_;
+    Recovery& recovery_;
     std::string pendingSaveName_;
     formats::LeftOut leftOut_;  // what the last get of another program's file could not take
     Kind pendingSaveKind_ = Kind::Spreadsheet;

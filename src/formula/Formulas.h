@@ -145,6 +145,8 @@ public:
     }
     // What was saved is what the file holds: no changes are left to save.
     void markSaved() { sheet_.markSaved(); }
+    // A sheet got back from a recovery copy holds changes that were never saved.
+    void markUnsaved() { sheet_.unsavedChanges = true; }
     // An empty Working Copy: Clear, or the sheet emptied after a shortage.
     void newWorksheet() { sheet_.newWorksheet(); }
     // "Clear values only": every typed value goes, headings and formulas stay. Whether the sheet

@@ -30,6 +30,9 @@ inline constexpr KeyStroke CTRL_PGUP{0, 0x84};
 inline constexpr KeyStroke F11{0, 0x85};
 inline constexpr KeyStroke F12{0, 0x86};
 inline constexpr KeyStroke UNKNOWN{0, NO_SCAN_CODE};
+// A character the terminal sent that code page 437 has no code for (the euro sign, most letters
+// outside Western Europe): no key of the PC keyboard, but one the user must be told was refused.
+inline constexpr KeyStroke UNTYPABLE{0, 0xFE};
 
 // Function keys 1 to 10, plain and with Shift, Ctrl or Alt.
 constexpr KeyStroke F(int n) { return {0, std::uint8_t(0x3B + n - 1)}; }

@@ -2,6 +2,8 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 #include <term.h>
 // terminfo names its capabilities as macros; these two would stand for the fields of a size.
 #undef columns
@@ -67,6 +69,11 @@ void UseUtf8Locale() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The one thing a signal handler may safely leave for the program: which signal asked it to end.
+volatile std::sig_atomic_t endingSignal = 0;
+
+void NoteEndingSignal(int signalNumber) { endingSignal = signalNumber; }
+
 void RestoreAndDie(int signalNumber) {
     // The screen is written past curses, which does not know the colours or the cursor in force.
     if (exit_attribute_mode != nullptr) putp(exit_attribute_mode);
@@ -79,12 +86,29 @@ void RestoreAndDie(int signalNumber) {
 }  // namespace
 
 void RestoreTerminalOnSignals() {
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        std::signal(signalNumber, RestoreAndDie);
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signalNumber, RestoreAndDie);
+    // Without SA_RESTART, so that a wait for a key is cut short.
+    struct sigaction ending {};
+    ending.sa_handler = NoteEndingSignal;
+    sigemptyset(&ending.sa_mask);
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signalNumber, &ending, nullptr);
+}
+
+int EndingSignal() { return endingSignal; }
+
+void EndAsSignalled() {
+    const int signalNumber = endingSignal;
+    if (signalNumber == 0) return;
+    std::signal(signalNumber, SIG_DFL);
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    std::raise(signalNumber);
 }
 
 CursesTerminal::CursesTerminal(std::FILE* output, std::FILE* input, const char* terminalType, bool classic)
-    : output_(output), classic_(classic) {
+    : output_(output), inputFd_(input != nullptr ? fileno(input) : STDIN_FILENO), classic_(classic) {
     UseUtf8Locale();
     screen_ = newterm(terminalType, output, input);
     if (screen_ == nullptr) return;
@@ -396,15 +420,52 @@ bool CursesTerminal::keyWaiting() {
     return true;
 }
 
+// A wait for a key in short slices: a hang-up or termination ends it at once, and once it has lasted
+// the idle time the idle hook is called, once.
+int CursesTerminal::waitForCharacter(wint_t& character, bool& ended) {
+    constexpr int SLICE_MILLISECONDS = 100;
+    int waited = 0;
+    bool idleTold = false;
+    while (true) {
+        if (EndingSignal() != 0) {
+            ended = true;
+            return ERR;
+        }
+        timeout(0);
+        if (const int result = get_wch(&character); result != ERR) return result;
+        pollfd input{inputFd_, POLLIN, 0};
+        const int ready = poll(&input, 1, SLICE_MILLISECONDS);
+        if (ready > 0) {
+            timeout(-1);
+            const int result = get_wch(&character);
+            if (result == ERR && EndingSignal() != 0) ended = true;
+            return result;
+        }
+        if (ready < 0) continue;  // a signal: a resize comes as a key, an ending signal is seen above
+        waited += SLICE_MILLISECONDS;
+        if (!idleTold && idleHook_ && waited >= idleMilliseconds_) {
+            idleTold = true;
+            idleHook_();
+            update();
+        }
+    }
+}
+
 bool CursesTerminal::fetchKey(bool wait, KeyStroke& stroke, bool& ended) {
     if (screen_ == nullptr || quit_) {
         ended = true;
         return false;
     }
     update();
-    timeout(wait ? -1 : 0);
     wint_t character = 0;
-    const int result = get_wch(&character);
+    int result = ERR;
+    if (wait) {
+        result = waitForCharacter(character, ended);
+        if (ended) return false;
+    } else {
+        timeout(0);
+        result = get_wch(&character);
+    }
     if (result == ERR) {
         ended = wait;  // a blocking read only fails when the input is gone
         return false;
@@ -471,7 +532,7 @@ KeyStroke CursesTerminal::fromCharacter(unsigned character, bool wait) {
     }
     if (character < 32) return {std::uint8_t(character), 0};  // the console decides which mean anything
     const int code = charset::Cp437FromUnicode(char32_t(character));
-    if (code < 0) return bios::UNKNOWN;
+    if (code < 0) return bios::UNTYPABLE;
     return bios::Typed(std::uint8_t(code));
 }
 

@@ -43,6 +43,10 @@ public:
     KeyStroke readKey(bool& ended) override;
     bool keyWaiting() override;
     void setMayQuit(std::function<bool()> mayQuit) override { mayQuit_ = std::move(mayQuit); }
+    void setIdleHook(std::function<void()> hook, int milliseconds) override {
+        idleHook_ = std::move(hook);
+        idleMilliseconds_ = milliseconds;
+    }
     void beep() override;
     std::uint32_t ticks() override;
 
@@ -67,6 +71,11 @@ private:
     void skipRestOfSequence(unsigned introducer);
 
     std::FILE* output_ = nullptr;
+    int inputFd_ = 0;
+    // Called once a wait for a key has lasted this long, once each wait.
+    std::function<void()> idleHook_;
+    int idleMilliseconds_ = 0;
+    int waitForCharacter(wint_t& character, bool& ended);
     screen* screen_ = nullptr;
     std::function<bool()> mayQuit_;
     bool colourDisplay_ = false;
@@ -86,7 +95,13 @@ private:
     long long startNanoseconds_ = 0;
 };
 
-// Restore the terminal before the process dies of a signal (termination, hang-up, crash).
+// Restore the terminal before the process dies of a crash signal. Hang-up, termination, interrupt
+// and quit instead end the input: the program then ends as when its terminal goes away, keeping
+// what must be kept, and dies of the signal once the terminal is restored (EndAsSignalled).
 void RestoreTerminalOnSignals();
+// The hang-up, termination, interrupt or quit signal that asked the program to end; 0 for none.
+int EndingSignal();
+// Ends the process by the ending signal that came, as it would have ended without a handler.
+void EndAsSignalled();
 
 }  // namespace platform

@@ -81,6 +81,12 @@ public:
     // true when nothing would be lost by ending at once. A terminal that is never too small
     // has no use for it.
     virtual void setMayQuit(std::function<bool()> mayQuit) { (void)mayQuit; }
+    // Called once while a wait for a key has lasted the time given (the keyboard idle), at most
+    // once each wait; a terminal whose keys never wait has no use for it.
+    virtual void setIdleHook(std::function<void()> hook, int milliseconds) {
+        (void)hook;
+        (void)milliseconds;
+    }
 
     virtual void beep() = 0;
     // Ticks of 65536/1193182 s on the monotonic clock.

@@ -157,7 +157,7 @@ TEST(StartFile, TheCommandLineAnswersHelpAndVersion) {
     const std::string program = TABU_PROGRAM_FILE;
     const std::string converter = TABU_CONVERTER;
     const std::vector<Case> cases = {
-        {program, "--help", 0, "usage: tabupgm [--classic] [FILE]"},
+        {program, "--help", 0, "usage: tabupgm [--classic] [--no-recovery] [FILE]"},
         {program, "--version", 0, "tabupgm " TABU_VERSION "\n"},
         {program, "a.tab b.tab", 2, ""},
         {program, "--bogus", 2, ""},

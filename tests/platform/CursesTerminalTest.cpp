@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Ctrl-C does not interrupt", "\x03", KeyStroke{3, 0}},
         SequenceCase{"e acute in UTF-8", "\xC3\xA9", bios::Typed(130)},
         SequenceCase{"box line in UTF-8", "\xE2\x94\x82", bios::Typed(0xB3)},
-        SequenceCase{"character outside code page 437", "\xE2\x82\xAC", bios::UNKNOWN},
+        SequenceCase{"character outside code page 437", "\xE2\x82\xAC", bios::UNTYPABLE},
         SequenceCase{"Alt-x", "\033x", bios::UNKNOWN}, SequenceCase{"unknown sequence", "\033[99;9~", bios::UNKNOWN}));
 
 TEST(CursesTerminal, LoneEscIsEsc) {
