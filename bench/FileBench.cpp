@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "decimal/NumberFormat.h"
+#include "files/Recovery.h"
 #include "formats/ExchangeFiles.h"
 #include "formats/SpreadsheetFile.h"
 #include "pages/PageLayout.h"
@@ -65,6 +66,28 @@ void BM_GetFullSheet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetFullSheet)->Unit(benchmark::kMillisecond);
+
+// A recovery copy of the full sheet as the idle keyboard writes it: the sheet as a spreadsheet file
+// holds it, compared with the copy last written, and written beside, forced to the disk and renamed.
+// Each round a value changes, so that every round writes. Its anchor is BM_SaveFullSheet.
+void BM_RecoveryCopyOfFullSheet(benchmark::State& state) {
+    FullSheet full;
+    const std::string folder = (std::filesystem::temp_directory_path() / "tabu-bench-state").string();
+    files::Recovery recovery(*full.program.FormulaLayer(), full.program.PrintSettings(), full.program.Shell(),
+                             full.program.FormLayer(), {.enabled = true, .folder = folder});
+    full.program.Shell().SheetExists = true;
+    full.program.Shell().WorkingCopyName = full.path;
+    model::Worksheet& sheet = full.program.WorkingCopyForTests()->sheet;
+    int round = 0;
+    for (auto _ : state) {
+        sheet.setCell(1, 1, decimal::parseDecimal(std::to_string(++round)));
+        sheet.unsavedChanges = true;
+        recovery.Keep();
+    }
+    recovery.Forget(full.path);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RecoveryCopyOfFullSheet)->Unit(benchmark::kMillisecond);
 
 // DIF and SYLK through a file, each saved and then got into a cleared Working Copy; the argument
 // chooses the kind (0 DIF, 1 SYLK).
