@@ -142,6 +142,7 @@ inline constexpr const char* SCREEN_FULL = "Your screen is full";
 // Every one of them, for the manual's list of messages to be checked against.
 inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
     text::UNKNOWN_REFERENCE,
+    text::UNTYPABLE,
     text::UNDONE,
     text::REDONE,
     text::HEADING_USED_TOO_OFTEN,
