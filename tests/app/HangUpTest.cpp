@@ -19,8 +19,8 @@
 
 #include "formats/Blocks.h"
 #include "formats/SpreadsheetFile.h"
+#include "support/BudgetFolder.h"
 #include "support/ScriptedRun.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -91,15 +91,7 @@ private:
     std::string seen_;
 };
 
-struct HangUp : testing::TestWithParam<int> {
-    testing_support::TempDir dir;
-    std::string state = dir / "state";
-    std::string budget = dir / "BUDGET.TAB";
-
-    void SetUp() override {
-        std::ifstream sample(std::string(TABU_SAMPLES_DIR) + "BUDGET.TAB", std::ios::binary);
-        dir.write("BUDGET.TAB", {std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()});
-    }
+struct HangUp : testing::TestWithParam<int>, testing_support::BudgetFolder {
     std::size_t Copies() const {
         std::size_t count = 0;
         if (std::filesystem::exists(state + "/tabulor"))
@@ -114,10 +106,7 @@ struct HangUp : testing::TestWithParam<int> {
         options.recovery = {.enabled = !folder.empty(), .folder = folder};
         testing_support::ScriptedRun run(true, std::move(options));
         run.Play(keys);
-        formats::MemoryBlocks blocks;
-        EXPECT_FALSE(formats::WriteSpreadsheet(
-            blocks, {run.program->WorkingCopyForTests()->sheet, run.program->PrintSettings()}));
-        return blocks.bytes();
+        return run.SavedSheet();
     }
 };
 

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/Blocks.h"
-#include "formats/SpreadsheetFile.h"
 #include "platform/BiosKeys.h"
 #include "support/RandomSheet.h"
 #include "support/ScriptedRun.h"
@@ -29,10 +27,7 @@ std::vector<std::uint8_t> SheetAfter(const std::vector<platform::KeyStroke>& key
     ScriptedRun run(true, std::move(options), window);
     run.terminal->pushKeys(keys);
     run.program->Run();
-    formats::MemoryBlocks blocks;
-    EXPECT_FALSE(
-        formats::WriteSpreadsheet(blocks, {run.program->WorkingCopyForTests()->sheet, run.program->PrintSettings()}));
-    return blocks.bytes();
+    return run.SavedSheet();
 }
 
 void ExpectTheSameSheetInEveryWindow(const std::vector<platform::KeyStroke>& keys, const std::string& what) {

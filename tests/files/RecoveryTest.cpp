@@ -12,22 +12,14 @@
 #include "formats/Blocks.h"
 #include "formats/SpreadsheetFile.h"
 #include "platform/BiosKeys.h"
+#include "support/BudgetFolder.h"
 #include "support/ScriptedRun.h"
-#include "support/TempDir.h"
 
 namespace {
 
 using testing_support::ScriptedRun;
 
-struct Recovering : testing::Test {
-    testing_support::TempDir dir;
-    std::string state = dir / "state";
-    std::string budget = dir / "BUDGET.TAB";
-
-    void SetUp() override {
-        std::ifstream sample(std::string(TABU_SAMPLES_DIR) + "BUDGET.TAB", std::ios::binary);
-        dir.write("BUDGET.TAB", {std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()});
-    }
+struct Recovering : testing::Test, testing_support::BudgetFolder {
     app::ProgramOptions Options(const std::string& startFile) const {
         app::ProgramOptions options;
         options.startFile = startFile;
@@ -46,10 +38,7 @@ struct Recovering : testing::Test {
     Outcome Run(const std::string& keys, const std::string& startFile = "") const {
         ScriptedRun run(true, Options(startFile.empty() ? budget : startFile));
         run.Play(keys);
-        formats::MemoryBlocks blocks;
-        EXPECT_FALSE(formats::WriteSpreadsheet(
-            blocks, {run.program->WorkingCopyForTests()->sheet, run.program->PrintSettings()}));
-        return {blocks.bytes(), run.Screen().text(), run.program->WorkingCopyForTests()->sheet.unsavedChanges,
+        return {run.SavedSheet(), run.Screen().text(), run.program->WorkingCopyForTests()->sheet.unsavedChanges,
                 run.program->Shell().WorkingCopyName};
     }
     std::vector<std::string> Copies() const {

@@ -73,6 +73,15 @@ formats::MemoryBlocks Another(Sheet& s) {
     return blocks;
 }
 
+// A view without one line, defined as Design/Edit defines it and shown.
+void ShowAPartView(Sheet& s, Axis axis, int line) {
+    s.formulas.startViewDefinition();
+    s.formulas.nameView(1, "Part");
+    s.formulas.storeViewMark(1, axis, line, model::MARK_EXCLUDED);
+    s.formulas.keepView(1);
+    s.formulas.showView(1);
+}
+
 struct StoreKind {
     const char* name;
     std::function<void(Sheet&)> store;
@@ -132,14 +141,7 @@ const StoreKind STORE_KINDS[] = {
              s.formulas.storeComment(s.sheet.commentRow(first), s.sheet.commentColumn(first), "");
      }},
     {"view mark", [](Sheet& s) { s.formulas.storeViewMark(1, Axis::Column, s.SomeColumn(), model::MARK_EXCLUDED); }},
-    {"view shown",
-     [](Sheet& s) {
-         s.formulas.startViewDefinition();
-         s.formulas.nameView(1, "Part");
-         s.formulas.storeViewMark(1, Axis::Column, s.SomeColumn(), model::MARK_EXCLUDED);
-         s.formulas.keepView(1);
-         s.formulas.showView(1);
-     }},
+    {"view shown", [](Sheet& s) { ShowAPartView(s, Axis::Column, s.SomeColumn()); }},
     {"row inserted",
      [](Sheet& s) {
          const int row = s.SomeRow();
@@ -263,11 +265,7 @@ const StoreKind STORE_KINDS[] = {
      }},
     {"view defined and removed",
      [](Sheet& s) {
-         s.formulas.startViewDefinition();
-         s.formulas.nameView(1, "Part");
-         s.formulas.storeViewMark(1, Axis::Row, s.SomeRow(), model::MARK_EXCLUDED);
-         s.formulas.keepView(1);
-         s.formulas.showView(1);
+         ShowAPartView(s, Axis::Row, s.SomeRow());
          s.formulas.removeView(1);
      }},
 };

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "formats/Blocks.h"
+#include "formats/SpreadsheetFile.h"
 #include "platform/KeyScript.h"
 #include "platform/VirtualTerminal.h"
 #include "app/Program.h"
@@ -49,6 +51,13 @@ struct ScriptedRun {
     const platform::ScreenSnapshot& Screen() const { return terminal->screenWhenKeysRanOut(); }
     // A row of it in code page 437, all its columns (80 on the design's screen).
     std::string Row(int row) const { return Screen().rowText(row); }
+    // The Working Copy as a saved spreadsheet holds it.
+    std::vector<std::uint8_t> SavedSheet() const {
+        formats::MemoryBlocks blocks;
+        EXPECT_FALSE(
+            formats::WriteSpreadsheet(blocks, {program->WorkingCopyForTests()->sheet, program->PrintSettings()}));
+        return blocks.bytes();
+    }
     // A row without its trailing blanks.
     std::string Text(int row) const {
         std::string text = Row(row);
