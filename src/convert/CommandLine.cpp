@@ -7,6 +7,7 @@
 
 #include "charset/CodePage437.h"
 #include "convert/Converter.h"
+#include "convert/WhatIf.h"
 #include "platform/FileSystem.h"
 #include "formats/FileKind.h"
 #include "formats/FileStates.h"
@@ -34,8 +35,16 @@ constexpr const char* USAGE_TEXT[] = {
     "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
     "  --values                XLSX out: the values formulas computed, without the cell formulas",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
+    "  --set PLACE=VALUE       a typed value or a variable set before the sheet is recalculated:",
+    "                          --set \"Sales IN Jan=1500\" --set \"Growth rate=8%\" (repeatable)",
+    "  --target PLACE=VALUE --by PLACE",
+    "                          the input (a typed value or a variable) that makes the cell reach the",
+    "                          value, found as Design/Edit's target does; exit 4 when none is found",
+    "  --print PLACE           the value of a place on standard output, as the screen shows it",
+    "                          (repeatable; OUT may then be left out); --raw: every digit, no marks",
     "  --help, --version       this text, or the version, on standard output",
-    "Exit status: 0 done, 1 a file could not be read or written, 2 usage, 3 a formula is wrong (--check).",
+    "Exit status: 0 done, 1 a file could not be read or written or a place set, 2 usage, 3 a formula",
+    "is wrong (--check), 4 no solution (--target).",
 };
 
 struct Settings {
@@ -47,8 +56,21 @@ struct Settings {
     bool check = false;
     bool help = false;
     bool version = false;
-    bool valuesInWorkbook = false;  // --values: a workbook without cell formulas
+    bool valuesInWorkbook = false;                          // --values: a workbook without cell formulas
+    std::vector<std::pair<std::string, std::string>> sets;  // --set: place, value
+    std::optional<std::pair<std::string, std::string>> target;
+    std::string by;
+    std::vector<std::string> prints;
+    bool raw = false;
 };
+
+// "PLACE=VALUE", split at its last "=" (a heading may hold one, a value never does).
+bool PlaceAndValue(const std::string& text, std::pair<std::string, std::string>& pair) {
+    const std::size_t equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) return false;
+    pair = {text.substr(0, equals), text.substr(equals + 1)};
+    return true;
+}
 
 // The text after an option's name: "--to=csv", or the next argument in "--to csv".
 bool OptionValue(const std::vector<std::string>& arguments, std::size_t& at, std::string_view name,
@@ -76,8 +98,10 @@ public:
         converter_ = std::make_unique<Converter>();
         if (!readInput()) return usageFailed_ ? usage() : exit_status::FILE_PROBLEM;
         reportLeftOut();
+        if (const int status = askWhatIf(); status != exit_status::OK) return status;
         const bool formulasWrong = reportProblems();
         if (settings_.check) return formulasWrong ? exit_status::FORMULA_PROBLEM : exit_status::OK;
+        if (settings_.names.size() == 1) return exit_status::OK;  // what was printed was the answer
         return writeOutput() ? exit_status::OK : exit_status::FILE_PROBLEM;
     }
 
@@ -110,6 +134,27 @@ private:
         if (argument == "--formatted") return settings_.csv.formatted = true;
         if (argument == "--formulas") return settings_.csv.formulas = true;
         if (argument == "--values") return settings_.valuesInWorkbook = true;
+        if (argument == "--raw") return settings_.raw = true;
+        if (OptionValue(arguments_, at, "--set", value)) {
+            std::pair<std::string, std::string> set;
+            if (!PlaceAndValue(value, set)) return fail("--set takes PLACE=VALUE");
+            settings_.sets.push_back(set);
+            return true;
+        }
+        if (OptionValue(arguments_, at, "--target", value)) {
+            std::pair<std::string, std::string> target;
+            if (!PlaceAndValue(value, target)) return fail("--target takes PLACE=VALUE");
+            settings_.target = target;
+            return true;
+        }
+        if (OptionValue(arguments_, at, "--by", value)) {
+            settings_.by = value;
+            return true;
+        }
+        if (OptionValue(arguments_, at, "--print", value)) {
+            settings_.prints.push_back(value);
+            return true;
+        }
         if (OptionValue(arguments_, at, "--from", value)) return kindOption(value, settings_.from);
         if (OptionValue(arguments_, at, "--to", value)) return kindOption(value, settings_.to);
         if (OptionValue(arguments_, at, "--delimiter", value)) return delimiterOption(value);
@@ -149,12 +194,16 @@ private:
 
     // The kinds of the two files, and the options that fit them.
     bool settle() {
-        const std::size_t wanted = settings_.check ? 1 : 2;
+        if (settings_.target.has_value() != !settings_.by.empty()) return fail("--target and --by go together");
+        if (settings_.raw && settings_.prints.empty()) return fail("--raw is for --print");
+        // What is printed may be all that is asked for.
+        const bool printsOnly = !settings_.check && !settings_.prints.empty() && settings_.names.size() == 1;
+        const std::size_t wanted = settings_.check || printsOnly ? 1 : 2;
         if (settings_.names.size() != wanted)
             return fail(settings_.check ? "--check takes one file" : "give a file to read and a file to write");
         settings_.fromGiven = settings_.from.has_value();
         if (!settings_.from) settings_.from = FormatOfName(settings_.names[0]);  // else told by the content
-        if (settings_.check) return true;
+        if (settings_.check || printsOnly) return true;
         if (!settings_.to) settings_.to = FormatOfName(settings_.names[1]);
         if (!settings_.to) return fail("cannot tell the kind of " + settings_.names[1] + "; give --to");
         const formats::CsvOptions& csv = settings_.csv;
@@ -224,6 +273,43 @@ private:
         const platform::FsError error = platform::WriteWholeFile(name, bytes);
         return error == platform::FsError::None ||
                fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
+    }
+
+    // The values set, the sheet recalculated, the target solved and the places printed; a place
+    // that cannot be set or printed, or a target without a solution, ends it with nothing written.
+    int askWhatIf() {
+        if (settings_.sets.empty() && !settings_.target && settings_.prints.empty()) return exit_status::OK;
+        WhatIf whatIf(converter_->formulas());
+        for (const auto& [place, value] : settings_.sets)
+            if (const std::string said = whatIf.set(place, value); !said.empty()) return refused(said);
+        if (!settings_.sets.empty()) whatIf.recalculate();
+        if (settings_.target) {
+            std::string found;
+            bool searched = false;
+            if (const std::string said =
+                    whatIf.target(settings_.target->first, settings_.target->second, settings_.by, found, searched);
+                !said.empty()) {
+                if (!searched) return refused(said);
+                fail(said);
+                return exit_status::NO_SOLUTION;
+            }
+            io_.report(std::string(PROGRAM) + ": " + found);
+        }
+        std::string printed;
+        for (const std::string& place : settings_.prints) {
+            std::string text;
+            if (const std::string said = whatIf.value(place, settings_.raw, text); !said.empty()) return refused(said);
+            printed += text + "\n";
+        }
+        if (!printed.empty() && !io_.writeStandardOutput({printed.begin(), printed.end()}))
+            return exit_status::FILE_PROBLEM;
+        return exit_status::OK;
+    }
+
+    // A place or value that cannot be taken: said, and nothing is written.
+    int refused(const std::string& said) {
+        fail(said);
+        return exit_status::FILE_PROBLEM;
     }
 
     // What the input held beyond what a sheet takes, once for each kind.

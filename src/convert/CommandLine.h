@@ -13,6 +13,7 @@ inline constexpr int OK = 0;
 inline constexpr int FILE_PROBLEM = 1;  // a file that cannot be read or written
 inline constexpr int USAGE = 2;
 inline constexpr int FORMULA_PROBLEM = 3;  // --check found a formula that is wrong
+inline constexpr int NO_SOLUTION = 4;      // --target found no input that gives the value
 }  // namespace exit_status
 
 // Where "-" reads and writes, and where reports go (one line each, without its line end).

@@ -1,6 +1,7 @@
 #include "formula/Formulas.h"
 
 #include "formula/Lines.h"
+#include "formula/RecordReader.h"
 #include "model/Snapshot.h"
 #include "message/Messages.h"
 
@@ -406,28 +407,67 @@ bool Formulas::putVariableName(const CursorPlace& place, int variable, std::stri
     return true;
 }
 
-Formulas::Calculation Formulas::calculate(std::string_view line, int column, bool percentResult) {
-    Calculation calculation;
+// The line compiled as the scratch row's formula for `use`, and released whatever happened;
+// `use` is told whether it compiled (false when it did not fit in memory).
+void Formulas::withScratchFormula(std::string_view line, const std::function<void(bool compiled)>& use) {
     model::RowEntry& scratch = sheet_.rows[0];
     const std::uint8_t lineKind = scratch.lineKind;
     model::TextHeap& heap = model_.memory.text;
     scratch.formulaSource = heap.store(line);
     if (scratch.formulaSource != model::EMPTY_TEXT) compiler_.compile(CompileMode::Typed, Axis::Row, 0);
-    if (scratch.formulaSource == model::EMPTY_TEXT || !model_.memory.flags.allocationOk) {
-        calculation.memory = false;
-    } else if (!compiler_.error().message.empty()) {
-        calculation.message = compiler_.error().message;
-        calculation.position = compiler_.error().position;
-    } else {
-        calculation.value = evaluator_.evaluateScratch(column, percentResult);
-    }
+    use(scratch.formulaSource != model::EMPTY_TEXT && model_.memory.flags.allocationOk);
     compiler_.compile(CompileMode::RemovePairs, Axis::Row, 0);
     compiler_.release(scratch.formula);
     scratch.formula = model::EMPTY_TEXT;
     heap.release(scratch.formulaSource);
     scratch.formulaSource = model::EMPTY_TEXT;
     scratch.lineKind = lineKind;
+}
+
+Formulas::Calculation Formulas::calculate(std::string_view line, int column, bool percentResult) {
+    Calculation calculation;
+    withScratchFormula(line, [&](bool compiled) {
+        if (!compiled) {
+            calculation.memory = false;
+        } else if (!compiler_.error().message.empty()) {
+            calculation.message = compiler_.error().message;
+            calculation.position = compiler_.error().position;
+        } else {
+            calculation.value = evaluator_.evaluateScratch(column, percentResult);
+        }
+    });
     return calculation;
+}
+
+Formulas::NamedPlace Formulas::namePlace(std::string_view text) {
+    NamedPlace place;
+    place.message = message::text::NOT_A_PLACE;
+    withScratchFormula(text, [&](bool compiled) {
+        if (!compiled) {
+            place.message = message::Text(message::Message::NotEnoughMemory);
+            return;
+        }
+        if (!compiler_.error().message.empty()) {
+            place.message = compiler_.error().message;
+            return;
+        }
+        const RecordReader record(model_.memory.text, sheet_.rows[0].formula);
+        int parts = 0;
+        record.forEachPart([&](int) { return ++parts < 2; });
+        if (!record.exists() || parts != 1 || record.clause(layout::FIRST_PART).kind != CLAUSE_NONE) return;
+        const int at = RecordReader::Expression(layout::FIRST_PART);
+        const Operand operand = record.operand(at);
+        const int after = at + operand.size;
+        if (after <= record.length() && record.at(after) != ';') return;  // more than one operand
+        if (operand.kind == token::UNKNOWN) {
+            place.message = message::text::UNKNOWN_REFERENCE;
+        } else if (operand.kind == token::INTERSECTION && !operand.negative) {
+            place = {operand.row, operand.column, 0, {}};
+        } else if (operand.kind == token::VARIABLE && !operand.negative) {
+            place = {0, 0, operand.number, {}};
+        }
+    });
+    return place;
 }
 
 }  // namespace formula

@@ -196,6 +196,18 @@ public:
         bool memory = true;   // false: the line did not fit, and nothing was kept
     };
     Calculation calculate(std::string_view line, int column, bool percentResult);
+    // A place named as a formula names it: a cell by its two headings ("Sales IN Jan") or a
+    // variable by its name, matched by the formula language's own rules. `message` is the
+    // formula's own message for a name that is ambiguous or unknown, or says that the text names
+    // no single place.
+    struct NamedPlace {
+        int row = 0;  // a cell, or
+        int column = 0;
+        int variable = 0;  // a variable (when not 0)
+        std::string message;
+        bool found() const { return message.empty(); }
+    };
+    NamedPlace namePlace(std::string_view text);
     // Recalculates when it is pending (or always when forced).
     void recalculate(bool forced, bool mayAnnounce);
 
@@ -207,6 +219,7 @@ public:
     Dependents& dependents() { return dependents_; }
 
 private:
+    void withScratchFormula(std::string_view line, const std::function<void(bool compiled)>& use);
     // Around a store that may change what heading words resolve to: the levels and the first
     // compile run before the change, the second run and the commit after it. False when a
     // shortage rolled the entry back.

@@ -84,6 +84,7 @@ std::string Text(Code code);
 namespace text {
 inline constexpr const char* UNKNOWN_REFERENCE = "Unknown reference in formula ";
 inline constexpr const char* UNDONE = "Undone: ";  // followed by what was undone
+inline constexpr const char* NOT_A_PLACE = "Name a cell by its two headings (Sales IN Jan) or a variable";
 inline constexpr const char* UNTYPABLE = "Cannot type that character: the program has those of code page 437";
 inline constexpr const char* REDONE = "Redone: ";
 inline constexpr const char* HEADING_USED_TOO_OFTEN = "Variable or heading used too many times";

@@ -524,3 +524,112 @@ TEST_F(Converting, TheTemporaryWorkbookIsNamedWhenItFailsAndNeverLeftBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// What-if and target by the names formulas use, on a sheet typed as a user types it: Sales and
+// Costs typed for Jan and Feb, Profit = Sales - Costs, Grown = Sales * (1 + Growth rate) with the
+// variable Growth rate at 5%.
+struct AskingTheSheet : Converting {
+    std::string sheet;
+    void SetUp() override {
+        sheet = dir / "PLAN.TAB";
+        testing_support::ScriptedRun typing;
+        typing.Play(
+            "\"1\" Enter Left \"Sales\" Down \"Costs\" Down \"Profit\" Down \"Grown\" Ctrl-Home Up \"Jan\" Tab "
+            "\"Feb\" Ctrl-Home \"100\" Tab \"120\" Down Home \"60\" Tab \"70\" Shift-F9 \"Growth rate\" Down "
+            "\"5%\" Esc F9 Ctrl-Home Down Down Left Left \"Sales - Costs\" Down \"Sales * (1 + Growth rate)\" "
+            "Down F9 Ctrl-Home Esc \"3\" Enter \"1\" Tab \"" +
+            sheet + "\" Enter");
+        ASSERT_FALSE(dir.read("PLAN.TAB").empty());
+    }
+};
+
+TEST_F(AskingTheSheet, SetValuesAndVariablesThenPrintWhatTheSheetComputes) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string printed;
+    };
+    const std::vector<Case> cases = {
+        {{"--print", "Profit IN Jan", "--print", "Grown IN Feb"}, "40\n126\n"},
+        {{"--set", "Sales IN Jan=150", "--print", "Profit IN Jan"}, "90\n"},
+        {{"--set", "Growth rate=10%", "--print", "Grown IN Jan", "--print", "Growth rate"}, "110\n10%\n"},
+        {{"--set", "Costs IN Feb=-2.5", "--raw", "--print", "Profit IN Feb"}, "122.5\n"},
+        {{"--set", "sales in jan=1,500", "--set", "Costs IN Jan=$ 200", "--print", "Profit IN Jan"}, "1,300\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(sheet);
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, OK) << testing::PrintToString(c.arguments) << testing::PrintToString(outcome.reports);
+        EXPECT_EQ(outcome.out, c.printed) << testing::PrintToString(c.arguments);
+    }
+    // What is set is in the file written.
+    const Outcome written = Run({"--set", "Sales IN Jan=150", sheet, "--to", "csv", "-"});
+    EXPECT_NE(written.out.find("Profit,90,50"), std::string::npos) << written.out;
+}
+
+TEST_F(AskingTheSheet, APlaceThatCannotBeSetIsNamedAndNothingIsWritten) {
+    const std::string csv = dir.write("twice.csv", "Item,Jan\nApples,1\nApples,2\n");
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--set", "Profit IN Jan=5", sheet},
+         "Profit IN Jan: a formula computes this cell: only typed values can be set"},
+        {{"--set", "Sale IN Jan=5", sheet}, "Sale IN Jan: Unknown reference in formula"},
+        {{"--set", "Sales=5", sheet}, "Sales: Name a cell by its two headings (Sales IN Jan) or a variable"},
+        {{"--set", "Sales IN Jan=12*3", sheet}, "12*3: Use only numbers and operators"},
+        {{"--set", "Apples IN Jan=5", csv}, "Apples IN Jan: Ambiguous heading in formula"},
+        {{"--print", "Nothing", sheet}, "Nothing: Unknown reference in formula"},
+    };
+    for (const auto& [arguments, said] : refused) {
+        std::vector<std::string> withOutput = arguments;
+        withOutput.push_back(dir / "out.csv");
+        const Outcome outcome = Run(withOutput);
+        EXPECT_EQ(outcome.status, FILE_PROBLEM) << said;
+        ASSERT_FALSE(outcome.reports.empty()) << said;
+        EXPECT_EQ(outcome.reports.back(), "tabuconv: " + said);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+    EXPECT_EQ(Run({"--set", "Sales IN Jan", sheet, dir / "out.csv"}).status, USAGE);
+    EXPECT_EQ(Run({"--target", "Profit IN Jan=100", sheet, dir / "out.csv"}).status, USAGE);
+}
+
+// Target solving by names finds what Design/Edit's target finds with the same question.
+TEST_F(AskingTheSheet, TargetFindsTheInputAsDesignEditDoes) {
+    const Outcome solved =
+        Run({"--target", "Profit IN Jan=100", "--by", "Sales IN Jan", "--print", "Sales IN Jan", sheet});
+    EXPECT_EQ(solved.status, OK) << testing::PrintToString(solved.reports);
+    EXPECT_EQ(solved.out, "160\n");
+    EXPECT_EQ(solved.reports, std::vector<std::string>{"tabuconv: Sales IN Jan = 160 gives Profit IN Jan = 100"});
+    app::ProgramOptions options;
+    options.startFile = sheet;
+    testing_support::ScriptedRun designEdit(true, std::move(options));
+    designEdit.Play("Down Down Shift-F4 F6 \"100\" F10 Up Up F10");
+    EXPECT_EQ(designEdit.program->WorkingCopyForTests()->sheet.cellAt(1, 1), decimal::parseDecimal("160"));
+
+    const Outcome byVariable =
+        Run({"--target", "Grown IN Feb=132", "--by", "Growth rate", "--raw", "--print", "Growth rate", sheet});
+    EXPECT_EQ(byVariable.status, OK) << testing::PrintToString(byVariable.reports);
+    // The variable showed no places: target gives it the format of what it solves for, as in Design/Edit.
+    EXPECT_EQ(byVariable.out, "0.1\n");
+
+    const Outcome unrelated = Run({"--target", "Profit IN Jan=100", "--by", "Sales IN Feb", sheet, dir / "out.csv"});
+    EXPECT_EQ(unrelated.status, convert::exit_status::NO_SOLUTION);
+    EXPECT_EQ(unrelated.reports.back(), "tabuconv: Not related to target cell");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+    const Outcome onAValue = Run({"--target", "Sales IN Jan=100", "--by", "Costs IN Jan", sheet, dir / "out.csv"});
+    EXPECT_EQ(onAValue.status, FILE_PROBLEM);
+    EXPECT_EQ(onAValue.reports.back(), "tabuconv: Sales IN Jan: Target does not work on this value");
+
+    // Through the program itself, as a script runs it.
+    const std::string command = std::string(TABU_CONVERTER) + " --target 'Profit IN Jan=100' --by 'Sales IN Jan' " +
+                                sheet + " --print 'Sales IN Jan' 2>" + (dir / "said");
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[64] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), OK);
+    EXPECT_EQ(std::string(buffer, got), "160\n");
+    EXPECT_EQ(dir.read("said"), "tabuconv: Sales IN Jan = 160 gives Profit IN Jan = 100\n");
+}
+
+}  // namespace
