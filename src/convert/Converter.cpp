@@ -101,6 +101,13 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
         return {};
     }
     if (format == Format::Xlsx) return writeWorkbook(bytes, cellFormulas);
+    // For other programs: no centring blanks in the texts, nothing after the last line.
+    if (format == Format::Dif || format == Format::Sylk) {
+        const std::string text = (format == Format::Dif ? formats::DifText : formats::SylkText)(
+            formulas_.sheet(), formats::ExchangeTexts::Trimmed);
+        bytes.assign(text.begin(), text.end());
+        return {};
+    }
     const formats::KindEntry& entry = formats::EntryOf(format);
     assert(entry.write != nullptr);  // CSV and workbooks went their own road above
     formats::MemoryBlocks blocks;

@@ -55,8 +55,7 @@ private:
 
     // Headings and the dashes of fill rows.
     std::string gridField(int gridRow, int gridColumn) const {
-        const std::string text = Utf8(grid_.at(gridRow, gridColumn).text);
-        return gridRow > EXCHANGE_HEADING_ROWS ? model::TrimmedRight(text) : std::string(model::Trim(text));
+        return TrimmedForOtherPrograms(gridRow, Utf8(grid_.at(gridRow, gridColumn).text));
     }
 
     // A full sheet holds thousands of values: a plain number goes straight into the text, as

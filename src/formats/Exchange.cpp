@@ -405,6 +405,10 @@ std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
 
 // ----- placing -----
 
+std::string TrimmedForOtherPrograms(int gridRow, std::string_view text) {
+    return gridRow > EXCHANGE_HEADING_ROWS ? model::TrimmedRight(std::string(text)) : std::string(model::Trim(text));
+}
+
 void StartExchangeRead(model::Worksheet& sheet) {
     sheet.rebuildDisplayOrder(0);
     sheet.holdAutoRecalc();

@@ -53,6 +53,10 @@ private:
     std::vector<std::vector<decimal::Decimal>> cells_;  // by column, read once
 };
 
+// A grid text as other programs keep it: a heading line's text without the blanks that centre it
+// on the screen, a row heading without trailing blanks (its indentation is the outline).
+std::string TrimmedForOtherPrograms(int gridRow, std::string_view text);
+
 // A text as written, added to the text: code 21 and the line-drawing codes from 176 on become
 // blanks, the letters of code page 437 beyond ASCII become UTF-8.
 void AppendExchangeText(std::string& text, std::string_view cp437);

@@ -88,6 +88,13 @@ int Digits(std::string_view field) {
     return number;
 }
 
+// A grid cell's datum, its text as the file is for.
+ExchangeGrid::Datum DatumFor(const ExchangeGrid& grid, int gridRow, int gridColumn, ExchangeTexts texts) {
+    ExchangeGrid::Datum datum = grid.at(gridRow, gridColumn);
+    if (!datum.number && texts == ExchangeTexts::Trimmed) datum.text = TrimmedForOtherPrograms(gridRow, datum.text);
+    return datum;
+}
+
 }  // namespace
 
 bool IsDif(Blocks& blocks) { return ExchangeStart(blocks, 5) == "TABLE"; }
@@ -96,6 +103,14 @@ bool IsSylk(Blocks& blocks) { return ExchangeStart(blocks, 4) == "ID;P"; }
 // ----- DIF -----
 
 message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet) {
+    return WriteExchangeText(blocks, DifText(sheet, ExchangeTexts::AsShown));
+}
+
+message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet) {
+    return WriteExchangeText(blocks, SylkText(sheet, ExchangeTexts::AsShown));
+}
+
+std::string DifText(const model::Worksheet& sheet, ExchangeTexts texts) {
     const ExchangeGrid grid(sheet);
     std::string text = ReservedText(grid);
     const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
@@ -112,7 +127,7 @@ message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet) {
         line("-1,0");
         line("BOT");
         for (int k = 1; k <= grid.columns(); ++k) {
-            const ExchangeGrid::Datum datum = grid.at(g, k);
+            const ExchangeGrid::Datum datum = DatumFor(grid, g, k, texts);
             if (datum.number) {
                 text += "0,";  // plain ASCII, as the number after it
                 line(datum.text);
@@ -125,7 +140,7 @@ message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet) {
     }
     line("-1,0");
     line("EOD");
-    return WriteExchangeText(blocks, text);
+    return text;
 }
 
 message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut, const LayoutChoice* layout) {
@@ -173,7 +188,7 @@ message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut,
 
 // ----- SYLK -----
 
-message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet) {
+std::string SylkText(const model::Worksheet& sheet, ExchangeTexts texts) {
     const ExchangeGrid grid(sheet);
     std::string text = ReservedText(grid);
     const auto line = [&text](std::string_view l) { AppendExchangeLine(text, l); };
@@ -190,7 +205,7 @@ message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet) {
     for (int g = 1; g <= grid.rows(); ++g) {
         rowField = "C;Y" + std::to_string(g);
         for (int k = 1; k <= grid.columns(); ++k) {
-            const ExchangeGrid::Datum datum = grid.at(g, k);
+            const ExchangeGrid::Datum datum = DatumFor(grid, g, k, texts);
             if (!datum.number && model::Trim(datum.text).empty()) continue;
             record.assign(rowField).append(columnFields[std::size_t(k)]);
             if (datum.number) {
@@ -204,7 +219,7 @@ message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet) {
         }
     }
     line("E");
-    return WriteExchangeText(blocks, text);
+    return text;
 }
 
 // The position fields of a record are taken first, wherever they stand, then its content.

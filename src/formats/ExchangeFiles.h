@@ -11,9 +11,16 @@ namespace formats {
 bool IsDif(Blocks& blocks);
 bool IsSylk(Blocks& blocks);
 
-// Write into a created file: none, or the file state that stopped the writing.
+// Write into a created file: none, or the file state that stopped the writing. The Save menu's
+// files are as the design has them: texts as the screen centres them, the last block filled out.
 message::Code WriteDif(Blocks& blocks, const model::Worksheet& sheet);
 message::Code WriteSylk(Blocks& blocks, const model::Worksheet& sheet);
+// The files' text alone, for other programs: with the texts as the screen shows them, or, for
+// `tabuconv`, as the other programs keep them (heading texts without their centring blanks, row
+// headings without trailing ones), and nothing after the last line.
+enum class ExchangeTexts : std::uint8_t { AsShown, Trimmed };
+std::string DifText(const model::Worksheet& sheet, ExchangeTexts texts);
+std::string SylkText(const model::Worksheet& sheet, ExchangeTexts texts);
 
 // Read into a cleared Working Copy: none, a file state ("End of file" when the end marker is
 // missing; what was read stays) or "Not enough memory available". What the sheet could not take

@@ -633,3 +633,23 @@ TEST_F(AskingTheSheet, TargetFindsTheInputAsDesignEditDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// DIF and SYLK for other programs: texts as they keep them, nothing after the last line; read
+// back, the same headings and values.
+TEST_F(Converting, DifAndSylkForOtherProgramsAreTrimmedAndUnpadded) {
+    for (const auto& [kind, last] : {std::pair{"dif", "-1,0\r\nEOD\r\n"}, std::pair{"slk", "\r\nE\r\n"}}) {
+        SCOPED_TRACE(kind);
+        const Outcome written = Run({Sample("BUDGET.TAB"), "--to", kind, "-"});
+        ASSERT_EQ(written.status, OK);
+        EXPECT_EQ(written.out.find('\0'), std::string::npos);
+        EXPECT_TRUE(written.out.ends_with(last));
+        EXPECT_NE(written.out.find("\"Jan\""), std::string::npos);
+        EXPECT_EQ(written.out.find("  Jan"), std::string::npos);
+        const Outcome back = Run({"--from", kind, "-", "--to", "csv", "-"}, written.out);
+        EXPECT_EQ(back.out, Run({Sample("BUDGET.TAB"), "--to", "csv", "-"}).out);
+    }
+}
+
+}  // namespace
