@@ -123,11 +123,7 @@ message::Code Converter::writeWorkbook(std::vector<std::uint8_t>& bytes, bool wi
     formula::CellFormulas cellFormulas(model_, formulas_.evaluator(), {formats::XlsxCellName, [&names](int variable) {
                                                                            return names[std::size_t(variable)];
                                                                        }});
-    return formats::WriteXlsx(formulas_.sheet(), bytes, [&](int row, int column, std::string& text) {
-        const formula::Translation translation = cellFormulas.translate(row, column, text);
-        if (translation == formula::Translation::Value) ++formulaCellsAsValues_;
-        return translation == formula::Translation::Formula;
-    });
+    return formats::WriteXlsx(formulas_.sheet(), bytes, formula::CellFormulaOf(cellFormulas, formulaCellsAsValues_));
 }
 
 }  // namespace convert

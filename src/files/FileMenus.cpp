@@ -6,11 +6,14 @@
 
 #include "formats/Csv.h"
 #include "formats/FileKind.h"
+#include "formats/FileStates.h"
 #include "formats/Xlsx.h"
+#include "formula/CellFormulas.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "charset/CodePage437.h"
 #include "charset/Folding.h"
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
@@ -52,9 +55,18 @@ std::string CleanFileName(const std::string& name) {
     std::string cleaned = name.substr(first, name.find_last_not_of(' ') - first + 1);
     const auto slash = cleaned.find_last_of('/');
     const auto dot = cleaned.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && cleaned.size() - dot - 1 > 3)
+    // An extension that names a kind of file the program knows ("book.xlsx") is kept as typed.
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && cleaned.size() - dot - 1 > 3 &&
+        !formats::KindNamed(cleaned.substr(dot + 1)))
         cleaned.resize(dot + 4);
     return cleaned;
+}
+
+std::optional<formats::FileKind> KindOfExtension(const std::string& name) {
+    const std::string base = platform::BaseName(name);
+    const auto dot = base.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return std::nullopt;
+    return formats::KindNamed(base.substr(dot + 1));
 }
 
 std::string DirectoryOf(const std::string& name) { return platform::DirectoryOf(name); }
@@ -294,13 +306,21 @@ void FileMenus::SaveWorkingCopy() {
             return;
         }
     }
+    // Our own format is never written under another kind's name: a name ending in ".csv", ".xlsx",
+    // ".dif" or ".slk" is saved as that kind.
+    Kind kind = pendingSaveKind_;
+    if (const std::optional<Kind> named = KindOfExtension(name); kind == Kind::Spreadsheet && named) kind = *named;
+    if (kind == Kind::Csv || kind == Kind::Xlsx) {
+        SaveForOtherPrograms(kind, name);
+        shell_.WorkingCopyName = originalName;
+        return;
+    }
     // The new file is written beside the old one, which is replaced only once all of it is written.
     files_.CreateFile(record);
     if (record.State != message::FileState::Ok) {
         shell_.WorkingCopyName = originalName;
         return Problem(record.State);
     }
-    const Kind kind = pendingSaveKind_;
     console_.SetCursorShape(console::CursorKind::Hidden);
     forms_.ClearForm(console::attr::FIELD);
     screens_.DrawScreen(kind == Kind::Spreadsheet ? shell::screen::SAVING_SPREADSHEET
@@ -327,6 +347,35 @@ void FileMenus::SaveWorkingCopy() {
     }
     recovery_.Forget(originalName);
     recovery_.Follow();
+}
+
+// A CSV file holds the values and headings, a workbook those with its formulas alive: written as
+// tabuconv writes them, whole, beside the old file and renamed over it.
+void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
+    console_.SetCursorShape(console::CursorKind::Hidden);
+    forms_.ClearForm(console::attr::FIELD);
+    const bool csv = kind == Kind::Csv;
+    forms_.CentreLine(console::attr::WARNING, (csv ? "Saving CSV file " : "Saving XLSX workbook ") + name, 10);
+    console_.UpdateScreen();
+    std::vector<std::uint8_t> bytes;
+    message::Code result;
+    if (csv) {
+        const std::string text = formats::WriteCsv(sheet_, {});
+        bytes.assign(text.begin(), text.end());
+    } else {
+        const auto names = formats::XlsxVariableNames(sheet_);
+        formula::CellFormulas translator(formulas_.model(), formulas_.evaluator(),
+                                         {formats::XlsxCellName, [&names](int v) { return names[std::size_t(v)]; }});
+        int asValues = 0;
+        result = formats::WriteXlsx(sheet_, bytes, formula::CellFormulaOf(translator, asValues));
+    }
+    if (!result) {
+        const platform::FsError error = platform::ReplaceWholeFile(charset::Utf8FromCp437(name), bytes);
+        if (error != platform::FsError::None) result = formats::FileStateOf(error, message::FileState::TransferError);
+    }
+    if (result) return Problem(result);
+    // What the kind keeps is said on the main menu.
+    shell_.PendingMessage = csv ? message::Message::SavedAsCsv : message::Message::SavedAsXlsx;
 }
 
 void FileMenus::Remove() {

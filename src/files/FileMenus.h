@@ -28,6 +28,8 @@ namespace cardinor = formats::cardinor;
 // What cleaning makes of a typed name: the blanks around it dropped, and an extension of more
 // than three characters cut to three.
 std::string CleanFileName(const std::string& name);
+// The kind of file a name's extension says, if any ("y.csv", "book.xlsx").
+std::optional<formats::FileKind> KindOfExtension(const std::string& name);
 std::string NameToGet(const std::string& typed);
 // The directory part of a name, up to and including its last "/".
 std::string DirectoryOf(const std::string& name);
@@ -56,6 +58,7 @@ private:
     enum class Need { ExistingFile, AnyName };
     // The kinds of file Get and Save read and write are the file formats' (formats::FileKinds).
     using Kind = formats::FileKind;
+    void SaveForOtherPrograms(Kind kind, const std::string& name);
     // The menu and its name; false when the user left with Esc or gave up after a failure.
     bool MenuAndName(int screen, int choices, message::Message wrongChoiceMessage, int& choice, std::string& name);
     // The prompt with the directory listing; false on Esc.

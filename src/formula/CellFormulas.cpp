@@ -50,6 +50,14 @@ Decimal Stored(const DecimalRegister& value) {
 
 }  // namespace
 
+std::function<bool(int row, int column, std::string& text)> CellFormulaOf(CellFormulas& translator, int& asValues) {
+    return [&translator, &asValues](int row, int column, std::string& text) {
+        const Translation translation = translator.translate(row, column, text);
+        if (translation == Translation::Value) ++asValues;
+        return translation == Translation::Formula;
+    };
+}
+
 bool SameValue(const Decimal& a, const Decimal& b) {
     if (a.isError() || b.isError()) return a.isError() && b.isError();
     if (a.isBlank() || b.isBlank()) return a.isBlank() && b.isBlank();

@@ -83,6 +83,10 @@ private:
     bool unchanged_ = false;  // the formula leaves the cell as it was typed
 };
 
+// The translator as a workbook's writer asks it, cell by cell: true with the cell formula's text,
+// false for a cell written as its value (counted in `asValues` when a formula computes it).
+std::function<bool(int row, int column, std::string& text)> CellFormulaOf(CellFormulas& translator, int& asValues);
+
 // Whether two stored values are the same number (or both blank, or both an error).
 bool SameValue(const decimal::Decimal& a, const decimal::Decimal& b);
 

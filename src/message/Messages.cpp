@@ -51,6 +51,8 @@ constexpr Entry MESSAGES[] = {
     {Message::WorkbookTooLarge, "Workbook is too large to read"},
     {Message::TemporaryFolderUnusable, "Cannot write in the temporary folder (TMPDIR)"},
     {Message::FileIsEmpty, "File is empty"},
+    {Message::SavedAsCsv, "Saved as CSV: values and headings, not formulas, formats or views"},
+    {Message::SavedAsXlsx, "Saved as an XLSX workbook: its formulas go on computing, views are not kept"},
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ enum class Message : std::int16_t {
     WorkbookTooLarge = -131,
     TemporaryFolderUnusable = -132,
     FileIsEmpty = -133,
+    SavedAsCsv = -134,
+    SavedAsXlsx = -135,
 };
 
 // The number a message is shown by: a Message, a FileState, or any other number. Zero is no

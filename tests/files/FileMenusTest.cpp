@@ -120,6 +120,35 @@ TEST(SavingKinds, OnlyASpreadsheetLeavesNothingToSave) {
     }
 }
 
+// Our own format is never written under another kind's name: "1. Save spreadsheet" under a name
+// ending in .csv, .xlsx or .dif writes that kind, and says what it keeps; the changes stay unsaved.
+TEST(SavingKinds, ANameOfAnotherKindIsSavedAsThatKind) {
+    TempDir dir;
+    EXPECT_EQ(files::CleanFileName("book.xlsx"), "book.xlsx");
+    EXPECT_EQ(files::CleanFileName("notes.text"), "notes.tex");
+    for (const auto& [file, starts, said] :
+         {std::tuple{"y.csv", ",", "Saved as CSV: values and headings"},
+          std::tuple{"BOOK.XLSX", "PK", "Saved as an XLSX workbook"}, std::tuple{"y.dif", "TABLE", ""}}) {
+        SCOPED_TRACE(file);
+        testing_support::ScriptedRun saving;
+        ASSERT_TRUE(saving.program->StartUp());
+        model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
+        sheet.growTo(2, 2, model::GrowPlace::CellArea);
+        sheet.storeRowHeading(2, "Sales");
+        sheet.setCell(2, 2, decimal::parseDecimal("42"));
+        sheet.unsavedChanges = true;
+        saving.program->Shell().SheetExists = true;
+        saving.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab \"" + (dir / file) + "\" Enter"));
+        saving.program->MainMenuLoop();
+        saving.program->End();
+        EXPECT_TRUE(dir.read(file).starts_with(starts)) << dir.read(file).substr(0, 20);
+        EXPECT_TRUE(sheet.unsavedChanges);
+        EXPECT_EQ(saving.program->Shell().WorkingCopyName, "Working Copy");
+        EXPECT_NE(saving.Row(23).find(said), std::string::npos) << saving.Row(23);
+    }
+    EXPECT_NE(dir.read("y.csv").find("Sales,,42"), std::string::npos) << dir.read("y.csv");
+}
+
 TEST_F(MenuFixture, AFileOfAnotherKindIsRefused) {
     dir.write("plain.txt", "hello\r\n");
     for (const auto& [get, shown] :
