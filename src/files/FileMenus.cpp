@@ -225,7 +225,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) 
     // A spreadsheet takes the file's name (as it is on disk); what came from another program is
     // a Working Copy without one.
     shell_.WorkingCopyName = kind == Kind::Spreadsheet ? record.PathName : std::string(shell::WORKING_COPY);
-    if (kind != Kind::Spreadsheet) shell_.EntryNotice = LinesLeftOut(leftOut_);
+    if (kind != Kind::Spreadsheet) shell_.EntryNotice = formats::LeftOutNotice(leftOut_);
     if (result) {
         // Another program's file that ended early keeps what was read.
         shell_.SheetExists = kind != Kind::Spreadsheet && result == message::Code(message::FileState::EndOfFile);

@@ -449,6 +449,11 @@ void GridPlacer::placeField(int gridRow, int gridColumn, std::string_view field)
     gathered_.push_back({gridRow, gridColumn, Kind::Field, std::string(field), {}});
 }
 
+void GridPlacer::placeKeptText(int gridRow, int gridColumn, std::string_view text) {
+    if (!gathering_) return putKeptText(gridRow, gridColumn, text);
+    gathered_.push_back({gridRow, gridColumn, Kind::KeptText, std::string(text), {}});
+}
+
 namespace {
 
 constexpr std::string_view ERROR_FIELD = "ERROR";
@@ -472,7 +477,7 @@ TableLayout GridPlacer::settleLayout() const {
         if (datum.row > SURVEYED_ROWS || datum.column > EXCHANGE_MAX_COLUMNS) continue;
         seen[std::size_t(datum.row)][std::size_t(datum.column)] =
             datum.kind == Kind::Value ? (datum.value.isBlank() ? Seen::Nothing : Seen::Number)
-                                      : SeenAs(datum.text, datum.kind != Kind::Text);
+                                      : SeenAs(datum.text, datum.kind != Kind::Text && datum.kind != Kind::KeptText);
     }
     const int rows = std::min(lastRow_, SURVEYED_ROWS);
     const auto hasNumber = [&](int row) {
@@ -532,7 +537,17 @@ void GridPlacer::put(const Datum& datum, int gridRow, int gridColumn) {
         case Kind::Number: return putNumber(gridRow, gridColumn, datum.text);
         case Kind::Value: return putValue(gridRow, gridColumn, datum.value);
         case Kind::Field: return putField(gridRow, gridColumn, datum.text);
+        case Kind::KeptText: return putKeptText(gridRow, gridColumn, datum.text);
     }
+}
+
+void GridPlacer::putKeptText(int gridRow, int gridColumn, std::string_view text) {
+    if (gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1) return putText(gridRow, gridColumn, text);
+    const std::optional<decimal::Decimal> value = ExchangeNumber(model::Trim(text));
+    if (!value) return putText(gridRow, gridColumn, text);
+    ++leftOut_.numbersFromTexts;
+    if (value->isError()) ++leftOut_.outOfRange;
+    putValue(gridRow, gridColumn, *value);
 }
 
 void GridPlacer::putField(int gridRow, int gridColumn, std::string_view field) {
@@ -628,7 +643,18 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
     if (leftOut.texts > 0) phrases.push_back(Counted(leftOut.texts, "text", "texts") + " among the values left out");
     if (leftOut.outOfRange > 0)
         phrases.push_back(Counted(leftOut.outOfRange, "number", "numbers") + " beyond 14 digits written as ERROR");
+    if (leftOut.numbersFromTexts > 0)
+        phrases.push_back(Counted(leftOut.numbersFromTexts, "number", "numbers") + " kept as texts read as numbers");
     return phrases;
+}
+
+std::string LeftOutNotice(const LeftOut& leftOut) {
+    std::string notice = LinesLeftOut(leftOut);
+    LeftOut rest = leftOut;
+    rest.rows = 0;
+    rest.columns = 0;
+    for (const std::string& phrase : LeftOutPhrases(rest)) notice += (notice.empty() ? "" : "; ") + phrase;
+    return notice;
 }
 
 std::string LinesLeftOut(const LeftOut& leftOut) {

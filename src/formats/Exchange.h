@@ -116,6 +116,7 @@ struct LeftOut {
     int columns = 0;
     int texts = 0;
     int outOfRange = 0;
+    int numbersFromTexts = 0;  // numbers a workbook kept as texts, taken as numbers
 };
 
 // What was left out, a phrase for each kind of thing ("3 rows beyond row 255 left out"), in the
@@ -124,6 +125,9 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut);
 // The rows and columns left out in one line ("3 rows beyond row 255 and 2 columns beyond column 70
 // left out"); "" when none were.
 std::string LinesLeftOut(const LeftOut& leftOut);
+// Everything of the report in one line, for the message line after a get: the lines left out,
+// then each other phrase, parted by "; "; "" when nothing was left out or changed.
+std::string LeftOutNotice(const LeftOut& leftOut);
 
 // How a table's lines and columns make a sheet: how many of its first lines are column-heading
 // lines (the last of them heading line 1), and whether its first column holds the row headings.
@@ -164,6 +168,10 @@ public:
     // A field of a CSV file: a heading where headings go; elsewhere a number, "ERROR" for an
     // error value, nothing when empty, and a text left out.
     void placeField(int gridRow, int gridColumn, std::string_view field);
+    // A text a workbook keeps in a cell: a heading where headings go; where a value goes, the number
+    // the whole text reads as (exported data keeps numbers as texts: "4210"), counted, or else a
+    // text left out. It counts as a text in telling the table's layout.
+    void placeKeptText(int gridRow, int gridColumn, std::string_view text);
     static bool Within(int gridRow, int gridColumn) {
         return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
     }
@@ -177,7 +185,7 @@ public:
     const TableLayout& layout() const { return layout_; }
 
 private:
-    enum class Kind : std::uint8_t { Text, Number, Value, Field };
+    enum class Kind : std::uint8_t { Text, Number, Value, Field, KeptText };
     struct Datum {
         int row = 0;
         int column = 0;
@@ -192,6 +200,7 @@ private:
     void putNumber(int gridRow, int gridColumn, std::string_view text);
     void putValue(int gridRow, int gridColumn, const decimal::Decimal& value);
     void putField(int gridRow, int gridColumn, std::string_view field);
+    void putKeptText(int gridRow, int gridColumn, std::string_view text);
     TableLayout settleLayout() const;
     void placeGathered();
 

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -134,9 +138,10 @@ public:
             {std::string(Attribute(attributes, "Id")), std::string(Attribute(attributes, "Type")), target});
     }
     void end(std::string_view) override {}
-    std::string byId(std::string_view id) const {
+    // The target of an id whose relationship is of the type; empty when it is of another.
+    std::string byId(std::string_view id, std::string_view typeEnd) const {
         for (const Entry& entry : entries_)
-            if (entry.id == id) return entry.target;
+            if (entry.id == id) return entry.type.ends_with(typeEnd) ? entry.target : std::string();
         return {};
     }
     std::string byType(std::string_view typeEnd) const {
@@ -155,15 +160,54 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The workbook part: the relationship id of its first sheet.
+// The workbook part: the relationship id of its first sheet, and whether its dates count from 1904.
 class Workbook : public XmlPart {
 public:
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name == "sheet" && firstSheet.empty()) firstSheet = Attribute(attributes, "id");
+        if (name == "workbookPr") {
+            const std::string_view from1904 = Attribute(attributes, "date1904");
+            dates1904 = from1904 == "1" || from1904 == "true";
+        }
     }
     void end(std::string_view) override {}
     std::string firstSheet;
+    bool dates1904 = false;
 };
+
+// A date of the proleptic Gregorian calendar as days since 1970-01-01.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// An ISO date cell ("2021-01-01", "2021-01-01T10:10:10") as the day number every other date has
+// in the 1900 numbering, with the time as its fraction; empty for a text that is no such date.
+std::string DayNumberOfIsoDate(std::string_view text) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    double second = 0;
+    const std::string copy(text);
+    const int dateFields = std::sscanf(copy.c_str(), "%4d-%2d-%2d", &year, &month, &day);
+    if (dateFields != 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < 1900) return {};
+    if (const std::size_t time = copy.find('T');
+        time != std::string::npos && std::sscanf(copy.c_str() + time + 1, "%2d:%2d:%lf", &hour, &minute, &second) < 2)
+        return {};
+    // Day 1 is 1900-01-01, and the numbering keeps the 29th of February 1900 it has always had.
+    std::int64_t number = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
+    if (number < 61) --number;
+    const double fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
+    char formatted[48];
+    std::snprintf(formatted, sizeof formatted, "%.10f", double(number) + fraction);
+    return formatted;
+}
 
 // The texts cells refer to by number; a text of runs is the runs' texts together (their phonetic
 // readings left out).
@@ -212,10 +256,59 @@ int ParseNumber(std::string_view text) {
     return number;
 }
 
+// Whether a number format shows a date or a time: one of the built-in ones, or a code with day,
+// month, year or hour letters outside its quoted texts and bracketed colours.
+bool IsDateFormat(int id, std::string_view code) {
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    bool quoted = false;
+    bool bracketed = false;
+    for (const char c : code) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '[') bracketed = true;
+        if (!quoted && c == ']') bracketed = false;
+        if (!quoted && !bracketed && std::strchr("dDmMyYhH", c) != nullptr) return true;
+    }
+    return false;
+}
+
+// The styles part, for the one thing a reader of values needs of it: which cell styles show dates.
+class Styles : public XmlPart {
+public:
+    void start(std::string_view name, const XML_Char** attributes) override {
+        if (name == "numFmt") {
+            const int id = ParseNumber(Attribute(attributes, "numFmtId"));
+            if (id >= 0) dateFormats_.push_back({id, IsDateFormat(id, Attribute(attributes, "formatCode"))});
+        } else if (name == "cellXfs") {
+            inCellStyles_ = true;
+        } else if (name == "xf" && inCellStyles_) {
+            dateStyles.push_back(ShowsDate(ParseNumber(Attribute(attributes, "numFmtId"))));
+        }
+    }
+    void end(std::string_view name) override {
+        if (name == "cellXfs") inCellStyles_ = false;
+    }
+    std::vector<bool> dateStyles;  // by cell style number
+
+private:
+    bool ShowsDate(int id) const {
+        for (const auto& [custom, date] : dateFormats_)
+            if (custom == id) return date;
+        return IsDateFormat(id, {});
+    }
+    std::vector<std::pair<int, bool>> dateFormats_;
+    bool inCellStyles_ = false;
+};
+
 // The worksheet's cells, placed as they are read.
 class Worksheet : public XmlPart {
 public:
-    Worksheet(GridPlacer& placer, const std::vector<std::string>& strings) : placer_(placer), strings_(strings) {}
+    // In a workbook whose dates count from 1904, `dateStyles` tells the cells showing dates, whose
+    // day numbers are moved to the 1900 numbering every other sheet has.
+    Worksheet(GridPlacer& placer, const std::vector<std::string>& strings, const std::vector<bool>* dateStyles)
+        : placer_(placer), strings_(strings), dateStyles_(dateStyles) {}
+    // A cell referred to a shared text the workbook does not have: its texts are missing.
+    bool textsMissing() const { return textsMissing_; }
 
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name == "row") {
@@ -229,6 +322,7 @@ public:
             if (row > 0) row_ = row;
             column_ = column > 0 ? column : column_ + 1;
             type_ = Attribute(attributes, "t");
+            style_ = ParseNumber(Attribute(attributes, "s"));
             content_.clear();
             inCell_ = true;
         } else if (inCell_ && (name == "v" || name == "t")) {
@@ -253,16 +347,38 @@ private:
         if (type_ == "s") {
             const int index = ParseNumber(content_);
             if (index >= 0 && std::size_t(index) < strings_.size())
-                placer_.placeText(row_, column_, charset::Cp437FromUtf8(strings_[std::size_t(index)], '?'));
+                placer_.placeKeptText(row_, column_, charset::Cp437FromUtf8(strings_[std::size_t(index)], '?'));
+            else
+                textsMissing_ = true;
         } else if (type_ == "str" || type_ == "inlineStr") {
-            placer_.placeText(row_, column_, charset::Cp437FromUtf8(content_, '?'));
+            placer_.placeKeptText(row_, column_, charset::Cp437FromUtf8(content_, '?'));
+        } else if (type_ == "d") {
+            if (const std::string number = DayNumberOfIsoDate(content_); !number.empty())
+                placer_.placeNumber(row_, column_, number);
+            else
+                placer_.placeText(row_, column_, charset::Cp437FromUtf8(content_, '?'));
         } else if (type_ == "b") {
             placer_.placeNumber(row_, column_, content_ == "1" ? "1" : "0");
         } else if (type_ == "e") {
             placer_.placeValue(row_, column_, decimal::ErrorDecimal());
+        } else if (ShowsDate()) {
+            placer_.placeNumber(row_, column_, DayNumberFrom1904(content_));
         } else {
             placer_.placeNumber(row_, column_, content_);
         }
+    }
+    bool ShowsDate() const {
+        return dateStyles_ != nullptr && style_ >= 0 && std::size_t(style_) < dateStyles_->size() &&
+               (*dateStyles_)[std::size_t(style_)];
+    }
+    // 1904-01-01 is day 1462 of the 1900 numbering.
+    static std::string DayNumberFrom1904(const std::string& number) {
+        char* end = nullptr;
+        const double days = std::strtod(number.c_str(), &end);
+        if (end == number.c_str()) return number;
+        char formatted[48];
+        std::snprintf(formatted, sizeof formatted, "%.10f", days + 1462);
+        return formatted;
     }
 
     GridPlacer& placer_;
@@ -273,6 +389,9 @@ private:
     std::string content_;
     bool inCell_ = false;
     bool collecting_ = false;
+    bool textsMissing_ = false;
+    const std::vector<bool>* dateStyles_;
+    int style_ = -1;
 };
 
 std::string FolderOf(const std::string& path) {
@@ -308,21 +427,28 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     Relationships parts(FolderOf(workbookPath));
     if (outcome = parts.readFrom(archive, RelationshipsOf(workbookPath), PART_LIMIT); outcome != PartRead::Read)
         return ProblemOf(outcome);
-    const std::string sheetPath = parts.byId(workbook.firstSheet);
+    // A first sheet that is no worksheet (a chart sheet, a wrong link) has no table to read.
+    const std::string sheetPath = parts.byId(workbook.firstSheet, "/worksheet");
     if (sheetPath.empty()) return message::Message::NotXlsx;
     SharedStrings strings;
     if (const std::string stringsPath = parts.byType("/sharedStrings"); !stringsPath.empty()) {
         outcome = strings.readFrom(archive, stringsPath, STRINGS_LIMIT);
-        if (outcome != PartRead::Read && outcome != PartRead::Missing) return ProblemOf(outcome);
+        if (outcome != PartRead::Read) return ProblemOf(outcome);  // a texts part named but missing
+    }
+    Styles styles;
+    if (const std::string stylesPath = parts.byType("/styles"); workbook.dates1904 && !stylesPath.empty()) {
+        outcome = styles.readFrom(archive, stylesPath, PART_LIMIT);
+        if (outcome != PartRead::Read) return ProblemOf(outcome);
     }
     sheet.newWorksheet();
     StartExchangeRead(sheet);
     GridPlacer placer(sheet, layout);
-    Worksheet cells(placer, strings.strings);
-    if (outcome = cells.readFrom(archive, sheetPath, WORKSHEET_LIMIT); outcome != PartRead::Read) {
+    Worksheet cells(placer, strings.strings, workbook.dates1904 ? &styles.dateStyles : nullptr);
+    if (outcome = cells.readFrom(archive, sheetPath, WORKSHEET_LIMIT);
+        outcome != PartRead::Read || cells.textsMissing()) {
         placer.finish(true, nullptr);
         sheet.newWorksheet();
-        return ProblemOf(outcome);
+        return cells.textsMissing() ? message::Code(message::Message::NotXlsx) : ProblemOf(outcome);
     }
     return placer.finish(true, leftOut);
 }

@@ -132,6 +132,13 @@ TEST(StartFile, ADamagedFileGivesTheGetsMessage) {
     EXPECT_EQ(run->program->Shell().WorkingCopyName, "Working Copy");
 }
 
+// Nothing is left out without a word: a text among the values is said on the message line too.
+TEST(StartFile, TextsAmongTheValuesAreSaidToBeLeftOut) {
+    testing_support::TempDir dir;
+    const auto run = StartedOn(dir.write("prices.csv", "Item,Q1,Q2\r\nApples,10,n/a\r\nPears,5,6\r\n"));
+    EXPECT_NE(run->Text(23).find("1 text among the values left out"), std::string::npos) << run->Text(23);
+}
+
 // Rows beyond what the sheet can take are left out, and Design/Edit says how many.
 TEST(StartFile, RowsLeftOutAreCounted) {
     testing_support::TempDir dir;

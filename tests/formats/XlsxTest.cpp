@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -64,6 +66,30 @@ TEST(Xlsx, HoldsTheExchangeGrid) {
     EXPECT_NE(cells.find("<col min=\"1\" max=\"1\""), std::string::npos);  // the row headings' width
 }
 
+// The same sheet gives the same workbook: the time inside is SOURCE_DATE_EPOCH's, or a fixed one.
+TEST(Xlsx, TheSameSheetGivesTheSameBytes) {
+    model::Model model{model::PoolSizes{}};
+    model.sheet.growTo(1, 1, model::GrowPlace::CellArea);
+    model.sheet.setCell(1, 1, decimal::parseDecimal("7"));
+    const auto created = [&] {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_FALSE(formats::WriteXlsx(model.sheet, bytes));
+        const std::string core = testsupport::ZipMember(bytes, "docProps/core.xml");
+        const std::size_t at = core.find("<dcterms:created");
+        return at == std::string::npos ? std::string() : core.substr(core.find('>', at) + 1, 20);
+    };
+    const char* before = std::getenv("SOURCE_DATE_EPOCH");
+    const std::string kept = before != nullptr ? before : "";
+    unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(created(), "1980-01-01T00:00:00Z");
+    setenv("SOURCE_DATE_EPOCH", "86400", 1);
+    EXPECT_EQ(created(), "1970-01-02T00:00:00Z");
+    if (before != nullptr)
+        setenv("SOURCE_DATE_EPOCH", kept.c_str(), 1);
+    else
+        unsetenv("SOURCE_DATE_EPOCH");
+}
+
 // ----- reading -----
 
 const char* const PACKAGE_RELATIONSHIPS =
@@ -119,6 +145,84 @@ TEST(XlsxReading, TakesTheFirstSheetsCellsOfEveryKind) {
     EXPECT_TRUE(sheet.cellAt(2, 1).isError());
     EXPECT_EQ(sheet.cellAt(2, 2), decimal::parseDecimal("45000"));
     EXPECT_EQ(leftOut.texts, 0);
+}
+
+// A workbook of one sheet whose parts are given: the worksheet's rows, and the workbook's own
+// properties (its date system).
+std::vector<std::uint8_t> OneSheetWorkbook(const std::string& rows, const std::string& workbookProperties = "",
+                                           const std::string& styles = "") {
+    std::string relationships =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/first.xml"/>)"
+        R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>)";
+    if (!styles.empty())
+        relationships +=
+            R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
+    relationships += "</Relationships>";
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"_rels/.rels", PACKAGE_RELATIONSHIPS},
+        {"xl/workbook.xml", "<workbook>" + workbookProperties +
+                                R"(<sheets><sheet name="A" sheetId="1" r:id="rId7" xmlns:r="r"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", relationships},
+        {"xl/strings.xml", STRINGS},
+        {"xl/worksheets/first.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}};
+    if (!styles.empty()) parts.emplace_back("xl/styles.xml", styles);
+    return testsupport::ZipArchive(parts);
+}
+
+// Dates of every kind are day numbers of the 1900 numbering: an ISO date cell, and a number shown
+// as a date in a workbook whose dates count from 1904. Numbers kept as texts are numbers, counted.
+TEST(XlsxReading, DatesOfEveryKindAndNumbersKeptAsTexts) {
+    const std::string table =
+        R"(<row r="1"><c r="B1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Sales</t></is></c>)"
+        R"(<c r="B2" t="d"><v>2021-01-01T12:00:00</v></c><c r="C2" t="d"><v>1900-02-28</v></c></row>)"
+        R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Costs</t></is></c>)"
+        R"(<c r="B3" t="inlineStr"><is><t>4210</t></is></c><c r="C3" t="str"><v>100000.00</v></c></row>)"
+        R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Dated</t></is></c>)"
+        R"(<c r="B4" s="1"><v>42000</v></c><c r="C4" s="0"><v>42000</v></c></row>)";
+    const std::string styles =
+        R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="&quot;Day&quot; dd/mm/yyyy"/>)"
+        R"(<numFmt numFmtId="165" formatCode="[Red]0.00"/></numFmts>)"
+        R"(<cellXfs><xf numFmtId="165"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+    for (const bool from1904 : {false, true}) {
+        SCOPED_TRACE(from1904);
+        model::Model model{model::PoolSizes{}};
+        formats::LeftOut leftOut;
+        ASSERT_EQ(formats::ReadXlsx(OneSheetWorkbook(table, from1904 ? R"(<workbookPr date1904="1"/>)" : "", styles),
+                                    model.sheet, {}, &leftOut),
+                  message::Code());
+        const model::Worksheet& sheet = model.sheet;
+        ASSERT_EQ(sheet.rowCount, 3);
+        EXPECT_EQ(sheet.cellAt(1, 1), decimal::parseDecimal("44197.5"));  // 2021-01-01 noon
+        EXPECT_EQ(sheet.cellAt(1, 2), decimal::parseDecimal("59"));       // before the 29th of February 1900
+        EXPECT_EQ(sheet.cellAt(2, 1), decimal::parseDecimal("4210"));
+        EXPECT_EQ(sheet.cellAt(2, 2), decimal::parseDecimal("100000"));
+        EXPECT_EQ(leftOut.numbersFromTexts, 2);
+        EXPECT_EQ(leftOut.texts, 0);
+        // A date shown as one moves to the 1900 numbering; a number in another format stays.
+        EXPECT_EQ(sheet.cellAt(3, 1), decimal::parseDecimal(from1904 ? "43462" : "42000"));
+        EXPECT_EQ(sheet.cellAt(3, 2), decimal::parseDecimal("42000"));
+    }
+}
+
+TEST(XlsxReading, AWorkbookWithPartsMissingOrOfTheWrongKindIsRefused) {
+    const std::string texts = R"(<row r="1"><c r="B1" t="s"><v>5</v></c></row><row r="2"><c r="B2"><v>1</v></c></row>)";
+    model::Model model{model::PoolSizes{}};
+    EXPECT_EQ(formats::ReadXlsx(OneSheetWorkbook(texts), model.sheet, {}, nullptr),
+              message::Code(message::Message::NotXlsx));
+    const std::vector<std::pair<std::string, std::string>> chartSheet = {
+        {"_rels/.rels", PACKAGE_RELATIONSHIPS},
+        {"xl/workbook.xml",
+         R"(<workbook><sheets><sheet name="A" sheetId="1" r:id="rId7" xmlns:r="r"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/></Relationships>)"},
+        {"xl/chartsheets/sheet1.xml", "<chartsheet/>"}};
+    EXPECT_EQ(formats::ReadXlsx(testsupport::ZipArchive(chartSheet), model.sheet, {}, nullptr),
+              message::Code(message::Message::NotXlsx));
+    const model::Model fresh{model::PoolSizes{}};
+    EXPECT_EQ(model.sheet.rowCount, fresh.sheet.rowCount);
+    EXPECT_EQ(model.sheet.columnCount, 0);
 }
 
 // What is no workbook, or a damaged or hostile one, gives a message and leaves an empty sheet.
