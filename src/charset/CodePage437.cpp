@@ -1,5 +1,8 @@
 #include "charset/CodePage437.h"
 
+#include <iconv.h>
+#include <locale.h>
+
 #include <array>
 
 namespace charset {
@@ -71,11 +74,53 @@ std::string Utf8FromCp437(std::string_view cp437) {
     return out;
 }
 
-std::string Cp437FromUtf8(std::string_view utf8, char missing) {
-    std::string out;
-    const auto unknown = [&] {
-        if (missing != 0) out += missing;
-    };
+namespace {
+
+// A character's nearest form in ASCII, as glibc transliterates it in a UTF-8 locale (the C locale
+// has no transliteration); empty when it has none. The locale is this thread's for the call only.
+class Transliteration {
+public:
+    Transliteration() = default;
+    ~Transliteration() {
+        if (converter_ != iconv_t(-1)) iconv_close(converter_);
+        if (locale_ != locale_t(nullptr)) freelocale(locale_);
+    }
+    Transliteration(const Transliteration&) = delete;
+    Transliteration& operator=(const Transliteration&) = delete;
+
+    std::string of(std::string_view utf8) {
+        if (!opened_) open();
+        if (converter_ == iconv_t(-1)) return {};
+        const locale_t before = locale_ != locale_t(nullptr) ? uselocale(locale_) : locale_t(nullptr);
+        std::string in(utf8);
+        char out[32] = {};
+        char* inAt = in.data();
+        std::size_t inLeft = in.size();
+        char* outAt = out;
+        std::size_t outLeft = sizeof out - 1;
+        iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+        const bool done = iconv(converter_, &inAt, &inLeft, &outAt, &outLeft) != std::size_t(-1) && inLeft == 0;
+        if (locale_ != locale_t(nullptr)) uselocale(before);
+        const std::string ascii(out, std::size_t(outAt - out));
+        return done && ascii.find('?') == std::string::npos ? ascii : std::string();
+    }
+
+private:
+    void open() {
+        opened_ = true;
+        locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        const locale_t before = locale_ != locale_t(nullptr) ? uselocale(locale_) : locale_t(nullptr);
+        converter_ = iconv_open("ASCII//TRANSLIT", "UTF-8");
+        if (locale_ != locale_t(nullptr)) uselocale(before);
+    }
+    bool opened_ = false;
+    locale_t locale_ = locale_t(nullptr);
+    iconv_t converter_ = iconv_t(-1);
+};
+
+// Decodes UTF-8, handing each character (or a stray byte, as -1) with its bytes to `take`.
+template <typename Take>
+void ForEachCharacter(std::string_view utf8, Take take) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto lead = static_cast<unsigned char>(utf8[i]);
@@ -84,19 +129,42 @@ std::string Cp437FromUtf8(std::string_view utf8, char missing) {
         for (int k = 1; valid && k <= extra; ++k)
             valid = (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0xC0) == 0x80;
         if (!valid) {  // a stray continuation byte, a cut sequence, a byte of another code page
-            unknown();
+            take(-1, utf8.substr(i, 1));
             ++i;
             continue;
         }
         char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
+        take(Cp437FromUnicode(c), utf8.substr(i, std::size_t(extra) + 1));
         i += std::size_t(extra) + 1;
-        const int code = Cp437FromUnicode(c);
+    }
+}
+
+}  // namespace
+
+std::string Cp437Fitted(std::string_view utf8, int& changed) {
+    std::string out;
+    Transliteration transliteration;
+    ForEachCharacter(utf8, [&](int code, std::string_view bytes) {
+        if (code >= 0) {
+            out += char(code);
+            return;
+        }
+        ++changed;
+        const std::string nearest = transliteration.of(bytes);
+        out += nearest.empty() ? std::string("?") : nearest;
+    });
+    return out;
+}
+
+std::string Cp437FromUtf8(std::string_view utf8, char missing) {
+    std::string out;
+    ForEachCharacter(utf8, [&](int code, std::string_view) {
         if (code >= 0)
             out += char(code);
-        else
-            unknown();
-    }
+        else if (missing != 0)
+            out += missing;
+    });
     return out;
 }
 

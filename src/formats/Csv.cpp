@@ -184,13 +184,15 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
 
 message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options, LeftOut* leftOut) {
     if (bytes.starts_with(BYTE_ORDER_MARK)) bytes.remove_prefix(BYTE_ORDER_MARK.size());
-    const std::string text = Cp437FromExchangeBytes(std::string(bytes));
+    int changed = 0;
+    const std::string text = Cp437FromExchangeBytes(std::string(bytes), changed);
     CsvRecords reader(text, options.delimiter);
     std::vector<std::vector<std::string>> records;
     // Records past the sheet's last row are read too, to count what is left out.
     for (std::vector<std::string> fields; reader.next(fields);) records.push_back(fields);
     StartExchangeRead(sheet);
     GridPlacer placer(sheet, options.valuesOnly ? LayoutChoice{0, false} : options.layout);
+    placer.countChanged(changed);
     for (std::size_t r = 0; r < records.size(); ++r) {
         const std::vector<std::string>& fields = records[r];
         // An empty line places nothing: it is a row only when a later line makes the sheet reach

@@ -211,8 +211,8 @@ void AppendExchangeLine(std::string& text, std::string_view cp437) {
     text += "\r\n";
 }
 
-std::string Cp437FromExchangeBytes(std::string bytes) {
-    if (HasHighBytes(bytes) && IsValidUtf8(bytes)) return charset::Cp437FromUtf8(bytes, '?');
+std::string Cp437FromExchangeBytes(std::string bytes, int& changed) {
+    if (HasHighBytes(bytes) && IsValidUtf8(bytes)) return charset::Cp437Fitted(bytes, changed);
     return bytes;
 }
 
@@ -265,7 +265,7 @@ message::Code ExchangeLines::read(Blocks& blocks) {
     at_ = 0;
     const message::Code result = ReadTextBytes(blocks, bytes_);
     if (result) return result;
-    bytes_ = Cp437FromExchangeBytes(std::move(bytes_));
+    bytes_ = Cp437FromExchangeBytes(std::move(bytes_), changed_);
     return {};
 }
 
@@ -643,6 +643,9 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
     if (leftOut.texts > 0) phrases.push_back(Counted(leftOut.texts, "text", "texts") + " among the values left out");
     if (leftOut.outOfRange > 0)
         phrases.push_back(Counted(leftOut.outOfRange, "number", "numbers") + " beyond 14 digits written as ERROR");
+    if (leftOut.charactersChanged > 0)
+        phrases.push_back(Counted(leftOut.charactersChanged, "character", "characters") +
+                          " the sheet cannot hold written in their nearest form");
     if (leftOut.numbersFromTexts > 0)
         phrases.push_back(Counted(leftOut.numbersFromTexts, "number", "numbers") + " kept as texts read as numbers");
     return phrases;

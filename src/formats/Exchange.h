@@ -62,9 +62,10 @@ std::string TrimmedForOtherPrograms(int gridRow, std::string_view text);
 void AppendExchangeText(std::string& text, std::string_view cp437);
 // The same, as a line with its line end.
 void AppendExchangeLine(std::string& text, std::string_view cp437);
-// A file's text in code page 437: a file that is valid UTF-8 is read as UTF-8 (characters code
-// page 437 lacks become "?"); any other is taken as code page 437 already.
-std::string Cp437FromExchangeBytes(std::string bytes);
+// A file's text in code page 437: a file that is valid UTF-8 is read as UTF-8 (a character code
+// page 437 lacks in its nearest form, counted in `changed`); any other is taken as code page 437
+// already.
+std::string Cp437FromExchangeBytes(std::string bytes, int& changed);
 // Writes the text into whole blocks from block 0, the last one filled out with zero bytes.
 message::Code WriteExchangeText(Blocks& blocks, const std::string& text);
 // The lines of a file, up to its first zero byte or its end: any run of line ends separates two
@@ -77,10 +78,13 @@ public:
     message::Code read(Blocks& blocks);
     // The next line; false after the last.
     bool next(std::string_view& line);
+    // The characters of the file written in their nearest form in code page 437.
+    int changed() const { return changed_; }
 
 private:
     std::string bytes_;
     std::size_t at_ = 0;
+    int changed_ = 0;
 };
 // The first bytes of a file, to tell its kind.
 std::string ExchangeStart(Blocks& blocks, std::size_t count);
@@ -116,7 +120,8 @@ struct LeftOut {
     int columns = 0;
     int texts = 0;
     int outOfRange = 0;
-    int numbersFromTexts = 0;  // numbers a workbook kept as texts, taken as numbers
+    int numbersFromTexts = 0;   // numbers a workbook kept as texts, taken as numbers
+    int charactersChanged = 0;  // characters the sheet cannot hold, written in their nearest form
 };
 
 // What was left out, a phrase for each kind of thing ("3 rows beyond row 255 left out"), in the
@@ -179,6 +184,8 @@ public:
     // missing (what was read stays), or "Not enough memory available" (the Working Copy is then
     // new and empty). What the sheet could not take is told in `leftOut` when given.
     message::Code finish(bool ended, LeftOut* leftOut);
+    // Characters the sheet cannot hold that the reader wrote in their nearest form, for the report.
+    void countChanged(int characters) { leftOut_.charactersChanged += characters; }
     // Whether a datum at this place can be taken; one past the limits is counted as left out.
     bool accepts(int gridRow, int gridColumn);
     // The layout the table was placed with (after finish).

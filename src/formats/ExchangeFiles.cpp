@@ -148,6 +148,7 @@ message::Code ReadDif(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut,
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
     GridPlacer placer = layout != nullptr ? GridPlacer(sheet, *layout) : GridPlacer(sheet);
+    placer.countChanged(lines.changed());
     std::string_view type;
     std::string_view value;
     while (lines.next(type) && !StartsWith(type, "BOT")) {}
@@ -228,6 +229,7 @@ message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut
     if (const message::Code state = lines.read(blocks)) return state;
     StartExchangeRead(sheet);
     GridPlacer placer = layout != nullptr ? GridPlacer(sheet, *layout) : GridPlacer(sheet);
+    placer.countChanged(lines.changed());
     int g = 1;
     int k = 1;
     std::string last;

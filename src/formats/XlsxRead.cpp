@@ -347,16 +347,16 @@ private:
         if (type_ == "s") {
             const int index = ParseNumber(content_);
             if (index >= 0 && std::size_t(index) < strings_.size())
-                placer_.placeKeptText(row_, column_, charset::Cp437FromUtf8(strings_[std::size_t(index)], '?'));
+                placer_.placeKeptText(row_, column_, fitted(strings_[std::size_t(index)]));
             else
                 textsMissing_ = true;
         } else if (type_ == "str" || type_ == "inlineStr") {
-            placer_.placeKeptText(row_, column_, charset::Cp437FromUtf8(content_, '?'));
+            placer_.placeKeptText(row_, column_, fitted(content_));
         } else if (type_ == "d") {
             if (const std::string number = DayNumberOfIsoDate(content_); !number.empty())
                 placer_.placeNumber(row_, column_, number);
             else
-                placer_.placeText(row_, column_, charset::Cp437FromUtf8(content_, '?'));
+                placer_.placeText(row_, column_, fitted(content_));
         } else if (type_ == "b") {
             placer_.placeNumber(row_, column_, content_ == "1" ? "1" : "0");
         } else if (type_ == "e") {
@@ -366,6 +366,13 @@ private:
         } else {
             placer_.placeNumber(row_, column_, content_);
         }
+    }
+    // A text in the sheet's characters, what the sheet cannot hold counted for the report.
+    std::string fitted(std::string_view utf8) {
+        int changed = 0;
+        std::string text = charset::Cp437Fitted(utf8, changed);
+        placer_.countChanged(changed);
+        return text;
     }
     bool ShowsDate() const {
         return dateStyles_ != nullptr && style_ >= 0 && std::size_t(style_) < dateStyles_->size() &&

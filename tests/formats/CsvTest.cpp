@@ -191,4 +191,18 @@ TEST_F(Csv, WritingThenReadingKeepsHeadingsAndValues) {
     }
 }
 
+// Characters the sheet cannot hold are written in their nearest form, and the report says how many.
+TEST_F(Csv, CharactersTheSheetCannotHoldAreFittedAndCounted) {
+    formats::LeftOut leftOut;
+    ASSERT_EQ(formats::ReadCsv("Item,Q1\n\u0141\u00f3d\u017a \u20ac,1\nT\u014dky\u014d,2\n", sheet, {}, &leftOut),
+              message::Code());
+    EXPECT_EQ(model.memory.text.text(sheet.rows[1].heading),
+              "L\xa2"
+              "dz EUR");
+    EXPECT_EQ(model.memory.text.text(sheet.rows[2].heading), "Tokyo");
+    EXPECT_EQ(leftOut.charactersChanged, 5);
+    EXPECT_EQ(formats::LeftOutPhrases(leftOut),
+              std::vector<std::string>{"5 characters the sheet cannot hold written in their nearest form"});
+}
+
 }  // namespace

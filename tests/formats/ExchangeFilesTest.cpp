@@ -260,7 +260,7 @@ TEST_F(Exchange, AnyLineEndSeparatesLines) {
 
 TEST_F(Exchange, Utf8FilesAreReadAsUtf8) {
     ASSERT_EQ(Read(false, "ID;PMP\r\nC;Y4;X1;K\"Caf\xC3\xA9 \xE2\x82\xAC\"\r\nE\r\n"), message::Code());
-    EXPECT_EQ(Heading(1), "Caf\x82 ?");  // é is in code page 437, € is not
+    EXPECT_EQ(Heading(1), "Caf\x82 EUR");  // é is in code page 437, € is not: its nearest form
     ASSERT_EQ(Read(false, "ID;PMP\r\nC;Y4;X1;K\"Caf\x82\"\r\nE\r\n"), message::Code());
     EXPECT_EQ(Heading(1), "Caf\x82");  // not UTF-8: taken as code page 437
     sheet.growTo(1, 1, model::GrowPlace::CellArea);
