@@ -11,8 +11,13 @@
 namespace formats {
 namespace {
 
+// Another program's table is placed by what it holds, in the Get Menu as in tabuconv: the rule
+// gives this program's own exchange grid the place it always had, and a table as Gnumeric or
+// LibreOffice write it (its column names on the first line) its names.
+constexpr LayoutChoice GUESSED_LAYOUT{};
+
 const LayoutChoice* LayoutOf(const KindReading& reading) {
-    return reading.options != nullptr ? &reading.options->layout : nullptr;
+    return reading.options != nullptr ? &reading.options->layout : &GUESSED_LAYOUT;
 }
 
 message::Code ReadSpreadsheetKind(Blocks& blocks, const KindReading& reading) {

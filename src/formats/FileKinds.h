@@ -18,8 +18,7 @@ namespace formats {
 
 // What a get is given: the sheet to fill (a get of another program's file clears it first), the
 // print options a spreadsheet brings, where to count what the sheet could not take, and how
-// another program's table is laid out and separated (none: as the Get Menu reads it, a DIF or
-// SYLK file as this program's own exchange grid).
+// another program's table is laid out and separated (none: as the table shows it).
 struct KindReading {
     model::Worksheet& sheet;
     pages::PrintOptions& printOptions;

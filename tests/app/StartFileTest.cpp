@@ -1,6 +1,7 @@
 // The program started on a file named on its command line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -132,6 +133,28 @@ TEST(StartFile, ADamagedFileGivesTheGetsMessage) {
     EXPECT_EQ(run->program->Shell().WorkingCopyName, "Working Copy");
 }
 
+// A DIF file as another program writes it (its column names on the first line) is placed with its
+// names, in the program as in tabuconv.
+TEST(StartFile, ADifFileOfAnotherProgramKeepsItsNames) {
+    testing_support::TempDir dir;
+    std::string dif =
+        "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,3\r\n\"\"\r\nTUPLES\r\n0,3\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"Item", "Q1", "Q2"}, {"Apples", "10", "20"}, {"Pears", "5", "6.5"}}) {
+        dif += "-1,0\r\nBOT\r\n";
+        for (const std::string& field : line)
+            dif += std::isdigit(static_cast<unsigned char>(field[0])) != 0 ? "0," + field + "\r\nV\r\n"
+                                                                           : "1,0\r\n\"" + field + "\"\r\n";
+    }
+    dif += "-1,0\r\nEOD\r\n";
+    const auto run = StartedOn(dir.write("fruit.dif", dif));
+    const model::Worksheet& sheet = run->program->WorkingCopyForTests()->sheet;
+    ASSERT_EQ(sheet.rowCount, 2);
+    EXPECT_EQ(run->program->WorkingCopyForTests()->memory.text.text(sheet.rows[1].heading), "Apples");
+    EXPECT_EQ(sheet.lineText(1, 1), "Q1");
+    EXPECT_EQ(sheet.cellAt(2, 2), decimal::parseDecimal("6.5"));
+}
+
 // Nothing is left out without a word: a text among the values is said on the message line too.
 TEST(StartFile, TextsAmongTheValuesAreSaidToBeLeftOut) {
     testing_support::TempDir dir;
@@ -148,8 +171,9 @@ TEST(StartFile, RowsLeftOutAreCounted) {
                 ";X2;K" + std::to_string(row) + "\r\n";
     sylk += "E\r\n";
     const auto run = StartedOn(dir.write("long.slk", sylk));
-    // Three grid rows are heading lines: rows 4 to 258 fill the sheet's 255.
-    EXPECT_NE(ScreenText(*run).find("42 rows beyond row 255 left out"), std::string::npos) << ScreenText(*run);
+    // Placed as another program's table, as tabuconv places it: every line holds a number, so none
+    // is a heading line, and rows 1 to 255 fill the sheet.
+    EXPECT_NE(ScreenText(*run).find("45 rows beyond row 255 left out"), std::string::npos) << ScreenText(*run);
 }
 
 // The command lines of both programs: their help and version on standard output (where a pager
