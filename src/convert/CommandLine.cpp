@@ -189,6 +189,7 @@ private:
         if (c == '\0' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) >= 0x80)
             return fail("the delimiter must be one ASCII character other than a quotation mark");
         settings_.csv.delimiter = c;
+        settings_.csv.delimiterGiven = true;
         return true;
     }
 

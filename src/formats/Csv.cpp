@@ -182,24 +182,85 @@ std::string WriteCsv(const model::Worksheet& sheet, const CsvOptions& options) {
     return CsvWriter(sheet, options).write();
 }
 
+namespace {
+
+constexpr std::size_t SURVEYED_RECORDS = 20;
+
+// The delimiter the file's first records show: of comma, semicolon, tab and bar, the one that
+// parts every record (of those with more than one field) into the same number of fields, most of
+// them; a comma when none does.
+char GuessedDelimiter(std::string_view text) {
+    char best = ',';
+    std::size_t bestFields = 1;
+    for (const char candidate : {',', ';', '\t', '|'}) {
+        CsvRecords reader(text, candidate);
+        std::size_t fields = 0;
+        bool even = true;
+        std::vector<std::string> record;
+        for (std::size_t n = 0; n < SURVEYED_RECORDS && reader.next(record);) {
+            if (record.size() < 2) continue;
+            ++n;
+            if (fields == 0) fields = record.size();
+            even = even && record.size() == fields;
+        }
+        if (even && fields > bestFields) {
+            best = candidate;
+            bestFields = fields;
+        }
+    }
+    return best;
+}
+
+bool LooksLike(std::string_view field, char point) {
+    field = model::Trim(field);
+    if (field.starts_with('-')) field.remove_prefix(1);
+    const std::size_t at = field.find(point);
+    if (at == std::string_view::npos || at == 0 || at + 1 == field.size()) return false;
+    return field.find_first_not_of("0123456789", 0) == at &&
+           field.find_first_not_of("0123456789", at + 1) == std::string_view::npos;
+}
+
+// Where fields are parted by semicolons, numbers written with a decimal comma ("6,5"), and none
+// with a decimal point, are read with it.
+bool HasDecimalComma(const std::vector<std::vector<std::string>>& records) {
+    bool comma = false;
+    for (const auto& record : records)
+        for (const std::string& field : record) {
+            if (LooksLike(field, '.')) return false;
+            comma = comma || LooksLike(field, ',');
+        }
+    return comma;
+}
+
+std::string WithDecimalPoint(std::string field) {
+    if (LooksLike(field, ',')) std::replace(field.begin(), field.end(), ',', '.');
+    return field;
+}
+
+}  // namespace
+
 message::Code ReadCsv(std::string_view bytes, model::Worksheet& sheet, const CsvOptions& options, LeftOut* leftOut) {
     if (bytes.starts_with(BYTE_ORDER_MARK)) bytes.remove_prefix(BYTE_ORDER_MARK.size());
     int changed = 0;
     const std::string text = Cp437FromExchangeBytes(std::string(bytes), changed);
-    CsvRecords reader(text, options.delimiter);
+    const char delimiter = options.delimiterGiven ? options.delimiter : GuessedDelimiter(text);
+    CsvRecords reader(text, delimiter);
     std::vector<std::vector<std::string>> records;
     // Records past the sheet's last row are read too, to count what is left out.
     for (std::vector<std::string> fields; reader.next(fields);) records.push_back(fields);
     StartExchangeRead(sheet);
     GridPlacer placer(sheet, options.valuesOnly ? LayoutChoice{0, false} : options.layout);
     placer.countChanged(changed);
+    const bool decimalComma = delimiter == ';' && HasDecimalComma(records);
+    if (!options.delimiterGiven) placer.noteDelimiter(delimiter, decimalComma);
     for (std::size_t r = 0; r < records.size(); ++r) {
         const std::vector<std::string>& fields = records[r];
         // An empty line places nothing: it is a row only when a later line makes the sheet reach
         // past it, so empty lines at the end add no rows.
         if (fields.size() == 1 && fields[0].empty()) continue;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (placer.accepts(int(r) + 1, int(i) + 1)) placer.placeField(int(r) + 1, int(i) + 1, fields[i]);
+            if (placer.accepts(int(r) + 1, int(i) + 1))
+                placer.placeField(int(r) + 1, int(i) + 1, decimalComma ? WithDecimalPoint(fields[i]) : fields[i]);
     }
     return placer.finish(!reader.unclosed(), leftOut);
 }

@@ -13,6 +13,8 @@ namespace formats {
 
 struct CsvOptions {
     char delimiter = ',';
+    // In reading: the delimiter was named (--delimiter); otherwise it is told from the content.
+    bool delimiterGiven = false;
     // Only the values: no heading lines and no row headings, in writing and in reading.
     bool valuesOnly = false;
     // Numbers as the screen shows them (their format's places, separators and signs) instead of

@@ -391,10 +391,51 @@ std::string PlainNotation(const ScannedNumber& number) {
 
 }  // namespace
 
+// A number as the screen shows it in a format ("1,200", "$ 5.00", "12%", "-$1,234.5"): its digits
+// alone ("1200", "5.00", "12"), or empty when the text is not one or shows no mark of a format.
+std::string WithoutFormatMarks(std::string_view text) {
+    std::string plain;
+    bool marked = false;
+    if (text.starts_with('-')) {
+        plain += '-';
+        text.remove_prefix(1);
+    }
+    if (text.starts_with('$')) {
+        marked = true;
+        text = model::Trim(text.substr(1));
+    }
+    if (text.ends_with('%')) {
+        marked = true;
+        text.remove_suffix(1);
+    }
+    int sinceSeparator = -1;  // integer digits since the last thousands separator; -1 before one
+    bool point = false;
+    bool digits = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            plain += c;
+            digits = true;
+            if (!point && sinceSeparator >= 0) ++sinceSeparator;
+        } else if (c == ',' && !point && digits && sinceSeparator != 0 && sinceSeparator <= 3) {
+            if (sinceSeparator > 0 && sinceSeparator != 3) return {};
+            sinceSeparator = 0;
+            marked = true;
+        } else if (c == '.' && !point && (sinceSeparator < 0 || sinceSeparator == 3)) {
+            point = true;
+            plain += c;
+        } else {
+            return {};
+        }
+    }
+    if (sinceSeparator >= 0 && !point && sinceSeparator != 3) return {};
+    return marked && digits ? plain : std::string();
+}
+
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
     text = model::Trim(text);
     if (text.empty()) return std::nullopt;
     if (std::optional<decimal::Decimal> plain = PlainNumber(text)) return plain;
+    if (const std::string unmarked = WithoutFormatMarks(text); !unmarked.empty()) return ExchangeNumber(unmarked);
     std::optional<ScannedNumber> number = Scan(text);
     if (!number) return std::nullopt;
     if (number->digits.find_first_not_of('0') == std::string::npos) return decimal::ZeroDecimal();
@@ -643,6 +684,12 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
     if (leftOut.texts > 0) phrases.push_back(Counted(leftOut.texts, "text", "texts") + " among the values left out");
     if (leftOut.outOfRange > 0)
         phrases.push_back(Counted(leftOut.outOfRange, "number", "numbers") + " beyond 14 digits written as ERROR");
+    if (leftOut.delimiterGuessed != 0)
+        phrases.push_back(std::string("fields parted by ") +
+                          (leftOut.delimiterGuessed == ';'    ? "semicolons"
+                           : leftOut.delimiterGuessed == '\t' ? "tabs"
+                                                              : "bars") +
+                          (leftOut.decimalComma ? " with decimal commas" : "") + ", as the file shows");
     if (leftOut.charactersChanged > 0)
         phrases.push_back(Counted(leftOut.charactersChanged, "character", "characters") +
                           " the sheet cannot hold written in their nearest form");

@@ -122,6 +122,10 @@ struct LeftOut {
     int outOfRange = 0;
     int numbersFromTexts = 0;   // numbers a workbook kept as texts, taken as numbers
     int charactersChanged = 0;  // characters the sheet cannot hold, written in their nearest form
+    // A CSV file's delimiter as told from its content when it is not a comma (0: none guessed),
+    // and whether its numbers have a decimal comma.
+    char delimiterGuessed = 0;
+    bool decimalComma = false;
 };
 
 // What was left out, a phrase for each kind of thing ("3 rows beyond row 255 left out"), in the
@@ -186,6 +190,12 @@ public:
     message::Code finish(bool ended, LeftOut* leftOut);
     // Characters the sheet cannot hold that the reader wrote in their nearest form, for the report.
     void countChanged(int characters) { leftOut_.charactersChanged += characters; }
+    // The delimiter a CSV file was read with, for the report when it was told from the content
+    // and is not a comma.
+    void noteDelimiter(char delimiter, bool decimalComma) {
+        leftOut_.delimiterGuessed = delimiter == ',' ? '\0' : delimiter;
+        leftOut_.decimalComma = decimalComma;
+    }
     // Whether a datum at this place can be taken; one past the limits is counted as left out.
     bool accepts(int gridRow, int gridColumn);
     // The layout the table was placed with (after finish).

@@ -182,6 +182,7 @@ TEST_F(Csv, WritingThenReadingKeepsHeadingsAndValues) {
     for (const char delimiter : {',', ';', '\t', '.'}) {
         formats::CsvOptions options;
         options.delimiter = delimiter;
+        options.delimiterGiven = true;
         const std::string first = formats::WriteCsv(sheet, options);
         model::Model other{model::PoolSizes{}};
         ASSERT_EQ(formats::ReadCsv(first, other.sheet, options), message::Code());
@@ -189,6 +190,49 @@ TEST_F(Csv, WritingThenReadingKeepsHeadingsAndValues) {
         EXPECT_EQ(other.memory.text.text(other.sheet.rows[1].heading), "Sales, \"net\"");
         EXPECT_TRUE(other.sheet.rows[3].isFill());
     }
+}
+
+// Without --delimiter the delimiter is told from the file; a semicolon's numbers may have decimal
+// commas. What was told is said; a comma is nothing to say.
+TEST_F(Csv, TheDelimiterIsToldFromTheContent) {
+    const struct {
+        const char* text;
+        char delimiter;
+        bool decimalComma;
+        const char* phrase;
+    } cases[] = {
+        {"Item,Q1,Q2\nApples,10,6.5\nPears,5,7\n", 0, false, ""},
+        {"Item;Q1;Q2\nApples;10;6,5\nPears;5;7\n", ';', true,
+         "fields parted by semicolons with decimal commas, as the file shows"},
+        {"Item;Q1;Q2\nApples;10;6.5\nPears;5;7\n", ';', false, "fields parted by semicolons, as the file shows"},
+        {"Item\tQ1\tQ2\nApples\t10\t6.5\nPears\t5\t7\n", '\t', false, "fields parted by tabs, as the file shows"},
+        {"Item|Q1|Q2\nApples|10|6.5\nPears|5|7\n", '|', false, "fields parted by bars, as the file shows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        model::Model read{model::PoolSizes{}};
+        formats::LeftOut leftOut;
+        ASSERT_EQ(formats::ReadCsv(c.text, read.sheet, {}, &leftOut), message::Code());
+        ASSERT_EQ(read.sheet.rowCount, 2);
+        EXPECT_EQ(read.memory.text.text(read.sheet.rows[1].heading), "Apples");
+        EXPECT_EQ(read.sheet.cellAt(1, 2), decimal::parseDecimal("6.5"));
+        EXPECT_EQ(leftOut.delimiterGuessed, c.delimiter);
+        EXPECT_EQ(leftOut.decimalComma, c.decimalComma);
+        const std::vector<std::string> phrases = formats::LeftOutPhrases(leftOut);
+        EXPECT_EQ(phrases.empty() ? std::string() : phrases[0], c.phrase);
+    }
+}
+
+// What a formatted CSV shows reads back as the same numbers.
+TEST_F(Csv, NumbersAsTheScreenShowsThemReadBack) {
+    const struct {
+        const char* field;
+        const char* value;
+    } cases[] = {{"1,200", "1200"}, {"$ 5.00", "5"}, {"$5.00", "5"}, {"12%", "12"}, {"-1,234,567.5", "-1234567.5"},
+                 {"-$ 20", "-20"}};
+    for (const auto& c : cases) EXPECT_EQ(formats::ExchangeNumber(c.field), decimal::parseDecimal(c.value)) << c.field;
+    for (const char* text : {"1,20", "1,2345", ",100", "$", "12%%", "1.2.3", "n/a"})
+        EXPECT_FALSE(formats::ExchangeNumber(text).has_value()) << text;
 }
 
 // Characters the sheet cannot hold are written in their nearest form, and the report says how many.
