@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,8 +73,19 @@ public:
     // The signal, then the end of the process; its exit status.
     int EndWith(int signalNumber) {
         kill(pid_, signalNumber);
-        int status = 0;
-        for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i) Drain(20);
+        int status = -1;
+        // Up to ten seconds. Once the program has closed its terminal the reads return at once,
+        // while its end (a sanitizer's large memory given back) may take a while yet.
+        for (int i = 0; i < 1000; ++i) {
+            const pid_t ended = waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_) break;
+            if (ended < 0 && errno != EINTR) {
+                ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+                break;
+            }
+            Drain(5);
+            std::this_thread::sleep_for(5ms);
+        }
         pid_ = -1;
         return status;
     }
