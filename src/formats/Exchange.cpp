@@ -600,9 +600,21 @@ void GridPlacer::putField(int gridRow, int gridColumn, std::string_view field) {
         putNumber(gridRow, gridColumn, value);
 }
 
-// Headings are entered as if typed, where an entry holds at most 25 characters.
-void GridPlacer::putText(int gridRow, int gridColumn, std::string_view text) {
-    text = text.substr(0, model::MAX_WIDTH);
+// Headings are entered as if typed, where an entry holds at most 25 characters on one line: the
+// lines of a heading of several are joined by a blank, what is longer is cut, and either is counted.
+void GridPlacer::putText(int gridRow, int gridColumn, std::string_view typed) {
+    const bool heading = gridRow <= EXCHANGE_HEADING_ROWS || gridColumn == 1;
+    std::string joined;
+    for (std::size_t at = 0; at < typed.size();) {
+        const std::size_t end = std::min(typed.find_first_of("\r\n", at), typed.size());
+        if (!joined.empty() && end > at) joined += ' ';
+        joined += typed.substr(at, end - at);
+        at = end + 1;
+    }
+    const bool severalLines = typed.find_first_of("\r\n") != std::string_view::npos;
+    const bool cut = model::TrimmedRight(joined).size() > std::size_t(model::MAX_WIDTH);
+    if (heading && (severalLines || cut)) ++leftOut_.textsCut;
+    std::string_view text = std::string_view(joined).substr(0, model::MAX_WIDTH);
     if (gridRow > EXCHANGE_HEADING_ROWS && gridColumn == 1) {
         const int row = gridRow - EXCHANGE_HEADING_ROWS;
         rowHeadings_[std::size_t(row)] = std::string(text);
@@ -693,6 +705,9 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
     if (leftOut.charactersChanged > 0)
         phrases.push_back(Counted(leftOut.charactersChanged, "character", "characters") +
                           " the sheet cannot hold written in their nearest form");
+    if (leftOut.textsCut > 0)
+        phrases.push_back(Counted(leftOut.textsCut, "heading", "headings") + " made one line of at most " +
+                          std::to_string(model::MAX_WIDTH) + " characters");
     if (leftOut.numbersFromTexts > 0)
         phrases.push_back(Counted(leftOut.numbersFromTexts, "number", "numbers") + " kept as texts read as numbers");
     return phrases;

@@ -121,6 +121,7 @@ struct LeftOut {
     int texts = 0;
     int outOfRange = 0;
     int numbersFromTexts = 0;   // numbers a workbook kept as texts, taken as numbers
+    int textsCut = 0;           // headings longer than a heading holds, or of several lines, cut
     int charactersChanged = 0;  // characters the sheet cannot hold, written in their nearest form
     // A CSV file's delimiter as told from its content when it is not a comma (0: none guessed),
     // and whether its numbers have a decimal comma.

@@ -124,7 +124,7 @@ TEST_F(Csv, ReadsRecordsAsRfc4180HasThem) {
     EXPECT_EQ(ColumnLine(1, 2), "Q\"1\"");
     EXPECT_EQ(ColumnLine(1, 1), "Jan");
     EXPECT_EQ(ColumnLine(2, 1), "Feb, Mar");
-    EXPECT_EQ(ColumnLine(3, 1), "Apr\r\nMay");
+    EXPECT_EQ(ColumnLine(3, 1), "Apr May");  // a heading is one line
     EXPECT_EQ(Heading(1), "Sales, net");
     EXPECT_EQ(Heading(2), "Caf\x82");
     EXPECT_EQ(Heading(4), "Last");
@@ -233,6 +233,19 @@ TEST_F(Csv, NumbersAsTheScreenShowsThemReadBack) {
     for (const auto& c : cases) EXPECT_EQ(formats::ExchangeNumber(c.field), decimal::parseDecimal(c.value)) << c.field;
     for (const char* text : {"1,20", "1,2345", ",100", "$", "12%%", "1.2.3", "n/a"})
         EXPECT_FALSE(formats::ExchangeNumber(text).has_value()) << text;
+}
+
+// A heading is one line of at most 25 characters: longer ones are cut, lines joined, and counted.
+TEST_F(Csv, HeadingsThatDoNotFitAreMadeToAndCounted) {
+    formats::LeftOut leftOut;
+    ASSERT_EQ(
+        formats::ReadCsv("Item,\"Q1\nfirst\",A heading far longer than any column\nApples,1,2\n", sheet, {}, &leftOut),
+        message::Code());
+    EXPECT_EQ(ColumnLine(1, 1), "Q1 first");
+    EXPECT_EQ(ColumnLine(2, 1), "A heading far longer than");
+    EXPECT_EQ(leftOut.textsCut, 2);
+    EXPECT_EQ(formats::LeftOutPhrases(leftOut),
+              std::vector<std::string>{"2 headings made one line of at most 25 characters"});
 }
 
 // Characters the sheet cannot hold are written in their nearest form, and the report says how many.
