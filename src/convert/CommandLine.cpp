@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view PROGRAM = "tabuconv";
 constexpr std::string_view STANDARD_STREAM = "-";
+// No sheet comes from more: the largest workbook the reader takes (a CSV of the full sheet is
+// a hundred times smaller).
+constexpr std::size_t LARGEST_INPUT = std::size_t(256) << 20;
 
 constexpr const char* USAGE_TEXT[] = {
     "usage: tabuconv [options] IN OUT",
@@ -246,10 +249,11 @@ private:
         std::vector<std::uint8_t> bytes;
         if (name == STANDARD_STREAM) {
             if (!io_.readStandardInput(bytes)) return fileProblem(name, message::FileState::TransferError);
-        } else if (const platform::FsError error = platform::ReadWholeFile(name, bytes);
-                   error != platform::FsError::None) {
+        } else if (const platform::FsError error = platform::ReadWholeFile(name, bytes, LARGEST_INPUT);
+                   error != platform::FsError::None && error != platform::FsError::TooLarge) {
             return fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
         }
+        if (bytes.size() > LARGEST_INPUT) return fileProblem(name, message::Message::FileTooLarge);
         if (!settleInputKind(name, bytes)) return false;
         if (!fitsTheInput()) {
             usageFailed_ = true;

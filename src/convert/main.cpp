@@ -8,9 +8,11 @@
 
 namespace {
 
+// Up to a little past what any sheet comes from, which the command line then refuses.
 bool ReadAll(std::FILE* stream, std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t ENOUGH = (std::size_t(256) << 20) + 1;
     std::uint8_t buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+    for (std::size_t got; bytes.size() < ENOUGH && (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
         bytes.insert(bytes.end(), buffer, buffer + got);
     return std::ferror(stream) == 0;
 }

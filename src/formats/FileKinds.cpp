@@ -88,7 +88,11 @@ constexpr KindEntry KINDS[] = {
      [](std::string_view start) { return start.starts_with("ID;"); },
      CheckSylk, ReadSylkKind, WriteSylkKind, false},
     {FileKind::Xlsx, "an XLSX workbook", "xlsx", "", "Getting XLSX workbook ",
-     [](std::string_view start) { return start.starts_with(std::string_view("PK\x03\x04", 4)); },
+     // A zip archive, or the compound file a workbook protected by a password is kept in.
+     [](std::string_view start) {
+         return start.starts_with(std::string_view("PK\x03\x04", 4)) ||
+                start.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+     },
      CheckNothing, ReadXlsxKind, nullptr, false},
     {FileKind::Csv, "a CSV file", "csv", "", "Getting CSV file ", NoMark, CheckNothing, ReadCsvKind, nullptr, false},
 };

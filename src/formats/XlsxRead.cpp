@@ -412,6 +412,22 @@ std::string RelationshipsOf(const std::string& path) {
     return path.substr(0, base) + "_rels/" + path.substr(base) + ".rels";
 }
 
+// A workbook protected by a password is no zip archive but a compound file holding an
+// "EncryptedPackage" stream (its directory names it in UTF-16).
+bool IsEncryptedWorkbook(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint8_t COMPOUND_FILE[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (bytes.size() < sizeof COMPOUND_FILE ||
+        !std::equal(std::begin(COMPOUND_FILE), std::end(COMPOUND_FILE), bytes.begin()))
+        return false;
+    std::string name;
+    for (const char c : std::string_view("EncryptedPackage")) {
+        name += c;
+        name += '\0';
+    }
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return all.find(name) != std::string_view::npos;
+}
+
 message::Code ProblemOf(PartRead outcome) {
     return outcome == PartRead::TooLarge ? message::Code(message::Message::WorkbookTooLarge)
                                          : message::Code(message::Message::NotXlsx);
@@ -421,6 +437,7 @@ message::Code ProblemOf(PartRead outcome) {
 
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
                        LeftOut* leftOut) {
+    if (IsEncryptedWorkbook(bytes)) return message::Message::WorkbookEncrypted;
     Archive archive(bytes);
     if (!archive.opened()) return message::Message::NotXlsx;
     Relationships package("");

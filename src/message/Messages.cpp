@@ -52,6 +52,8 @@ constexpr Entry MESSAGES[] = {
     {Message::TemporaryFolderUnusable, "Cannot write in the temporary folder (TMPDIR)"},
     {Message::FileIsEmpty, "File is empty"},
     {Message::SavedAsCsv, "Saved as CSV: values and headings, not formulas, formats or views"},
+    {Message::WorkbookEncrypted, "Workbook is protected by a password"},
+    {Message::FileTooLarge, "File is larger than any sheet could come from"},
     {Message::SavedAsXlsx, "Saved as an XLSX workbook: its formulas go on computing, views are not kept"},
 };
 

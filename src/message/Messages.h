@@ -61,6 +61,8 @@ enum class Message : std::int16_t {
     FileIsEmpty = -133,
     SavedAsCsv = -134,
     SavedAsXlsx = -135,
+    WorkbookEncrypted = -136,
+    FileTooLarge = -137,
 };
 
 // The number a message is shown by: a Message, a FileState, or any other number. Zero is no

@@ -64,11 +64,10 @@ FsError OpenExisting(const std::string& path, OsFile& file) {
         file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd >= 0) {
         struct stat status {};
-        // Only a file on disk is read: a pipe or a device would wait for what may never come.
-        if (fstat(file.fd, &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
             close(file.fd);
             file.fd = -1;
-            return S_ISDIR(status.st_mode) ? FsError::IsDirectory : FsError::NotRegular;
+            return FsError::IsDirectory;
         }
         return FsError::None;
     }
@@ -333,20 +332,37 @@ FsError Close(OsFile& file) {
     return result;
 }
 
-FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool IsRegularFile(const OsFile& file) {
+    struct stat status {};
+    return fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
     bytes.clear();
+    // For reading alone: a pipe opened for writing as well would never come to its end.
     OsFile file;
-    if (const FsError error = OpenExisting(path, file); error != FsError::None) return error;
-    constexpr std::size_t CHUNK = 1 << 16;
+    file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) return ErrorFromErrno(errno);
+    if (struct stat status {}; fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(file.fd);
+        return FsError::IsDirectory;
+    }
+    // Read in turn rather than at offsets, so that a pipe (a shell's "<(...)") is read as well.
+    std::vector<std::uint8_t> chunk(std::size_t(1) << 16);
     FsError error = FsError::None;
-    for (std::size_t got = CHUNK; got == CHUNK && error == FsError::None;) {
-        const std::size_t start = bytes.size();
-        bytes.resize(start + CHUNK);
-        error = ReadAt(file, start, bytes.data() + start, CHUNK, got);
-        bytes.resize(start + got);
+    while (error == FsError::None) {
+        if (bytes.size() > limit) {
+            error = FsError::TooLarge;
+            break;
+        }
+        const ssize_t got = read(file.fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = ErrorFromErrno(errno);
+        if (got <= 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     }
     close(file.fd);
-    return error == FsError::EndOfFile ? FsError::None : error;
+    return error;
 }
 
 FsError WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

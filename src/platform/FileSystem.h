@@ -23,6 +23,7 @@ enum class FsError {
     EndOfFile,
     NotRegular,  // a device, pipe or socket where only a file will do
     NotReady,    // a pipe with no reader, or a device that took nothing for the time-out
+    TooLarge,    // more than the reader would take
     Other
 };
 
@@ -105,7 +106,10 @@ private:
 };
 
 // A whole file at once, for files that are read or written in one piece (program files).
-FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Past `limit` bytes the reading stops: TooLarge (a device without end, say).
+FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit = std::size_t(-1));
+// Whether an open file is a file on disk, not a pipe or a device.
+bool IsRegularFile(const OsFile& file);
 // Writes beside and renames into place, so the file is either the old one or the new one; the
 // new file keeps the old one's permissions.
 FsError ReplaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -126,7 +126,12 @@ bool FileIo::IsDirectory(std::string_view name) const {
 
 void FileIo::OpenFile(FileRecord& record) {
     if (record.IsOpen || record.Device != device::FILE) return;
-    const FsError error = platform::OpenExisting(SystemName(record.PathName), record.file);
+    FsError error = platform::OpenExisting(SystemName(record.PathName), record.file);
+    // Only a file on disk is got: a pipe or a device would wait for what may never come.
+    if (error == FsError::None && !platform::IsRegularFile(record.file)) {
+        platform::Close(record.file);
+        error = FsError::NotRegular;
+    }
     record.State = FileStateOf(error, FileState::NotFound);
     record.IsOpen = error == FsError::None;
     record.recordSize = RECORD_BYTES;

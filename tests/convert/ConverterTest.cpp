@@ -342,6 +342,17 @@ TEST_F(Converting, MistakesOnTheCommandLineAreUsageErrors) {
     EXPECT_EQ(version.out, "tabuconv " TABU_VERSION "\n");
 }
 
+// No more is read than any sheet could come from; a pipe is read as a file is.
+TEST_F(Converting, AnInputWithoutEndIsRefusedAndAPipeIsRead) {
+    const std::string endless = std::string(TABU_CONVERTER) + " /dev/zero " + (dir / "x.csv") + " 2>" + (dir / "said");
+    EXPECT_EQ(WEXITSTATUS(std::system(endless.c_str())), FILE_PROBLEM);
+    EXPECT_EQ(dir.read("said"), "tabuconv: /dev/zero: File is larger than any sheet could come from\n");
+    const std::string piped = "bash -c '" + std::string(TABU_CONVERTER) +
+                              " --from csv <(printf \"Item,Q1\\nApples,3\\n\") --to csv -' > " + (dir / "out");
+    EXPECT_EQ(WEXITSTATUS(std::system(piped.c_str())), OK);
+    EXPECT_NE(dir.read("out").find("Apples,3"), std::string::npos) << dir.read("out");
+}
+
 TEST_F(Converting, AnEmptyFileSaysSo) {
     for (const char* name : {"empty.tab", "empty.csv", "empty.dif"}) {
         const Outcome outcome = Run({dir.write(name, ""), dir / "out.csv"});

@@ -206,6 +206,23 @@ TEST(XlsxReading, DatesOfEveryKindAndNumbersKeptAsTexts) {
     }
 }
 
+// A workbook protected by a password is a compound file holding an encrypted package.
+TEST(XlsxReading, AWorkbookProtectedByAPasswordSaysSo) {
+    std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    compound.resize(512, '\0');
+    for (const char c : std::string("EncryptedPackage")) compound += std::string{c, '\0'};
+    compound.resize(2048, '\0');
+    model::Model model{model::PoolSizes{}};
+    EXPECT_EQ(formats::ReadXlsx({reinterpret_cast<const std::uint8_t*>(compound.data()), compound.size()}, model.sheet,
+                                {}, nullptr),
+              message::Code(message::Message::WorkbookEncrypted));
+    compound.replace(512, 32, 32, '\0');  // another compound file: an old workbook, say
+    EXPECT_EQ(formats::ReadXlsx({reinterpret_cast<const std::uint8_t*>(compound.data()), compound.size()}, model.sheet,
+                                {}, nullptr),
+              message::Code(message::Message::NotXlsx));
+    EXPECT_EQ(message::Text(message::Message::WorkbookEncrypted), "Workbook is protected by a password");
+}
+
 TEST(XlsxReading, AWorkbookWithPartsMissingOrOfTheWrongKindIsRefused) {
     const std::string texts = R"(<row r="1"><c r="B1" t="s"><v>5</v></c></row><row r="2"><c r="B2"><v>1</v></c></row>)";
     model::Model model{model::PoolSizes{}};
