@@ -37,6 +37,7 @@ constexpr const char* USAGE_TEXT[] = {
     "  --formatted             CSV out: numbers as the screen shows them, not with every digit",
     "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
     "  --values                XLSX out: the values formulas computed, without the cell formulas",
+    "  --sheet NAME|NUMBER     XLSX in: the sheet read, by its name or its number (the first unless given)",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
     "  --set PLACE=VALUE       a typed value or a variable set before the sheet is recalculated:",
     "                          --set \"Sales IN Jan=1500\" --set \"Growth rate=8%\" (repeatable)",
@@ -148,6 +149,10 @@ private:
             std::pair<std::string, std::string> target;
             if (!PlaceAndValue(value, target)) return fail("--target takes PLACE=VALUE");
             settings_.target = target;
+            return true;
+        }
+        if (OptionValue(arguments_, at, "--sheet", value)) {
+            settings_.csv.worksheet = value;
             return true;
         }
         if (OptionValue(arguments_, at, "--by", value)) {

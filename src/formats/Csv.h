@@ -25,6 +25,8 @@ struct CsvOptions {
     // In reading: the heading lines and row headings the user named; the rest is worked out from
     // the table (see GridPlacer).
     LayoutChoice layout;
+    // Of a workbook of several sheets, the one read: by its name or its number from 1; "" the first.
+    std::string worksheet;
 };
 
 // The text of the file, each line ended by CR LF.

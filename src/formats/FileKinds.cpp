@@ -51,7 +51,8 @@ message::Code ReadCsvKind(Blocks& blocks, const KindReading& reading) {
 message::Code ReadXlsxKind(Blocks& blocks, const KindReading& reading) {
     ClearFor(reading);
     const LayoutChoice* layout = LayoutOf(reading);
-    return ReadXlsxFile(blocks, reading.sheet, layout != nullptr ? *layout : LayoutChoice{}, reading.leftOut);
+    return ReadXlsxFile(blocks, reading.sheet, layout != nullptr ? *layout : LayoutChoice{}, reading.leftOut,
+                        reading.options != nullptr ? reading.options->worksheet : std::string());
 }
 
 message::Code WriteSpreadsheetKind(Blocks& blocks, const model::Worksheet& sheet,

@@ -25,12 +25,14 @@ namespace formats {
 // texts (shared or in the cell), booleans as 1 and 0, errors as error values. None, "File is not an
 // XLSX workbook" for what is no workbook or a damaged one, "Workbook is too large to read" for a
 // part that would unpack beyond its limit (64 MB for the worksheet), or "Not enough memory
-// available". What the sheet cannot take is told in `leftOut`.
+// available". What the sheet cannot take is told in `leftOut`. `worksheet` names the sheet read, by
+// its name or its number ("" the first): "Workbook has no sheet of that name or number" when none is.
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
-                       LeftOut* leftOut = nullptr);
+                       LeftOut* leftOut = nullptr, const std::string& worksheet = {});
 
 // The same from a file's blocks (the zeros that fill its last block are no harm to an archive).
-message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut);
+message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
+                           const std::string& worksheet = {});
 
 // The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
 using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;

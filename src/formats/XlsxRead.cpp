@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "charset/CodePage437.h"
+#include "charset/Folding.h"
 #include "formats/Exchange.h"
 #include "formats/Xlsx.h"
 
@@ -160,18 +161,23 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The workbook part: the relationship id of its first sheet, and whether its dates count from 1904.
+// The workbook part: its sheets' names and relationship ids, and whether its dates count from 1904.
 class Workbook : public XmlPart {
 public:
     void start(std::string_view name, const XML_Char** attributes) override {
-        if (name == "sheet" && firstSheet.empty()) firstSheet = Attribute(attributes, "id");
+        if (name == "sheet")
+            sheets.push_back({std::string(Attribute(attributes, "name")), std::string(Attribute(attributes, "id"))});
         if (name == "workbookPr") {
             const std::string_view from1904 = Attribute(attributes, "date1904");
             dates1904 = from1904 == "1" || from1904 == "true";
         }
     }
     void end(std::string_view) override {}
-    std::string firstSheet;
+    struct Sheet {
+        std::string name;
+        std::string id;
+    };
+    std::vector<Sheet> sheets;
     bool dates1904 = false;
 };
 
@@ -299,6 +305,21 @@ private:
     std::vector<std::pair<int, bool>> dateFormats_;
     bool inCellStyles_ = false;
 };
+
+// The relationship id of the sheet chosen by its name (case ignored) or its number; "" when none is.
+std::string ChosenSheet(const Workbook& workbook, const std::string& choice) {
+    const auto& sheets = workbook.sheets;
+    if (choice.empty()) return sheets.empty() ? std::string() : sheets.front().id;
+    const auto folded = [](const std::string& utf8) {
+        std::string text = charset::Cp437FromUtf8(utf8, '?');
+        for (char& c : text) c = char(charset::FoldCharacter(std::uint8_t(c)));
+        return text;
+    };
+    for (const Workbook::Sheet& sheet : sheets)
+        if (folded(sheet.name) == folded(choice)) return sheet.id;
+    const int number = ParseNumber(choice);
+    return number >= 1 && std::size_t(number) <= sheets.size() ? sheets[std::size_t(number - 1)].id : std::string();
+}
 
 // The worksheet's cells, placed as they are read.
 class Worksheet : public XmlPart {
@@ -436,7 +457,7 @@ message::Code ProblemOf(PartRead outcome) {
 }  // namespace
 
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
-                       LeftOut* leftOut) {
+                       LeftOut* leftOut, const std::string& worksheet) {
     if (IsEncryptedWorkbook(bytes)) return message::Message::WorkbookEncrypted;
     Archive archive(bytes);
     if (!archive.opened()) return message::Message::NotXlsx;
@@ -451,8 +472,10 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     Relationships parts(FolderOf(workbookPath));
     if (outcome = parts.readFrom(archive, RelationshipsOf(workbookPath), PART_LIMIT); outcome != PartRead::Read)
         return ProblemOf(outcome);
-    // A first sheet that is no worksheet (a chart sheet, a wrong link) has no table to read.
-    const std::string sheetPath = parts.byId(workbook.firstSheet, "/worksheet");
+    const std::string chosen = ChosenSheet(workbook, worksheet);
+    if (chosen.empty() && !worksheet.empty()) return message::Message::NoSuchWorksheet;
+    // A sheet that is no worksheet (a chart sheet, a wrong link) has no table to read.
+    const std::string sheetPath = parts.byId(chosen, "/worksheet");
     if (sheetPath.empty()) return message::Message::NotXlsx;
     SharedStrings strings;
     if (const std::string stringsPath = parts.byType("/sharedStrings"); !stringsPath.empty()) {
@@ -477,7 +500,8 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     return placer.finish(true, leftOut);
 }
 
-message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut) {
+message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
+                           const std::string& worksheet) {
     constexpr std::size_t LARGEST_FILE = std::size_t(256) << 20;
     std::vector<std::uint8_t> bytes;
     const message::Code read = ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
@@ -486,7 +510,7 @@ message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const Layout
     });
     if (read) return read;
     if (bytes.size() > LARGEST_FILE) return message::Message::WorkbookTooLarge;
-    return ReadXlsx(bytes, sheet, layout, leftOut);
+    return ReadXlsx(bytes, sheet, layout, leftOut, worksheet);
 }
 
 }  // namespace formats

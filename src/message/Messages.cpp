@@ -54,6 +54,7 @@ constexpr Entry MESSAGES[] = {
     {Message::SavedAsCsv, "Saved as CSV: values and headings, not formulas, formats or views"},
     {Message::WorkbookEncrypted, "Workbook is protected by a password"},
     {Message::FileTooLarge, "File is larger than any sheet could come from"},
+    {Message::NoSuchWorksheet, "Workbook has no sheet of that name or number"},
     {Message::SavedAsXlsx, "Saved as an XLSX workbook: its formulas go on computing, views are not kept"},
 };
 

@@ -63,6 +63,7 @@ enum class Message : std::int16_t {
     SavedAsXlsx = -135,
     WorkbookEncrypted = -136,
     FileTooLarge = -137,
+    NoSuchWorksheet = -138,
 };
 
 // The number a message is shown by: a Message, a FileState, or any other number. Zero is no

@@ -343,7 +343,7 @@ FsError ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
     OsFile file;
     file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) return ErrorFromErrno(errno);
-    if (struct stat status {}; fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (struct stat status{}; fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         close(file.fd);
         return FsError::IsDirectory;
     }

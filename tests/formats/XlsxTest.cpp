@@ -242,6 +242,21 @@ TEST(XlsxReading, AWorkbookWithPartsMissingOrOfTheWrongKindIsRefused) {
     EXPECT_EQ(model.sheet.columnCount, 0);
 }
 
+// A workbook of several sheets: another sheet is read by its name or its number.
+TEST(XlsxReading, AnotherSheetIsChosenByItsNameOrNumber) {
+    for (const char* choice : {"Second", "second", "2"}) {
+        model::Model model{model::PoolSizes{}};
+        ASSERT_EQ(formats::ReadXlsx(SmallWorkbook(), model.sheet, {0, false}, nullptr, choice), message::Code())
+            << choice;
+        EXPECT_EQ(model.sheet.cellAt(9, 26), decimal::parseDecimal("9")) << choice;
+    }
+    model::Model model{model::PoolSizes{}};
+    EXPECT_EQ(formats::ReadXlsx(SmallWorkbook(), model.sheet, {}, nullptr, "Third"),
+              message::Code(message::Message::NoSuchWorksheet));
+    EXPECT_EQ(formats::ReadXlsx(SmallWorkbook(), model.sheet, {}, nullptr, "3"),
+              message::Code(message::Message::NoSuchWorksheet));
+}
+
 // What is no workbook, or a damaged or hostile one, gives a message and leaves an empty sheet.
 TEST(XlsxReading, RefusesDamagedAndHostileArchives) {
     const std::vector<std::uint8_t> good = SmallWorkbook();
