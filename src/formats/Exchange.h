@@ -214,7 +214,7 @@ private:
     // Stores everything placed; false when memory ran out.
     bool apply();
     void put(const Datum& datum, int gridRow, int gridColumn);
-    void putText(int gridRow, int gridColumn, std::string_view text);
+    void putText(int gridRow, int gridColumn, std::string_view typed);
     void putNumber(int gridRow, int gridColumn, std::string_view text);
     void putValue(int gridRow, int gridColumn, const decimal::Decimal& value);
     void putField(int gridRow, int gridColumn, std::string_view field);
