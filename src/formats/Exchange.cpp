@@ -472,27 +472,39 @@ message::Code GridPlacer::finish(bool ended, LeftOut* leftOut) {
 
 void GridPlacer::placeText(int gridRow, int gridColumn, std::string_view text) {
     if (!gathering_) return putText(gridRow, gridColumn, text);
-    gathered_.push_back({gridRow, gridColumn, Kind::Text, std::string(text), {}});
+    gather({gridRow, gridColumn, Kind::Text, std::string(text), {}});
 }
 
 void GridPlacer::placeNumber(int gridRow, int gridColumn, std::string_view text) {
     if (!gathering_) return putNumber(gridRow, gridColumn, text);
-    gathered_.push_back({gridRow, gridColumn, Kind::Number, std::string(text), {}});
+    gather({gridRow, gridColumn, Kind::Number, std::string(text), {}});
 }
 
 void GridPlacer::placeValue(int gridRow, int gridColumn, const decimal::Decimal& value) {
     if (!gathering_) return putValue(gridRow, gridColumn, value);
-    gathered_.push_back({gridRow, gridColumn, Kind::Value, {}, value});
+    gather({gridRow, gridColumn, Kind::Value, {}, value});
 }
 
 void GridPlacer::placeField(int gridRow, int gridColumn, std::string_view field) {
     if (!gathering_) return putField(gridRow, gridColumn, field);
-    gathered_.push_back({gridRow, gridColumn, Kind::Field, std::string(field), {}});
+    gather({gridRow, gridColumn, Kind::Field, std::string(field), {}});
+}
+
+// A place given again keeps only its last datum, as a later one replaces an earlier one when
+// stored: what is gathered is bounded by the places of the grid, whatever the file repeats.
+void GridPlacer::gather(Datum datum) {
+    const std::uint32_t place = std::uint32_t(datum.row) << 16 | std::uint32_t(datum.column);
+    if (const auto kept = gatheredAt_.find(place); kept != gatheredAt_.end()) {
+        gathered_[kept->second] = std::move(datum);
+        return;
+    }
+    gatheredAt_.emplace(place, gathered_.size());
+    gathered_.push_back(std::move(datum));
 }
 
 void GridPlacer::placeKeptText(int gridRow, int gridColumn, std::string_view text) {
     if (!gathering_) return putKeptText(gridRow, gridColumn, text);
-    gathered_.push_back({gridRow, gridColumn, Kind::KeptText, std::string(text), {}});
+    gather({gridRow, gridColumn, Kind::KeptText, std::string(text), {}});
 }
 
 namespace {
@@ -570,6 +582,7 @@ void GridPlacer::placeGathered() {
     leftOut_.rows = std::max(0, lastRow_ + rowShift - EXCHANGE_MAX_ROWS);
     leftOut_.columns = std::max(0, lastColumn_ + columnShift - EXCHANGE_MAX_COLUMNS);
     gathered_.clear();
+    gatheredAt_.clear();
 }
 
 void GridPlacer::put(const Datum& datum, int gridRow, int gridColumn) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -235,6 +236,8 @@ private:
     LayoutChoice choice_;
     TableLayout layout_;
     std::vector<Datum> gathered_;
+    std::unordered_map<std::uint32_t, std::size_t> gatheredAt_;  // a place's datum in gathered_
+    void gather(Datum datum);
     int lastRow_ = 0;  // the farthest place any datum had in the file
     int lastColumn_ = 0;
 };

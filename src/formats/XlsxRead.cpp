@@ -28,6 +28,8 @@ constexpr zip_uint64_t WORKSHEET_LIMIT = zip_uint64_t(64) << 20;
 constexpr zip_uint64_t STRINGS_LIMIT = zip_uint64_t(16) << 20;
 constexpr zip_uint64_t PART_LIMIT = zip_uint64_t(1) << 20;
 constexpr std::size_t MOST_STRINGS = std::size_t(1) << 20;
+// The texts kept, whatever the part's entities make of it: more than any sheet could show.
+constexpr std::size_t STRINGS_BYTES = std::size_t(64) << 20;
 constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
 constexpr int FARTHEST = 1 << 24;           // a row or column number beyond every grid
 
@@ -227,14 +229,19 @@ public:
     void end(std::string_view name) override {
         if (name == "t") inText_ = false;
         if (name == "rPh") --phonetic_;
-        if (name == "si" && strings.size() < MOST_STRINGS) strings.push_back(current_);
+        if (name != "si") return;
+        bytes_ += current_.size();
+        tooLarge = tooLarge || bytes_ > STRINGS_BYTES;
+        if (!tooLarge && strings.size() < MOST_STRINGS) strings.push_back(current_);
     }
     void text(std::string_view text) override {
         if (inText_ && current_.size() < LONGEST_TEXT) current_.append(text.substr(0, LONGEST_TEXT - current_.size()));
     }
     std::vector<std::string> strings;
+    bool tooLarge = false;
 
 private:
+    std::size_t bytes_ = 0;
     std::string current_;
     int phonetic_ = 0;
     bool inText_ = false;
@@ -481,6 +488,7 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     if (const std::string stringsPath = parts.byType("/sharedStrings"); !stringsPath.empty()) {
         outcome = strings.readFrom(archive, stringsPath, STRINGS_LIMIT);
         if (outcome != PartRead::Read) return ProblemOf(outcome);  // a texts part named but missing
+        if (strings.tooLarge) return message::Message::WorkbookTooLarge;
     }
     Styles styles;
     if (const std::string stylesPath = parts.byType("/styles"); workbook.dates1904 && !stylesPath.empty()) {

@@ -242,6 +242,30 @@ TEST(XlsxReading, AWorkbookWithPartsMissingOrOfTheWrongKindIsRefused) {
     EXPECT_EQ(model.sheet.columnCount, 0);
 }
 
+// What a workbook repeats does not make the reading keep more: a cell given a hundred thousand
+// times is kept once, and texts made large by an entity are refused past what any sheet shows.
+TEST(XlsxReading, RepeatsAreBoundedByTheSheet) {
+    std::string rows =
+        R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>Sales</t></is></c>)";
+    for (int i = 0; i < 100000; ++i) rows += R"(<c r="B2"><v>)" + std::to_string(i) + "</v></c>";
+    rows += "</row>";
+    model::Model model{model::PoolSizes{}};
+    ASSERT_EQ(formats::ReadXlsx(OneSheetWorkbook(rows), model.sheet, {}, nullptr), message::Code());
+    EXPECT_EQ(model.sheet.cellAt(1, 1), decimal::parseDecimal("99999"));  // the last one given
+
+    std::string strings =
+        R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY k ")" + std::string(1000, 'x') + R"(">]><sst>)";
+    for (int i = 0; i < 70000; ++i) strings += "<si><t>&k;</t></si>";
+    strings += "</sst>";
+    const std::vector<std::uint8_t> book =
+        testsupport::ZipArchive({{"_rels/.rels", PACKAGE_RELATIONSHIPS},
+                                 {"xl/workbook.xml", WORKBOOK},
+                                 {"xl/_rels/workbook.xml.rels", WORKBOOK_RELATIONSHIPS},
+                                 {"xl/strings.xml", strings},
+                                 {"xl/worksheets/first.xml", FIRST_SHEET}});
+    EXPECT_EQ(formats::ReadXlsx(book, model.sheet, {}, nullptr), message::Code(message::Message::WorkbookTooLarge));
+}
+
 // A workbook of several sheets: another sheet is read by its name or its number.
 TEST(XlsxReading, AnotherSheetIsChosenByItsNameOrNumber) {
     for (const char* choice : {"Second", "second", "2"}) {
