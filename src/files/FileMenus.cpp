@@ -158,7 +158,8 @@ std::optional<FileMenus::Kind> FileMenus::OtherKindHeld(formats::Blocks& blocks)
     return held;
 }
 
-message::Code FileMenus::ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks) {
+message::Code FileMenus::ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks,
+                                  const std::string& worksheet) {
     return formulas_.transferFile([&](model::Worksheet& sheet) -> message::Code {
         if (consolidating) {
             return ConsolidateSpreadsheet(blocks, sheet, [this](const std::string& text, int line) {
@@ -166,8 +167,41 @@ message::Code FileMenus::ReadKind(Kind kind, bool consolidating, formats::Blocks
                 console_.UpdateScreen();
             });
         }
-        return formats::EntryOf(kind).read(blocks, {sheet, printOptions_, &leftOut_});
+        formats::CsvOptions options;
+        options.worksheet = worksheet;
+        return formats::EntryOf(kind).read(blocks, {sheet, printOptions_, &leftOut_, &options});
     });
+}
+
+std::optional<std::string> FileMenus::ChooseWorksheet(formats::Blocks& blocks) {
+    const std::vector<std::string> names = formats::XlsxSheetNamesFile(blocks);
+    if (names.size() < 2) return std::string();
+    constexpr int FIRST_ROW = 8;
+    constexpr int SHOWN = 11;  // the sheets listed; one further down is chosen by its number
+    forms_.ClearForm(console::attr::LABEL);
+    // Everything but the number is protected, so that the number is the form's one field.
+    forms_.CentreLine(console::attr::LABEL, "The workbook has " + std::to_string(names.size()) + " sheets", 5);
+    for (int i = 0; i < int(names.size()) && i < SHOWN; ++i) {
+        int changed = 0;
+        forms_.FormGoto(28, FIRST_ROW + i);
+        forms_.FormWrite(console::attr::LABEL, std::to_string(i + 1) + ". " +
+                                                   charset::Cp437Fitted(names[std::size_t(i)], changed).substr(0, 40));
+    }
+    const std::string prompt = "Number of the sheet to get:";
+    forms_.FormGoto(28, 20);
+    forms_.FormWrite(console::attr::LABEL, prompt);
+    forms_.FormWrite(console::attr::FIELD, std::string(4, ' '));
+    console_.SetLegend({key::ESC, key::ENTER_SYMBOL});
+    while (true) {
+        const shell::FormEditResult edit = forms_.EditForm(0, shell::FORM_ROWS, shell::FORM_COLUMNS, 0, true);
+        if (edit.key == key::ESC || console_.InputEnded()) return std::nullopt;
+        if (edit.key != key::F10) continue;
+        const int number = forms_.ReadFieldNumber(1);
+        if (number >= 1 && number <= int(names.size())) return std::to_string(number);
+        console_.Beep();
+        forms_.CentreLine(console::attr::ERROR, "Type a number from 1 to " + std::to_string(names.size()),
+                          shell::MESSAGE_ROW);
+    }
 }
 
 // The Save menu offers the kinds saved through the file layer: spreadsheets, DIF and SYLK files.
@@ -179,7 +213,7 @@ message::Code FileMenus::WriteKind(Kind kind, formats::Blocks& blocks) {
     return result;
 }
 
-void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) {
+void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating, bool chooseSheet) {
     FileRecord record;
     if (!files_.OpenName(record, name, true)) return Problem(record.State);
     if (record.Device != shell::device::FILE) return;  // a device is never read as a spreadsheet
@@ -202,6 +236,15 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) 
         files_.CloseFile(record);
         return Problem(check);
     }
+    std::string worksheet;
+    if (kind == Kind::Xlsx && !consolidating && chooseSheet) {
+        const std::optional<std::string> chosen = ChooseWorksheet(blocks);
+        if (!chosen) {
+            files_.CloseFile(record);
+            return;
+        }
+        worksheet = *chosen;
+    }
     // A consolidation always asks; the others only when changes would be lost.
     if (consolidating || sheet_.unsavedChanges) {
         console_.FlushKeyboard();
@@ -218,7 +261,7 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating) 
         return;
     }
     ShowProgress(std::string(consolidating ? "Consolidating spreadsheet " : formats::EntryOf(kind).getting) + name);
-    const message::Code result = ReadKind(kind, consolidating, blocks);
+    const message::Code result = ReadKind(kind, consolidating, blocks, worksheet);
     files_.CloseFile(record);
     if (consolidating) return FinishConsolidation(result);
     shell_.NewWorkingCopy = true;
@@ -250,7 +293,7 @@ void FileMenus::GetAtStart(const std::string& typed) {
         recovery_.Follow();
         return;
     }
-    GetFile(Kind::Spreadsheet, name);
+    GetFile(Kind::Spreadsheet, name, false, false);
     if (!shell_.EditAfterGet) shell_.WorkingCopyName = originalName;
 }
 

@@ -71,10 +71,14 @@ private:
     void ShowProgress(const std::string& text);
     void Problem(message::Code code);
     // A get, or with `consolidating` the values of a spreadsheet added into the Working Copy.
-    void GetFile(Kind kind, const std::string& name, bool consolidating = false);
+    // `chooseSheet`: a workbook of several sheets asks which (the start on a file takes the first).
+    void GetFile(Kind kind, const std::string& name, bool consolidating = false, bool chooseSheet = true);
     void FinishConsolidation(message::Code result);
     std::optional<Kind> OtherKindHeld(formats::Blocks& blocks);
-    message::Code ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks);
+    message::Code ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks, const std::string& worksheet = {});
+    // Of a workbook of several sheets, the one the user chooses (by its number, as text); nothing
+    // when the user leaves with Esc. A workbook of one sheet needs no choice: "".
+    std::optional<std::string> ChooseWorksheet(formats::Blocks& blocks);
     message::Code WriteKind(Kind kind, formats::Blocks& blocks);
 
     // The Cardinor import (CardinorMenu.cpp).

@@ -30,6 +30,10 @@ namespace formats {
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
                        LeftOut* leftOut = nullptr, const std::string& worksheet = {});
 
+// The names of a workbook's worksheets, in order (UTF-8); none for what is no readable workbook.
+std::vector<std::string> XlsxSheetNames(std::span<const std::uint8_t> bytes);
+std::vector<std::string> XlsxSheetNamesFile(Blocks& blocks);
+
 // The same from a file's blocks (the zeros that fill its last block are no harm to an archive).
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
                            const std::string& worksheet = {});

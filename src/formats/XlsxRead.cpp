@@ -456,6 +456,17 @@ bool IsEncryptedWorkbook(std::span<const std::uint8_t> bytes) {
     return all.find(name) != std::string_view::npos;
 }
 
+// A workbook's file whole, up to what the reader takes.
+message::Code ReadWorkbookBlocks(Blocks& blocks, std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t LARGEST_FILE = std::size_t(256) << 20;
+    const message::Code read = ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return bytes.size() <= LARGEST_FILE;
+    });
+    if (read) return read;
+    return bytes.size() > LARGEST_FILE ? message::Code(message::Message::WorkbookTooLarge) : message::Code();
+}
+
 message::Code ProblemOf(PartRead outcome) {
     return outcome == PartRead::TooLarge ? message::Code(message::Message::WorkbookTooLarge)
                                          : message::Code(message::Message::NotXlsx);
@@ -508,17 +519,37 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     return placer.finish(true, leftOut);
 }
 
+std::vector<std::string> XlsxSheetNames(std::span<const std::uint8_t> bytes) {
+    std::vector<std::string> names;
+    Archive archive(bytes);
+    if (!archive.opened()) return names;
+    Relationships package("");
+    if (const PartRead read = package.readFrom(archive, "_rels/.rels", PART_LIMIT);
+        read != PartRead::Read && read != PartRead::Missing)
+        return names;
+    std::string workbookPath = package.byType("/officeDocument");
+    if (workbookPath.empty()) workbookPath = "xl/workbook.xml";
+    Workbook workbook;
+    Relationships parts(FolderOf(workbookPath));
+    if (workbook.readFrom(archive, workbookPath, PART_LIMIT) != PartRead::Read ||
+        parts.readFrom(archive, RelationshipsOf(workbookPath), PART_LIMIT) != PartRead::Read)
+        return names;
+    for (const Workbook::Sheet& sheet : workbook.sheets)
+        if (!parts.byId(sheet.id, "/worksheet").empty()) names.push_back(sheet.name);
+    return names;
+}
+
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
                            const std::string& worksheet) {
-    constexpr std::size_t LARGEST_FILE = std::size_t(256) << 20;
     std::vector<std::uint8_t> bytes;
-    const message::Code read = ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        return bytes.size() <= LARGEST_FILE;
-    });
-    if (read) return read;
-    if (bytes.size() > LARGEST_FILE) return message::Message::WorkbookTooLarge;
+    if (const message::Code read = ReadWorkbookBlocks(blocks, bytes)) return read;
     return ReadXlsx(bytes, sheet, layout, leftOut, worksheet);
+}
+
+std::vector<std::string> XlsxSheetNamesFile(Blocks& blocks) {
+    std::vector<std::uint8_t> bytes;
+    if (ReadWorkbookBlocks(blocks, bytes)) return {};
+    return XlsxSheetNames(bytes);
 }
 
 }  // namespace formats

@@ -7,6 +7,7 @@
 #include "files/FileMenus.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
+#include "support/ZipMember.h"
 
 namespace {
 
@@ -147,6 +148,61 @@ TEST(SavingKinds, ANameOfAnotherKindIsSavedAsThatKind) {
         EXPECT_NE(saving.Row(23).find(said), std::string::npos) << saving.Row(23);
     }
     EXPECT_NE(dir.read("y.csv").find("Sales,,42"), std::string::npos) << dir.read("y.csv");
+}
+
+// A workbook of two sheets, each a small table.
+std::string TwoSheetWorkbook() {
+    const auto sheet = [](const std::string& name, const std::string& value) {
+        return R"(<worksheet><sheetData><row r="1"><c r="B1" t="inlineStr"><is><t>Jan</t></is></c></row>)"
+               R"(<row r="2"><c r="A2" t="inlineStr"><is><t>)" +
+               name + R"(</t></is></c><c r="B2"><v>)" + value + "</v></c></row></sheetData></worksheet>";
+    };
+    const std::vector<std::uint8_t> bytes = testsupport::ZipArchive(
+        {{"_rels/.rels",
+          R"(<Relationships><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+         {"xl/workbook.xml",
+          R"(<workbook><sheets><sheet name="North" r:id="a" xmlns:r="r"/><sheet name="South" r:id="b" xmlns:r="r"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels",
+          R"(<Relationships><Relationship Id="a" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="one.xml"/>)"
+          R"(<Relationship Id="b" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="two.xml"/></Relationships>)"},
+         {"xl/one.xml", sheet("Apples", "10")},
+         {"xl/two.xml", sheet("Pears", "20")}});
+    return {bytes.begin(), bytes.end()};
+}
+
+// Getting a workbook of several sheets lists them to choose from; Esc gets nothing. Started on it,
+// the program takes the first.
+TEST(GettingWorkbooks, ASheetIsChosenFromTheList) {
+    TempDir dir;
+    const std::string book = dir.write("two.xlsx", TwoSheetWorkbook());
+    for (const auto& [answer, heading] : {std::pair{"\"2\" Enter", "Pears"}, std::pair{"Esc", ""}}) {
+        testing_support::ScriptedRun getting;
+        ASSERT_TRUE(getting.program->StartUp());
+        getting.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab \"" + book + "\" Enter"));
+        std::string listed;
+        getting.terminal->setBeforeEachKey([&] {
+            if (listed.empty() && getting.terminal->screenText().find("The workbook has 2 sheets") != std::string::npos)
+                listed = getting.terminal->screenText();
+        });
+        getting.terminal->pushKeys(testing_support::Keys(answer));
+        getting.program->MainMenuLoop();
+        getting.program->End();
+        EXPECT_NE(listed.find("2. South"), std::string::npos) << listed;
+        const model::Worksheet& sheet = getting.program->WorkingCopyForTests()->sheet;
+        if (std::string(heading).empty()) {
+            EXPECT_FALSE(getting.program->Shell().SheetExists);
+        } else {
+            EXPECT_EQ(getting.program->WorkingCopyForTests()->memory.text.text(sheet.rows[1].heading), heading)
+                << getting.Screen().text();
+            EXPECT_EQ(sheet.cellAt(1, 1), decimal::parseDecimal("20"));
+        }
+    }
+    app::ProgramOptions options;
+    options.startFile = book;
+    testing_support::ScriptedRun started(true, std::move(options));
+    started.Play("");
+    const model::Worksheet& first = started.program->WorkingCopyForTests()->sheet;
+    EXPECT_EQ(started.program->WorkingCopyForTests()->memory.text.text(first.rows[1].heading), "Apples");
 }
 
 TEST_F(MenuFixture, AFileOfAnotherKindIsRefused) {
