@@ -166,7 +166,7 @@ std::vector<std::uint8_t> Recovery::SheetBytes() const {
 }
 
 void Recovery::Keep() {
-    if (!settings_.enabled || !formulas_.sheet().unsavedChanges || !shell_.SheetExists) return;
+    if (!settings_.enabled || !formulas_.sheet().unsavedChanges) return;
     if (!Lock(shell_.WorkingCopyName)) return;
     RecoveryCopy copy;
     copy.file = FullName(shell_.WorkingCopyName);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "decimal/NumberFormat.h"
 #include "formats/Blocks.h"
 #include "formats/SpreadsheetFile.h"
 #include "support/BudgetFolder.h"
@@ -43,7 +44,10 @@ public:
             setenv("XDG_STATE_HOME", state.c_str(), 1);
             setenv("TERM", "xterm-256color", 1);
             unsetenv("TABULOR_NO_RECOVERY");
-            execl(TABU_PROGRAM_FILE, "tabupgm", file.c_str(), nullptr);
+            if (file.empty())
+                execl(TABU_PROGRAM_FILE, "tabupgm", nullptr);
+            else
+                execl(TABU_PROGRAM_FILE, "tabupgm", file.c_str(), nullptr);
             _exit(127);
         }
     }
@@ -142,6 +146,29 @@ TEST_P(HangUp, LeavesTheWorkToBeTakenBack) {
     ASSERT_EQ(Copies(), 1U);
     const std::vector<std::uint8_t> typed = SheetAfter(KEYS, "");
     EXPECT_TRUE(SheetAfter("\"y\"", state + "/tabulor") == typed);
+}
+
+// A sheet begun from nothing, never saved and never named, is copied too once the keyboard is idle,
+// and offered back when the program next starts without a file.
+TEST_F(HangUp, ANewSheetSurvivesAKillAndIsOfferedAtTheStart) {
+    {
+        RunningProgram program("", state);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.Shows("Selection"));
+        program.Type("1\r");
+        ASSERT_TRUE(program.Shows("Replacing"));
+        program.Type("77\r");
+        ASSERT_TRUE(program.Shows("77"));
+        for (int i = 0; i < 100 && Copies() == 0; ++i) std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(Copies(), 1U) << "no copy once the keyboard was idle";
+        program.EndWith(SIGKILL);
+    }
+    app::ProgramOptions options;
+    options.recovery = {.enabled = true, .folder = state + "/tabulor"};
+    testing_support::ScriptedRun offered(true, std::move(options));
+    offered.Play("\"y\"");
+    EXPECT_EQ(offered.program->WorkingCopyForTests()->sheet.cellAt(1, 1), decimal::parseDecimal("77"));
+    EXPECT_TRUE(offered.program->WorkingCopyForTests()->sheet.unsavedChanges);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HangUp, testing::Values(SIGHUP, SIGTERM, SIGKILL),
