@@ -639,8 +639,10 @@ void GridPlacer::putText(int gridRow, int gridColumn, std::string_view typed) {
             std::string(model::Trim(text));
         headingSet_[std::size_t(column)] = true;
         columns_ = std::max(columns_, column);
-    } else if (gridRow > EXCHANGE_HEADING_ROWS && !model::Trim(text).empty()) {
-        ++leftOut_.texts;  // a text among the values is left out (one in the corner is nothing)
+    } else if (!model::Trim(text).empty()) {
+        // A text among the values is left out; one in the corner (the row headings' own title,
+        // "Item") has no place in a sheet either.
+        ++(gridRow > EXCHANGE_HEADING_ROWS ? leftOut_.texts : leftOut_.cornerTexts);
     }
 }
 
@@ -718,6 +720,9 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
     if (leftOut.charactersChanged > 0)
         phrases.push_back(Counted(leftOut.charactersChanged, "character", "characters") +
                           " the sheet cannot hold written in their nearest form");
+    if (leftOut.cornerTexts > 0)
+        phrases.push_back(Counted(leftOut.cornerTexts, "text", "texts") +
+                          " in the table's corner, above the row headings, left out");
     if (leftOut.textsCut > 0)
         phrases.push_back(Counted(leftOut.textsCut, "heading", "headings") + " made one line of at most " +
                           std::to_string(model::MAX_WIDTH) + " characters");

@@ -123,6 +123,7 @@ struct LeftOut {
     int outOfRange = 0;
     int numbersFromTexts = 0;   // numbers a workbook kept as texts, taken as numbers
     int textsCut = 0;           // headings longer than a heading holds, or of several lines, cut
+    int cornerTexts = 0;        // texts in the table's corner, above the row headings: no place
     int charactersChanged = 0;  // characters the sheet cannot hold, written in their nearest form
     // A CSV file's delimiter as told from its content when it is not a comma (0: none guessed),
     // and whether its numbers have a decimal comma.

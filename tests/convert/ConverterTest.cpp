@@ -163,7 +163,11 @@ TEST_F(Converting, AnotherProgramsTableKeepsItsNames) {
     const Outcome guessed = Run({header, "--to", "csv", "-"});
     ASSERT_EQ(guessed.status, OK);
     EXPECT_EQ(guessed.out, ",,,\r\n,,,\r\n,Q1,Q2,Note\r\nApples,2,3,\r\nPears,4.5,-1,\r\nPlums,,7,\r\n");
-    EXPECT_EQ(guessed.reports, std::vector<std::string>{"tabuconv: " + header + ": 2 texts among the values left out"});
+    // Nothing without a word: the corner's own title ("Item") has no place in a sheet either.
+    EXPECT_EQ(guessed.reports,
+              (std::vector<std::string>{
+                  "tabuconv: " + header + ": 2 texts among the values left out",
+                  "tabuconv: " + header + ": 1 text in the table's corner, above the row headings, left out"}));
     // Told that there are no heading lines and no row headings, every line is a row of values:
     // the names become texts left out, and the columns of texts hold nothing.
     const Outcome told = Run({"--heading-lines", "0", "--row-headings=no", header, "--to", "csv", "-"});

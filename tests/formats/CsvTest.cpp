@@ -201,12 +201,12 @@ TEST_F(Csv, TheDelimiterIsToldFromTheContent) {
         bool decimalComma;
         const char* phrase;
     } cases[] = {
-        {"Item,Q1,Q2\nApples,10,6.5\nPears,5,7\n", 0, false, ""},
-        {"Item;Q1;Q2\nApples;10;6,5\nPears;5;7\n", ';', true,
+        {",Q1,Q2\nApples,10,6.5\nPears,5,7\n", 0, false, ""},
+        {";Q1;Q2\nApples;10;6,5\nPears;5;7\n", ';', true,
          "fields parted by semicolons with decimal commas, as the file shows"},
-        {"Item;Q1;Q2\nApples;10;6.5\nPears;5;7\n", ';', false, "fields parted by semicolons, as the file shows"},
-        {"Item\tQ1\tQ2\nApples\t10\t6.5\nPears\t5\t7\n", '\t', false, "fields parted by tabs, as the file shows"},
-        {"Item|Q1|Q2\nApples|10|6.5\nPears|5|7\n", '|', false, "fields parted by bars, as the file shows"},
+        {";Q1;Q2\nApples;10;6.5\nPears;5;7\n", ';', false, "fields parted by semicolons, as the file shows"},
+        {"\tQ1\tQ2\nApples\t10\t6.5\nPears\t5\t7\n", '\t', false, "fields parted by tabs, as the file shows"},
+        {"|Q1|Q2\nApples|10|6.5\nPears|5|7\n", '|', false, "fields parted by bars, as the file shows"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -239,7 +239,7 @@ TEST_F(Csv, NumbersAsTheScreenShowsThemReadBack) {
 TEST_F(Csv, HeadingsThatDoNotFitAreMadeToAndCounted) {
     formats::LeftOut leftOut;
     ASSERT_EQ(
-        formats::ReadCsv("Item,\"Q1\nfirst\",A heading far longer than any column\nApples,1,2\n", sheet, {}, &leftOut),
+        formats::ReadCsv(",\"Q1\nfirst\",A heading far longer than any column\nApples,1,2\n", sheet, {}, &leftOut),
         message::Code());
     EXPECT_EQ(ColumnLine(1, 1), "Q1 first");
     EXPECT_EQ(ColumnLine(2, 1), "A heading far longer than");
@@ -251,7 +251,7 @@ TEST_F(Csv, HeadingsThatDoNotFitAreMadeToAndCounted) {
 // Characters the sheet cannot hold are written in their nearest form, and the report says how many.
 TEST_F(Csv, CharactersTheSheetCannotHoldAreFittedAndCounted) {
     formats::LeftOut leftOut;
-    ASSERT_EQ(formats::ReadCsv("Item,Q1\n\u0141\u00f3d\u017a \u20ac,1\nT\u014dky\u014d,2\n", sheet, {}, &leftOut),
+    ASSERT_EQ(formats::ReadCsv(",Q1\n\u0141\u00f3d\u017a \u20ac,1\nT\u014dky\u014d,2\n", sheet, {}, &leftOut),
               message::Code());
     EXPECT_EQ(model.memory.text.text(sheet.rows[1].heading),
               "L\xa2"
