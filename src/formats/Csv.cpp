@@ -197,9 +197,8 @@ char GuessedDelimiter(std::string_view text) {
         std::size_t fields = 0;
         bool even = true;
         std::vector<std::string> record;
-        for (std::size_t n = 0; n < SURVEYED_RECORDS && reader.next(record);) {
+        for (std::size_t n = 0; n < SURVEYED_RECORDS && reader.next(record); ++n) {
             if (record.size() < 2) continue;
-            ++n;
             if (fields == 0) fields = record.size();
             even = even && record.size() == fields;
         }

@@ -493,13 +493,15 @@ void GridPlacer::placeField(int gridRow, int gridColumn, std::string_view field)
 // A place given again keeps only its last datum, as a later one replaces an earlier one when
 // stored: what is gathered is bounded by the places of the grid, whatever the file repeats.
 void GridPlacer::gather(Datum datum) {
-    const std::uint32_t place = std::uint32_t(datum.row) << 16 | std::uint32_t(datum.column);
-    if (const auto kept = gatheredAt_.find(place); kept != gatheredAt_.end()) {
-        gathered_[kept->second] = std::move(datum);
+    if (!Within(datum.row, datum.column)) return gathered_.push_back(std::move(datum));
+    if (gatheredAt_.empty()) gatheredAt_.assign(std::size_t(EXCHANGE_MAX_ROWS + 1) * (EXCHANGE_MAX_COLUMNS + 1), 0);
+    std::uint32_t& kept = gatheredAt_[std::size_t(datum.row) * (EXCHANGE_MAX_COLUMNS + 1) + std::size_t(datum.column)];
+    if (kept != 0) {
+        gathered_[kept - 1] = std::move(datum);
         return;
     }
-    gatheredAt_.emplace(place, gathered_.size());
     gathered_.push_back(std::move(datum));
+    kept = std::uint32_t(gathered_.size());
 }
 
 void GridPlacer::placeKeptText(int gridRow, int gridColumn, std::string_view text) {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -237,7 +236,7 @@ private:
     LayoutChoice choice_;
     TableLayout layout_;
     std::vector<Datum> gathered_;
-    std::unordered_map<std::uint32_t, std::size_t> gatheredAt_;  // a place's datum in gathered_
+    std::vector<std::uint32_t> gatheredAt_;  // by grid place: 1 + its datum's index in gathered_, or 0
     void gather(Datum datum);
     int lastRow_ = 0;  // the farthest place any datum had in the file
     int lastColumn_ = 0;
