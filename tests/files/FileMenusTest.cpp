@@ -22,6 +22,16 @@ TEST(FileNames, AreCleanedAsTyped) {
     EXPECT_EQ(files::DirectoryOf("budget.tab"), "");
 }
 
+// A Working Copy that holds a heading and a value, with changes not saved, as Design/Edit leaves it.
+void FillWithSales(testing_support::ScriptedRun& run) {
+    model::Worksheet& sheet = run.program->WorkingCopyForTests()->sheet;
+    sheet.growTo(2, 2, model::GrowPlace::CellArea);
+    sheet.storeRowHeading(2, "Sales");
+    sheet.setCell(2, 2, decimal::parseDecimal("42"));
+    sheet.unsavedChanges = true;
+    run.program->Shell().SheetExists = true;
+}
+
 // The main loop with a Working Copy that holds a heading and a value, as Design/Edit leaves it.
 struct MenuFixture : testing::Test {
     TempDir dir;
@@ -29,13 +39,7 @@ struct MenuFixture : testing::Test {
 
     void SetUp() override { ASSERT_TRUE(run.program->StartUp()); }
     model::Worksheet& Sheet() { return run.program->WorkingCopyForTests()->sheet; }
-    void Fill() {
-        Sheet().growTo(2, 2, model::GrowPlace::CellArea);
-        Sheet().storeRowHeading(2, "Sales");
-        Sheet().setCell(2, 2, decimal::parseDecimal("42"));
-        run.program->Shell().SheetExists = true;
-        run.program->WorkingCopyForTests()->sheet.unsavedChanges = true;
-    }
+    void Fill() { FillWithSales(run); }
     void Play(const std::string& script) {
         run.terminal->pushKeys(testing_support::Keys(script));
         run.program->MainMenuLoop();
@@ -70,11 +74,7 @@ TEST_F(MenuFixture, ADifAndASylkFileAreSavedAndGotBack) {
         {
             testing_support::ScriptedRun saving;
             ASSERT_TRUE(saving.program->StartUp());
-            model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
-            sheet.growTo(2, 2, model::GrowPlace::CellArea);
-            sheet.storeRowHeading(2, "Sales");
-            sheet.setCell(2, 2, decimal::parseDecimal("42"));
-            saving.program->Shell().SheetExists = true;
+            FillWithSales(saving);
             saving.program->Shell().WorkingCopyName = "mine.tab";
             saving.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"" + std::string(save) + "\" Tab " +
                                                             Quoted(dir / file) + " Enter"));
@@ -107,11 +107,8 @@ TEST(SavingKinds, OnlyASpreadsheetLeavesNothingToSave) {
         SCOPED_TRACE(file);
         testing_support::ScriptedRun saving;
         ASSERT_TRUE(saving.program->StartUp());
-        model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
-        sheet.growTo(2, 2, model::GrowPlace::CellArea);
-        sheet.setCell(2, 2, decimal::parseDecimal("42"));
-        sheet.unsavedChanges = true;
-        saving.program->Shell().SheetExists = true;
+        FillWithSales(saving);
+        const model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
         saving.terminal->pushKeys(
             testing_support::Keys("\"3\" Enter \"" + std::string(choice) + "\" Tab \"" + (dir / file) + "\" Enter"));
         saving.program->MainMenuLoop();
@@ -133,12 +130,8 @@ TEST(SavingKinds, ANameOfAnotherKindIsSavedAsThatKind) {
         SCOPED_TRACE(file);
         testing_support::ScriptedRun saving;
         ASSERT_TRUE(saving.program->StartUp());
-        model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
-        sheet.growTo(2, 2, model::GrowPlace::CellArea);
-        sheet.storeRowHeading(2, "Sales");
-        sheet.setCell(2, 2, decimal::parseDecimal("42"));
-        sheet.unsavedChanges = true;
-        saving.program->Shell().SheetExists = true;
+        FillWithSales(saving);
+        const model::Worksheet& sheet = saving.program->WorkingCopyForTests()->sheet;
         saving.terminal->pushKeys(testing_support::Keys("\"3\" Enter \"1\" Tab \"" + (dir / file) + "\" Enter"));
         saving.program->MainMenuLoop();
         saving.program->End();
