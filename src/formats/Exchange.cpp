@@ -493,9 +493,9 @@ void GridPlacer::placeField(int gridRow, int gridColumn, std::string_view field)
 // A place given again keeps only its last datum, as a later one replaces an earlier one when
 // stored: what is gathered is bounded by the places of the grid, whatever the file repeats.
 void GridPlacer::gather(Datum datum) {
-    if (!Within(datum.row, datum.column)) return gathered_.push_back(std::move(datum));
-    if (gatheredAt_.empty()) gatheredAt_.assign(std::size_t(EXCHANGE_MAX_ROWS + 1) * (EXCHANGE_MAX_COLUMNS + 1), 0);
-    std::uint32_t& kept = gatheredAt_[std::size_t(datum.row) * (EXCHANGE_MAX_COLUMNS + 1) + std::size_t(datum.column)];
+    if (datum.row < 1 || datum.row > GATHERED_ROWS || datum.column < 1 || datum.column > GATHERED_COLUMNS) return;
+    if (gatheredAt_.empty()) gatheredAt_.assign(std::size_t(GATHERED_ROWS + 1) * (GATHERED_COLUMNS + 1), 0);
+    std::uint32_t& kept = gatheredAt_[std::size_t(datum.row) * (GATHERED_COLUMNS + 1) + std::size_t(datum.column)];
     if (kept != 0) {
         gathered_[kept - 1] = std::move(datum);
         return;
@@ -512,7 +512,6 @@ void GridPlacer::placeKeptText(int gridRow, int gridColumn, std::string_view tex
 namespace {
 
 constexpr std::string_view ERROR_FIELD = "ERROR";
-constexpr int SURVEYED_ROWS = 64;  // enough lines to tell a table's layout
 
 // What a datum is, for telling a table's layout: nothing, a text or a number.
 enum class Seen : std::uint8_t { Nothing, Text, Number };
@@ -524,31 +523,75 @@ Seen SeenAs(std::string_view text, bool mayBeNumber) {
     return Seen::Text;
 }
 
+using SeenLine = std::array<Seen, GridPlacer::GATHERED_COLUMNS + 1>;
+
+int Held(const SeenLine& line) {
+    return int(std::count_if(line.begin(), line.end(), [](Seen seen) { return seen != Seen::Nothing; }));
+}
+
+// Where a table starts: its first line holding two things or more (a line of one text above it
+// is a title), or else its first line holding anything; and the first column holding anything
+// from that line on.
+std::pair<int, int> TableOrigin(const std::vector<SeenLine>& seen, int rows) {
+    int firstRow = 0;
+    for (int row = 1; row <= rows && (firstRow == 0 || Held(seen[std::size_t(firstRow)]) < 2); ++row)
+        if (Held(seen[std::size_t(row)]) >= (firstRow == 0 ? 1 : 2)) firstRow = row;
+    if (firstRow == 0) return {1, 1};
+    int firstColumn = GridPlacer::GATHERED_COLUMNS;
+    for (int row = firstRow; row <= rows; ++row) {
+        const SeenLine& line = seen[std::size_t(row)];
+        const auto held = std::find_if(line.begin() + 1, line.end(), [](Seen s) { return s != Seen::Nothing; });
+        if (held != line.end()) firstColumn = std::min(firstColumn, int(held - line.begin()));
+    }
+    return {firstRow, firstColumn};
+}
+
+// This program's own grid starts in the first column (the row headings) and keeps its corner,
+// above them, empty; below its heading lines, texts stand in that column alone. Such a grid keeps
+// its place, even when its first lines are blank.
+bool LaidOutAsOurOwn(const SeenLine& originLine, int firstRow, int firstColumn) {
+    if (firstColumn != 1) return false;
+    if (originLine[1] == Seen::Nothing) return true;
+    return firstRow > EXCHANGE_HEADING_ROWS &&
+           std::find(originLine.begin() + 2, originLine.end(), Seen::Text) == originLine.end();
+}
+
 }  // namespace
 
+// The layout is told from the table as it stands from its origin: its corner is the origin's place.
 TableLayout GridPlacer::settleLayout() const {
-    std::vector<std::array<Seen, EXCHANGE_MAX_COLUMNS + 1>> seen(std::size_t(SURVEYED_ROWS + 1));
+    std::vector<SeenLine> seen(std::size_t(SURVEYED_ROWS + 1));
     for (const Datum& datum : gathered_) {
-        if (datum.row > SURVEYED_ROWS || datum.column > EXCHANGE_MAX_COLUMNS) continue;
+        if (datum.row > SURVEYED_ROWS) continue;
         seen[std::size_t(datum.row)][std::size_t(datum.column)] =
             datum.kind == Kind::Value ? (datum.value.isBlank() ? Seen::Nothing : Seen::Number)
                                       : SeenAs(datum.text, datum.kind != Kind::Text && datum.kind != Kind::KeptText);
     }
-    const int rows = std::min(lastRow_, SURVEYED_ROWS);
-    const auto hasNumber = [&](int row) {
-        return std::find(seen[std::size_t(row)].begin(), seen[std::size_t(row)].end(), Seen::Number) !=
-               seen[std::size_t(row)].end();
-    };
     TableLayout layout;
-    const bool emptyCorner = rows == 0 || seen[1][1] == Seen::Nothing;
+    std::tie(layout.firstRow, layout.firstColumn) = TableOrigin(seen, std::min(lastRow_, SURVEYED_ROWS));
+    // A layout chosen whole places every datum where the file has it.
+    if (choice_.rowHeadings && choice_.headingLines) layout.firstRow = layout.firstColumn = 1;
+    if (LaidOutAsOurOwn(seen[std::size_t(layout.firstRow)], layout.firstRow, layout.firstColumn)) layout.firstRow = 1;
+    const int rows = std::max(0, std::min(lastRow_, SURVEYED_ROWS) - layout.firstRow + 1);
+    const auto at = [&](int line, int column) {
+        const int place = layout.firstColumn + column - 1;
+        return place > GATHERED_COLUMNS ? Seen::Nothing
+                                        : seen[std::size_t(layout.firstRow + line - 1)][std::size_t(place)];
+    };
+    const auto holds = [&](int line, Seen kind, int fromColumn) {
+        for (int column = fromColumn; layout.firstColumn + column - 1 <= GATHERED_COLUMNS; ++column)
+            if (at(line, column) == kind) return true;
+        return false;
+    };
+    const bool emptyCorner = rows == 0 || at(1, 1) == Seen::Nothing;
     if (choice_.rowHeadings) {
         layout.rowHeadings = *choice_.rowHeadings;
     } else if (!emptyCorner) {
         int texts = 0;
         int numbers = 0;
-        for (int row = 2; row <= rows; ++row) {
-            texts += seen[std::size_t(row)][1] == Seen::Text;
-            numbers += seen[std::size_t(row)][1] == Seen::Number;
+        for (int line = 2; line <= rows; ++line) {
+            texts += at(line, 1) == Seen::Text;
+            numbers += at(line, 1) == Seen::Number;
         }
         layout.rowHeadings = texts >= numbers;
     }
@@ -556,30 +599,39 @@ TableLayout GridPlacer::settleLayout() const {
         layout.headingLines = std::clamp(*choice_.headingLines, 0, EXCHANGE_HEADING_ROWS);
     } else if (emptyCorner && layout.rowHeadings) {
         int lines = 0;
-        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && seen[std::size_t(lines + 1)][1] == Seen::Nothing)
-            ++lines;
+        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && at(lines + 1, 1) == Seen::Nothing) ++lines;
         layout.headingLines = lines;
     } else {
+        // Heading lines hold no number and some text where the columns' headings go.
+        const int headingsFrom = layout.rowHeadings ? 2 : 1;
         int lines = 0;
-        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && !hasNumber(lines + 1)) ++lines;
-        const bool anyNumber = std::any_of(seen.begin() + 1, seen.begin() + rows + 1, [](const auto& line) {
-            return std::find(line.begin(), line.end(), Seen::Number) != line.end();
-        });
+        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && !holds(lines + 1, Seen::Number, 1) &&
+               holds(lines + 1, Seen::Text, headingsFrom))
+            ++lines;
+        bool anyNumber = false;
+        for (int line = 1; line <= rows && !anyNumber; ++line) anyNumber = holds(line, Seen::Number, 1);
         layout.headingLines = anyNumber ? lines : std::min(rows, 1);
     }
     return layout;
 }
 
 // The table's places become the exchange grid's: heading lines end on grid line 3, and without
-// row headings the first column is the sheet's first.
+// row headings the first column is the sheet's first. What lies above or before the table and
+// finds no place there (a title line without a heading line for it) is counted.
 void GridPlacer::placeGathered() {
     layout_ = settleLayout();
-    const int rowShift = EXCHANGE_HEADING_ROWS - layout_.headingLines;
-    const int columnShift = layout_.rowHeadings ? 0 : 1;
+    const int rowShift = EXCHANGE_HEADING_ROWS - layout_.headingLines - (layout_.firstRow - 1);
+    const int columnShift = (layout_.rowHeadings ? 0 : 1) - (layout_.firstColumn - 1);
     for (const Datum& datum : gathered_) {
         const int row = datum.row + rowShift;
         const int column = datum.column + columnShift;
-        if (Within(row, column)) put(datum, row, column);
+        const bool beforeTable = datum.row < layout_.firstRow || datum.column < layout_.firstColumn;
+        const bool inCorner = row <= EXCHANGE_HEADING_ROWS && column == 1;
+        if (beforeTable && (!Within(row, column) || inCorner)) {
+            if (!model::Trim(datum.text).empty()) ++leftOut_.textsAbove;
+        } else if (Within(row, column)) {
+            put(datum, row, column);
+        }
     }
     leftOut_.rows = std::max(0, lastRow_ + rowShift - EXCHANGE_MAX_ROWS);
     leftOut_.columns = std::max(0, lastColumn_ + columnShift - EXCHANGE_MAX_COLUMNS);
@@ -662,7 +714,7 @@ bool GridPlacer::accepts(int gridRow, int gridColumn) {
         // counted then.
         lastRow_ = std::max(lastRow_, gridRow);
         lastColumn_ = std::max(lastColumn_, gridColumn);
-        return Within(gridRow, gridColumn);
+        return gridRow >= 1 && gridRow <= GATHERED_ROWS && gridColumn >= 1 && gridColumn <= GATHERED_COLUMNS;
     }
     if (Within(gridRow, gridColumn)) return true;
     leftOut_.rows = std::max(leftOut_.rows, gridRow - EXCHANGE_MAX_ROWS);
@@ -725,6 +777,8 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
     if (leftOut.cornerTexts > 0)
         phrases.push_back(Counted(leftOut.cornerTexts, "text", "texts") +
                           " in the table's corner, above the row headings, left out");
+    if (leftOut.textsAbove > 0)
+        phrases.push_back(Counted(leftOut.textsAbove, "text", "texts") + " above the table left out");
     if (leftOut.textsCut > 0)
         phrases.push_back(Counted(leftOut.textsCut, "heading", "headings") + " made one line of at most " +
                           std::to_string(model::MAX_WIDTH) + " characters");

@@ -123,6 +123,7 @@ struct LeftOut {
     int numbersFromTexts = 0;   // numbers a workbook kept as texts, taken as numbers
     int textsCut = 0;           // headings longer than a heading holds, or of several lines, cut
     int cornerTexts = 0;        // texts in the table's corner, above the row headings: no place
+    int textsAbove = 0;         // texts above the table (a title line) that no heading line holds
     int charactersChanged = 0;  // characters the sheet cannot hold, written in their nearest form
     // A CSV file's delimiter as told from its content when it is not a comma (0: none guessed),
     // and whether its numbers have a decimal comma.
@@ -146,6 +147,9 @@ std::string LeftOutNotice(const LeftOut& leftOut);
 struct TableLayout {
     int headingLines = EXCHANGE_HEADING_ROWS;
     bool rowHeadings = true;
+    // Where the table starts in the file: blank lines and columns before it do not count.
+    int firstRow = 1;
+    int firstColumn = 1;
     bool operator==(const TableLayout&) const = default;
 };
 // What the user said of the layout of another program's table; the rest is worked out from the
@@ -160,8 +164,10 @@ struct LayoutChoice {
 // written along its chain in one pass.
 //
 // Made with a LayoutChoice, the placer reads another program's table: everything is kept by its
-// place in the file until the end, when the layout not chosen is worked out from the table. A
-// table whose corner is empty is laid out as this program writes its own: the lines before the
+// place in the file until the end, when the layout not chosen is worked out from the table. The
+// table starts at its first line holding two things or more (a line of one text above it is a
+// title) and its first column holding anything from there, unless it is this program's own grid,
+// which keeps its place. A table whose corner is empty is laid out as this program writes its own: the lines before the
 // first with a row heading, three at most, are heading lines. Otherwise the first column holds row
 // headings when most of its cells below the first line are texts, and the first lines without a
 // number (three at most; one when no line has a number) are the heading lines: a CSV file as most
@@ -186,6 +192,11 @@ public:
     static bool Within(int gridRow, int gridColumn) {
         return gridRow >= 1 && gridRow <= EXCHANGE_MAX_ROWS && gridColumn >= 1 && gridColumn <= EXCHANGE_MAX_COLUMNS;
     }
+    // The lines that tell a table's layout, and how far into a file another program's table may
+    // start and still fit the grid once its blank lines and columns before it are taken away.
+    static constexpr int SURVEYED_ROWS = 64;
+    static constexpr int GATHERED_ROWS = EXCHANGE_MAX_ROWS + SURVEYED_ROWS;
+    static constexpr int GATHERED_COLUMNS = 2 * EXCHANGE_MAX_COLUMNS;
     // Stores what was placed and ends the reading: none, "End of file" when the end marker was
     // missing (what was read stays), or "Not enough memory available" (the Working Copy is then
     // new and empty). What the sheet could not take is told in `leftOut` when given.

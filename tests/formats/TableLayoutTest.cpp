@@ -91,6 +91,13 @@ TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
         {"1,2,3\r\n4,5,6\r\n", {1, true}, {1, true}},                    // both chosen
         {"Item,Jan\r\nSales,1\r\n", {0, std::nullopt}, {0, true}},       // the heading lines chosen
         {"Item,Jan\r\nSales,1\r\n", {std::nullopt, false}, {1, false}},  // the row headings chosen
+        {"Item,Jan\r\nApples,\r\nPears,5\r\n", {}, {1, true}},           // a row without values is no heading line
+        // Tables that start further in: the blank lines and columns before them do not count.
+        {",,,\r\n,,,\r\n,,Item,Jan\r\n,,Sales,1\r\n", {}, {1, true, 3, 3}},
+        {",,,\r\n,,Jan,Feb\r\n,,1,2\r\n", {}, {1, false, 2, 3}},
+        {"Sales 2026,,\r\n,,\r\nItem,Jan,Feb\r\nSales,1,2\r\n", {}, {1, true, 3, 1}},  // under a title
+        {",,\r\n,,\r\n,,\r\n,,\r\nSales,1,2\r\n", {}, {3, true, 1, 1}},                // this program's, no headings
+        {",,,\r\n,,Item,Jan\r\n,,Sales,1\r\n", {1, false}, {1, false, 1, 1}},          // chosen whole: in place
     };
     for (const Case& c : cases) {
         model::Model model{model::PoolSizes{}};
@@ -115,6 +122,26 @@ TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
         ASSERT_EQ(placer.finish(true, nullptr), message::Code()) << c.csv;
         EXPECT_EQ(placer.layout(), c.layout) << c.csv;
     }
+}
+
+// A report as exported: a title, a blank line, then the table two columns in. The table keeps
+// its names; the title has no heading line to go to and is counted, as is the table's corner.
+TEST(TableLayout, ATableUnderATitleAndFurtherInKeepsItsNames) {
+    std::string csv = "Fruit sales 2026,,,\r\n,,,\r\n,,Item,Q1,Q2\r\n,,Apples,10,20\r\n,,Pears,5,6.5\r\n";
+    for (int column = 1; column <= 69; ++column) csv.insert(csv.find("Q2") + 2, ",c");  // 71 columns in all
+    model::Model model{model::PoolSizes{}};
+    formats::LeftOut leftOut;
+    ASSERT_EQ(formats::ReadCsv(csv, model.sheet, formats::CsvOptions{}, &leftOut), message::Code());
+    ASSERT_EQ(model.sheet.rowCount, 2);
+    EXPECT_EQ(model.sheet.lineText(1, 1), "Q1");
+    EXPECT_EQ(RowHeading(model, 1), "Apples");
+    EXPECT_EQ(RowHeading(model, 2), "Pears");
+    EXPECT_EQ(model.sheet.cellAt(2, 2), decimal::parseDecimal("6.5"));
+    EXPECT_EQ(model.sheet.lineText(model::MAX_COLUMNS, 1), "c") << "the columns further in still fit";
+    EXPECT_EQ(leftOut.columns, 1);
+    EXPECT_EQ(leftOut.textsAbove, 1);
+    EXPECT_EQ(leftOut.cornerTexts, 1);
+    EXPECT_NE(formats::LeftOutNotice(leftOut).find("1 text above the table left out"), std::string::npos);
 }
 
 // More lines than the sheet takes: what is left out depends on the layout found.
