@@ -1,25 +1,24 @@
 #include "files/FileMenus.h"
 
-#include <cassert>
-
-#include "formats/ExchangeFiles.h"
-
-#include "formats/Csv.h"
-#include "formats/FileKind.h"
-#include "formats/FileStates.h"
-#include "formats/Xlsx.h"
-#include "formula/CellFormulas.h"
-
 #include <algorithm>
+#include <cassert>
+#include <chrono>
 #include <vector>
 
 #include "charset/CodePage437.h"
 #include "charset/Folding.h"
 #include "console/KeyCodes.h"
 #include "console/KeyTables.h"
+#include "formats/Csv.h"
+#include "formats/ExchangeFiles.h"
+#include "formats/FileKind.h"
+#include "formats/FileStates.h"
+#include "formats/Xlsx.h"
+#include "formula/CellFormulas.h"
+#include "model/Snapshot.h"
 #include "platform/FileSystem.h"
-#include "shell/PromptTexts.h"
 #include "shell/FileBlocks.h"
+#include "shell/PromptTexts.h"
 
 namespace files {
 
@@ -169,8 +168,21 @@ message::Code FileMenus::ReadKind(Kind kind, bool consolidating, formats::Blocks
         }
         formats::CsvOptions options;
         options.worksheet = worksheet;
-        return formats::EntryOf(kind).read(blocks, {sheet, printOptions_, &leftOut_, &options});
+        return formats::EntryOf(kind).read(blocks, {sheet, printOptions_, &leftOut_, &options, EscGiven()});
     });
+}
+
+// Whether Esc was pressed while a file is read, asked between its pieces. The keyboard is looked
+// at once at first, then a few times a second, so that reading is not slowed by the screen.
+std::function<bool()> FileMenus::EscGiven() {
+    return [this, lastLook = std::chrono::steady_clock::time_point()]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLook < std::chrono::milliseconds(100)) return false;
+        lastLook = now;
+        while (console_.KeyWaiting())
+            if (console_.ReadKey() == key::ESC) return true;
+        return false;
+    };
 }
 
 std::optional<std::string> FileMenus::ChooseWorksheet(formats::Blocks& blocks) {
@@ -261,8 +273,18 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating, 
         return;
     }
     ShowProgress(std::string(consolidating ? "Consolidating spreadsheet " : formats::EntryOf(kind).getting) + name);
+    // A workbook may take a while: Esc gives it up, and the Working Copy is as it was.
+    const std::optional<model::Snapshot> before =
+        kind == Kind::Xlsx && !consolidating ? std::optional<model::Snapshot>(formulas_.model()) : std::nullopt;
+    const pages::PrintOptions printBefore = printOptions_;
     const message::Code result = ReadKind(kind, consolidating, blocks, worksheet);
     files_.CloseFile(record);
+    if (before && result == message::Code(message::FileState::Cancelled)) {
+        formulas_.restore(*before);
+        printOptions_ = printBefore;
+        if (sheet_.unsavedChanges) recovery_.Keep();  // its copy, forgotten for the get, comes back
+        return;
+    }
     if (consolidating) return FinishConsolidation(result);
     shell_.NewWorkingCopy = true;
     // A spreadsheet takes the file's name (as it is on disk); what came from another program is

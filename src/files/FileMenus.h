@@ -1,6 +1,7 @@
 #pragma once
 // The Get, Save and Remove choices of the main menu: their menus, the prompt for a file name
 // with the directory listing, the checks and warnings, and the spreadsheet reader and writer.
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,7 @@ private:
     void FinishConsolidation(message::Code result);
     std::optional<Kind> OtherKindHeld(formats::Blocks& blocks);
     message::Code ReadKind(Kind kind, bool consolidating, formats::Blocks& blocks, const std::string& worksheet = {});
+    std::function<bool()> EscGiven();
     // Of a workbook of several sheets, the one the user chooses (by its number, as text); nothing
     // when the user leaves with Esc. A workbook of one sheet needs no choice: "".
     std::optional<std::string> ChooseWorksheet(formats::Blocks& blocks);

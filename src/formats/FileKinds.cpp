@@ -52,7 +52,7 @@ message::Code ReadXlsxKind(Blocks& blocks, const KindReading& reading) {
     ClearFor(reading);
     const LayoutChoice* layout = LayoutOf(reading);
     return ReadXlsxFile(blocks, reading.sheet, layout != nullptr ? *layout : LayoutChoice{}, reading.leftOut,
-                        reading.options != nullptr ? reading.options->worksheet : std::string());
+                        reading.options != nullptr ? reading.options->worksheet : std::string(), reading.cancelled);
 }
 
 message::Code WriteSpreadsheetKind(Blocks& blocks, const model::Worksheet& sheet,

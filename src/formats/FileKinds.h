@@ -2,6 +2,7 @@
 // Every kind of file the program gets and saves, in one table: how messages and the command line
 // name it, how its first bytes show it, how a get checks and reads it and how it is saved. The
 // Get and Save menus and tabuconv go by this table; a new kind is one entry and its codec.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -18,12 +19,14 @@ namespace formats {
 
 // What a get is given: the sheet to fill (a get of another program's file clears it first), the
 // print options a spreadsheet brings, where to count what the sheet could not take, and how
-// another program's table is laid out and separated (none: as the table shows it).
+// another program's table is laid out and separated (none: as the table shows it), and whether
+// the user has given up a reading that takes a while (a workbook: Esc).
 struct KindReading {
     model::Worksheet& sheet;
     pages::PrintOptions& printOptions;
     LeftOut* leftOut = nullptr;
     const CsvOptions* options = nullptr;
+    std::function<bool()> cancelled = {};
 };
 
 struct KindEntry {

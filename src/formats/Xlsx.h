@@ -27,8 +27,11 @@ namespace formats {
 // part that would unpack beyond its limit (64 MB for the worksheet), or "Not enough memory
 // available". What the sheet cannot take is told in `leftOut`. `worksheet` names the sheet read, by
 // its name or its number ("" the first): "Workbook has no sheet of that name or number" when none is.
+// `cancelled`, asked between pieces of the workbook, ends the reading when it answers true (the
+// user pressed Esc): the code of a cancelled prompt, and the sheet in no state to keep.
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
-                       LeftOut* leftOut = nullptr, const std::string& worksheet = {});
+                       LeftOut* leftOut = nullptr, const std::string& worksheet = {},
+                       const std::function<bool()>& cancelled = {});
 
 // The names of a workbook's worksheets, in order (UTF-8); none for what is no readable workbook.
 std::vector<std::string> XlsxSheetNames(std::span<const std::uint8_t> bytes);
@@ -36,7 +39,7 @@ std::vector<std::string> XlsxSheetNamesFile(Blocks& blocks);
 
 // The same from a file's blocks (the zeros that fill its last block are no harm to an archive).
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
-                           const std::string& worksheet = {});
+                           const std::string& worksheet = {}, const std::function<bool()>& cancelled = {});
 
 // The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
 using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;

@@ -33,11 +33,12 @@ constexpr std::size_t STRINGS_BYTES = std::size_t(64) << 20;
 constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
 constexpr int FARTHEST = 1 << 24;           // a row or column number beyond every grid
 
-enum class PartRead : std::uint8_t { Read, Missing, Damaged, TooLarge };
+enum class PartRead : std::uint8_t { Read, Missing, Damaged, TooLarge, Cancelled };
 
 class Archive {
 public:
-    explicit Archive(std::span<const std::uint8_t> bytes) {
+    explicit Archive(std::span<const std::uint8_t> bytes, std::function<bool()> cancelled = {})
+        : cancelled_(std::move(cancelled)) {
         zip_error_init(&error_);
         zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error_);
         if (source == nullptr) return;
@@ -72,6 +73,10 @@ public:
                 outcome = PartRead::TooLarge;
                 break;
             }
+            if (cancelled_ && cancelled_()) {
+                outcome = PartRead::Cancelled;
+                break;
+            }
             if (!take({buffer, std::size_t(got)}, got == 0)) {
                 outcome = PartRead::Damaged;
                 break;
@@ -85,6 +90,7 @@ public:
 private:
     zip_error_t error_;
     zip_t* zip_ = nullptr;
+    std::function<bool()> cancelled_;
 };
 
 std::string_view LocalName(std::string_view name) {
@@ -468,16 +474,22 @@ message::Code ReadWorkbookBlocks(Blocks& blocks, std::vector<std::uint8_t>& byte
 }
 
 message::Code ProblemOf(PartRead outcome) {
-    return outcome == PartRead::TooLarge ? message::Code(message::Message::WorkbookTooLarge)
-                                         : message::Code(message::Message::NotXlsx);
+    switch (outcome) {
+        case PartRead::TooLarge: return message::Message::WorkbookTooLarge;
+        case PartRead::Cancelled: return message::FileState::Cancelled;
+        case PartRead::Read:
+        case PartRead::Missing:
+        case PartRead::Damaged: return message::Message::NotXlsx;
+    }
+    return message::Message::NotXlsx;
 }
 
 }  // namespace
 
 message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
-                       LeftOut* leftOut, const std::string& worksheet) {
+                       LeftOut* leftOut, const std::string& worksheet, const std::function<bool()>& cancelled) {
     if (IsEncryptedWorkbook(bytes)) return message::Message::WorkbookEncrypted;
-    Archive archive(bytes);
+    Archive archive(bytes, cancelled);
     if (!archive.opened()) return message::Message::NotXlsx;
     Relationships package("");
     PartRead outcome = package.readFrom(archive, "_rels/.rels", PART_LIMIT);
@@ -540,10 +552,10 @@ std::vector<std::string> XlsxSheetNames(std::span<const std::uint8_t> bytes) {
 }
 
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
-                           const std::string& worksheet) {
+                           const std::string& worksheet, const std::function<bool()>& cancelled) {
     std::vector<std::uint8_t> bytes;
     if (const message::Code read = ReadWorkbookBlocks(blocks, bytes)) return read;
-    return ReadXlsx(bytes, sheet, layout, leftOut, worksheet);
+    return ReadXlsx(bytes, sheet, layout, leftOut, worksheet, cancelled);
 }
 
 std::vector<std::string> XlsxSheetNamesFile(Blocks& blocks) {

@@ -17,6 +17,7 @@
 #include "formula/Evaluator.h"
 #include "formula/Recalculator.h"
 #include "message/Messages.h"
+#include "model/Snapshot.h"
 #include "model/Model.h"
 #include "model/UndoHistory.h"
 
@@ -147,6 +148,8 @@ public:
     void markSaved() { sheet_.markSaved(); }
     // A sheet got back from a recovery copy holds changes that were never saved.
     void markUnsaved() { sheet_.unsavedChanges = true; }
+    // The Working Copy put back as it was when the snapshot was taken (a get the user gave up).
+    void restore(const model::Snapshot& snapshot) { snapshot.restore(model_); }
     // An empty Working Copy: Clear, or the sheet emptied after a shortage.
     void newWorksheet() { sheet_.newWorksheet(); }
     // "Clear values only": every typed value goes, headings and formulas stay. Whether the sheet

@@ -306,6 +306,30 @@ TEST_F(MenuFixture, AWorkbookIsGotByItsOwnName) {
     EXPECT_EQ(run.program->Shell().WorkingCopyName, "Working Copy");
 }
 
+// Esc while a workbook is read gives the get up: the Working Copy and its name are as they were,
+// and Design/Edit does not open.
+TEST_F(MenuFixture, EscGivesUpReadingAWorkbook) {
+    std::ifstream fixture(std::string(TABU_TEST_DATA_DIR) + "exchange/header.gnumeric.xlsx", std::ios::binary);
+    dir.write("fruit.xlsx", {std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()});
+    Fill();
+    Sheet().unsavedChanges = false;
+    run.program->Shell().WorkingCopyName = dir / "mine.tab";
+    // The Esc is typed while the workbook is read: it is waiting once the name's Enter is read.
+    const std::vector<platform::KeyStroke> keys =
+        testing_support::Keys("\"2\" Enter \"1\" Tab " + Quoted(dir / "fruit.xlsx") + " Enter");
+    std::size_t read = 0;
+    run.terminal->setBeforeEachKey([&] {
+        if (++read == keys.size()) run.terminal->setTypedAhead(true);
+    });
+    run.terminal->pushKeys(keys);
+    Play("Esc");
+    EXPECT_EQ(Sheet().cellAt(2, 2), decimal::parseDecimal("42"));
+    EXPECT_EQ(run.program->WorkingCopyForTests()->memory.text.text(Sheet().rows[2].heading), "Sales");
+    EXPECT_EQ(run.program->Shell().WorkingCopyName, dir / "mine.tab");
+    EXPECT_FALSE(run.program->Shell().EditAfterGet);
+    EXPECT_NE(Shown().find("Main Menu"), std::string::npos) << Shown();
+}
+
 TEST_F(MenuFixture, AWrongSelectionAsksAgain) {
     Play("\"2\" Enter \"7\" Enter");
     EXPECT_NE(Shown().find("Type 1, 2, 3, 4, or 5"), std::string::npos);
