@@ -107,16 +107,20 @@ for peer in gnumeric libreoffice; do
   "$conv" "$work/back-$peer.tab" "$work/back-$peer.csv"
 done
 python3 "$work/same-tables.py" "$work/regions.csv" "$work"/converted-*.csv "$work"/back-*.csv
-# A table with its column names in its first line, as people have them: written by both of them as
-# DIF, SYLK and CSV, each converted by tabuconv keeps its names; and what tabuconv makes of it,
-# read by both of them, shows the same names and values.
-table=tests/data/exchange/header.csv
-for kind in dif slk csv; do
-  ssconvert "$table" "$work/names-gnumeric.$kind" 2>/dev/null
-  mkdir -p "$work/lo"
-  soffice --headless --convert-to "$kind" --outdir "$work/lo" "$table" >/dev/null 2>&1
-  mv "$work/lo/header.$kind" "$work/names-libreoffice.$kind"
+# A table with its column names in its first line, as people have them (and as a report has it,
+# under a title line and two columns in): written by both of them as DIF, SYLK, CSV and XLSX, each
+# converted by tabuconv keeps its names; and what tabuconv makes of it, read by both of them, shows
+# the same names and values.
+for name in header offset; do
+  table=tests/data/exchange/$name.csv
+  for kind in dif slk csv xlsx; do
+    ssconvert "$table" "$work/names-gnumeric-$name.$kind" 2>/dev/null
+    mkdir -p "$work/lo"
+    soffice --headless --convert-to "$kind" --outdir "$work/lo" "$table" >/dev/null 2>&1
+    mv "$work/lo/$name.$kind" "$work/names-libreoffice-$name.$kind"
+  done
 done
+table=tests/data/exchange/header.csv
 for file in "$work"/names-*.*; do
   "$conv" "$file" --to csv "$file.ours.csv" 2>/dev/null
 done

@@ -66,12 +66,16 @@ TEST_P(HeaderRowTable, KeepsItsColumnAndRowNames) {
     EXPECT_TRUE(sheet.cellAt(3, 1).isBlank());
     EXPECT_EQ(sheet.cellAt(3, 2), decimal::parseDecimal("7"));
     EXPECT_EQ(leftOut.texts, 2);
+    // The same table as a report has it, under a title and two columns in: the title is counted.
+    EXPECT_EQ(leftOut.textsAbove, std::string(GetParam()).starts_with("offset") ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HeaderRowTable,
                          testing::Values("header.csv", "header.gnumeric.dif", "header.gnumeric.slk",
                                          "header.libreoffice.dif", "header.libreoffice.slk", "header.gnumeric.xlsx",
-                                         "header.libreoffice.xlsx"));
+                                         "header.libreoffice.xlsx", "offset.csv", "offset.gnumeric.dif",
+                                         "offset.gnumeric.slk", "offset.libreoffice.dif", "offset.libreoffice.slk",
+                                         "offset.gnumeric.xlsx", "offset.libreoffice.xlsx"));
 
 // What is worked out from a table, and what the user's choice overrides.
 TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
