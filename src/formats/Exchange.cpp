@@ -546,19 +546,78 @@ std::pair<int, int> TableOrigin(const std::vector<SeenLine>& seen, int rows) {
     return {firstRow, firstColumn};
 }
 
-// This program's own grid starts in the first column (the row headings) and keeps its corner,
-// above them, empty; below its heading lines, texts stand in that column alone. Such a grid keeps
-// its place, even when its first lines are blank.
-bool LaidOutAsOurOwn(const SeenLine& originLine, int firstRow, int firstColumn) {
+// This program's own grid starts in the first column (the row headings) and keeps that column
+// empty above them, in its corner; below its heading lines, texts stand in that column alone. Such
+// a grid keeps its place, even when its first lines are blank.
+bool LaidOutAsOurOwn(const std::vector<SeenLine>& seen, int firstRow, int firstColumn) {
     if (firstColumn != 1) return false;
+    for (int row = 1; row < firstRow; ++row)
+        if (seen[std::size_t(row)][1] != Seen::Nothing) return false;  // a title above it
+    const SeenLine& originLine = seen[std::size_t(firstRow)];
     if (originLine[1] == Seen::Nothing) return true;
     return firstRow > EXCHANGE_HEADING_ROWS &&
            std::find(originLine.begin() + 2, originLine.end(), Seen::Text) == originLine.end();
 }
 
+// What the lines of a table hold, counted from its origin: line 1, column 1 is its corner.
+class TableView {
+public:
+    TableView(const std::vector<SeenLine>& seen, int lastRow, int firstRow, int firstColumn)
+        : seen_(seen), firstRow_(firstRow), firstColumn_(firstColumn),
+          lines_(std::max(0, std::min(lastRow, GridPlacer::SURVEYED_ROWS) - firstRow + 1)) {}
+    int lines() const { return lines_; }
+    Seen at(int line, int column) const {
+        const int place = firstColumn_ + column - 1;
+        return place > GridPlacer::GATHERED_COLUMNS ? Seen::Nothing
+                                                    : seen_[std::size_t(firstRow_ + line - 1)][std::size_t(place)];
+    }
+    bool holds(int line, Seen kind, int fromColumn = 1) const {
+        for (int column = fromColumn; firstColumn_ + column - 1 <= GridPlacer::GATHERED_COLUMNS; ++column)
+            if (at(line, column) == kind) return true;
+        return false;
+    }
+    bool emptyCorner() const { return lines_ == 0 || at(1, 1) == Seen::Nothing; }
+
+private:
+    const std::vector<SeenLine>& seen_;
+    int firstRow_;
+    int firstColumn_;
+    int lines_;
+};
+
+// The first column holds row headings when most of its cells below the first line are texts.
+bool HasRowHeadings(const TableView& table) {
+    int texts = 0;
+    int numbers = 0;
+    for (int line = 2; line <= table.lines(); ++line) {
+        texts += table.at(line, 1) == Seen::Text;
+        numbers += table.at(line, 1) == Seen::Number;
+    }
+    return texts >= numbers;
+}
+
+// Laid out as this program's grid: the lines before the first with a row heading.
+int LinesBeforeARowHeading(const TableView& table) {
+    int lines = 0;
+    while (lines < EXCHANGE_HEADING_ROWS && lines < table.lines() && table.at(lines + 1, 1) == Seen::Nothing) ++lines;
+    return lines;
+}
+
+// Otherwise heading lines hold no number and some text where the columns' headings go; one when
+// no line holds a number.
+int LinesOfNames(const TableView& table, bool rowHeadings) {
+    const int headingsFrom = rowHeadings ? 2 : 1;
+    int lines = 0;
+    while (lines < EXCHANGE_HEADING_ROWS && lines < table.lines() && !table.holds(lines + 1, Seen::Number) &&
+           table.holds(lines + 1, Seen::Text, headingsFrom))
+        ++lines;
+    for (int line = 1; line <= table.lines(); ++line)
+        if (table.holds(line, Seen::Number)) return lines;
+    return std::min(table.lines(), 1);
+}
+
 }  // namespace
 
-// The layout is told from the table as it stands from its origin: its corner is the origin's place.
 TableLayout GridPlacer::settleLayout() const {
     std::vector<SeenLine> seen(std::size_t(SURVEYED_ROWS + 1));
     for (const Datum& datum : gathered_) {
@@ -571,47 +630,18 @@ TableLayout GridPlacer::settleLayout() const {
     std::tie(layout.firstRow, layout.firstColumn) = TableOrigin(seen, std::min(lastRow_, SURVEYED_ROWS));
     // A layout chosen whole places every datum where the file has it.
     if (choice_.rowHeadings && choice_.headingLines) layout.firstRow = layout.firstColumn = 1;
-    if (LaidOutAsOurOwn(seen[std::size_t(layout.firstRow)], layout.firstRow, layout.firstColumn)) layout.firstRow = 1;
-    const int rows = std::max(0, std::min(lastRow_, SURVEYED_ROWS) - layout.firstRow + 1);
-    const auto at = [&](int line, int column) {
-        const int place = layout.firstColumn + column - 1;
-        return place > GATHERED_COLUMNS ? Seen::Nothing
-                                        : seen[std::size_t(layout.firstRow + line - 1)][std::size_t(place)];
-    };
-    const auto holds = [&](int line, Seen kind, int fromColumn) {
-        for (int column = fromColumn; layout.firstColumn + column - 1 <= GATHERED_COLUMNS; ++column)
-            if (at(line, column) == kind) return true;
-        return false;
-    };
-    const bool emptyCorner = rows == 0 || at(1, 1) == Seen::Nothing;
-    if (choice_.rowHeadings) {
+    if (LaidOutAsOurOwn(seen, layout.firstRow, layout.firstColumn)) layout.firstRow = 1;
+    const TableView table(seen, lastRow_, layout.firstRow, layout.firstColumn);
+    if (choice_.rowHeadings)
         layout.rowHeadings = *choice_.rowHeadings;
-    } else if (!emptyCorner) {
-        int texts = 0;
-        int numbers = 0;
-        for (int line = 2; line <= rows; ++line) {
-            texts += at(line, 1) == Seen::Text;
-            numbers += at(line, 1) == Seen::Number;
-        }
-        layout.rowHeadings = texts >= numbers;
-    }
-    if (choice_.headingLines) {
+    else if (!table.emptyCorner())
+        layout.rowHeadings = HasRowHeadings(table);
+    if (choice_.headingLines)
         layout.headingLines = std::clamp(*choice_.headingLines, 0, EXCHANGE_HEADING_ROWS);
-    } else if (emptyCorner && layout.rowHeadings) {
-        int lines = 0;
-        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && at(lines + 1, 1) == Seen::Nothing) ++lines;
-        layout.headingLines = lines;
-    } else {
-        // Heading lines hold no number and some text where the columns' headings go.
-        const int headingsFrom = layout.rowHeadings ? 2 : 1;
-        int lines = 0;
-        while (lines < EXCHANGE_HEADING_ROWS && lines < rows && !holds(lines + 1, Seen::Number, 1) &&
-               holds(lines + 1, Seen::Text, headingsFrom))
-            ++lines;
-        bool anyNumber = false;
-        for (int line = 1; line <= rows && !anyNumber; ++line) anyNumber = holds(line, Seen::Number, 1);
-        layout.headingLines = anyNumber ? lines : std::min(rows, 1);
-    }
+    else if (table.emptyCorner() && layout.rowHeadings)
+        layout.headingLines = LinesBeforeARowHeading(table);
+    else
+        layout.headingLines = LinesOfNames(table, layout.rowHeadings);
     return layout;
 }
 

@@ -100,6 +100,7 @@ TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
         {",,,\r\n,,,\r\n,,Item,Jan\r\n,,Sales,1\r\n", {}, {1, true, 3, 3}},
         {",,,\r\n,,Jan,Feb\r\n,,1,2\r\n", {}, {1, false, 2, 3}},
         {"Sales 2026,,\r\n,,\r\nItem,Jan,Feb\r\nSales,1,2\r\n", {}, {1, true, 3, 1}},  // under a title
+        {"Sales 2026,,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n", {}, {1, true, 3, 1}},      // the corner empty
         {",,\r\n,,\r\n,,\r\n,,\r\nSales,1,2\r\n", {}, {3, true, 1, 1}},                // this program's, no headings
         {",,,\r\n,,Item,Jan\r\n,,Sales,1\r\n", {1, false}, {1, false, 1, 1}},          // chosen whole: in place
     };
