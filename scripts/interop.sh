@@ -4,7 +4,8 @@
 # open in both with the same headings and values, and the files both write (tests/data/exchange)
 # must read as their tables say, a table with its column names first among them; a workbook
 # tabuconv writes opens in both with its headings and values, and its formulas, recalculated by
-# both, give our values. Not part of the test command: it installs large packages.
+# both, give our values; workbooks written by hand as other libraries write them read as openpyxl
+# reads them. Not part of the test command: it installs large packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -142,6 +143,63 @@ ssconvert "$work/budget.xlsx" "$work/book-gnumeric.csv" 2>/dev/null
 soffice --headless --convert-to csv --outdir "$work/lo" "$work/budget.xlsx" >/dev/null 2>&1
 mv "$work/lo/budget.csv" "$work/book-libreoffice.csv"
 python3 "$work/same-tables.py" "$work/budget.csv" "$work"/book-*.csv
+
+# Workbooks as other programs and libraries write them (tests/data/workbooks): openpyxl, an
+# independent reader, gives each value under its row and column names, dates as day numbers of the
+# 1900 numbering and numbers kept as texts as numbers; tabuconv's sheet must hold the same.
+if ! /usr/bin/python3 -c "import openpyxl" 2>/dev/null; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3-openpyxl
+fi
+cat > "$work/same-workbook.py" <<'PY'
+import csv, datetime, subprocess, sys, warnings
+import openpyxl
+from openpyxl.utils.datetime import to_excel
+warnings.simplefilter("ignore")
+book, sheet, ours = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def fitted(text):
+    # The sheet's characters: what the code page lacks in its nearest form, as ours writes it.
+    cp437 = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP437//TRANSLIT"], input=text.encode(),
+                           capture_output=True, check=True).stdout
+    return cp437.decode("cp437")
+def number(value):
+    if isinstance(value, (datetime.datetime, datetime.date)):
+        return float(to_excel(value))
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return float(value)
+    try:
+        return float(str(value).strip())
+    except ValueError:
+        return None
+rows = [[cell.value for cell in line] for line in openpyxl.load_workbook(book, data_only=True).worksheets[sheet].iter_rows()]
+# The table: its first line of two things or more, its first column holding anything from there.
+top = next(i for i, line in enumerate(rows) if sum(v is not None for v in line) >= 2)
+left = min(next(k for k, v in enumerate(line) if v is not None) for line in rows[top:] if any(v is not None for v in line))
+names = rows[top][left + 1:]
+theirs = {}
+for line in rows[top + 1:]:
+    for name, value in zip(names, line[left + 1:]):
+        if value is not None and number(value) is not None:
+            theirs[(fitted(str(line[left])), fitted(str(name)))] = number(value)
+with open(ours, newline="", encoding="utf-8") as f:
+    table = list(csv.reader(f))
+mine = {}
+for line in table[3:]:
+    for name, value in zip(table[2][1:], line[1:]):
+        if value != "":
+            mine[(line[0], name)] = float(value)
+same = theirs.keys() == mine.keys() and all(abs(theirs[k] - mine[k]) <= 1e-9 * max(1.0, abs(theirs[k])) for k in theirs)
+print(f"{book.rsplit('/', 1)[-1]}: {'the same values' if same else 'DIFFERENT'}")
+if not same:
+    print("  openpyxl:", sorted(theirs.items()))
+    print("  ours:    ", sorted(mine.items()))
+    sys.exit(1)
+PY
+for book in tests/data/workbooks/*.xlsx; do
+  sheet=1; [ "$(basename "$book")" = sheets.xlsx ] && sheet=2
+  "$conv" "$book" --sheet "$sheet" --to csv "$work/corpus.csv" 2>/dev/null
+  /usr/bin/python3 "$work/same-workbook.py" "$book" "$((sheet - 1))" "$work/corpus.csv"
+done
 
 # The formulas keep computing: every sample and the full 255x70 sheet, written as workbooks whose
 # formula results are then overwritten with 0, are recalculated by both; every value must be ours
