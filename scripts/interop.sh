@@ -135,6 +135,19 @@ done
 # The names and values the sheet holds; the texts among the values ("red", "ripe") are left out.
 printf ',Q1,Q2,Note\nApples,2,3\nPears,4.5,-1\nPlums,,7\n' > "$work/names-expected.csv"
 python3 "$work/same-tables.py" "$work/names-expected.csv" "$work"/names-*.ours.csv "$work"/named-*.csv
+# Letters beyond the code page, in every kind both write (but Gnumeric's SYLK, which writes "?"):
+# ours are in their nearest form.
+for kind in dif xlsx slk; do
+  [ "$kind" != slk ] && ssconvert tests/data/exchange/letters.csv "$work/letters-gnumeric.$kind" 2>/dev/null
+  soffice --headless --infilter="CSV:44,34,76,1" --convert-to "$kind" --outdir "$work/lo" \
+    tests/data/exchange/letters.csv >/dev/null 2>&1
+  mv "$work/lo/letters.$kind" "$work/letters-libreoffice.$kind"
+done
+for file in "$work"/letters-*.*; do
+  "$conv" "$file" --to csv "$file.ours.csv" 2>/dev/null
+done
+printf ',L\xc3\xb3dz EUR,Tokyo\nZ\xc3\xbcrich,1,2\nKrak\xc3\xb3w,3,4.5\n' > "$work/letters-expected.csv"
+python3 "$work/same-tables.py" "$work/letters-expected.csv" "$work"/letters-*.ours.csv
 # A sample spreadsheet written as an XLSX workbook opens in both with the headings and values that
 # tabuconv writes as CSV.
 "$conv" build/interop/data/BUDGET.TAB "$work/budget.xlsx"

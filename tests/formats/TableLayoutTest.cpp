@@ -77,6 +77,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HeaderRowTable,
                                          "offset.gnumeric.slk", "offset.libreoffice.dif", "offset.libreoffice.slk",
                                          "offset.gnumeric.xlsx", "offset.libreoffice.xlsx"));
 
+// "Łódź €" and "Tōkyō" over "Zürich" and "Kraków", as CSV and as both peers write it: the letters the
+// code page lacks are written in their nearest form, the rest kept. (Gnumeric's SYLK has lost them
+// already: it writes "?".)
+struct LettersTable : testing::TestWithParam<const char*> {};
+
+TEST_P(LettersTable, KeepsWhatTheCodePageHolds) {
+    model::Model model{model::PoolSizes{}};
+    formats::LeftOut leftOut;
+    ASSERT_EQ(ReadTable(GetParam(), model.sheet, leftOut), message::Code());
+    EXPECT_EQ(model.sheet.lineText(1, 1),
+              "L\xa2"
+              "dz EUR");
+    EXPECT_EQ(model.sheet.lineText(2, 1), "Tokyo");
+    EXPECT_EQ(RowHeading(model, 1), "Z\x81rich");
+    EXPECT_EQ(RowHeading(model, 2), "Krak\xa2w");
+    EXPECT_EQ(model.sheet.cellAt(2, 2), decimal::parseDecimal("4.5"));
+    EXPECT_EQ(leftOut.charactersChanged, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LettersTable,
+                         testing::Values("letters.csv", "letters.gnumeric.dif", "letters.gnumeric.xlsx",
+                                         "letters.libreoffice.dif", "letters.libreoffice.slk",
+                                         "letters.libreoffice.xlsx"));
+
 // What is worked out from a table, and what the user's choice overrides.
 TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
     struct Case {
