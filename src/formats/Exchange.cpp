@@ -546,17 +546,21 @@ std::pair<int, int> TableOrigin(const std::vector<SeenLine>& seen, int rows) {
     return {firstRow, firstColumn};
 }
 
-// This program's own grid starts in the first column (the row headings) and keeps that column
-// empty above them, in its corner; below its heading lines, texts stand in that column alone. Such
-// a grid keeps its place, even when its first lines are blank.
-bool LaidOutAsOurOwn(const std::vector<SeenLine>& seen, int firstRow, int firstColumn) {
-    if (firstColumn != 1) return false;
-    for (int row = 1; row < firstRow; ++row)
-        if (seen[std::size_t(row)][1] != Seen::Nothing) return false;  // a title above it
-    const SeenLine& originLine = seen[std::size_t(firstRow)];
-    if (originLine[1] == Seen::Nothing) return true;
-    return firstRow > EXCHANGE_HEADING_ROWS &&
-           std::find(originLine.begin() + 2, originLine.end(), Seen::Text) == originLine.end();
+// This program's own grid: its first column (the row headings) empty in the three heading lines,
+// its corner; below them, texts in that column alone; and none of a file's own numbers (DIF, SYLK,
+// a workbook) in the heading lines, where it writes headings as texts. Such a grid keeps its place
+// whatever its first lines hold: blank lines, no column headings, no row headings. (A CSV table
+// of numbers alone, one column in, looks the same and is placed the same.)
+bool LaidOutAsOurOwn(const std::vector<SeenLine>& seen, bool valuesInHeadingLines) {
+    if (valuesInHeadingLines) return false;
+    for (std::size_t row = 1; row < seen.size(); ++row) {
+        const SeenLine& line = seen[row];
+        const bool foreign = int(row) <= EXCHANGE_HEADING_ROWS
+                                 ? line[1] != Seen::Nothing
+                                 : std::find(line.begin() + 2, line.end(), Seen::Text) != line.end();
+        if (foreign) return false;
+    }
+    return true;
 }
 
 // What the lines of a table hold, counted from its origin: line 1, column 1 is its corner.
@@ -620,18 +624,21 @@ int LinesOfNames(const TableView& table, bool rowHeadings) {
 
 TableLayout GridPlacer::settleLayout() const {
     std::vector<SeenLine> seen(std::size_t(SURVEYED_ROWS + 1));
+    bool valuesInHeadingLines = false;
     for (const Datum& datum : gathered_) {
         if (datum.row > SURVEYED_ROWS) continue;
+        const bool value = datum.kind == Kind::Value && !datum.value.isBlank();
+        valuesInHeadingLines |= value && datum.row <= EXCHANGE_HEADING_ROWS;
         seen[std::size_t(datum.row)][std::size_t(datum.column)] =
-            datum.kind == Kind::Value ? (datum.value.isBlank() ? Seen::Nothing : Seen::Number)
+            datum.kind == Kind::Value ? (value ? Seen::Number : Seen::Nothing)
                                       : SeenAs(datum.text, datum.kind != Kind::Text && datum.kind != Kind::KeptText);
     }
     TableLayout layout;
-    std::tie(layout.firstRow, layout.firstColumn) = TableOrigin(seen, std::min(lastRow_, SURVEYED_ROWS));
-    // A layout chosen whole places every datum where the file has it.
-    if (choice_.rowHeadings && choice_.headingLines) layout.firstRow = layout.firstColumn = 1;
-    if (LaidOutAsOurOwn(seen, layout.firstRow, layout.firstColumn)) layout.firstRow = 1;
-    const TableView table(seen, lastRow_, layout.firstRow, layout.firstColumn);
+    // A layout chosen whole places every datum where the file has it, as does this program's grid.
+    const bool inPlace = (choice_.rowHeadings && choice_.headingLines) || LaidOutAsOurOwn(seen, valuesInHeadingLines);
+    const int lastRow = std::max(lastRow_, extentRows_);
+    if (!inPlace) std::tie(layout.firstRow, layout.firstColumn) = TableOrigin(seen, std::min(lastRow, SURVEYED_ROWS));
+    const TableView table(seen, lastRow, layout.firstRow, layout.firstColumn);
     if (choice_.rowHeadings)
         layout.rowHeadings = *choice_.rowHeadings;
     else if (!table.emptyCorner())

@@ -2,6 +2,7 @@
 // What DIF and SYLK files share: the exchange grid (three column-heading lines, then one grid row
 // per row with its heading in the first grid column), the text file form, and placing what a file
 // holds into a new Working Copy.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -209,6 +210,9 @@ public:
         leftOut_.delimiterGuessed = delimiter == ',' ? '\0' : delimiter;
         leftOut_.decimalComma = decimalComma;
     }
+    // The lines a file says its table has (SYLK's bounds), which its cells need not reach: the
+    // layout is told from them too.
+    void noteRows(int gridRows) { extentRows_ = std::max(extentRows_, gridRows); }
     // Whether a datum at this place can be taken; one past the limits is counted as left out.
     bool accepts(int gridRow, int gridColumn);
     // The layout the table was placed with (after finish).
@@ -251,6 +255,7 @@ private:
     void gather(Datum datum);
     int lastRow_ = 0;  // the farthest place any datum had in the file
     int lastColumn_ = 0;
+    int extentRows_ = 0;
 };
 
 }  // namespace formats

@@ -255,6 +255,7 @@ message::Code ReadSylk(Blocks& blocks, model::Worksheet& sheet, LeftOut* leftOut
             if (StartsWith(field, "X")) k = Digits(field);
             if (StartsWith(field, "Y")) g = Digits(field);
         }
+        if (StartsWith(line, "B")) placer.noteRows(g);
         for (const std::string_view field : fields) {
             if (StartsWith(field, "K")) {
                 // A text runs from after its opening quotation mark to the one that ends the field.

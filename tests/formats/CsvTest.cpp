@@ -145,7 +145,7 @@ TEST_F(Csv, ReadsValuesAloneAndStopsAtTheSheetsEdges) {
     EXPECT_EQ(sheet.columnCount, 2);
     EXPECT_EQ(Cell(2, 1), "3");
 
-    std::string wide(",h");
+    std::string wide(",0");  // this program's grid: numbers alone beside the row headings
     for (int c = 1; c <= 80; ++c) wide += "," + std::to_string(c);
     std::string tall = ",,\r\n,,\r\n,,\r\n" + wide + "\r\n";
     for (int r = 2; r <= 300; ++r) tall += "r" + std::to_string(r) + ",1\r\n";

@@ -122,7 +122,9 @@ TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
         {"Item,Jan\r\nApples,\r\nPears,5\r\n", {}, {1, true}},           // a row without values is no heading line
         // Tables that start further in: the blank lines and columns before them do not count.
         {",,,\r\n,,,\r\n,,Item,Jan\r\n,,Sales,1\r\n", {}, {1, true, 3, 3}},
-        {",,,\r\n,,Jan,Feb\r\n,,1,2\r\n", {}, {1, false, 2, 3}},
+        {",,,\r\n,,Item,Jan\r\n,,Sales,1\r\n,,Costs,2\r\n,,Other,3\r\n", {}, {1, true, 2, 3}},
+        // Numbers alone one column in: in CSV this program's grid without row headings looks the same.
+        {",Jan,Feb\r\n,1,2\r\n", {}, {2, true, 1, 1}},
         {"Sales 2026,,\r\n,,\r\nItem,Jan,Feb\r\nSales,1,2\r\n", {}, {1, true, 3, 1}},  // under a title
         {"Sales 2026,,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n", {}, {1, true, 3, 1}},      // the corner empty
         {",,\r\n,,\r\n,,\r\n,,\r\nSales,1,2\r\n", {}, {3, true, 1, 1}},                // this program's, no headings
