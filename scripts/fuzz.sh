@@ -36,10 +36,11 @@ build/fuzz/fuzz/exchange_reader_fuzz -max_total_time="$seconds" -max_len=65536 b
 # The XLSX reader, seeded with the workbooks other spreadsheets wrote (first byte 0: the archive as
 # it is) and with their worksheet and shared texts unpacked (first byte 128: the XML alone).
 mkdir -p build/fuzz/xlsx-corpus
-for file in tests/data/exchange/*.xlsx; do
+for file in tests/data/exchange/*.xlsx tests/data/workbooks/*.xlsx; do
   { printf '\x00'; cat "$file"; } > "build/fuzz/xlsx-corpus/$(basename "$file")"
-  { printf '\x80'; unzip -p "$file" xl/worksheets/sheet1.xml | head -c 30000; printf '\x00';
-    unzip -p "$file" xl/sharedStrings.xml 2>/dev/null | head -c 20000 || true; } \
+  # (unzip ends on a broken pipe when head has its fill, which is no failure here.)
+  { printf '\x80'; (unzip -p "$file" xl/worksheets/sheet1.xml || true) | head -c 30000; printf '\x00';
+    (unzip -p "$file" xl/sharedStrings.xml 2>/dev/null || true) | head -c 20000; } \
     > "build/fuzz/xlsx-corpus/$(basename "$file").xml"
 done
 build/fuzz/fuzz/xlsx_reader_fuzz -max_total_time="$seconds" -max_len=131072 build/fuzz/xlsx-corpus
