@@ -1,9 +1,9 @@
 #pragma once
 // The Get, Save and Remove choices of the main menu: their menus, the prompt for a file name
 // with the directory listing, the checks and warnings, and the spreadsheet reader and writer.
-#include <functional>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
