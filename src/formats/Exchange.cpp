@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "charset/CodePage437.h"
@@ -431,13 +433,64 @@ std::string WithoutFormatMarks(std::string_view text) {
     return marked && digits ? plain : std::string();
 }
 
+namespace {
+
+// A date of the proleptic Gregorian calendar as days since 1970-01-01.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+std::string IsoDateDayNumber(std::string_view text) {
+    const std::string copy(model::Trim(text));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int used = 0;
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used != 10 || month < 1 ||
+        month > 12 || day < 1 || day > 31 || year < 1900)
+        return {};
+    int hour = 0;
+    int minute = 0;
+    double second = 0;
+    if (copy.size() > 10) {
+        const char* time = copy.c_str() + 11;
+        int timeUsed = 0;
+        const bool parted = copy[10] == 'T' || copy[10] == ' ';
+        if (!parted || std::sscanf(time, "%2d:%2d%n", &hour, &minute, &timeUsed) != 2) return {};
+        if (time[timeUsed] == ':') {
+            int secondsUsed = 0;
+            if (std::sscanf(time + timeUsed + 1, "%lf%n", &second, &secondsUsed) != 1) return {};
+            timeUsed += 1 + secondsUsed;
+        }
+        if (std::size_t(11 + timeUsed) != copy.size() || hour > 23 || minute > 59 || second < 0 || second >= 60)
+            return {};
+    }
+    // Day 1 is 1900-01-01, and the numbering keeps the 29th of February 1900 it has always had.
+    std::int64_t number = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
+    if (number < 61) --number;
+    const double fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
+    char formatted[48];
+    std::snprintf(formatted, sizeof formatted, "%.10f", double(number) + fraction);
+    return formatted;
+}
+
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text) {
     text = model::Trim(text);
     if (text.empty()) return std::nullopt;
     if (std::optional<decimal::Decimal> plain = PlainNumber(text)) return plain;
     if (const std::string unmarked = WithoutFormatMarks(text); !unmarked.empty()) return ExchangeNumber(unmarked);
     std::optional<ScannedNumber> number = Scan(text);
-    if (!number) return std::nullopt;
+    if (!number) {
+        const std::string day = IsoDateDayNumber(text);
+        return day.empty() ? std::nullopt : ExchangeNumber(day);
+    }
     if (number->digits.find_first_not_of('0') == std::string::npos) return decimal::ZeroDecimal();
     KeepSignificant(*number);
     if (number->point > SIGNIFICANT) return decimal::ErrorDecimal();

@@ -107,7 +107,12 @@ void AppendEveryDigit(std::string& text, const decimal::Decimal& value);
 
 // A number as another program writes it: a sign, digits with one point, an exponent ("1E5",
 // "1e+06", "-1.5E-07"), rounded to 14 significant digits; nothing when the text is not a number.
+// An ISO date, as other programs write a date: "2021-01-04", or with a time after a "T" or a blank
+// ("2021-01-01 10:10:10"). It is a number too.
 std::optional<decimal::Decimal> ExchangeNumber(std::string_view text);
+// An ISO date's day number in the 1900 numbering every sheet uses, its time the fraction; empty for
+// a text that is no such date.
+std::string IsoDateDayNumber(std::string_view text);
 
 // Reading into a cleared Working Copy starts with every heading line in use and no automatic
 // recalculation; reading ends on the file's end marker, and without it the file ended early.

@@ -189,40 +189,6 @@ public:
     bool dates1904 = false;
 };
 
-// A date of the proleptic Gregorian calendar as days since 1970-01-01.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-// An ISO date cell ("2021-01-01", "2021-01-01T10:10:10") as the day number every other date has
-// in the 1900 numbering, with the time as its fraction; empty for a text that is no such date.
-std::string DayNumberOfIsoDate(std::string_view text) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    double second = 0;
-    const std::string copy(text);
-    const int dateFields = std::sscanf(copy.c_str(), "%4d-%2d-%2d", &year, &month, &day);
-    if (dateFields != 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < 1900) return {};
-    if (const std::size_t time = copy.find('T');
-        time != std::string::npos && std::sscanf(copy.c_str() + time + 1, "%2d:%2d:%lf", &hour, &minute, &second) < 2)
-        return {};
-    // Day 1 is 1900-01-01, and the numbering keeps the 29th of February 1900 it has always had.
-    std::int64_t number = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
-    if (number < 61) --number;
-    const double fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
-    char formatted[48];
-    std::snprintf(formatted, sizeof formatted, "%.10f", double(number) + fraction);
-    return formatted;
-}
-
 // The texts cells refer to by number; a text of runs is the runs' texts together (their phonetic
 // readings left out).
 class SharedStrings : public XmlPart {
@@ -387,7 +353,7 @@ private:
         } else if (type_ == "str" || type_ == "inlineStr") {
             placer_.placeKeptText(row_, column_, fitted(content_));
         } else if (type_ == "d") {
-            if (const std::string number = DayNumberOfIsoDate(content_); !number.empty())
+            if (const std::string number = IsoDateDayNumber(content_); !number.empty())
                 placer_.placeNumber(row_, column_, number);
             else
                 placer_.placeText(row_, column_, fitted(content_));

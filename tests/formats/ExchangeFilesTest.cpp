@@ -202,13 +202,22 @@ TEST(ExchangeNumbers, AreReadAsOtherProgramsWriteThem) {
         {"12345678901234", "12345678901234"},
         {"0.00000000000001", "0.00000000000001"},
         {"1234567890123.45", "1234567890123.5"},
+        // ISO dates, as LibreOffice writes them in DIF and people in CSV: day numbers of the 1900
+        // numbering, the time as the fraction.
+        {"2021-01-04", "44200"},
+        {"1900-02-28", "59"},
+        {"1900-03-01", "61"},
+        {"2021-01-01T10:10:10", "44197.423726852"},
+        {"2000-01-01 18:00:00", "36526.75"},
+        {"2000-01-01 18:00", "36526.75"},
     };
     for (const auto& [text, expected] : cases) {
         const std::optional<decimal::Decimal> value = formats::ExchangeNumber(text);
         ASSERT_TRUE(value.has_value()) << text;
         EXPECT_EQ(value->isError() ? "error" : decimal::plainText(*value), expected) << text;
     }
-    for (const char* text : {"", "abc", "1.2.3", "1e", "12x", "--1", "-", ".", "1-"})
+    for (const char* text : {"", "abc", "1.2.3", "1e", "12x", "--1", "-", ".", "1-", "2021-13-01", "2021-01-04x",
+                             "2021-1-4", "2021-01-01 25:00", "2021-01-01 10:10:10 PM", "1899-12-31"})
         EXPECT_FALSE(formats::ExchangeNumber(text)) << text;
     // Long runs of digits balanced by a long exponent.
     const std::string zeros(100000, '0');

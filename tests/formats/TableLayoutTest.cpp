@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LettersTable,
                                          "letters.libreoffice.dif", "letters.libreoffice.slk",
                                          "letters.libreoffice.xlsx"));
 
+// Dates and date-times as CSV, and as both peers write them (Gnumeric's DIF rounds them to the
+// digits shown, so it is left out): day numbers under their names.
+struct DatesTable : testing::TestWithParam<const char*> {};
+
+TEST_P(DatesTable, AreDayNumbers) {
+    model::Model model{model::PoolSizes{}};
+    formats::LeftOut leftOut;
+    ASSERT_EQ(ReadTable(GetParam(), model.sheet, leftOut), message::Code());
+    EXPECT_EQ(model.sheet.lineText(1, 1), "Begun");
+    EXPECT_EQ(RowHeading(model, 2), "Repair");
+    EXPECT_EQ(model.sheet.cellAt(1, 1), decimal::parseDecimal("44200"));
+    EXPECT_EQ(model.sheet.cellAt(1, 2), decimal::parseDecimal("44197.423726852"));
+    EXPECT_EQ(model.sheet.cellAt(2, 1), decimal::parseDecimal("36525"));
+    EXPECT_EQ(model.sheet.cellAt(2, 2), decimal::parseDecimal("36526.75"));
+    EXPECT_EQ(leftOut.texts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DatesTable,
+                         testing::Values("dates.csv", "dates.gnumeric.slk", "dates.gnumeric.xlsx",
+                                         "dates.libreoffice.dif", "dates.libreoffice.slk", "dates.libreoffice.xlsx"));
+
 // What is worked out from a table, and what the user's choice overrides.
 TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
     struct Case {

@@ -4,7 +4,7 @@
 # wrote them; run this only to make them again.
 set -euo pipefail
 cd "$(dirname "$0")"
-for table in numbers single full header offset letters; do
+for table in numbers single full header offset letters dates; do
   ssconvert "$table.csv" "$table.gnumeric.dif"
   ssconvert "$table.csv" "$table.gnumeric.slk"
   ssconvert "$table.csv" "$table.gnumeric.xlsx"
