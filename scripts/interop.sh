@@ -148,6 +148,19 @@ for file in "$work"/letters-*.*; do
 done
 printf ',L\xc3\xb3dz EUR,Tokyo\nZ\xc3\xbcrich,1,2\nKrak\xc3\xb3w,3,4.5\n' > "$work/letters-expected.csv"
 python3 "$work/same-tables.py" "$work/letters-expected.csv" "$work"/letters-*.ours.csv
+# Dates and date-times in every kind both write (but Gnumeric's DIF, which rounds them to the digits
+# shown): ours are day numbers of the 1900 numbering, the time their fraction.
+for kind in dif xlsx slk; do
+  [ "$kind" != dif ] && ssconvert tests/data/exchange/dates.csv "$work/dates-gnumeric.$kind" 2>/dev/null
+  soffice --headless --infilter="CSV:44,34,76,1" --convert-to "$kind" --outdir "$work/lo" \
+    tests/data/exchange/dates.csv >/dev/null 2>&1
+  mv "$work/lo/dates.$kind" "$work/dates-libreoffice.$kind"
+done
+for file in "$work"/dates-*.* tests/data/exchange/dates.csv; do
+  "$conv" "$file" --to csv "$work/$(basename "$file").ours.csv" 2>/dev/null
+done
+printf ',Begun,Due\nOrder,44200,44197.423726852\nRepair,36525,36526.75\n' > "$work/dates-expected.csv"
+python3 "$work/same-tables.py" "$work/dates-expected.csv" "$work"/dates*.ours.csv
 # A sample spreadsheet written as an XLSX workbook opens in both with the headings and values that
 # tabuconv writes as CSV.
 "$conv" build/interop/data/BUDGET.TAB "$work/budget.xlsx"
