@@ -227,6 +227,18 @@ for book in tests/data/workbooks/*.xlsx; do
   /usr/bin/python3 "$work/same-workbook.py" "$book" "$((sheet - 1))" "$work/corpus.csv"
 done
 
+# A hostile workbook, made here rather than kept (one cell given two million times, each a 1 KB text
+# an entity makes): refused with its message, in bounded memory.
+/usr/bin/python3 tests/data/workbooks/make-workbooks.py --huge "$work/huge.xlsx"
+/usr/bin/python3 - "$conv" "$work/huge.xlsx" "$work/huge.csv" <<'PY'
+import resource, subprocess, sys
+run = subprocess.run([sys.argv[1], sys.argv[2], "--to", "csv", sys.argv[3]], capture_output=True, text=True)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+refused = run.returncode == 1 and "Workbook is too large to read" in run.stderr
+print(f"huge.xlsx: {'refused' if refused else 'NOT REFUSED'}, {peak} KB at most")
+sys.exit(0 if refused and peak < 100 * 1024 else 1)
+PY
+
 # The formulas keep computing: every sample and the full 255x70 sheet, written as workbooks whose
 # formula results are then overwritten with 0, are recalculated by both; every value must be ours
 # to 1e-9 of its size (ours is decimal, theirs binary floating point).

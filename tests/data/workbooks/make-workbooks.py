@@ -3,7 +3,8 @@
 use seldom write themselves: dates of every kind, the 1904 date system, inline and rich texts,
 numbers kept as texts, shared formulas, several sheets, a table under a title and further in, and
 texts beyond the sheet's characters. Run it only to make them again; the bytes are fixed (a fixed
-time in the archive), so the same files come out."""
+time in the archive), so the same files come out. With --huge FILE it makes a hostile workbook of
+two million repeats instead, which the interop script makes where it needs it."""
 import zipfile
 
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
@@ -66,7 +67,7 @@ def inline(ref, text):
 
 
 def write(name, sheets, texts, date1904=False):
-    """sheets: (name, rows) pairs; texts: the shared texts."""
+    """sheets: (name, rows) pairs, or (name, the worksheet's XML); texts: the shared texts."""
     entries = {
         "[Content_Types].xml": TYPES.format(sheets="".join(SHEET_TYPE.format(n=i + 1) for i in range(len(sheets)))),
         "_rels/.rels": f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="{PKG}">'
@@ -88,13 +89,24 @@ def write(name, sheets, texts, date1904=False):
         "xl/sharedStrings.xml": shared(texts),
     }
     for i, (_, rows) in enumerate(sheets):
-        entries[f"xl/worksheets/sheet{i + 1}.xml"] = worksheet(rows)
+        entries[f"xl/worksheets/sheet{i + 1}.xml"] = rows if isinstance(rows, str) else worksheet(rows)
     with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as book:
         for path, text in entries.items():
             info = zipfile.ZipInfo(path, date_time=(1980, 1, 1, 0, 0, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
             book.writestr(info, text.encode("utf-8"))
 
+
+import sys
+
+if len(sys.argv) == 3 and sys.argv[1] == "--huge":
+    # A hostile workbook, made where it is asked for rather than kept: a small archive whose one
+    # cell is given two million times, each a 1 KB text an internal entity makes.
+    cells = '<c r="B2" t="inlineStr"><is><t>&k;</t></is></c>' * 2_000_000
+    sheet = (f'<?xml version="1.0"?><!DOCTYPE w [<!ENTITY k "{"x" * 1000}">]><worksheet xmlns="{MAIN}">'
+             f'<sheetData><row r="2">{cells}</row></sheetData></worksheet>')
+    write(sys.argv[2], [("Huge", sheet)], [])
+    sys.exit(0)
 
 # Dates as ISO date cells, as numbers in a date format and in a date-and-time code of their own.
 write("dates.xlsx", [("Dates", [
