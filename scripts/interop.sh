@@ -135,32 +135,28 @@ done
 # The names and values the sheet holds; the texts among the values ("red", "ripe") are left out.
 printf ',Q1,Q2,Note\nApples,2,3\nPears,4.5,-1\nPlums,,7\n' > "$work/names-expected.csv"
 python3 "$work/same-tables.py" "$work/names-expected.csv" "$work"/names-*.ours.csv "$work"/named-*.csv
-# Letters beyond the code page, in every kind both write (but Gnumeric's SYLK, which writes "?"):
-# ours are in their nearest form.
-for kind in dif xlsx slk; do
-  [ "$kind" != slk ] && ssconvert tests/data/exchange/letters.csv "$work/letters-gnumeric.$kind" 2>/dev/null
-  soffice --headless --infilter="CSV:44,34,76,1" --convert-to "$kind" --outdir "$work/lo" \
-    tests/data/exchange/letters.csv >/dev/null 2>&1
-  mv "$work/lo/letters.$kind" "$work/letters-libreoffice.$kind"
-done
-for file in "$work"/letters-*.*; do
-  "$conv" "$file" --to csv "$file.ours.csv" 2>/dev/null
-done
-printf ',L\xc3\xb3dz EUR,Tokyo\nZ\xc3\xbcrich,1,2\nKrak\xc3\xb3w,3,4.5\n' > "$work/letters-expected.csv"
-python3 "$work/same-tables.py" "$work/letters-expected.csv" "$work"/letters-*.ours.csv
-# Dates and date-times in every kind both write (but Gnumeric's DIF, which rounds them to the digits
-# shown): ours are day numbers of the 1900 numbering, the time their fraction.
-for kind in dif xlsx slk; do
-  [ "$kind" != dif ] && ssconvert tests/data/exchange/dates.csv "$work/dates-gnumeric.$kind" 2>/dev/null
-  soffice --headless --infilter="CSV:44,34,76,1" --convert-to "$kind" --outdir "$work/lo" \
-    tests/data/exchange/dates.csv >/dev/null 2>&1
-  mv "$work/lo/dates.$kind" "$work/dates-libreoffice.$kind"
-done
-for file in "$work"/dates-*.* tests/data/exchange/dates.csv; do
-  "$conv" "$file" --to csv "$work/$(basename "$file").ours.csv" 2>/dev/null
-done
-printf ',Begun,Due\nOrder,44200,44197.423726852\nRepair,36525,36526.75\n' > "$work/dates-expected.csv"
-python3 "$work/same-tables.py" "$work/dates-expected.csv" "$work"/dates*.ours.csv
+# A table of tests/data/exchange, NAME.csv, as both peers write it in DIF, XLSX and SYLK (but the
+# kind Gnumeric loses it in, SKIPPED), and as the CSV itself, converted by tabuconv to CSV: each
+# must read as EXPECTED.
+peers_read_as() {
+  local name=$1 skipped=$2 expected=$3 kind file
+  for kind in dif xlsx slk; do
+    [ "$kind" != "$skipped" ] && ssconvert "tests/data/exchange/$name.csv" "$work/$name-gnumeric.$kind" 2>/dev/null
+    soffice --headless --infilter="CSV:44,34,76,1" --convert-to "$kind" --outdir "$work/lo" \
+      "tests/data/exchange/$name.csv" >/dev/null 2>&1
+    mv "$work/lo/$name.$kind" "$work/$name-libreoffice.$kind"
+  done
+  for file in "$work/$name"-*.* "tests/data/exchange/$name.csv"; do
+    "$conv" "$file" --to csv "$work/$(basename "$file").ours.csv" 2>/dev/null
+  done
+  printf '%b' "$expected" > "$work/$name-expected.csv"
+  python3 "$work/same-tables.py" "$work/$name-expected.csv" "$work/$name"*.ours.csv
+}
+# Letters beyond the code page (Gnumeric's SYLK writes "?"): ours are in their nearest form.
+peers_read_as letters slk ',L\xc3\xb3dz EUR,Tokyo\nZ\xc3\xbcrich,1,2\nKrak\xc3\xb3w,3,4.5\n'
+# Dates and date-times (Gnumeric's DIF rounds them to the digits shown): ours are day numbers of
+# the 1900 numbering, the time their fraction.
+peers_read_as dates dif ',Begun,Due\nOrder,44200,44197.423726852\nRepair,36525,36526.75\n'
 # A sample spreadsheet written as an XLSX workbook opens in both with the headings and values that
 # tabuconv writes as CSV.
 "$conv" build/interop/data/BUDGET.TAB "$work/budget.xlsx"

@@ -274,14 +274,19 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating, 
     }
     ShowProgress(std::string(consolidating ? "Consolidating spreadsheet " : formats::EntryOf(kind).getting) + name);
     // A workbook may take a while: Esc gives it up, and the Working Copy is as it was.
-    const std::optional<model::Snapshot> before =
-        kind == Kind::Xlsx && !consolidating ? std::optional<model::Snapshot>(formulas_.model()) : std::nullopt;
-    const pages::PrintOptions printBefore = printOptions_;
+    struct Before {
+        model::Snapshot sheet;
+        pages::PrintOptions printOptions;
+    };
+    const std::optional<Before> before =
+        kind == Kind::Xlsx && !consolidating
+            ? std::optional<Before>(Before{model::Snapshot(formulas_.model()), printOptions_})
+            : std::nullopt;
     const message::Code result = ReadKind(kind, consolidating, blocks, worksheet);
     files_.CloseFile(record);
     if (before && result == message::Code(message::FileState::Cancelled)) {
-        formulas_.restore(*before);
-        printOptions_ = printBefore;
+        formulas_.restore(before->sheet);
+        printOptions_ = before->printOptions;
         if (sheet_.unsavedChanges) recovery_.Keep();  // its copy, forgotten for the get, comes back
         return;
     }
