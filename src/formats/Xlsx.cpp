@@ -12,6 +12,7 @@
 
 #include "charset/CodePage437.h"
 #include "formats/Exchange.h"
+#include "formats/ZipParts.h"
 #include "platform/FileSystem.h"
 
 namespace formats {
@@ -189,17 +190,6 @@ std::array<std::string, model::MAX_VARIABLES + 1> XlsxVariableNames(const model:
 
 namespace {
 
-// The time a workbook says it was made: SOURCE_DATE_EPOCH where the environment gives one, else a
-// fixed one (the zip format's first day, 1980-01-01), so that the same sheet gives the same bytes.
-time_t CreationTime() {
-    if (const char* told = std::getenv("SOURCE_DATE_EPOCH"); told != nullptr && *told != '\0') {
-        char* end = nullptr;
-        const long long seconds = std::strtoll(told, &end, 10);
-        if (end != told && *end == '\0' && seconds >= 0) return time_t(seconds);
-    }
-    return time_t(315532800);
-}
-
 // What keeps a workbook from being made in the temporary folder: a full disk is said as such,
 // anything else as the folder that cannot be written.
 message::Code TemporaryFolderProblem(platform::FsError error) {
@@ -222,7 +212,7 @@ message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>
         lxw_workbook* workbook = workbook_new_opt(file.path().c_str(), &options);
         if (workbook == nullptr) return TemporaryFolderProblem(platform::ErrorFromErrno(errno));
         lxw_doc_properties properties{};
-        properties.created = CreationTime();
+        properties.created = ArchiveCreationTime();
         workbook_set_properties(workbook, &properties);
         XlsxWriter(sheet, workbook, formulaOf).write();
         errno = 0;

@@ -1,8 +1,5 @@
 // Reading the first worksheet of an XLSX workbook: the archive through libzip, its XML parts
 // through expat, each part streamed from the archive into the parser, never unpacked whole.
-#include <expat.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -19,6 +16,7 @@
 #include "charset/Folding.h"
 #include "formats/Exchange.h"
 #include "formats/Xlsx.h"
+#include "formats/ZipParts.h"
 
 namespace formats {
 namespace {
@@ -32,108 +30,6 @@ constexpr std::size_t MOST_STRINGS = std::size_t(1) << 20;
 constexpr std::size_t STRINGS_BYTES = std::size_t(64) << 20;
 constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
 constexpr int FARTHEST = 1 << 24;           // a row or column number beyond every grid
-
-enum class PartRead : std::uint8_t { Read, Missing, Damaged, TooLarge, Cancelled };
-
-class Archive {
-public:
-    explicit Archive(std::span<const std::uint8_t> bytes, std::function<bool()> cancelled = {})
-        : cancelled_(std::move(cancelled)) {
-        zip_error_init(&error_);
-        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error_);
-        if (source == nullptr) return;
-        zip_ = zip_open_from_source(source, ZIP_RDONLY, &error_);
-        if (zip_ == nullptr) zip_source_free(source);
-    }
-    ~Archive() {
-        if (zip_ != nullptr) zip_discard(zip_);
-        zip_error_fini(&error_);
-    }
-    Archive(const Archive&) = delete;
-    Archive& operator=(const Archive&) = delete;
-
-    bool opened() const { return zip_ != nullptr; }
-
-    // Hands the part to `take` a piece at a time; `take` returns false to give up (damaged).
-    PartRead read(const std::string& name, zip_uint64_t limit,
-                  const std::function<bool(std::string_view piece, bool last)>& take) {
-        zip_file_t* file = zip_fopen(zip_, name.c_str(), 0);
-        if (file == nullptr) return zip_name_locate(zip_, name.c_str(), 0) < 0 ? PartRead::Missing : PartRead::Damaged;
-        PartRead outcome = PartRead::Read;
-        zip_uint64_t total = 0;
-        char buffer[1 << 16];
-        for (;;) {
-            const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-            if (got < 0) {
-                outcome = PartRead::Damaged;
-                break;
-            }
-            total += zip_uint64_t(got);
-            if (total > limit) {
-                outcome = PartRead::TooLarge;
-                break;
-            }
-            if (cancelled_ && cancelled_()) {
-                outcome = PartRead::Cancelled;
-                break;
-            }
-            if (!take({buffer, std::size_t(got)}, got == 0)) {
-                outcome = PartRead::Damaged;
-                break;
-            }
-            if (got == 0) break;
-        }
-        zip_fclose(file);
-        return outcome;
-    }
-
-private:
-    zip_error_t error_;
-    zip_t* zip_ = nullptr;
-    std::function<bool()> cancelled_;
-};
-
-std::string_view LocalName(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-// An attribute by its name without a prefix ("id" finds "r:id").
-std::string_view Attribute(const XML_Char** attributes, std::string_view wanted) {
-    for (int i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
-        if (LocalName(attributes[i]) == wanted) return attributes[i + 1];
-    return {};
-}
-
-// What a part's elements say, as expat reads them.
-class XmlPart {
-public:
-    virtual ~XmlPart() = default;
-    virtual void start(std::string_view name, const XML_Char** attributes) = 0;
-    virtual void end(std::string_view name) = 0;
-    virtual void text(std::string_view) {}
-
-    // Reads the part through the parser: its outcome, or Damaged for XML that is not well formed.
-    PartRead readFrom(Archive& archive, const std::string& name, zip_uint64_t limit) {
-        XML_Parser parser = XML_ParserCreate("UTF-8");
-        if (parser == nullptr) return PartRead::Damaged;
-        XML_SetUserData(parser, this);
-        XML_SetElementHandler(
-            parser,
-            [](void* self, const XML_Char* element, const XML_Char** attributes) {
-                static_cast<XmlPart*>(self)->start(LocalName(element), attributes);
-            },
-            [](void* self, const XML_Char* element) { static_cast<XmlPart*>(self)->end(LocalName(element)); });
-        XML_SetCharacterDataHandler(parser, [](void* self, const XML_Char* text, int length) {
-            static_cast<XmlPart*>(self)->text({text, std::size_t(length)});
-        });
-        const PartRead outcome = archive.read(name, limit, [parser](std::string_view piece, bool last) {
-            return XML_Parse(parser, piece.data(), int(piece.size()), last ? 1 : 0) != XML_STATUS_ERROR;
-        });
-        XML_ParserFree(parser);
-        return outcome;
-    }
-};
 
 // The relationships of a part: the target of an id, and the first target of a type.
 class Relationships : public XmlPart {
@@ -428,17 +324,6 @@ bool IsEncryptedWorkbook(std::span<const std::uint8_t> bytes) {
     return all.find(name) != std::string_view::npos;
 }
 
-// A workbook's file whole, up to what the reader takes.
-message::Code ReadWorkbookBlocks(Blocks& blocks, std::vector<std::uint8_t>& bytes) {
-    constexpr std::size_t LARGEST_FILE = std::size_t(256) << 20;
-    const message::Code read = ReadBlocks(blocks, [&bytes](std::span<const std::uint8_t> piece) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        return bytes.size() <= LARGEST_FILE;
-    });
-    if (read) return read;
-    return bytes.size() > LARGEST_FILE ? message::Code(message::Message::WorkbookTooLarge) : message::Code();
-}
-
 message::Code ProblemOf(PartRead outcome) {
     switch (outcome) {
         case PartRead::TooLarge: return message::Message::WorkbookTooLarge;
@@ -520,13 +405,13 @@ std::vector<std::string> XlsxSheetNames(std::span<const std::uint8_t> bytes) {
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
                            const std::string& worksheet, const std::function<bool()>& cancelled) {
     std::vector<std::uint8_t> bytes;
-    if (const message::Code read = ReadWorkbookBlocks(blocks, bytes)) return read;
+    if (const message::Code read = ReadArchiveBlocks(blocks, bytes)) return read;
     return ReadXlsx(bytes, sheet, layout, leftOut, worksheet, cancelled);
 }
 
 std::vector<std::string> XlsxSheetNamesFile(Blocks& blocks) {
     std::vector<std::uint8_t> bytes;
-    if (ReadWorkbookBlocks(blocks, bytes)) return {};
+    if (ReadArchiveBlocks(blocks, bytes)) return {};
     return XlsxSheetNames(bytes);
 }
 
