@@ -119,10 +119,10 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
 message::Code Converter::writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas) {
     formulaCellsAsValues_ = 0;
     if (!withFormulas) return formats::WriteXlsx(formulas_.sheet(), bytes);
-    const auto names = formats::XlsxVariableNames(formulas_.sheet());
-    formula::CellFormulas cellFormulas(model_, formulas_.evaluator(), {formats::XlsxCellName, [&names](int variable) {
-                                                                           return names[std::size_t(variable)];
-                                                                       }});
+    const auto names = formats::WorkbookVariableNames(formulas_.sheet());
+    formula::CellFormulas cellFormulas(
+        model_, formulas_.evaluator(),
+        {formats::WorkbookCellName, [&names](int variable) { return names[std::size_t(variable)]; }});
     return formats::WriteXlsx(formulas_.sheet(), bytes, formula::CellFormulaOf(cellFormulas, formulaCellsAsValues_));
 }
 

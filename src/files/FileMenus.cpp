@@ -433,9 +433,10 @@ void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
         const std::string text = formats::WriteCsv(sheet_, {});
         bytes.assign(text.begin(), text.end());
     } else {
-        const auto names = formats::XlsxVariableNames(sheet_);
-        formula::CellFormulas translator(formulas_.model(), formulas_.evaluator(),
-                                         {formats::XlsxCellName, [&names](int v) { return names[std::size_t(v)]; }});
+        const auto names = formats::WorkbookVariableNames(sheet_);
+        formula::CellFormulas translator(
+            formulas_.model(), formulas_.evaluator(),
+            {formats::WorkbookCellName, [&names](int v) { return names[std::size_t(v)]; }});
         int asValues = 0;
         result = formats::WriteXlsx(sheet_, bytes, formula::CellFormulaOf(translator, asValues));
     }

@@ -1,10 +1,8 @@
 #pragma once
-// XLSX workbooks, the files spreadsheets exchange today: the Working Copy written as the exchange
-// grid that CSV files hold (three heading lines, then a line per row with its heading first), its
-// values as numbers shown in their own formats, its comments as texts in the cells they start in,
-// its columns as wide as on screen, its variables as names. A cell a formula computes holds the
-// cell formula the caller gives for it, with the value the sheet computed as its result, or that
-// value alone.
+// XLSX workbooks, the files spreadsheets exchange today: the Working Copy written as the workbook
+// grid (Workbooks.h), its values as numbers shown in their own formats, its columns as wide as on
+// screen. A cell a formula computes holds the cell formula the caller gives for it, with the value
+// the sheet computed as its result, or that value alone.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,6 +13,7 @@
 #include "decimal/NumberFormat.h"
 #include "formats/Blocks.h"
 #include "formats/Exchange.h"
+#include "formats/Workbooks.h"
 #include "message/Messages.h"
 #include "model/Worksheet.h"
 
@@ -41,18 +40,9 @@ std::vector<std::string> XlsxSheetNamesFile(Blocks& blocks);
 message::Code ReadXlsxFile(Blocks& blocks, model::Worksheet& sheet, const LayoutChoice& layout, LeftOut* leftOut,
                            const std::string& worksheet = {}, const std::function<bool()>& cancelled = {});
 
-// The cell formula (without its "=") for a cell of the sheet; false writes the cell's value.
-using XlsxFormulaOf = std::function<bool(int row, int column, std::string& formula)>;
-
 // The workbook's bytes; none, or the file state of a write that failed.
 message::Code WriteXlsx(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes,
-                        const XlsxFormulaOf& formulaOf = nullptr);
-// The address a cell of the sheet has in the workbook ("B4"; fixed "$B$4").
-std::string XlsxCellName(int row, int column, bool fixed);
-// The workbook's names of the variables that hold a value (by number; "" for the others): the
-// variable's own name, with what a name cannot hold made "_", and "_" before a name that could be
-// taken for a cell address or that starts with a digit.
-std::array<std::string, model::MAX_VARIABLES + 1> XlsxVariableNames(const model::Worksheet& sheet);
+                        const WorkbookFormulaOf& formulaOf = nullptr);
 // A cell format as a spreadsheet's number format: places, thousands separators, a currency sign
 // before and a percent sign after the number as written (a percent value is not multiplied by
 // 100, as it is not on screen); "" when the format says nothing, for the reader's own.

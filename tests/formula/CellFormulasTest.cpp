@@ -338,7 +338,7 @@ TEST(CellFormulasOfRandomSheets, EveryFormulaWrittenGivesTheCellsValue) {
         testsupport::RandomSheet random;
         random.Build(std::uint64_t(s) * 7919);
         const model::Worksheet& sheet = random.sheet;
-        const auto variableNames = formats::XlsxVariableNames(sheet);
+        const auto variableNames = formats::WorkbookVariableNames(sheet);
         std::map<std::string, double> names;
         for (int v = 1; v <= model::MAX_VARIABLES; ++v) {
             if (variableNames[std::size_t(v)].empty()) continue;
@@ -350,7 +350,7 @@ TEST(CellFormulasOfRandomSheets, EveryFormulaWrittenGivesTheCellsValue) {
         OtherSpreadsheet other(sheet, names);
         formula::CellFormulas cellFormulas(
             random.model, random.formulas.evaluator(),
-            {formats::XlsxCellName, [&](int variable) { return variableNames[std::size_t(variable)]; }});
+            {formats::WorkbookCellName, [&](int variable) { return variableNames[std::size_t(variable)]; }});
         for (int r = 1; r <= sheet.rowCount; ++r)
             for (int c = 1; c <= sheet.columnCount; ++c) {
                 std::string text;
