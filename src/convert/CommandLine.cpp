@@ -10,6 +10,7 @@
 #include "convert/WhatIf.h"
 #include "platform/FileSystem.h"
 #include "formats/FileKind.h"
+#include "formats/FileKinds.h"
 #include "formats/FileStates.h"
 
 namespace convert {
@@ -24,11 +25,11 @@ constexpr std::size_t LARGEST_INPUT = std::size_t(256) << 20;
 constexpr const char* USAGE_TEXT[] = {
     "usage: tabuconv [options] IN OUT",
     "       tabuconv --check IN",
-    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk), CSV (.csv) and XLSX (.xlsx)",
-    "files: a workbook is written with its headings, values in their formats, column widths and",
-    "cell formulas, and read as the values and texts of its first sheet. \"-\" is standard input",
+    "Converts between spreadsheet (.tab), DIF (.dif), SYLK (.slk), CSV (.csv), XLSX (.xlsx) and ODS",
+    "(.ods) files: a workbook is written with its headings, values in their formats, column widths",
+    "and cell formulas, and read as the values and texts of its first sheet. \"-\" is standard input",
     "or output. A spreadsheet's formulas are computed before it is written.",
-    "  --from KIND, --to KIND  tab, dif, slk, csv or xlsx, where a name's extension does not say it",
+    "  --from KIND, --to KIND  tab, dif, slk, csv, xlsx or ods, where a name's extension does not say it",
     "                          (a file read without either is told by its content)",
     "  --delimiter C           the character between CSV fields (\",\" unless given; \"tab\" for a tab)",
     "  --values-only           CSV: the values alone, without heading lines and row headings",
@@ -36,8 +37,8 @@ constexpr const char* USAGE_TEXT[] = {
     "  --row-headings yes|no   in: whether the first column holds row headings, not what is guessed",
     "  --formatted             CSV out: numbers as the screen shows them, not with every digit",
     "  --formulas              CSV out: each row's formula in a last column, each column's in a last line",
-    "  --values                XLSX out: the values formulas computed, without the cell formulas",
-    "  --sheet NAME|NUMBER     XLSX in: the sheet read, by its name or its number (the first unless given)",
+    "  --values                XLSX and ODS out: the values formulas computed, without cell formulas",
+    "  --sheet NAME|NUMBER     XLSX and ODS in: the sheet read, by its name or number (else the first)",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
     "  --set PLACE=VALUE       a typed value or a variable set before the sheet is recalculated:",
     "                          --set \"Sales IN Jan=1500\" --set \"Growth rate=8%\" (repeatable)",
@@ -175,7 +176,7 @@ private:
 
     bool kindOption(const std::string& value, std::optional<Format>& kind) {
         kind = FormatNamed(value);
-        return kind.has_value() || fail("unknown kind of file \"" + value + "\" (tab, dif, slk, csv or xlsx)");
+        return kind.has_value() || fail("unknown kind of file \"" + value + "\" (tab, dif, slk, csv, xlsx or ods)");
     }
 
     bool headingLinesOption(const std::string& value) {
@@ -218,7 +219,8 @@ private:
         const formats::CsvOptions& csv = settings_.csv;
         if ((csv.formatted || csv.formulas) && settings_.to != Format::Csv)
             return fail("--formatted and --formulas are for CSV output");
-        if (settings_.valuesInWorkbook && settings_.to != Format::Xlsx) return fail("--values is for XLSX output");
+        if (settings_.valuesInWorkbook && formats::EntryOf(*settings_.to).writeWorkbook == nullptr)
+            return fail("--values is for XLSX and ODS output");
         return true;
     }
 

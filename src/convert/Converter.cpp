@@ -1,7 +1,7 @@
 #include "convert/Converter.h"
 
 #include "formats/FileKinds.h"
-#include "formats/Xlsx.h"
+#include "formats/Workbooks.h"
 #include "formula/CellFormulas.h"
 
 #include <algorithm>
@@ -100,7 +100,8 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
         bytes.assign(text.begin(), text.end());
         return {};
     }
-    if (format == Format::Xlsx) return writeWorkbook(bytes, cellFormulas);
+    const formats::KindEntry& entry = formats::EntryOf(format);
+    if (entry.writeWorkbook != nullptr) return writeWorkbook(entry, bytes, cellFormulas);
     // For other programs: no centring blanks in the texts, nothing after the last line.
     if (format == Format::Dif || format == Format::Sylk) {
         const std::string text = (format == Format::Dif ? formats::DifText : formats::SylkText)(
@@ -108,7 +109,6 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
         bytes.assign(text.begin(), text.end());
         return {};
     }
-    const formats::KindEntry& entry = formats::EntryOf(format);
     assert(entry.write != nullptr);  // CSV and workbooks went their own road above
     formats::MemoryBlocks blocks;
     const message::Code result = entry.write(blocks, formulas_.sheet(), printOptions_);
@@ -116,14 +116,15 @@ message::Code Converter::write(Format format, std::vector<std::uint8_t>& bytes, 
     return result;
 }
 
-message::Code Converter::writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas) {
+message::Code Converter::writeWorkbook(const formats::KindEntry& kind, std::vector<std::uint8_t>& bytes,
+                                       bool withFormulas) {
     formulaCellsAsValues_ = 0;
-    if (!withFormulas) return formats::WriteXlsx(formulas_.sheet(), bytes);
+    if (!withFormulas) return kind.writeWorkbook(formulas_.sheet(), bytes, nullptr);
     const auto names = formats::WorkbookVariableNames(formulas_.sheet());
     formula::CellFormulas cellFormulas(
         model_, formulas_.evaluator(),
         {formats::WorkbookCellName, [&names](int variable) { return names[std::size_t(variable)]; }});
-    return formats::WriteXlsx(formulas_.sheet(), bytes, formula::CellFormulaOf(cellFormulas, formulaCellsAsValues_));
+    return kind.writeWorkbook(formulas_.sheet(), bytes, formula::CellFormulaOf(cellFormulas, formulaCellsAsValues_));
 }
 
 }  // namespace convert

@@ -10,6 +10,7 @@
 
 #include "formats/Csv.h"
 #include "formats/FileKind.h"
+#include "formats/FileKinds.h"
 #include "formula/Formulas.h"
 #include "message/Messages.h"
 #include "model/Model.h"
@@ -62,7 +63,7 @@ private:
                            model::Worksheet& sheet);
     void compileAndRecalculate();
     std::string rowOrColumn(formula::Axis axis, int number) const;
-    message::Code writeWorkbook(std::vector<std::uint8_t>& bytes, bool withFormulas);
+    message::Code writeWorkbook(const formats::KindEntry& kind, std::vector<std::uint8_t>& bytes, bool withFormulas);
 
     model::Model model_;
     formula::Formulas formulas_;

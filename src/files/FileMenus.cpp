@@ -13,7 +13,7 @@
 #include "formats/ExchangeFiles.h"
 #include "formats/FileKind.h"
 #include "formats/FileStates.h"
-#include "formats/Xlsx.h"
+#include "formats/Workbooks.h"
 #include "formula/CellFormulas.h"
 #include "model/Snapshot.h"
 #include "platform/FileSystem.h"
@@ -185,8 +185,8 @@ std::function<bool()> FileMenus::EscGiven() {
     };
 }
 
-std::optional<std::string> FileMenus::ChooseWorksheet(formats::Blocks& blocks) {
-    const std::vector<std::string> names = formats::XlsxSheetNamesFile(blocks);
+std::optional<std::string> FileMenus::ChooseWorksheet(Kind kind, formats::Blocks& blocks) {
+    const std::vector<std::string> names = formats::EntryOf(kind).sheetNames(blocks);
     if (names.size() < 2) return std::string();
     constexpr int FIRST_ROW = 8;
     constexpr int SHOWN = 11;  // the sheets listed; one further down is chosen by its number
@@ -249,8 +249,9 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating, 
         return Problem(check);
     }
     std::string worksheet;
-    if (kind == Kind::Xlsx && !consolidating && chooseSheet) {
-        const std::optional<std::string> chosen = ChooseWorksheet(blocks);
+    const bool workbook = formats::EntryOf(kind).sheetNames != nullptr;
+    if (workbook && !consolidating && chooseSheet) {
+        const std::optional<std::string> chosen = ChooseWorksheet(kind, blocks);
         if (!chosen) {
             files_.CloseFile(record);
             return;
@@ -279,9 +280,8 @@ void FileMenus::GetFile(Kind kind, const std::string& name, bool consolidating, 
         pages::PrintOptions printOptions;
     };
     const std::optional<Before> before =
-        kind == Kind::Xlsx && !consolidating
-            ? std::optional<Before>(Before{model::Snapshot(formulas_.model()), printOptions_})
-            : std::nullopt;
+        workbook && !consolidating ? std::optional<Before>(Before{model::Snapshot(formulas_.model()), printOptions_})
+                                   : std::nullopt;
     const message::Code result = ReadKind(kind, consolidating, blocks, worksheet);
     files_.CloseFile(record);
     if (before && result == message::Code(message::FileState::Cancelled)) {
@@ -377,10 +377,10 @@ void FileMenus::SaveWorkingCopy() {
         }
     }
     // Our own format is never written under another kind's name: a name ending in ".csv", ".xlsx",
-    // ".dif" or ".slk" is saved as that kind.
+    // ".ods", ".dif" or ".slk" is saved as that kind.
     Kind kind = pendingSaveKind_;
     if (const std::optional<Kind> named = KindOfExtension(name); kind == Kind::Spreadsheet && named) kind = *named;
-    if (kind == Kind::Csv || kind == Kind::Xlsx) {
+    if (kind == Kind::Csv || formats::EntryOf(kind).writeWorkbook != nullptr) {
         SaveForOtherPrograms(kind, name);
         shell_.WorkingCopyName = originalName;
         return;
@@ -424,12 +424,13 @@ void FileMenus::SaveWorkingCopy() {
 void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
     console_.SetCursorShape(console::CursorKind::Hidden);
     forms_.ClearForm(console::attr::FIELD);
-    const bool csv = kind == Kind::Csv;
-    forms_.CentreLine(console::attr::WARNING, (csv ? "Saving CSV file " : "Saving XLSX workbook ") + name, 10);
+    std::string saving(formats::EntryOf(kind).getting);
+    saving.replace(0, std::string_view("Getting").size(), "Saving");
+    forms_.CentreLine(console::attr::WARNING, saving + name, 10);
     console_.UpdateScreen();
     std::vector<std::uint8_t> bytes;
     message::Code result;
-    if (csv) {
+    if (kind == Kind::Csv) {
         const std::string text = formats::WriteCsv(sheet_, {});
         bytes.assign(text.begin(), text.end());
     } else {
@@ -438,7 +439,7 @@ void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
             formulas_.model(), formulas_.evaluator(),
             {formats::WorkbookCellName, [&names](int v) { return names[std::size_t(v)]; }});
         int asValues = 0;
-        result = formats::WriteXlsx(sheet_, bytes, formula::CellFormulaOf(translator, asValues));
+        result = formats::EntryOf(kind).writeWorkbook(sheet_, bytes, formula::CellFormulaOf(translator, asValues));
     }
     if (!result) {
         const platform::FsError error = platform::ReplaceWholeFile(charset::Utf8FromCp437(name), bytes);
@@ -446,7 +447,9 @@ void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
     }
     if (result) return Problem(result);
     // What the kind keeps is said on the main menu.
-    shell_.PendingMessage = csv ? message::Message::SavedAsCsv : message::Message::SavedAsXlsx;
+    shell_.PendingMessage = kind == Kind::Csv   ? message::Message::SavedAsCsv
+                            : kind == Kind::Ods ? message::Message::SavedAsOds
+                                                : message::Message::SavedAsXlsx;
 }
 
 void FileMenus::Remove() {

@@ -80,7 +80,7 @@ private:
     std::function<bool()> EscGiven();
     // Of a workbook of several sheets, the one the user chooses (by its number, as text); nothing
     // when the user leaves with Esc. A workbook of one sheet needs no choice: "".
-    std::optional<std::string> ChooseWorksheet(formats::Blocks& blocks);
+    std::optional<std::string> ChooseWorksheet(Kind kind, formats::Blocks& blocks);
     message::Code WriteKind(Kind kind, formats::Blocks& blocks);
 
     // The Cardinor import (CardinorMenu.cpp).

@@ -874,6 +874,8 @@ std::vector<std::string> LeftOutPhrases(const LeftOut& leftOut) {
                           std::to_string(model::MAX_WIDTH) + " characters");
     if (leftOut.numbersFromTexts > 0)
         phrases.push_back(Counted(leftOut.numbersFromTexts, "number", "numbers") + " kept as texts read as numbers");
+    if (leftOut.hidden > 0)
+        phrases.push_back(Counted(leftOut.hidden, "cell", "cells") + " hidden under merged cells left out");
     return phrases;
 }
 

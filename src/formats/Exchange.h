@@ -131,6 +131,7 @@ struct LeftOut {
     int cornerTexts = 0;        // texts in the table's corner, above the row headings: no place
     int textsAbove = 0;         // texts above the table (a title line) that no heading line holds
     int charactersChanged = 0;  // characters the sheet cannot hold, written in their nearest form
+    int hidden = 0;             // cells a merged cell covers, whose contents the other program hides
     // A CSV file's delimiter as told from its content when it is not a comma (0: none guessed),
     // and whether its numbers have a decimal comma.
     char delimiterGuessed = 0;
@@ -209,6 +210,8 @@ public:
     message::Code finish(bool ended, LeftOut* leftOut);
     // Characters the sheet cannot hold that the reader wrote in their nearest form, for the report.
     void countChanged(int characters) { leftOut_.charactersChanged += characters; }
+    // Cells whose contents lie hidden under a merged cell, which the reader leaves out.
+    void countHidden(int cells) { leftOut_.hidden = std::min(leftOut_.hidden + cells, 1 << 24); }
     // The delimiter a CSV file was read with, for the report when it was told from the content
     // and is not a comma.
     void noteDelimiter(char delimiter, bool decimalComma) {

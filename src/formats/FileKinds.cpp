@@ -5,6 +5,7 @@
 
 #include "charset/Folding.h"
 #include "formats/ExchangeFiles.h"
+#include "formats/Ods.h"
 #include "formats/SpreadsheetFile.h"
 #include "formats/Xlsx.h"
 
@@ -55,6 +56,13 @@ message::Code ReadXlsxKind(Blocks& blocks, const KindReading& reading) {
                         reading.options != nullptr ? reading.options->worksheet : std::string(), reading.cancelled);
 }
 
+message::Code ReadOdsKind(Blocks& blocks, const KindReading& reading) {
+    ClearFor(reading);
+    const LayoutChoice* layout = LayoutOf(reading);
+    return ReadOdsFile(blocks, reading.sheet, layout != nullptr ? *layout : LayoutChoice{}, reading.leftOut,
+                       reading.options != nullptr ? reading.options->worksheet : std::string(), reading.cancelled);
+}
+
 message::Code WriteSpreadsheetKind(Blocks& blocks, const model::Worksheet& sheet,
                                    const pages::PrintOptions& printOptions) {
     return WriteSpreadsheet(blocks, {sheet, printOptions});
@@ -81,21 +89,25 @@ bool NoMark(std::string_view /*start*/) { return false; }
 constexpr KindEntry KINDS[] = {
     {FileKind::Spreadsheet, "a spreadsheet", "tab", "", "Getting spreadsheet ",
      [](std::string_view start) { return HasSpreadsheetIdentification(start); },
-     CheckSpreadsheetHeader, ReadSpreadsheetKind, WriteSpreadsheetKind, true},
+     CheckSpreadsheetHeader, ReadSpreadsheetKind, WriteSpreadsheetKind, true, nullptr, nullptr},
     {FileKind::Dif, "a DIF file", "dif", "", "Getting DIF file ",
      [](std::string_view start) { return start.starts_with("TABLE"); },
-     CheckDif, ReadDifKind, WriteDifKind, false},
+     CheckDif, ReadDifKind, WriteDifKind, false, nullptr, nullptr},
     {FileKind::Sylk, "a SYLK file", "slk", "sylk", "Getting SYLK file ",
      [](std::string_view start) { return start.starts_with("ID;"); },
-     CheckSylk, ReadSylkKind, WriteSylkKind, false},
+     CheckSylk, ReadSylkKind, WriteSylkKind, false, nullptr, nullptr},
+    // Before XLSX, which any other zip archive is taken for.
+    {FileKind::Ods, "an ODS document", "ods", "", "Getting ODS document ", IsOdsStart,
+     CheckNothing, ReadOdsKind, nullptr, false, OdsSheetNamesFile, WriteOds},
     {FileKind::Xlsx, "an XLSX workbook", "xlsx", "", "Getting XLSX workbook ",
      // A zip archive, or the compound file a workbook protected by a password is kept in.
      [](std::string_view start) {
          return start.starts_with(std::string_view("PK\x03\x04", 4)) ||
                 start.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
      },
-     CheckNothing, ReadXlsxKind, nullptr, false},
-    {FileKind::Csv, "a CSV file", "csv", "", "Getting CSV file ", NoMark, CheckNothing, ReadCsvKind, nullptr, false},
+     CheckNothing, ReadXlsxKind, nullptr, false, XlsxSheetNamesFile, WriteXlsx},
+    {FileKind::Csv, "a CSV file", "csv", "", "Getting CSV file ", NoMark, CheckNothing, ReadCsvKind, nullptr, false,
+     nullptr, nullptr},
 };
 // clang-format on
 

@@ -5,12 +5,15 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/Blocks.h"
 #include "formats/Csv.h"
 #include "formats/Exchange.h"
 #include "formats/FileKind.h"
+#include "formats/Workbooks.h"
 #include "message/Messages.h"
 #include "model/Worksheet.h"
 #include "pages/PrintOptions.h"
@@ -42,11 +45,16 @@ struct KindEntry {
     message::Code (*check)(Blocks& blocks);
     message::Code (*read)(Blocks& blocks, const KindReading& reading);
     // Saving through the blocks; null for a kind tabuconv writes on a road of its own (CSV as
-    // text, XLSX with cell formulas).
+    // text, workbooks with cell formulas).
     message::Code (*write)(Blocks& blocks, const model::Worksheet& sheet, const pages::PrintOptions& printOptions);
     // Whether a file of the kind holds the whole Working Copy, so that after a save the sheet has
     // no changes left to save (a DIF or SYLK file keeps no formulas).
     bool holdsEverything;
+    // A workbook's kinds: its sheets' names, for the choice of one (null for a kind of one table),
+    // and its writer, given each cell's formula (null for a kind that is no workbook).
+    std::vector<std::string> (*sheetNames)(Blocks& blocks);
+    message::Code (*writeWorkbook)(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes,
+                                   const WorkbookFormulaOf& formulaOf);
 };
 
 std::span<const KindEntry> FileKinds();

@@ -56,6 +56,8 @@ constexpr Entry MESSAGES[] = {
     {Message::FileTooLarge, "File is larger than any sheet could come from"},
     {Message::NoSuchWorksheet, "Workbook has no sheet of that name or number"},
     {Message::SavedAsXlsx, "Saved as an XLSX workbook: its formulas go on computing, views are not kept"},
+    {Message::NotOds, "File is not an ODS document"},
+    {Message::SavedAsOds, "Saved as an ODS document: its formulas go on computing, views are not kept"},
 };
 
 }  // namespace

@@ -64,6 +64,8 @@ enum class Message : std::int16_t {
     WorkbookEncrypted = -136,
     FileTooLarge = -137,
     NoSuchWorksheet = -138,
+    NotOds = -139,
+    SavedAsOds = -140,
 };
 
 // The number a message is shown by: a Message, a FileState, or any other number. Zero is no
