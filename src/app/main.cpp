@@ -27,9 +27,9 @@ console::ConfigImage InstalledConfiguration() {
 constexpr const char* USAGE = "usage: tabupgm [--classic] [--no-recovery] [FILE]\n";
 constexpr const char* HELP =
     "Starts the spreadsheet in the terminal, at its main menu. Given a FILE, gets it as the Get\n"
-    "menu gets a spreadsheet (a DIF, SYLK, CSV or XLSX file is told by what it holds) and opens\n"
-    "Design/Edit on it; a name no file has yet starts an empty Working Copy that Save offers\n"
-    "to write under that name. Design/Edit fills a window larger than 80x25.\n"
+    "menu gets a spreadsheet (a DIF, SYLK, CSV, XLSX or ODS file is told by what it holds) and\n"
+    "opens Design/Edit on it; a name no file has yet starts an empty Working Copy that Save\n"
+    "offers to write under that name. Design/Edit fills a window larger than 80x25.\n"
     "Changes not yet saved are kept in a recovery copy ($XDG_STATE_HOME/tabulor, else\n"
     "~/.local/state/tabulor) and offered back when the file is next got.\n"
     "  --classic      the 80x25 screen whatever the window (also TABULOR_SCREEN=80x25)\n"

@@ -1,4 +1,4 @@
-// DIF, SYLK and XLSX files written by other spreadsheets (tests/data/exchange, made from the CSV tables
+// DIF, SYLK, XLSX and ODS files written by other spreadsheets (tests/data/exchange, made from the CSV tables
 // beside them by make-fixtures.sh) are read as their tables say, laid on the exchange grid: the
 // first three rows are heading lines, the first column the row headings.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "decimal/NumberFormat.h"
 #include "formats/Exchange.h"
 #include "formats/ExchangeFiles.h"
+#include "formats/Ods.h"
 #include "formats/Xlsx.h"
 #include "model/Model.h"
 #include "support/MessagePrinting.h"
@@ -70,6 +71,8 @@ TEST_P(PeerFile, IsReadAsItsTableSays) {
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     if (name.ends_with(".xlsx")) {
         ASSERT_EQ(formats::ReadXlsx(data, sheet, {}), message::Code());
+    } else if (name.ends_with(".ods")) {
+        ASSERT_EQ(formats::ReadOds(data, sheet, {}), message::Code());
     } else {
         formats::MemoryBlocks blocks(data);
         ASSERT_TRUE(dif ? formats::IsDif(blocks) : formats::IsSylk(blocks));
@@ -109,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerFile,
                                          "single.libreoffice.dif", "single.libreoffice.slk", "full.gnumeric.dif",
                                          "full.gnumeric.slk", "full.libreoffice.dif", "full.libreoffice.slk",
                                          "numbers.gnumeric.xlsx", "numbers.libreoffice.xlsx", "single.gnumeric.xlsx",
-                                         "single.libreoffice.xlsx", "full.gnumeric.xlsx", "full.libreoffice.xlsx"));
+                                         "single.libreoffice.xlsx", "full.gnumeric.xlsx", "full.libreoffice.xlsx",
+                                         "numbers.gnumeric.ods", "numbers.libreoffice.ods", "single.gnumeric.ods",
+                                         "single.libreoffice.ods", "full.gnumeric.ods", "full.libreoffice.ods"));
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "formats/Csv.h"
 #include "formats/Exchange.h"
 #include "formats/ExchangeFiles.h"
+#include "formats/Ods.h"
 #include "formats/Xlsx.h"
 #include "model/Model.h"
 #include "support/MessagePrinting.h"
@@ -34,6 +35,7 @@ message::Code ReadTable(const std::string& name, model::Worksheet& sheet, format
     }
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     if (name.ends_with(".xlsx")) return formats::ReadXlsx(data, sheet, choice, &leftOut);
+    if (name.ends_with(".ods")) return formats::ReadOds(data, sheet, choice, &leftOut);
     formats::MemoryBlocks blocks(data);
     return name.ends_with(".dif") ? formats::ReadDif(blocks, sheet, &leftOut, &choice)
                                   : formats::ReadSylk(blocks, sheet, &leftOut, &choice);
@@ -75,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HeaderRowTable,
                                          "header.libreoffice.dif", "header.libreoffice.slk", "header.gnumeric.xlsx",
                                          "header.libreoffice.xlsx", "offset.csv", "offset.gnumeric.dif",
                                          "offset.gnumeric.slk", "offset.libreoffice.dif", "offset.libreoffice.slk",
-                                         "offset.gnumeric.xlsx", "offset.libreoffice.xlsx"));
+                                         "offset.gnumeric.xlsx", "offset.libreoffice.xlsx", "header.gnumeric.ods",
+                                         "header.libreoffice.ods", "offset.gnumeric.ods", "offset.libreoffice.ods"));
 
 // "Łódź €" and "Tōkyō" over "Zürich" and "Kraków", as CSV and as both peers write it: the letters the
 // code page lacks are written in their nearest form, the rest kept. (Gnumeric's SYLK has lost them
@@ -99,7 +102,8 @@ TEST_P(LettersTable, KeepsWhatTheCodePageHolds) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, LettersTable,
                          testing::Values("letters.csv", "letters.gnumeric.dif", "letters.gnumeric.xlsx",
                                          "letters.libreoffice.dif", "letters.libreoffice.slk",
-                                         "letters.libreoffice.xlsx"));
+                                         "letters.libreoffice.xlsx", "letters.gnumeric.ods",
+                                         "letters.libreoffice.ods"));
 
 // Dates and date-times as CSV, and as both peers write them (Gnumeric's DIF rounds them to the
 // digits shown, so it is left out): day numbers under their names.
@@ -120,7 +124,8 @@ TEST_P(DatesTable, AreDayNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DatesTable,
                          testing::Values("dates.csv", "dates.gnumeric.slk", "dates.gnumeric.xlsx",
-                                         "dates.libreoffice.dif", "dates.libreoffice.slk", "dates.libreoffice.xlsx"));
+                                         "dates.libreoffice.dif", "dates.libreoffice.slk", "dates.libreoffice.xlsx",
+                                         "dates.gnumeric.ods", "dates.libreoffice.ods"));
 
 // What is worked out from a table, and what the user's choice overrides.
 TEST(TableLayout, IsWorkedOutFromTheTableUnlessChosen) {
