@@ -176,27 +176,39 @@ TEST_F(Converting, AnotherProgramsTableKeepsItsNames) {
     EXPECT_EQ(told.reports.back(), "tabuconv: " + header + ": 9 texts among the values left out");
 }
 
-// A workbook is written by its extension or --to xlsx, and read back with the same table; a damaged
-// one is refused with the program's message, and nothing is written.
+// A workbook or an ODS document is written by its extension or --to, and read back with the same
+// table, by its name or its content (the two archives told apart by an ODS document's mimetype); a
+// damaged one is refused with the program's message, and nothing is written.
 TEST_F(Converting, WritesAndReadsWorkbooks) {
-    const std::string book = dir / "budget.xlsx";
-    ASSERT_EQ(Run({Sample("BUDGET.TAB"), book}).status, OK);
-    const std::string bytes = dir.read("budget.xlsx");
-    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
-    const Outcome piped = Run({Sample("BUDGET.TAB"), "--to", "xlsx", "-"});
-    EXPECT_EQ(piped.status, OK);
-    EXPECT_EQ(piped.out.substr(0, 4), bytes.substr(0, 4));
-    const Outcome read = Run({book, "--to", "csv", "-"});
-    EXPECT_EQ(read.status, OK);
-    EXPECT_TRUE(read.reports.empty()) << testing::PrintToString(read.reports);
-    EXPECT_EQ(read.out, Run({Sample("BUDGET.TAB"), "--to", "csv", "-"}).out);
-    EXPECT_EQ(Run({"-", "--to", "csv", "-"}, bytes).out, read.out);  // told by its content
+    for (const auto& [kind, refusal] : {std::pair<std::string, std::string>{"xlsx", "File is not an XLSX workbook"},
+                                        {"ods", "File is not an ODS document"}}) {
+        SCOPED_TRACE(kind);
+        const std::string book = dir / ("budget." + kind);
+        ASSERT_EQ(Run({Sample("BUDGET.TAB"), book}).status, OK);
+        const std::string bytes = dir.read("budget." + kind);
+        EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+        const Outcome piped = Run({Sample("BUDGET.TAB"), "--to", kind, "-"});
+        EXPECT_EQ(piped.status, OK);
+        EXPECT_EQ(piped.out, bytes);
+        const Outcome read = Run({book, "--to", "csv", "-"});
+        EXPECT_EQ(read.status, OK);
+        EXPECT_TRUE(read.reports.empty()) << testing::PrintToString(read.reports);
+        EXPECT_EQ(read.out, Run({Sample("BUDGET.TAB"), "--to", "csv", "-"}).out);
+        EXPECT_EQ(Run({"-", "--to", "csv", "-"}, bytes).out, read.out);  // told by its content
 
-    const std::string damaged = dir.write("damaged.xlsx", bytes.substr(0, bytes.size() / 2));
-    const Outcome refused = Run({damaged, dir / "back.csv"});
-    EXPECT_EQ(refused.status, FILE_PROBLEM);
-    EXPECT_EQ(refused.reports, std::vector<std::string>{"tabuconv: " + damaged + ": File is not an XLSX workbook"});
-    EXPECT_FALSE(std::filesystem::exists(dir / "back.csv"));
+        const std::string damaged = dir.write("damaged." + kind, bytes.substr(0, bytes.size() / 2));
+        const Outcome refused = Run({damaged, dir / "back.csv"});
+        EXPECT_EQ(refused.status, FILE_PROBLEM);
+        EXPECT_EQ(refused.reports, std::vector<std::string>{"tabuconv: " + damaged + ": " + refusal});
+        EXPECT_FALSE(std::filesystem::exists(dir / "back.csv"));
+    }
+    // A document named as a workbook holds the mark of another kind.
+    const std::string misnamed = dir.write("misnamed.xlsx", dir.read("budget.ods"));
+    const Outcome misread = Run({misnamed, "--to", "csv", "-"});
+    EXPECT_EQ(misread.status, FILE_PROBLEM);
+    EXPECT_NE(misread.reports.front().find("its name says an XLSX workbook but it holds an ODS document"),
+              std::string::npos)
+        << misread.reports.front();
 }
 
 // A workbook's computed cells hold cell formulas with the sheet's values as their results; the
@@ -254,6 +266,31 @@ TEST_F(Converting, WorkbooksKeepTheFormulasComputing) {
     EXPECT_EQ(valueCells.find("<f>"), std::string::npos);
     EXPECT_NE(valueCells.find("<c r=\"B6\" s=\"1\"><v>32</v></c>"), std::string::npos) << valueCells;
     EXPECT_EQ(Run({"--values", plan, "--to", "csv", "-"}).status, USAGE);
+
+    // An ODS document holds the same cell formulas in OpenFormula notation, the variable as a
+    // named expression, the same cells as values.
+    const Outcome document = Run({plan, dir / "plan.ods"});
+    ASSERT_EQ(document.status, OK);
+    EXPECT_EQ(document.reports, std::vector<std::string>{"tabuconv: " + (dir / "plan.ods") +
+                                                         ": 3 cells computed by formulas written as values (no "
+                                                         "cell formula computes the same)"});
+    const std::string content = testsupport::ZipMember(
+        [&] {
+            const std::string bytes = dir.read("plan.ods");
+            return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        }(),
+        "content.xml");
+    for (const char* part :
+         {R"x(table:formula="of:=([.B4]-[.B5])*(1-Tax_rate)" office:value-type="float" office:value="32")x",
+          R"x(table:formula="of:=SUM([.B4:.C4])" office:value-type="float" office:value="220")x",
+          R"x(table:formula="of:=[.B6]+NPV(10/100;[.C6:.D6])")x", R"(<table:named-expression table:name="Tax_rate")"})
+        EXPECT_NE(content.find(part), std::string::npos) << part << "\n" << content;
+    const Outcome documentValues = Run({"--values", plan, "--to", "ods", "-"});
+    ASSERT_EQ(documentValues.status, OK);
+    EXPECT_EQ(testsupport::ZipMember(std::vector<std::uint8_t>(documentValues.out.begin(), documentValues.out.end()),
+                                     "content.xml")
+                  .find("table:formula"),
+              std::string::npos);
 }
 
 // Where no name says the kind, the content does: each kind by its mark, any other text as CSV; a

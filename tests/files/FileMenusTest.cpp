@@ -119,14 +119,15 @@ TEST(SavingKinds, OnlyASpreadsheetLeavesNothingToSave) {
 }
 
 // Our own format is never written under another kind's name: "1. Save spreadsheet" under a name
-// ending in .csv, .xlsx or .dif writes that kind, and says what it keeps; the changes stay unsaved.
+// ending in .csv, .xlsx, .ods or .dif writes that kind, and says what it keeps; the changes stay unsaved.
 TEST(SavingKinds, ANameOfAnotherKindIsSavedAsThatKind) {
     TempDir dir;
     EXPECT_EQ(files::CleanFileName("book.xlsx"), "book.xlsx");
     EXPECT_EQ(files::CleanFileName("notes.text"), "notes.tex");
     for (const auto& [file, starts, said] :
          {std::tuple{"y.csv", ",", "Saved as CSV: values and headings"},
-          std::tuple{"BOOK.XLSX", "PK", "Saved as an XLSX workbook"}, std::tuple{"y.dif", "TABLE", ""}}) {
+          std::tuple{"BOOK.XLSX", "PK", "Saved as an XLSX workbook"},
+          std::tuple{"plan.ods", "PK", "Saved as an ODS document"}, std::tuple{"y.dif", "TABLE", ""}}) {
         SCOPED_TRACE(file);
         testing_support::ScriptedRun saving;
         ASSERT_TRUE(saving.program->StartUp());
@@ -141,6 +142,7 @@ TEST(SavingKinds, ANameOfAnotherKindIsSavedAsThatKind) {
         EXPECT_NE(saving.Row(23).find(said), std::string::npos) << saving.Row(23);
     }
     EXPECT_NE(dir.read("y.csv").find("Sales,,42"), std::string::npos) << dir.read("y.csv");
+    EXPECT_NE(dir.read("plan.ods").find("mimetypeapplication/vnd.oasis.opendocument.spreadsheet"), std::string::npos);
 }
 
 // A workbook of two sheets, each a small table.
@@ -163,39 +165,64 @@ std::string TwoSheetWorkbook() {
     return {bytes.begin(), bytes.end()};
 }
 
-// Getting a workbook of several sheets lists them to choose from; Esc gets nothing. Started on it,
-// the program takes the first.
+// An ODS document of the same two tables.
+std::string TwoTableDocument() {
+    const auto table = [](const std::string& name, const std::string& heading, const std::string& value) {
+        return R"(<t:table t:name=")" + name +
+               R"("><t:table-row><t:table-cell/><t:table-cell o:value-type="string"><p:p>Jan</p:p></t:table-cell>)"
+               R"(</t:table-row><t:table-row><t:table-cell o:value-type="string"><p:p>)" +
+               heading + R"(</p:p></t:table-cell><t:table-cell o:value-type="float" o:value=")" + value +
+               R"("/></t:table-row></t:table>)";
+    };
+    const std::vector<std::uint8_t> bytes = testsupport::ZipArchive(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+         {"content.xml", R"(<o:document-content xmlns:o="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                         R"( xmlns:t="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+                         R"( xmlns:p="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><o:body><o:spreadsheet>)" +
+                             table("North", "Apples", "10") + table("South", "Pears", "20") +
+                             "</o:spreadsheet></o:body></o:document-content>"}},
+        true);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Getting a workbook (or an ODS document) of several sheets lists them to choose from; Esc gets
+// nothing. Started on it, the program takes the first.
 TEST(GettingWorkbooks, ASheetIsChosenFromTheList) {
-    TempDir dir;
-    const std::string book = dir.write("two.xlsx", TwoSheetWorkbook());
-    for (const auto& [answer, heading] : {std::pair{"\"2\" Enter", "Pears"}, std::pair{"Esc", ""}}) {
-        testing_support::ScriptedRun getting;
-        ASSERT_TRUE(getting.program->StartUp());
-        getting.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab \"" + book + "\" Enter"));
-        std::string listed;
-        getting.terminal->setBeforeEachKey([&] {
-            if (listed.empty() && getting.terminal->screenText().find("The workbook has 2 sheets") != std::string::npos)
-                listed = getting.terminal->screenText();
-        });
-        getting.terminal->pushKeys(testing_support::Keys(answer));
-        getting.program->MainMenuLoop();
-        getting.program->End();
-        EXPECT_NE(listed.find("2. South"), std::string::npos) << listed;
-        const model::Worksheet& sheet = getting.program->WorkingCopyForTests()->sheet;
-        if (std::string(heading).empty()) {
-            EXPECT_FALSE(getting.program->Shell().SheetExists);
-        } else {
-            EXPECT_EQ(getting.program->WorkingCopyForTests()->memory.text.text(sheet.rows[1].heading), heading)
-                << getting.Screen().text();
-            EXPECT_EQ(sheet.cellAt(1, 1), decimal::parseDecimal("20"));
+    for (const auto& [file, bytes] :
+         {std::pair{"two.xlsx", TwoSheetWorkbook()}, std::pair{"two.ods", TwoTableDocument()}}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        const std::string book = dir.write(file, bytes);
+        for (const auto& [answer, heading] : {std::pair{"\"2\" Enter", "Pears"}, std::pair{"Esc", ""}}) {
+            testing_support::ScriptedRun getting;
+            ASSERT_TRUE(getting.program->StartUp());
+            getting.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab \"" + book + "\" Enter"));
+            std::string listed;
+            getting.terminal->setBeforeEachKey([&] {
+                if (listed.empty() &&
+                    getting.terminal->screenText().find("The workbook has 2 sheets") != std::string::npos)
+                    listed = getting.terminal->screenText();
+            });
+            getting.terminal->pushKeys(testing_support::Keys(answer));
+            getting.program->MainMenuLoop();
+            getting.program->End();
+            EXPECT_NE(listed.find("2. South"), std::string::npos) << listed;
+            const model::Worksheet& sheet = getting.program->WorkingCopyForTests()->sheet;
+            if (std::string(heading).empty()) {
+                EXPECT_FALSE(getting.program->Shell().SheetExists);
+            } else {
+                EXPECT_EQ(getting.program->WorkingCopyForTests()->memory.text.text(sheet.rows[1].heading), heading)
+                    << getting.Screen().text();
+                EXPECT_EQ(sheet.cellAt(1, 1), decimal::parseDecimal("20"));
+            }
         }
+        app::ProgramOptions options;
+        options.startFile = book;
+        testing_support::ScriptedRun started(true, std::move(options));
+        started.Play("");
+        const model::Worksheet& first = started.program->WorkingCopyForTests()->sheet;
+        EXPECT_EQ(started.program->WorkingCopyForTests()->memory.text.text(first.rows[1].heading), "Apples");
     }
-    app::ProgramOptions options;
-    options.startFile = book;
-    testing_support::ScriptedRun started(true, std::move(options));
-    started.Play("");
-    const model::Worksheet& first = started.program->WorkingCopyForTests()->sheet;
-    EXPECT_EQ(started.program->WorkingCopyForTests()->memory.text.text(first.rows[1].heading), "Apples");
 }
 
 TEST_F(MenuFixture, AFileOfAnotherKindIsRefused) {

@@ -28,7 +28,15 @@ TEST(FileKind, IsToldByTheMarkAtTheStart) {
         {"Tabu", FileKind::Csv},                                 // too short for a spreadsheet's mark
         {"table\r\n", FileKind::Csv},                            // marks are in capitals
         {std::string("PK\x03\x04\x14\x00", 6), FileKind::Xlsx},  // a zip archive: a workbook
-        {std::string("PK\x05\x06", 4), std::nullopt},            // an empty archive: no text either
+        // An archive whose first member is a spreadsheet's mimetype, stored: an ODS document.
+        {std::string("PK\x03\x04", 4) + std::string(26, '\0') +
+             "mimetypeapplication/vnd.oasis.opendocument.spreadsheet",
+         FileKind::Ods},
+        {std::string("PK\x03\x04", 4) + std::string(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text",
+         FileKind::Xlsx},
+        {"<?xml version=\"1.0\"?>\n<office:document xmlns:office=\"o\">", FileKind::Ods},  // a flat document
+        {"<?xml version=\"1.0\"?>\n<table/>", FileKind::Csv},
+        {std::string("PK\x05\x06", 4), std::nullopt},  // an empty archive: no text either
         {"a\x1b[m", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(formats::KindOfContent(c.start), c.kind) << c.start;
