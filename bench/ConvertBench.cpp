@@ -1,7 +1,8 @@
 // tabuconv's work on the full worksheet, in one process: reading the spreadsheet file, compiling
 // and recalculating it, and writing it as CSV; beside it the plain read of the same file, as the
-// anchor. Writing the computed sheet as CSV and as an XLSX workbook, side by side: the workbook's
-// figure is read as a ratio against the CSV one; and reading each back, likewise. bench/compare-ssconvert.sh times the
+// anchor. Writing the computed sheet as CSV, as an XLSX workbook and as an ODS document, side by
+// side: the workbook's and the document's figures are read as ratios against the CSV one; and
+// reading each back, likewise. bench/compare-ssconvert.sh times the
 // whole program against ssconvert.
 #include <benchmark/benchmark.h>
 
@@ -54,8 +55,10 @@ void WriteFullSheet(benchmark::State& state, convert::Format format) {
 }
 void BM_WriteFullSheetCsv(benchmark::State& state) { WriteFullSheet(state, convert::Format::Csv); }
 void BM_WriteFullSheetXlsx(benchmark::State& state) { WriteFullSheet(state, convert::Format::Xlsx); }
+void BM_WriteFullSheetOds(benchmark::State& state) { WriteFullSheet(state, convert::Format::Ods); }
 BENCHMARK(BM_WriteFullSheetCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFullSheetXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFullSheetOds)->Unit(benchmark::kMillisecond);
 
 // The computed sheet written once in the kind, then read back as another program's table, timed.
 void ReadFullSheet(benchmark::State& state, convert::Format format) {
@@ -73,7 +76,9 @@ void ReadFullSheet(benchmark::State& state, convert::Format format) {
 }
 void BM_ReadFullSheetCsv(benchmark::State& state) { ReadFullSheet(state, convert::Format::Csv); }
 void BM_ReadFullSheetXlsx(benchmark::State& state) { ReadFullSheet(state, convert::Format::Xlsx); }
+void BM_ReadFullSheetOds(benchmark::State& state) { ReadFullSheet(state, convert::Format::Ods); }
 BENCHMARK(BM_ReadFullSheetCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFullSheetXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFullSheetOds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,8 @@
 # less to do than tabuconv, which compiles and recalculates every formula first.
 # Prints each one's CPU time per conversion (the median of several runs) and the ratio; with
 # --instructions also their instruction counts under valgrind, which a busy machine does not
-# scatter. Installs gnumeric (and valgrind) from Debian when missing. Not part of the test command.
+# scatter. Then the same for writing and reading the sheet as an XLSX workbook and as an ODS
+# document. Installs gnumeric (and valgrind) from Debian when missing. Not part of the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 instructions=false
@@ -81,3 +82,32 @@ if $instructions; then
 o, t = $ours_ir, $theirs_ir
 print(f'instructions per conversion: tabuconv {o/1e6:.1f} M, ssconvert {t/1e6:.1f} M, ssconvert/tabuconv {t/o:.1f}x')"
 fi
+
+# Workbooks and ODS documents of the same sheet, written and read by each program, whole processes:
+# writing from our spreadsheet (ssconvert from the SYLK file, as above), reading each program's own
+# file of the kind back to CSV. With --instructions, instruction counts beside the times.
+echo "writing and reading the full sheet as a workbook, whole processes (median CPU):"
+for kind in xlsx ods; do
+  build/bench/src/tabuconv "$work/FULL.TAB" "$work/ours.$kind"
+  ssconvert "$work/FULL.slk" "$work/theirs.$kind" 2>/dev/null
+  for step in write read; do
+    if [ "$step" = write ]; then
+      ours=(build/bench/src/tabuconv "$work/FULL.TAB" "$work/ours-again.$kind")
+      theirs=(ssconvert "$work/FULL.slk" "$work/theirs-again.$kind")
+    else
+      ours=(build/bench/src/tabuconv "$work/ours.$kind" "$work/ours-back.csv")
+      theirs=(ssconvert "$work/theirs.$kind" "$work/theirs-back.csv")
+    fi
+    ours_cpu=$(cpu_per_run 11 "${ours[@]}")
+    theirs_cpu=$(cpu_per_run 5 "${theirs[@]}")
+    line=$(python3 -c "
+o, t = $ours_cpu, $theirs_cpu
+print(f'  $step $kind: tabuconv {o*1000:.1f} ms, ssconvert {t*1000:.1f} ms, ssconvert/tabuconv {t/o:.1f}x', end='')")
+    if $instructions; then
+      ours_ir=$(count "${ours[@]}")
+      theirs_ir=$(count "${theirs[@]}")
+      line+=$(python3 -c "print(f'; instructions {$ours_ir/1e6:.1f} M against {$theirs_ir/1e6:.1f} M, {$theirs_ir/$ours_ir:.1f}x', end='')")
+    fi
+    echo "$line"
+  done
+done

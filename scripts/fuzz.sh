@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzz the spreadsheet reader, the DIF, SYLK, CSV and XLSX readers, the formula compiler, setup's readers and the
+# Fuzz the spreadsheet reader, the DIF, SYLK, CSV, XLSX and ODS readers, the formula compiler, setup's readers and the
 # filing program's data file reader with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for a bounded time (seconds, default 120): scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -12,7 +12,7 @@ fi
 seconds=${1:-120}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTABU_SANITIZE=ON -DTABU_BENCHMARKS=OFF -DTABU_FUZZ=ON
-cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz exchange_reader_fuzz xlsx_reader_fuzz \
+cmake --build build/fuzz --target spreadsheet_reader_fuzz fuzz_seeds formula_fuzz exchange_reader_fuzz xlsx_reader_fuzz ods_reader_fuzz \
   setup_readers_fuzz tabupgm printer_info cardinor_reader_fuzz cardinorgen
 mkdir -p build/fuzz/corpus
 build/fuzz/fuzz/fuzz_seeds build/fuzz/corpus
@@ -44,6 +44,14 @@ for file in tests/data/exchange/*.xlsx tests/data/workbooks/*.xlsx; do
     > "build/fuzz/xlsx-corpus/$(basename "$file").xml"
 done
 build/fuzz/fuzz/xlsx_reader_fuzz -max_total_time="$seconds" -max_len=131072 build/fuzz/xlsx-corpus
+# The ODS reader, seeded with the documents both peers wrote (first byte 0: the archive as it is;
+# 0x40: its second table asked for) and with their content unpacked (first byte 128).
+mkdir -p build/fuzz/ods-corpus
+for file in tests/data/exchange/*.ods; do
+  { printf '\x00'; cat "$file"; } > "build/fuzz/ods-corpus/$(basename "$file")"
+  { printf '\x80'; (unzip -p "$file" content.xml || true) | head -c 60000; } > "build/fuzz/ods-corpus/$(basename "$file").xml"
+done
+build/fuzz/fuzz/ods_reader_fuzz -max_total_time="$seconds" -max_len=131072 build/fuzz/ods-corpus
 # setup's readers, seeded with the block's section alone in a small ELF file, the block framed as
 # a DOS-format program, and the shipped printer information.
 mkdir -p build/fuzz/setup-corpus

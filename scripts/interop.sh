@@ -5,7 +5,8 @@
 # must read as their tables say, a table with its column names first among them; a workbook
 # tabuconv writes opens in both with its headings and values, and its formulas, recalculated by
 # both, give our values; workbooks written by hand as other libraries write them read as openpyxl
-# reads them. Not part of the test command: it installs large packages.
+# reads them; the same for ODS documents, LibreOffice's own format, both ways. Not part of the test
+# command: it installs large packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
@@ -109,12 +110,12 @@ for peer in gnumeric libreoffice; do
 done
 python3 "$work/same-tables.py" "$work/regions.csv" "$work"/converted-*.csv "$work"/back-*.csv
 # A table with its column names in its first line, as people have them (and as a report has it,
-# under a title line and two columns in): written by both of them as DIF, SYLK, CSV and XLSX, each
+# under a title line and two columns in): written by both of them as DIF, SYLK, CSV, XLSX and ODS, each
 # converted by tabuconv keeps its names; and what tabuconv makes of it, read by both of them, shows
 # the same names and values.
 for name in header offset; do
   table=tests/data/exchange/$name.csv
-  for kind in dif slk csv xlsx; do
+  for kind in dif slk csv xlsx ods; do
     ssconvert "$table" "$work/names-gnumeric-$name.$kind" 2>/dev/null
     mkdir -p "$work/lo"
     soffice --headless --convert-to "$kind" --outdir "$work/lo" "$table" >/dev/null 2>&1
@@ -135,12 +136,12 @@ done
 # The names and values the sheet holds; the texts among the values ("red", "ripe") are left out.
 printf ',Q1,Q2,Note\nApples,2,3\nPears,4.5,-1\nPlums,,7\n' > "$work/names-expected.csv"
 python3 "$work/same-tables.py" "$work/names-expected.csv" "$work"/names-*.ours.csv "$work"/named-*.csv
-# A table of tests/data/exchange, NAME.csv, as both peers write it in DIF, XLSX and SYLK (but the
+# A table of tests/data/exchange, NAME.csv, as both peers write it in DIF, XLSX, ODS and SYLK (but the
 # kind Gnumeric loses it in, SKIPPED), and as the CSV itself, converted by tabuconv to CSV: each
 # must read as EXPECTED.
 peers_read_as() {
   local name=$1 skipped=$2 expected=$3 kind file
-  for kind in dif xlsx slk; do
+  for kind in dif xlsx ods slk; do
     [ "$kind" != "$skipped" ] && ssconvert "tests/data/exchange/$name.csv" "$work/$name-gnumeric.$kind" 2>/dev/null
     soffice --headless --infilter="CSV:44,34,76,1" --convert-to "$kind" --outdir "$work/lo" \
       "tests/data/exchange/$name.csv" >/dev/null 2>&1
@@ -157,13 +158,15 @@ peers_read_as letters slk ',L\xc3\xb3dz EUR,Tokyo\nZ\xc3\xbcrich,1,2\nKrak\xc3\x
 # Dates and date-times (Gnumeric's DIF rounds them to the digits shown): ours are day numbers of
 # the 1900 numbering, the time their fraction.
 peers_read_as dates dif ',Begun,Due\nOrder,44200,44197.423726852\nRepair,36525,36526.75\n'
-# A sample spreadsheet written as an XLSX workbook opens in both with the headings and values that
-# tabuconv writes as CSV.
-"$conv" build/interop/data/BUDGET.TAB "$work/budget.xlsx"
+# A sample spreadsheet written as an XLSX workbook and as an ODS document opens in both with the
+# headings and values that tabuconv writes as CSV.
 "$conv" build/interop/data/BUDGET.TAB "$work/budget.csv"
-ssconvert "$work/budget.xlsx" "$work/book-gnumeric.csv" 2>/dev/null
-soffice --headless --convert-to csv --outdir "$work/lo" "$work/budget.xlsx" >/dev/null 2>&1
-mv "$work/lo/budget.csv" "$work/book-libreoffice.csv"
+for kind in xlsx ods; do
+  "$conv" build/interop/data/BUDGET.TAB "$work/budget.$kind"
+  ssconvert "$work/budget.$kind" "$work/book-gnumeric-$kind.csv" 2>/dev/null
+  soffice --headless --convert-to csv --outdir "$work/lo" "$work/budget.$kind" >/dev/null 2>&1
+  mv "$work/lo/budget.csv" "$work/book-libreoffice-$kind.csv"
+done
 python3 "$work/same-tables.py" "$work/budget.csv" "$work"/book-*.csv
 
 # Workbooks as other programs and libraries write them (tests/data/workbooks): openpyxl, an
@@ -234,10 +237,38 @@ refused = run.returncode == 1 and "Workbook is too large to read" in run.stderr
 print(f"huge.xlsx: {'refused' if refused else 'NOT REFUSED'}, {peak} KB at most")
 sys.exit(0 if refused and peak < 100 * 1024 else 1)
 PY
+# The same for ODS documents: content that unpacks to 80 MB, and a billion laughs.
+/usr/bin/python3 - "$work" <<'PY'
+import sys, zipfile
+work = sys.argv[1]
+start = ('<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+         'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body><office:spreadsheet>'
+         '<table:table table:name="A">')
+with zipfile.ZipFile(f"{work}/huge.ods", "w", zipfile.ZIP_DEFLATED) as book:
+    book.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+    book.writestr("content.xml", start + "<table:table-row/>" * (80 * 1024 * 1024 // 18))
+laughs = '<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaaaaaaaa">'
+for n in range(1, 10):
+    laughs += f'<!ENTITY {chr(97 + n)} "' + f"&{chr(96 + n)};" * 10 + '">'
+with zipfile.ZipFile(f"{work}/laughs.ods", "w", zipfile.ZIP_DEFLATED) as book:
+    book.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+    book.writestr("content.xml", laughs + "]>" + start + "<table:table-row><table:table-cell>&j;</table:table-cell>"
+                  "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>")
+PY
+for hostile in "huge.ods:Workbook is too large to read" "laughs.ods:File is not an ODS document"; do
+  /usr/bin/python3 - "$conv" "$work/${hostile%%:*}" "$work/hostile.csv" "${hostile#*:}" <<'PY'
+import resource, subprocess, sys
+run = subprocess.run([sys.argv[1], sys.argv[2], "--to", "csv", sys.argv[3]], capture_output=True, text=True)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+refused = run.returncode == 1 and sys.argv[4] in run.stderr
+print(f"{sys.argv[2].rsplit('/', 1)[-1]}: {'refused' if refused else 'NOT REFUSED: ' + run.stderr}, {peak} KB at most")
+sys.exit(0 if refused and peak < 100 * 1024 else 1)
+PY
+done
 
-# The formulas keep computing: every sample and the full 255x70 sheet, written as workbooks whose
-# formula results are then overwritten with 0, are recalculated by both; every value must be ours
-# to 1e-9 of its size (ours is decimal, theirs binary floating point).
+# The formulas keep computing: every sample and the full 255x70 sheet, written as workbooks and as
+# ODS documents whose formula results are then overwritten with 0, are recalculated by both; every
+# value must be ours to 1e-9 of its size (ours is decimal, theirs binary floating point).
 cat > "$work/zero-results.py" <<'PY'
 import re, sys, zipfile
 formulas = 0
@@ -247,7 +278,12 @@ with zipfile.ZipFile(sys.argv[1]) as book, zipfile.ZipFile(sys.argv[2], "w", zip
         if item.filename.startswith("xl/worksheets/"):
             data, count = re.subn(rb"(<f>[^<]*</f>)<v>[^<]*</v>", rb"\1<v>0</v>", data)
             formulas += count
-        out.writestr(item, data)
+        if item.filename == "content.xml":
+            data, count = re.subn(rb'(table:formula="[^"]*" office:value-type="float" office:value=")[^"]*"',
+                                  rb'\g<1>0"', data)
+            formulas += count
+        # An ODS document's mimetype stays first and stored.
+        out.writestr(item, data, zipfile.ZIP_STORED if item.filename == "mimetype" else zipfile.ZIP_DEFLATED)
 print(f"{sys.argv[1].rsplit('/', 1)[-1]}: {formulas} cell formulas")
 PY
 cat > "$work/same-values.py" <<'PY'
@@ -287,6 +323,7 @@ cat > "$work/profile/user/registrymodifications.xcu" <<'XCU'
 <?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>
 </oor:items>
 XCU
 raw_csv='csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false'
@@ -307,14 +344,17 @@ KEYS
 build/interop/tools/samples "$work/typed" "$work/typed"
 for sheet in build/interop/data/*.TAB "$work/typed/RICH.TAB" "$work/full.tab"; do
   name=$(basename "$sheet" .TAB); name=${name%.tab}
-  "$conv" "$sheet" "$work/$name.xlsx"
   "$conv" "$sheet" "$work/$name-ours.csv"
-  python3 "$work/zero-results.py" "$work/$name.xlsx" "$work/$name-zeroed.xlsx"
-  ssconvert --recalc -T Gnumeric_stf:stf_assistant -O 'format=raw separator=,' \
-    "$work/$name-zeroed.xlsx" "$work/$name-gnumeric.csv" 2>/dev/null
-  soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$raw_csv" --outdir "$work/lo" \
-    "$work/$name-zeroed.xlsx" >/dev/null 2>&1
-  mv "$work/lo/$name-zeroed.csv" "$work/$name-libreoffice.csv"
-  python3 "$work/same-values.py" "$work/$name-ours.csv" "$work/$name-gnumeric.csv" "$work/$name-libreoffice.csv"
+  for kind in xlsx ods; do
+    "$conv" "$sheet" "$work/$name.$kind"
+    python3 "$work/zero-results.py" "$work/$name.$kind" "$work/$name-zeroed.$kind"
+    ssconvert --recalc -T Gnumeric_stf:stf_assistant -O 'format=raw separator=,' \
+      "$work/$name-zeroed.$kind" "$work/$name-$kind-gnumeric.csv" 2>/dev/null
+    soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$raw_csv" --outdir "$work/lo" \
+      "$work/$name-zeroed.$kind" >/dev/null 2>&1
+    mv "$work/lo/$name-zeroed.csv" "$work/$name-$kind-libreoffice.csv"
+    python3 "$work/same-values.py" "$work/$name-ours.csv" "$work/$name-$kind-gnumeric.csv" \
+      "$work/$name-$kind-libreoffice.csv"
+  done
 done
 echo "interop: both ways agree"

@@ -44,6 +44,7 @@ TEST(StartFile, AFileOfEachKindOpensDesignEditOnIt) {
         {"table.csv", ",,\r\n,,\r\n,Jan,Feb\r\nSales,1,2\r\n", "Sales", false},
         {"export", ",,\r\n,,\r\n,Jan,Feb\r\nCosts,1,2\r\n", "Costs", false},
         {std::string(TABU_TEST_DATA_DIR) + "exchange/numbers.gnumeric.xlsx", "", "Sales", false},
+        {std::string(TABU_TEST_DATA_DIR) + "exchange/numbers.libreoffice.ods", "", "Sales", false},
         {"records.slk", "ID;PTEST\r\nC;Y3;X2;K\"Jan\"\r\nC;Y4;X1;K\"Rent\"\r\nC;Y4;X2;K5\r\nE\r\n", "Rent", false},
     };
     for (const Case& c : cases) {
