@@ -240,46 +240,57 @@ bool IsCellAddress(std::string_view word) {
     return at > digits && at == word.size();
 }
 
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Where a number that starts at `at` ends, an exponent and all ("1.5E-07").
+std::size_t NumberEnd(std::string_view text, std::size_t at) {
+    while (at < text.size() && (IsDigit(text[at]) || text[at] == '.')) ++at;
+    if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        while (at < text.size() && IsDigit(text[at])) ++at;
+    }
+    return at;
+}
+
+std::size_t WordEnd(std::string_view text, std::size_t at) {
+    while (at < text.size() && IsNamePart(text[at])) ++at;
+    return at;
+}
+
+// A word of the formula: a function's or a variable's name as it is, a cell address as a reference
+// ("[.B4]"), and with the cell after a colon a range ("[.B4:.B9]"). Where the formula goes on.
+std::size_t AppendWord(std::string& out, std::string_view text, std::size_t at) {
+    std::size_t end = WordEnd(text, at);
+    const std::string_view word = text.substr(at, end - at);
+    if (!IsCellAddress(word)) {
+        out += word;
+        return end;
+    }
+    out += "[." + std::string(word);
+    if (end < text.size() && text[end] == ':') {
+        const std::size_t last = WordEnd(text, end + 1);
+        if (const std::string_view corner = text.substr(end + 1, last - end - 1); IsCellAddress(corner)) {
+            out += ":." + std::string(corner);
+            end = last;
+        }
+    }
+    out += "]";
+    return end;
+}
+
 }  // namespace
 
 std::string OpenFormula(std::string_view cellFormula) {
     std::string out = "of:=";
     for (std::size_t at = 0; at < cellFormula.size();) {
         const char c = cellFormula[at];
-        if (std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.') {
-            // A number, an exponent and all ("1.5E-07").
-            std::size_t end = at;
-            while (end < cellFormula.size() &&
-                   (std::isdigit(static_cast<unsigned char>(cellFormula[end])) != 0 || cellFormula[end] == '.'))
-                ++end;
-            if (end < cellFormula.size() && (cellFormula[end] == 'E' || cellFormula[end] == 'e')) {
-                ++end;
-                if (end < cellFormula.size() && (cellFormula[end] == '+' || cellFormula[end] == '-')) ++end;
-                while (end < cellFormula.size() && std::isdigit(static_cast<unsigned char>(cellFormula[end])) != 0)
-                    ++end;
-            }
+        if (IsDigit(c) || c == '.') {
+            const std::size_t end = NumberEnd(cellFormula, at);
             out += cellFormula.substr(at, end - at);
             at = end;
         } else if (IsNameStart(c)) {
-            std::size_t end = at;
-            while (end < cellFormula.size() && IsNamePart(cellFormula[end])) ++end;
-            const std::string_view word = cellFormula.substr(at, end - at);
-            at = end;
-            if (!IsCellAddress(word)) {
-                out += word;  // a function's name or a variable's
-                continue;
-            }
-            out += "[." + std::string(word);
-            // A range: the cell after the colon is its other corner.
-            if (at < cellFormula.size() && cellFormula[at] == ':') {
-                std::size_t last = at + 1;
-                while (last < cellFormula.size() && IsNamePart(cellFormula[last])) ++last;
-                if (const std::string_view corner = cellFormula.substr(at + 1, last - at - 1); IsCellAddress(corner)) {
-                    out += ":." + std::string(corner);
-                    at = last;
-                }
-            }
-            out += "]";
+            at = AppendWord(out, cellFormula, at);
         } else {
             out += c == ',' ? ';' : c;
             ++at;
