@@ -4,6 +4,7 @@
 #include "formats/SpreadsheetFile.h"
 #include "support/MessagePrinting.h"
 #include "support/ScriptedRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -96,11 +97,9 @@ std::pair<decimal::Decimal, decimal::Decimal> ConsolidateFromTheMenu(const std::
     Sheet file({"Sales"}, {"Jan"});
     file.Set(1, 1, "5");
     const formats::MemoryBlocks saved = file.Saved();
-    const std::string path = std::string(testing::TempDir()) + "tabu-consolidate.tab";
-    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(saved.bytes().data(), 1, saved.bytes().size(), out);
-        std::fclose(out);
-    }
+    // A folder of the test's own: the tests run side by side.
+    const testing_support::TempDir dir;
+    const std::string path = dir.write("consolidate.tab", std::string(saved.bytes().begin(), saved.bytes().end()));
     sheet.growTo(2, 1, model::GrowPlace::CellArea);
     sheet.storeRowHeading(1, "Sales");
     sheet.storeRowHeading(2, "Double");
@@ -112,7 +111,6 @@ std::pair<decimal::Decimal, decimal::Decimal> ConsolidateFromTheMenu(const std::
     run.terminal->pushKeys(testing_support::Keys("Esc \"2\" Enter \"2\" Tab \"" + path + "\" Enter " + answer));
     run.program->MainMenuLoop();
     run.program->End();
-    std::remove(path.c_str());
     name = run.program->Shell().WorkingCopyName;
     return {sheet.cellAt(1, 1), sheet.cellAt(2, 1)};
 }
