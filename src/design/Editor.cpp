@@ -36,7 +36,7 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
       help_(help), formulas_(formulas), history_(history), grid_(console_, tables, model.sheet), cursor_(model.sheet),
       message_(forms), parts_{console_, tables, prompts, model, formulas, grid_, cursor_, edit_, message_},
       target_(parts_, *this), quickEntry_(parts_, *this), calculator_(parts_, *this), view_(parts_, *this),
-      structure_(parts_, *this) {
+      find_(parts_, *this), goTo_(parts_, *this), structure_(parts_, *this) {
     formula::RecalcFeedback feedback;
     feedback.ticks = [this] { return console_.Ticks(); };
     feedback.showRecalculating = [this] { message_.showRecalculating(); };
@@ -255,6 +255,7 @@ bool Editor::Dispatch(std::uint8_t key) {
         case key::SHIFT_F8: structure_.Run(Structure::Reuse); return true;
         case key::SHIFT_F7: structure_.Run(Structure::Delete); return true;
         case key::F8: structure_.Run(Structure::Copy); return true;
+        case key::SHIFT_F6: structure_.Sort(); return true;
         case key::F3: PressF3(); return true;
         default:
             if (key::IsCharacter(key)) Type(key);
@@ -274,6 +275,44 @@ std::uint8_t Editor::Ask(const std::string& question, int helpContext) {
         message_.clear();
         return key::IsCharacter(key) ? std::uint8_t(std::toupper(key)) : 0;
     }
+}
+
+std::optional<std::string> Editor::AskText(const std::string& prompt, const std::string& offered, int helpContext) {
+    constexpr std::size_t LONGEST = 40;
+    std::string text = offered;
+    bool replacing = !offered.empty();  // the first character typed takes the place of what is offered
+    while (true) {
+        const std::string shown = prompt + " " + text;
+        message_.ask(shown);
+        const int length = std::min<int>(int(shown.size()), shell::FORM_COLUMNS - 1);
+        console_.SetCursor(message_.line(), (shell::FORM_COLUMNS - length) / 2 + length);
+        console_.UpdateScreen();
+        const std::uint8_t key = console_.ReadKey();
+        if (console_.InputEnded() || key == key::ESC) {
+            message_.clear();
+            return std::nullopt;
+        }
+        if (key == key::ENTER || key == key::F10) {
+            message_.clear();
+            return text;
+        }
+        if (key == key::F1) {
+            help_.ShowHelp(helpContext);
+            continue;
+        }
+        if (key == key::BACKSPACE && !text.empty()) text.pop_back();
+        if (key == key::F6) text.clear();
+        if (key::IsCharacter(key)) {
+            if (replacing) text.clear();
+            if (text.size() < LONGEST) text += char(key);
+        }
+        replacing = false;
+    }
+}
+
+bool Editor::ShowVariables() {
+    if (!grid_.VariablesShown()) ToggleVariables();
+    return grid_.VariablesShown();
 }
 
 // ----- entries -----
@@ -651,6 +690,7 @@ std::string CommandStepName(std::uint8_t pressed) {
         case key::F8: return "copy";
         case key::F5: return "recalculation";
         case key::F3: return "view";
+        case key::SHIFT_F6: return "sort";
         default: return "";
     }
 }

@@ -12,6 +12,7 @@
 #include "design/CalculatorMode.h"
 #include "design/Cursor.h"
 #include "design/EditLine.h"
+#include "design/FindModes.h"
 #include "design/Grid.h"
 #include "design/MessageLine.h"
 #include "design/Mode.h"
@@ -79,6 +80,8 @@ private:
     bool RoomFor(Screen screen, bool variables) const override;
     bool CloseLayer() override;
     std::uint8_t Ask(const std::string& question, int helpContext) override;
+    std::optional<std::string> AskText(const std::string& prompt, const std::string& offered, int helpContext) override;
+    bool ShowVariables() override;
     void Recalculate() override { Recalculate(false); }
     EntryKind Kind() const override { return kind_; }
     void SetKind(EntryKind kind) override { kind_ = kind; }
@@ -192,9 +195,11 @@ private:
     QuickEntryMode quickEntry_;
     CalculatorMode calculator_;
     ViewMode view_;
+    FindMode find_;
+    GoToMode goTo_;
     StructureCommands structure_;
     // Every mode, in the order in which the modes are asked whether a key starts their step.
-    const std::array<Mode*, 4> modes_{&target_, &quickEntry_, &calculator_, &view_};
+    const std::array<Mode*, 6> modes_{&target_, &quickEntry_, &calculator_, &view_, &find_, &goTo_};
     Mode* active_ = nullptr;  // the mode that is on, if any (the View screen's aside)
 
     Screen screen_ = Screen::Normal;

@@ -65,6 +65,7 @@ inline constexpr int HELP_CONTEXT_VIEW = 4;
 inline constexpr int HELP_CONTEXT_VIEW_QUESTION = 24;
 inline constexpr int HELP_CONTEXT_CALCULATOR = 28;
 inline constexpr int HELP_CONTEXT_QUICK_ENTRY = 29;
+inline constexpr int HELP_CONTEXT_FIND = 11;  // the Design/Edit keys' pages, where find and go to are
 
 // How the changes made while a mode is on become undo steps.
 enum class StepRule {
@@ -94,6 +95,12 @@ public:
     virtual bool CloseLayer() = 0;
     // The key that answers a question on the message line, in capitals; 0 for any other key.
     virtual std::uint8_t Ask(const std::string& question, int helpContext) = 0;
+    // A text typed on the message line after the prompt, the text offered shown first (the first
+    // character typed replaces it, Backspace changes it): Enter or F10 takes it, Esc gives up.
+    virtual std::optional<std::string> AskText(const std::string& prompt, const std::string& offered,
+                                               int helpContext) = 0;
+    // Shows the variables when they are not shown; false when the screen has no room for them.
+    virtual bool ShowVariables() = 0;
     // The recalculation that follows a store, as the sheet's setting asks.
     virtual void Recalculate() = 0;
     virtual EntryKind Kind() const = 0;

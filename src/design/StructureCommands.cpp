@@ -5,6 +5,7 @@
 
 #include "console/KeyCodes.h"
 #include "design/StructureCommands.h"
+#include "design/RowSort.h"
 #include "message/Messages.h"
 #include "design/ModeParts.h"
 
@@ -216,6 +217,29 @@ std::string StructureCommands::Reuse() {
     if (std::string refusal = InsertRefusal(kind, addedLines); !refusal.empty()) return refusal;
     if (kind != Kind::HeadingLine && addedLines > 0 && !RoomForLines(addedLines)) return message::text::SCREEN_FULL;
     return PutIn(kind, true);
+}
+
+void StructureCommands::Sort() {
+    if (sheet_.currentView != 0) return parts_.message.error(message::text::NOT_IN_VIEW);
+    if (cursor_.place != Place::Cell && cursor_.place != Place::RowHeading)
+        return parts_.message.error(message::text::SORT_NOT_HERE);
+    if (!host_.StoreEntry()) return;
+    const std::uint8_t answer = host_.Ask(message::text::SORT_QUESTION, HELP_CONTEXT_NORMAL);
+    if (answer != 'A' && answer != 'D') return;
+    const int column = cursor_.place == Place::RowHeading ? 0 : cursor_.columnNumber();
+    const RowOrder sorted = SortedRows(sheet_, cursor_.rowNumber(), column, answer == 'D');
+    if (!sorted.changes()) return;
+    // A column formula that walks down the rows computes something else once they are in another order.
+    if (parts_.formulas.lineWalks(formula::Axis::Column) &&
+        host_.Ask(message::text::SORT_WALKING_WARNING, HELP_CONTEXT_NORMAL) != 'Y')
+        return;
+    const auto outcome = parts_.formulas.changeStructure([&sorted](model::Worksheet& sheet) -> std::string {
+        sheet.reorderRows(sorted.first, sorted.order);
+        return "";
+    });
+    FinishStructureChange(outcome);
+    if (!outcome.message.empty()) parts_.message.error(outcome.message);
+    host_.LoadEntry();
 }
 
 void StructureCommands::FinishStructureChange(const formula::Formulas::StructureOutcome& outcome) {

@@ -19,6 +19,9 @@ public:
         : parts_(parts), host_(host), cursor_(parts.cursor), sheet_(parts.model.sheet) {}
 
     void Run(Structure command);
+    // Shift-F6: the rows of the cursor's group, or of the sheet, in the order of the values in the
+    // cursor's column (or of the headings, from a row heading), ascending or descending.
+    void Sort();
     const model::ReuseBuffer& reuseBuffer() const { return reuse_; }
 
 private:

@@ -1,5 +1,8 @@
 #include "formula/Formulas.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "formula/Lines.h"
 #include "formula/RecordReader.h"
 #include "model/Snapshot.h"
@@ -468,6 +471,35 @@ Formulas::NamedPlace Formulas::namePlace(std::string_view text) {
         }
     });
     return place;
+}
+
+Formulas::NamedPlace Formulas::goToPlace(std::string_view text) {
+    NamedPlace place = namePlace(text);
+    if (place.found() ||
+        (place.message != message::text::NOT_A_PLACE && place.message != message::text::UNKNOWN_REFERENCE))
+        return place;
+    const std::string_view name = model::Trim(text);
+    if (name.empty()) return place;
+    const int last = int(name.size()) - 1;
+    sheet_.findRowsInBlock(name, 0, last, 0);
+    std::vector<int> rows(sheet_.matches.entries.begin(), sheet_.matches.entries.begin() + sheet_.matches.count);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    sheet_.findColumns(name, 0, last, 0);
+    const int columns = sheet_.matches.count / 2;
+    const int column = columns > 0 ? sheet_.matches.entries[1] : 0;
+    if (rows.size() + std::size_t(columns) > 1) return {0, 0, 0, message::text::AMBIGUOUS_HEADING};
+    if (rows.size() == 1) return {rows.front(), 0, 0, {}};
+    if (columns == 1) return {0, column, 0, {}};
+    return {0, 0, 0, message::text::UNKNOWN_REFERENCE};
+}
+
+bool Formulas::lineWalks(Axis axis) const {
+    const Owner owner = axis == Axis::Row ? Owner::Row : Owner::Column;
+    const int count = axis == Axis::Row ? sheet_.rowCount : sheet_.columnCount;
+    for (int n = 1; n <= count; ++n)
+        if (dependents_.containsKind(owner, n, pair::WALKS_OWN_LINE)) return true;
+    return false;
 }
 
 }  // namespace formula

@@ -211,6 +211,15 @@ public:
         bool found() const { return message.empty(); }
     };
     NamedPlace namePlace(std::string_view text);
+    // Where a name takes the cursor: a cell or a variable as namePlace finds them, or else a row
+    // by its heading (an outline path too: "Sales North") or a column by its heading lines, as a
+    // formula finds them; a row alone has column 0, a column alone row 0. A name that matches
+    // more than one has the message of an ambiguous heading, one that matches none that of an
+    // unknown reference.
+    NamedPlace goToPlace(std::string_view text);
+    // Whether some formula of the axis walks its own line (@Cum, @Prev, @Grow, @FV, @Payment):
+    // a column formula that does reads the rows in their order.
+    bool lineWalks(Axis axis) const;
     // Recalculates when it is pending (or always when forced).
     void recalculate(bool forced, bool mayAnnounce);
 

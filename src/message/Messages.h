@@ -145,11 +145,25 @@ inline constexpr const char* NUMBERS_AND_OPERATORS_ONLY = "Use only numbers and 
 inline constexpr const char* VIEWS_NEED_ROW_AND_COLUMN = "Views need at least 1 row and column";
 inline constexpr const char* FOUR_VIEWS = "You can define only 4 views";
 inline constexpr const char* SCREEN_FULL = "Your screen is full";
+inline constexpr const char* FIND_PROMPT = "Find:";
+inline constexpr const char* FIND_WRAPPED = "Search went on from the top";
+inline constexpr const char* FIND_NOT_FOUND = "Text not found";
+inline constexpr const char* GO_TO_PROMPT = "Go to:";
+inline constexpr const char* SORT_QUESTION = "Sort Ascending or Descending (A/D):";
+inline constexpr const char* SORT_WALKING_WARNING = "Formulas walk down the rows: sort anyway (Y/N)?";
+inline constexpr const char* SORT_NOT_HERE = "Sort works on a cell or a row heading";
 }  // namespace text
 
 // Every one of them, for the manual's list of messages to be checked against.
 inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
     text::UNKNOWN_REFERENCE,
+    text::FIND_PROMPT,
+    text::FIND_WRAPPED,
+    text::FIND_NOT_FOUND,
+    text::GO_TO_PROMPT,
+    text::SORT_QUESTION,
+    text::SORT_WALKING_WARNING,
+    text::SORT_NOT_HERE,
     text::UNTYPABLE,
     text::UNDONE,
     text::REDONE,

@@ -1,5 +1,7 @@
 // Inserting, deleting, copying and pasting whole rows, columns, variables and heading lines.
 #include <algorithm>
+#include <cassert>
+#include <vector>
 
 #include "model/ReuseBuffer.h"
 #include "model/Worksheet.h"
@@ -135,6 +137,39 @@ bool Worksheet::pasteRow(int row, const RowItem& item) {
         if (!addComment(row, comment.at, comment.text)) return false;
     rebuildDisplayOrder(0);
     return memory_->flags.allocationOk;
+}
+
+void Worksheet::reorderRows(int first, const std::vector<int>& order) {
+    const int count = int(order.size());
+    assert(first >= 1 && first + count - 1 <= rowCount);      // a permutation of rows the sheet has
+    std::vector<int> newPlace(std::size_t(MAX_ROWS) + 1, 0);  // old row -> new row, 0 for rows that stay
+    std::vector<RowEntry> entries;
+    std::vector<std::vector<decimal::Decimal>> cells(static_cast<std::size_t>(count));
+    std::vector<std::array<std::uint8_t, MAX_VIEWS + 1>> marks(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int from = order[std::size_t(i)];
+        assert(from >= first && from < first + count && newPlace[std::size_t(from)] == 0);
+        newPlace[std::size_t(from)] = first + i;
+        entries.push_back(rows[std::size_t(from)]);
+        for (int c = 1; c <= columnCount; ++c) cells[std::size_t(i)].push_back(cellAt(from, c));
+        for (int v = 0; v <= MAX_VIEWS; ++v)
+            marks[std::size_t(i)][std::size_t(v)] = views[std::size_t(v)].bytes[std::size_t(ROW_MARKS + from)];
+    }
+    for (int i = 0; i < count; ++i) {
+        const int to = first + i;
+        rows[std::size_t(to)] = entries[std::size_t(i)];
+        for (int c = 1; c <= columnCount; ++c) setCell(to, c, cells[std::size_t(i)][std::size_t(c - 1)]);
+        for (int v = 0; v <= MAX_VIEWS; ++v)
+            views[std::size_t(v)].bytes[std::size_t(ROW_MARKS + to)] = marks[std::size_t(i)][std::size_t(v)];
+    }
+    const auto follow = [&newPlace](int row) {
+        return row >= 1 && row <= MAX_ROWS && newPlace[std::size_t(row)] != 0 ? newPlace[std::size_t(row)] : row;
+    };
+    for (TextRef c = comments_; c != EMPTY_TEXT; c = nextComment(c))
+        memory_->text.setByte(c, 1, std::uint8_t(follow(commentRow(c))));
+    widestFormulaRow = follow(widestFormulaRow);
+    tallestFormulaRow = follow(tallestFormulaRow);
+    rebuildDisplayOrder(0);
 }
 
 // ----- columns -----

@@ -294,6 +294,10 @@ public:
     RowItem copyRow(int row) const;
     RowItem deleteRow(int row);
     bool pasteRow(int row, const RowItem& item);
+    // Rows `first` on take the rows `order` gives, in turn (a permutation of first..first +
+    // order.size() - 1): each row with its heading, cells, formula, format, view marks and the
+    // comments that start in it.
+    void reorderRows(int first, const std::vector<int>& order);
     bool insertColumn(int column);
     ColumnItem copyColumn(int column) const;
     ColumnItem deleteColumn(int column);

@@ -1,0 +1,22 @@
+#pragma once
+// The order sorting puts rows in: the rows of the cursor's outline group (the whole sheet when the
+// cursor's row is in no group), by the values in a column or by their headings. Rows move in
+// whole outline blocks (a row with the rows indented under it); fill rows and a group's total rows
+// (a formula of @Total, @Avg, @Min or @Max) keep their places. Blank keys go last, errors just
+// before them, and equal keys keep their order.
+#include <vector>
+
+#include "model/Worksheet.h"
+
+namespace design {
+
+struct RowOrder {
+    int first = 1;           // the first row the order is for
+    std::vector<int> order;  // order[i]: the row that comes to first + i
+    bool changes() const;    // whether any row moves
+};
+
+// `column` 0 sorts by the row headings.
+RowOrder SortedRows(const model::Worksheet& sheet, int row, int column, bool descending);
+
+}  // namespace design
