@@ -233,10 +233,8 @@ void StructureCommands::Sort() {
     if (parts_.formulas.lineWalks(formula::Axis::Column) &&
         host_.Ask(message::text::SORT_WALKING_WARNING, HELP_CONTEXT_NORMAL) != 'Y')
         return;
-    const auto outcome = parts_.formulas.changeStructure([&sorted](model::Worksheet& sheet) -> std::string {
-        sheet.reorderRows(sorted.first, sorted.order);
-        return "";
-    });
+    const auto outcome = parts_.formulas.changeStructure(
+        [&sorted](model::Worksheet& sheet) { return ReorderKeepingOutline(sheet, sorted); });
     FinishStructureChange(outcome);
     if (!outcome.message.empty()) parts_.message.error(outcome.message);
     host_.LoadEntry();

@@ -152,6 +152,7 @@ inline constexpr const char* GO_TO_PROMPT = "Go to:";
 inline constexpr const char* SORT_QUESTION = "Sort Ascending or Descending (A/D):";
 inline constexpr const char* SORT_WALKING_WARNING = "Formulas walk down the rows: sort anyway (Y/N)?";
 inline constexpr const char* SORT_NOT_HERE = "Sort works on a cell or a row heading";
+inline constexpr const char* SORT_REGROUPS = "Sorting would put rows under other headings: indent them first";
 }  // namespace text
 
 // Every one of them, for the manual's list of messages to be checked against.
@@ -164,6 +165,7 @@ inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
     text::SORT_QUESTION,
     text::SORT_WALKING_WARNING,
     text::SORT_NOT_HERE,
+    text::SORT_REGROUPS,
     text::UNTYPABLE,
     text::UNDONE,
     text::REDONE,
