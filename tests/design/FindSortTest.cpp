@@ -201,6 +201,9 @@ TEST(Sort, RowsMoveWholeAndFormulasFollowTheirHeadings) {
     sheet.RowFormula(6, "North * 2");
     sheet.Sheet().rows[1].format = decimal::FORMAT_SEPARATORS | 2;
     sheet.Sheet().addComment(2, 1, "best");
+    sheet.Sheet().viewCount = 1;
+    sheet.Sheet().views[1].setName("North");
+    sheet.Sheet().views[1].setRowMark(1, model::MARK_INCLUDED);
     sheet.Edit("Tab Shift-F6 \"d\"");
     // By Costs, descending: Twice computes 2, as South has, and comes after it.
     EXPECT_EQ(Headings(sheet), (std::vector<std::string>{"Middle", "West", "East", "South", "Twice", "North"}));
@@ -208,7 +211,9 @@ TEST(Sort, RowsMoveWholeAndFormulasFollowTheirHeadings) {
     EXPECT_EQ(sheet.Cell(6, 2), parseDecimal("1"));
     EXPECT_EQ(sheet.Sheet().rows[6].format, decimal::FORMAT_SEPARATORS | 2);
     EXPECT_EQ(sheet.Sheet().commentRow(sheet.Sheet().firstComment()), 4);  // with South
-    EXPECT_EQ(sheet.Cell(5, 1), parseDecimal("600"));                      // still North * 2
+    EXPECT_EQ(sheet.Sheet().views[1].rowMark(6), model::MARK_INCLUDED);    // with North
+    EXPECT_EQ(sheet.Sheet().views[1].rowMark(1), 0);
+    EXPECT_EQ(sheet.Cell(5, 1), parseDecimal("600"));  // still North * 2
     EXPECT_NE(sheet.Sheet().rows[5].formulaSource, model::EMPTY_TEXT);
     EXPECT_TRUE(sheet.Sheet().unsavedChanges);
 }
