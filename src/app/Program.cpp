@@ -74,6 +74,9 @@ bool Program::StartUp() {
                                                     tables_.months, *recovery_);
     editor_ = std::make_unique<design::Editor>(forms_, tables_, shell_, formulas_->model(), help_, *formulas_, prompts_,
                                                history_);
+    editor_->SetPrinter([this](const std::vector<std::string>& lines) {
+        print::Printing(forms_, screens_, files_, shell_, formulas_->sheet(), printOptions_).PrintText(lines);
+    });
     decimalStack_.resetStack();
     ResetShellState();
     BuildFixedTables(tables_);

@@ -17,6 +17,7 @@ inline constexpr std::uint8_t CTRL_Z = 26;      // undo
 inline constexpr std::uint8_t CTRL_F = 3;       // find
 inline constexpr std::uint8_t CTRL_G = 5;       // go to
 inline constexpr std::uint8_t SHIFT_F6 = 24;    // sort
+inline constexpr std::uint8_t SHIFT_F5 = 190;   // chart
 inline constexpr std::uint8_t SHIFT_TAB = 182;  // also Ctrl-Left
 inline constexpr std::uint8_t HOME = 185;
 inline constexpr std::uint8_t END = 186;

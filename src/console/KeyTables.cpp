@@ -27,10 +27,11 @@ constexpr std::array<std::uint8_t, LAST_SCAN_CODE + 1> MakeScanCodeTable() {
     table[0x51] = key::PGDN;
     table[0x52] = key::INS;
     table[0x53] = key::DEL;
-    // Shift-F1, Shift-F5 and Shift-F10 have no use and stay NONE.
+    // Shift-F1 and Shift-F10 have no use and stay NONE.
     table[0x55] = key::SHIFT_F2;
     table[0x56] = key::SHIFT_F3;
     table[0x57] = key::SHIFT_F4;
+    table[0x58] = key::SHIFT_F5;
     table[0x59] = key::SHIFT_F6;
     table[0x5A] = key::SHIFT_F7;
     table[0x5B] = key::SHIFT_F8;

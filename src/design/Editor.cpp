@@ -36,7 +36,7 @@ Editor::Editor(shell::Forms& forms, const shell::FixedTables& tables, shell::She
       help_(help), formulas_(formulas), history_(history), grid_(console_, tables, model.sheet), cursor_(model.sheet),
       message_(forms), parts_{console_, tables, prompts, model, formulas, grid_, cursor_, edit_, message_},
       target_(parts_, *this), quickEntry_(parts_, *this), calculator_(parts_, *this), view_(parts_, *this),
-      find_(parts_, *this), goTo_(parts_, *this), structure_(parts_, *this) {
+      find_(parts_, *this), goTo_(parts_, *this), chart_(parts_, *this), structure_(parts_, *this) {
     formula::RecalcFeedback feedback;
     feedback.ticks = [this] { return console_.Ticks(); };
     feedback.showRecalculating = [this] { message_.showRecalculating(); };
@@ -308,6 +308,10 @@ std::optional<std::string> Editor::AskText(const std::string& prompt, const std:
         }
         replacing = false;
     }
+}
+
+std::string Editor::SheetName() const {
+    return shell_.WorkingCopyName == shell::WORKING_COPY ? std::string() : shell_.WorkingCopyName;
 }
 
 bool Editor::ShowVariables() {

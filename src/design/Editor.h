@@ -5,11 +5,14 @@
 // the mode that is on, then to the View screen's mode, then to the keys every place shares.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "console/Console.h"
 #include "console/KeyCodes.h"
 #include "design/CalculatorMode.h"
+#include "design/ChartMode.h"
 #include "design/Cursor.h"
 #include "design/EditLine.h"
 #include "design/FindModes.h"
@@ -53,6 +56,12 @@ public:
     // Whether the loop is waiting for the next key; and the screen drawn again from a blank one,
     // message line aside, for checks that drawing leaves nothing stale behind.
     bool WaitingForKey() const { return waitingForKey_; }
+    // How a chart is printed: through the print options' printer or file (the program's own
+    // printing, which this layer does not reach).
+    void SetPrinter(std::function<void(const std::vector<std::string>& lines)> print) {
+        printLines_ = std::move(print);
+    }
+    const ChartMode& chartMode() const { return chart_; }
     // Something the user must know, said on the message line while a key is awaited.
     void Notify(const std::string& notice) { message_.show(notice, true, false); }
     void RedrawFromBlank();
@@ -82,6 +91,11 @@ private:
     std::uint8_t Ask(const std::string& question, int helpContext) override;
     std::optional<std::string> AskText(const std::string& prompt, const std::string& offered, int helpContext) override;
     bool ShowVariables() override;
+    void RedrawScreen() override { RedrawFromBlank(); }
+    bool PrintLines(const std::vector<std::string>& lines) override {
+        return printLines_ ? (printLines_(lines), true) : false;
+    }
+    std::string SheetName() const override;
     void Recalculate() override { Recalculate(false); }
     EntryKind Kind() const override { return kind_; }
     void SetKind(EntryKind kind) override { kind_ = kind; }
@@ -197,9 +211,11 @@ private:
     ViewMode view_;
     FindMode find_;
     GoToMode goTo_;
+    ChartMode chart_;
     StructureCommands structure_;
     // Every mode, in the order in which the modes are asked whether a key starts their step.
-    const std::array<Mode*, 6> modes_{&target_, &quickEntry_, &calculator_, &view_, &find_, &goTo_};
+    const std::array<Mode*, 7> modes_{&target_, &quickEntry_, &calculator_, &view_, &find_, &goTo_, &chart_};
+    std::function<void(const std::vector<std::string>& lines)> printLines_;
     Mode* active_ = nullptr;  // the mode that is on, if any (the View screen's aside)
 
     Screen screen_ = Screen::Normal;

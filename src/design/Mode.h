@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/Place.h"
 #include "formula/Axis.h"
@@ -66,6 +67,7 @@ inline constexpr int HELP_CONTEXT_VIEW_QUESTION = 24;
 inline constexpr int HELP_CONTEXT_CALCULATOR = 28;
 inline constexpr int HELP_CONTEXT_QUICK_ENTRY = 29;
 inline constexpr int HELP_CONTEXT_FIND = 11;  // the Design/Edit keys' pages, where find and go to are
+inline constexpr int HELP_CONTEXT_CHART = 35;
 
 // How the changes made while a mode is on become undo steps.
 enum class StepRule {
@@ -101,6 +103,13 @@ public:
                                                int helpContext) = 0;
     // Shows the variables when they are not shown; false when the screen has no room for them.
     virtual bool ShowVariables() = 0;
+    // The whole screen drawn again from a blank one, as after a mode that drew it its own way.
+    virtual void RedrawScreen() = 0;
+    // Lines of text printed as the print options say (their printer or file); false when no
+    // printing is at hand.
+    virtual bool PrintLines(const std::vector<std::string>& lines) = 0;
+    // The name of the Working Copy ("" when it has none).
+    virtual std::string SheetName() const = 0;
     // The recalculation that follows a store, as the sheet's setting asks.
     virtual void Recalculate() = 0;
     virtual EntryKind Kind() const = 0;

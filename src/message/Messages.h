@@ -152,6 +152,10 @@ inline constexpr const char* GO_TO_PROMPT = "Go to:";
 inline constexpr const char* SORT_QUESTION = "Sort Ascending or Descending (A/D):";
 inline constexpr const char* SORT_WALKING_WARNING = "Formulas walk down the rows: sort anyway (Y/N)?";
 inline constexpr const char* SORT_NOT_HERE = "Sort works on a cell or a row heading";
+inline constexpr const char* CHART_NOT_HERE = "Chart works on a row or a column with a heading";
+inline constexpr const char* CHART_SAVED = "Chart saved as ";                 // followed by the file's name
+inline constexpr const char* CHART_NOT_SAVED = "Cannot write the chart to ";  // likewise
+inline constexpr const char* CHART_NOT_PRINTED = "Printing is not at hand here";
 inline constexpr const char* SORT_REGROUPS = "Sorting would put rows under other headings: indent them first";
 }  // namespace text
 
@@ -166,6 +170,10 @@ inline constexpr const char* DESIGN_EDIT_TEXTS[] = {
     text::SORT_WALKING_WARNING,
     text::SORT_NOT_HERE,
     text::SORT_REGROUPS,
+    text::CHART_NOT_HERE,
+    text::CHART_SAVED,
+    text::CHART_NOT_SAVED,
+    text::CHART_NOT_PRINTED,
     text::UNTYPABLE,
     text::UNDONE,
     text::REDONE,

@@ -65,7 +65,7 @@ void Printing::Run() {
             field = refusal.field;
             continue;
         }
-        Print(*layout, record);
+        Print(layout->Pages(), record);
         return;
     }
 }
@@ -138,6 +138,23 @@ PageLayout::Refusal Printing::Prepare(std::optional<PageLayout>& layout, shell::
     return {};
 }
 
+void Printing::PrintText(const std::vector<std::string>& lines) {
+    shell::FileRecord record;
+    if (!files_.OpenName(record, options_.printTo)) return screens_.ShowProblem(record.State);
+    if (record.Device == shell::device::SCREEN) return screens_.ShowProblem(Message::CannotPrintToScreen);
+    if (record.Device != shell::device::FILE) {
+        files_.DeviceReady(record);
+        if (record.State != message::FileState::Ok) return;
+    } else {
+        if (!Overwrite(record)) return;
+        files_.CreateFile(record, true);
+        if (record.State != message::FileState::Ok) return screens_.ShowProblem(record.State);
+    }
+    Page page;
+    page.lines = lines;
+    Print({page}, record);
+}
+
 // An existing file is replaced only when the user agrees.
 bool Printing::Overwrite(const shell::FileRecord& record) {
     if (record.FoundName.empty()) return true;
@@ -149,7 +166,7 @@ bool Printing::Overwrite(const shell::FileRecord& record) {
     return agreed;
 }
 
-void Printing::Print(const PageLayout& layout, shell::FileRecord& record) {
+void Printing::Print(const std::vector<Page>& pages, shell::FileRecord& record) {
     const bool device = record.Device != shell::device::FILE;
     bool halted = false;
     if (device) {
@@ -161,7 +178,6 @@ void Printing::Print(const PageLayout& layout, shell::FileRecord& record) {
         forms_.ClearForm(console::attr::FIELD);
         screens_.DrawScreen(screen::PRINTING);
         console_.UpdateScreen();
-        const std::vector<Page> pages = layout.Pages();
         for (std::size_t p = 0; p < pages.size() && !halted; ++p) {
             if (!PrintPage(pages[p], record, halted)) break;
             if (device && options_.pauseBetweenPages && p + 1 < pages.size()) {

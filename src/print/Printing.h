@@ -3,6 +3,7 @@
 // page by page to a printer, a serial device or a text file.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Worksheet.h"
 #include "pages/PageLayout.h"
@@ -28,6 +29,8 @@ public:
           options_(options) {}
 
     void Run();
+    // Lines already laid out (a chart) printed as the options say, to their printer or file.
+    void PrintText(const std::vector<std::string>& lines);
 
 private:
     void ShowOptions();
@@ -35,7 +38,7 @@ private:
     // Checks the options against the sheet, lays out its pages and opens the output; the
     // refusal of a field, or none.
     PageLayout::Refusal Prepare(std::optional<PageLayout>& layout, shell::FileRecord& record);
-    void Print(const PageLayout& layout, shell::FileRecord& record);
+    void Print(const std::vector<Page>& pages, shell::FileRecord& record);
     // False when the user halted the printing (or the output failed).
     bool PrintPage(const Page& page, shell::FileRecord& record, bool& halted);
     bool Continue();  // after the space bar: true to go on printing

@@ -31,6 +31,7 @@ std::string HelpTopic(int context) {
         case 34: return "MOV2";
         case 32: return "KWD";
         case 33: return "KWD2";
+        case 35: return "CHT";
         default: return "DE";
     }
 }

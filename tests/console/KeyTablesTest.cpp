@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"F9", bios::F(9), 18}, KeyCase{"F10", bios::F(10), 177},
                     KeyCase{"Shift-F1", bios::ShiftF(1), key::NONE}, KeyCase{"Shift-F2", bios::ShiftF(2), 17},
                     KeyCase{"Shift-F3", bios::ShiftF(3), 178}, KeyCase{"Shift-F4", bios::ShiftF(4), 15},
-                    KeyCase{"Shift-F5", bios::ShiftF(5), key::NONE}, KeyCase{"Shift-F6", bios::ShiftF(6), 24},
+                    KeyCase{"Shift-F5", bios::ShiftF(5), 190}, KeyCase{"Shift-F6", bios::ShiftF(6), 24},
                     KeyCase{"Shift-F7", bios::ShiftF(7), 12}, KeyCase{"Shift-F8", bios::ShiftF(8), 7},
                     KeyCase{"Shift-F9", bios::ShiftF(9), 19}, KeyCase{"Shift-F10", bios::ShiftF(10), key::NONE},
                     KeyCase{"Ctrl-F1", bios::CtrlF(1), key::NONE}, KeyCase{"Alt-F10", bios::AltF(10), key::NONE},
