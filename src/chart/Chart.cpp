@@ -65,6 +65,14 @@ std::string LineName(const model::Worksheet& sheet, Along along, int line) {
     return name;
 }
 
+std::vector<int> RowsCharted(const model::Worksheet& sheet, int row) {
+    std::vector<int> rows;
+    for (int r = row + 1; r <= sheet.blockEnd(row) && int(rows.size()) < MOST_LINES; ++r)
+        if (sheet.outlineParent(r) == row && !sheet.rows[std::size_t(r)].isFill()) rows.push_back(r);
+    if (rows.empty()) rows.push_back(row);
+    return rows;
+}
+
 Chart MakeChart(const model::Worksheet& sheet, Along along, const std::vector<int>& lines, const std::string& title) {
     Chart chart;
     // The categories: the other axis's lines as the display order shows them (a view's own).

@@ -53,6 +53,9 @@ struct Chart {
 // that the display order shows; `title` is the chart's (the line's heading when "").
 Chart MakeChart(const model::Worksheet& sheet, Along along, const std::vector<int>& lines,
                 const std::string& title = "");
+// The rows a chart of a row takes: the rows of the next level under it when it heads a group (as
+// many as a chart takes), else the row itself.
+std::vector<int> RowsCharted(const model::Worksheet& sheet, int row);
 // A line's heading as its chart names it: a row's heading, a column's heading lines top first.
 std::string LineName(const model::Worksheet& sheet, Along along, int line);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "charset/CodePage437.h"
+#include "chart/Chart.h"
 #include "convert/Converter.h"
 #include "convert/WhatIf.h"
 #include "platform/FileSystem.h"
@@ -40,6 +41,8 @@ constexpr const char* USAGE_TEXT[] = {
     "  --values                XLSX and ODS out: the values formulas computed, without cell formulas",
     "  --sheet NAME|NUMBER     XLSX and ODS in: the sheet read, by its name or number (else the first)",
     "  --check                 only read, compile and recalculate; exit 3 when a formula is wrong",
+    "  --chart HEADING         OUT is an SVG chart of the row or column (a group heading: its rows)",
+    "  --lines                 the chart as lines, not bars",
     "  --set PLACE=VALUE       a typed value or a variable set before the sheet is recalculated:",
     "                          --set \"Sales IN Jan=1500\" --set \"Growth rate=8%\" (repeatable)",
     "  --target PLACE=VALUE --by PLACE",
@@ -67,6 +70,8 @@ struct Settings {
     std::string by;
     std::vector<std::string> prints;
     bool raw = false;
+    std::string chart;  // --chart: the heading of the line charted into OUT
+    bool chartLines = false;
 };
 
 // "PLACE=VALUE", split at its last "=" (a heading may hold one, a value never does).
@@ -107,6 +112,7 @@ public:
         const bool formulasWrong = reportProblems();
         if (settings_.check) return formulasWrong ? exit_status::FORMULA_PROBLEM : exit_status::OK;
         if (settings_.names.size() == 1) return exit_status::OK;  // what was printed was the answer
+        if (!settings_.chart.empty()) return writeChart();
         return writeOutput() ? exit_status::OK : exit_status::FILE_PROBLEM;
     }
 
@@ -140,6 +146,11 @@ private:
         if (argument == "--formulas") return settings_.csv.formulas = true;
         if (argument == "--values") return settings_.valuesInWorkbook = true;
         if (argument == "--raw") return settings_.raw = true;
+        if (argument == "--lines") return settings_.chartLines = true;
+        if (OptionValue(arguments_, at, "--chart", value)) {
+            settings_.chart = value;
+            return true;
+        }
         if (OptionValue(arguments_, at, "--set", value)) {
             std::pair<std::string, std::string> set;
             if (!PlaceAndValue(value, set)) return fail("--set takes PLACE=VALUE");
@@ -214,6 +225,8 @@ private:
         settings_.fromGiven = settings_.from.has_value();
         if (!settings_.from) settings_.from = FormatOfName(settings_.names[0]);  // else told by the content
         if (settings_.check || printsOnly) return true;
+        if (settings_.chartLines && settings_.chart.empty()) return fail("--lines is for --chart");
+        if (!settings_.chart.empty()) return true;  // OUT is the chart's SVG
         if (!settings_.to) settings_.to = FormatOfName(settings_.names[1]);
         if (!settings_.to) return fail("cannot tell the kind of " + settings_.names[1] + "; give --to");
         const formats::CsvOptions& csv = settings_.csv;
@@ -280,11 +293,38 @@ private:
             io_.report(std::string(PROGRAM) + ": " + name + ": " + std::to_string(values) +
                        (values == 1 ? " cell" : " cells") +
                        " computed by formulas written as values (no cell formula computes the same)");
+        return writeBytes(name, bytes);
+    }
+
+    // The output file's bytes, or standard output's; false (and said) when they cannot be written.
+    bool writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         if (name == STANDARD_STREAM)
             return io_.writeStandardOutput(bytes) || fileProblem(name, message::FileState::TransferError);
         const platform::FsError error = platform::WriteWholeFile(name, bytes);
         return error == platform::FsError::None ||
                fileProblem(name, formats::FileStateOf(error, message::FileState::TransferError));
+    }
+
+    // The chart of the line the heading names, as SVG: a row (a group heading: its rows) or a
+    // column, found as go to finds it in Design/Edit.
+    int writeChart() {
+        const formula::Formulas::NamedPlace place =
+            converter_->formulas().goToPlace(charset::Cp437FromUtf8(settings_.chart, '?'));
+        if (!place.found())
+            return refused(settings_.chart + ": " + charset::Utf8FromCp437(model::TrimmedRight(place.message)));
+        if (place.variable != 0 || (place.row != 0 && place.column != 0))
+            return refused(settings_.chart + ": name a row or a column to chart");
+        const std::string svg = chart::DrawSvg(ChartOf(converter_->sheet(), place),
+                                               settings_.chartLines ? chart::Style::Lines : chart::Style::Bars);
+        return writeBytes(settings_.names[1], {svg.begin(), svg.end()}) ? exit_status::OK : exit_status::FILE_PROBLEM;
+    }
+
+    static chart::Chart ChartOf(const model::Worksheet& sheet, const formula::Formulas::NamedPlace& place) {
+        if (place.row == 0) return chart::MakeChart(sheet, chart::Along::Column, {place.column});
+        const std::vector<int> rows = chart::RowsCharted(sheet, place.row);
+        const bool group = rows.front() != place.row;
+        return chart::MakeChart(sheet, chart::Along::Row, rows,
+                                group ? chart::LineName(sheet, chart::Along::Row, place.row) : "");
     }
 
     // The values set, the sheet recalculated, the target solved and the places printed; a place

@@ -50,14 +50,8 @@ bool ChartMode::ChooseLines(chart::Along& along, std::vector<int>& lines, std::s
     if (!cursor.onRow() || cursor.rowNumber() > sheet.rowCount || sheet.rows[std::size_t(cursor.rowNumber())].isFill())
         return false;
     const int row = cursor.rowNumber();
-    // A group heading: the rows of its own level under it.
-    for (int r = row + 1; r <= sheet.blockEnd(row) && int(lines.size()) < chart::MOST_LINES; ++r)
-        if (sheet.outlineParent(r) == row && !sheet.rows[std::size_t(r)].isFill()) lines.push_back(r);
-    if (!lines.empty()) {
-        title = chart::LineName(sheet, chart::Along::Row, row);
-        return true;
-    }
-    lines.push_back(row);
+    lines = chart::RowsCharted(sheet, row);
+    if (lines.size() > 1 || lines.front() != row) title = chart::LineName(sheet, chart::Along::Row, row);
     return true;
 }
 

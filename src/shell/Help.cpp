@@ -95,7 +95,8 @@ std::uint8_t Help::ShowHelp(int context) {
     }
     const bool menuContext =
         context == -3 || context == -5 || context == -8 || context == -9 || context == -1 || context == -7;
-    if (!menuContext && goOn()) {
+    constexpr int CHART_CONTEXT = 35;  // the chart screen, where the cursor does not move
+    if (!menuContext && context != CHART_CONTEXT && goOn()) {
         key = ShowHelpPage("MOV");
         if (goOn()) key = ShowHelpPage("MOV2");
     }
