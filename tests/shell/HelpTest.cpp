@@ -142,8 +142,8 @@ std::string ShippedPage(const std::string& topic) {
 TEST(ShippedHelpPages, OnlyPagesThatHaveANextOneOfferIt) {
     // The menus show one page; every Design/Edit topic ends with the two pages on cursor movement.
     const std::set<std::string> last = {"MM", "PR", "GET", "SAVE", "RET", "OXU", "MOV2", "CHT"};
-    for (const char* topic : {"MM", "PR", "GET", "SAVE", "RET", "OXU", "FOR", "FMT", "VIE", "END", "IR", "TGT", "CALK",
-                              "QUIK", "MOV", "MOV2", "KWD", "KWD2", "DE", "CHT"}) {
+    for (const char* topic : {"MM", "PR",  "GET",  "SAVE", "RET", "OXU",  "FOR", "FMT",  "VIE", "END",
+                              "IR", "TGT", "CALK", "QUIK", "MOV", "MOV2", "KWD", "KWD2", "DE",  "CHT"}) {
         const std::string page = ShippedPage(topic);
         ASSERT_EQ(page.size(), 2000u) << topic;
         const bool offersNext = page.substr(24 * 80).find("next page") != std::string::npos;
@@ -170,8 +170,8 @@ TEST(ShippedHelpPages, SayHowToReachWhatTheyDescribe) {
 
 TEST(ShippedHelpPages, EveryTopicHasAFullPage) {
     app::ProgramOptions options;
-    for (const char* topic : {"MM", "PR", "GET", "SAVE", "RET", "OXU", "FOR", "FMT", "VIE", "END", "IR", "TGT", "CALK",
-                              "QUIK", "MOV", "MOV2", "KWD", "KWD2", "DE", "CHT"}) {
+    for (const char* topic : {"MM", "PR",  "GET",  "SAVE", "RET", "OXU",  "FOR", "FMT",  "VIE", "END",
+                              "IR", "TGT", "CALK", "QUIK", "MOV", "MOV2", "KWD", "KWD2", "DE",  "CHT"}) {
         bool found = false;
         for (const std::string& directory : options.dataDirectories) {
             std::ifstream page(directory + "TABU" + topic + ".HLP", std::ios::binary);
