@@ -12,7 +12,6 @@ namespace chart {
 namespace {
 
 constexpr double WIDTH = 800;
-constexpr double HEIGHT = 480;
 constexpr double LEFT = 80;
 constexpr double RIGHT = 780;
 constexpr double TOP = 70;
