@@ -35,6 +35,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export TERM=xterm
+# Runs killed part way (the measures end the program with a signal) leave no recovery copies for
+# the next run to offer.
+export TABULOR_NO_RECOVERY=1
 REPEATS=10
 
 # Both programs' values for the sheet of the size given, compared cell by cell.

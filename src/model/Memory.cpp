@@ -190,8 +190,7 @@ BlockPool::BlockPool(MemoryFlags& flags, std::size_t blocks)
 std::vector<bool> BlockPool::UnusedBlocks(std::span<const std::uint8_t> bytes, std::size_t top) {
     const std::size_t count = bytes.size() / CELL_BLOCK_BYTES;
     std::vector<bool> unused(count + 1, false);
-    for (std::size_t block = 1; block <= count; ++block)
-        unused[block] = block < top || bytes[(block - 1) * CELL_BLOCK_BYTES + 4] == FREE_MARK;
+    for (std::size_t block = 1; block <= count; ++block) unused[block] = UnusedBlock(bytes, top, block);
     return unused;
 }
 

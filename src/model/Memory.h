@@ -197,6 +197,10 @@ public:
     // Which blocks hold no cells (those not carved yet and the free ones), by block number from 1,
     // for a pool's bytes with its top.
     static std::vector<bool> UnusedBlocks(std::span<const std::uint8_t> bytes, std::size_t top);
+    // The same for one block.
+    static bool UnusedBlock(std::span<const std::uint8_t> bytes, std::size_t top, std::size_t block) {
+        return block < top || bytes[(block - 1) * CELL_BLOCK_BYTES + 4] == FREE_MARK;
+    }
 
     // Counts every change that may relink a chain (a link written, a block taken or given back,
     // the pool put back): an index of a chain's blocks made at one count holds while it stays.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace model {
 namespace {
@@ -136,19 +137,25 @@ bool UndoHistory::record(const Model& model, const std::string& what, bool joine
     return true;
 }
 
+// A change to a cell is in a used block, and found so at its first byte: the maps of the text
+// heap's unused bytes, which take the whole heap to make, are made only for a run in the heap.
 bool UndoHistory::onlyUnusedBytesDiffer(const Model& model, const std::vector<std::uint8_t>& difference) const {
     const Baseline& baseline = *baseline_;
-    const std::vector<bool> textNow = model.memory.text.unusedBytes();
-    const std::vector<bool> textBefore =
-        TextHeap::UnusedBytes(baseline.text, baseline.pools.textTop, baseline.pools.textFree);
-    const std::vector<bool> blocksNow =
-        BlockPool::UnusedBlocks(model.memory.blocks.contents(), model.memory.blocks.top());
-    const std::vector<bool> blocksBefore = BlockPool::UnusedBlocks(baseline.blocks, baseline.pools.blockTop);
+    std::optional<std::vector<bool>> textNow;
+    std::optional<std::vector<bool>> textBefore;
+    const std::span<const std::uint8_t> blocksNow = model.memory.blocks.contents();
     const std::size_t textBytes = baseline.text.size();
     const auto unused = [&](std::size_t byte) {
-        if (byte < textBytes) return textNow[byte] && textBefore[byte];
-        const std::size_t block = (byte - textBytes) / CELL_BLOCK_BYTES + 1;
-        return blocksNow[block] && blocksBefore[block];
+        if (byte >= textBytes) {
+            const std::size_t block = (byte - textBytes) / CELL_BLOCK_BYTES + 1;
+            return BlockPool::UnusedBlock(blocksNow, model.memory.blocks.top(), block) &&
+                   BlockPool::UnusedBlock(baseline.blocks, baseline.pools.blockTop, block);
+        }
+        if (!textNow) {
+            textNow = model.memory.text.unusedBytes();
+            textBefore = TextHeap::UnusedBytes(baseline.text, baseline.pools.textTop, baseline.pools.textFree);
+        }
+        return (*textNow)[byte] && (*textBefore)[byte];
     };
     return ForEachRun(difference, [&](std::size_t offset, std::span<const std::uint8_t> bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i)
