@@ -43,7 +43,13 @@ void Evaluator::beginRun() {
     inRun_ = true;
     runRows_ = sheet_.rowCount + 1;
     runColumns_ = sheet_.columnCount + 1;
-    choiceIndex_.assign(std::size_t(runRows_) * std::size_t(runColumns_), 0);
+    const std::size_t cells = std::size_t(runRows_) * std::size_t(runColumns_);
+    if (choiceIndex_.size() < cells || ++runStamp_ == 0) {
+        // Grown (or a stamp used up): every cell unknown again.
+        choiceIndex_.assign(std::max(cells, choiceIndex_.size()), 0);
+        choiceStamp_.assign(choiceIndex_.size(), 0);
+        runStamp_ = 1;
+    }
     choices_.clear();
     std::fill_n(rowChoices_.begin(), runRows_, LineChoice{});
     std::fill_n(columnChoices_.begin(), runColumns_, LineChoice{});
@@ -52,7 +58,7 @@ void Evaluator::beginRun() {
     clauses_.clear();
     listFormats_.clear();
     // Left empty when the sheet has no comments, so that no cell need be asked.
-    commentCells_.assign(sheet_.firstComment() != model::EMPTY_TEXT ? choiceIndex_.size() : 0, false);
+    commentCells_.assign(sheet_.firstComment() != model::EMPTY_TEXT ? cells : 0, false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
         if (const int cell = runCell(sheet_.commentRow(c), sheet_.commentColumn(c)); cell >= 0)
             commentCells_[std::size_t(cell)] = true;
@@ -96,9 +102,10 @@ Choice Evaluator::choose(int row, int column, Which which) {
         return Stronger(rowChoices_[std::size_t(row)].choice, columnChoices_[std::size_t(column)].choice);
     if (const int cell = which == Which::Both && inRun_ ? runCell(row, column) : -1; cell >= 0) {
         std::uint16_t& index = choiceIndex_[std::size_t(cell)];
-        if (index == 0) {
+        if (std::uint32_t& stamp = choiceStamp_[std::size_t(cell)]; stamp != runStamp_) {
             choices_.push_back(Stronger(chooseOn(Axis::Row, row, column), chooseOn(Axis::Column, row, column)));
             index = std::uint16_t(choices_.size());
+            stamp = runStamp_;
         }
         return choices_[std::size_t(index - 1)];
     }

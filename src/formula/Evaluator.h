@@ -139,8 +139,12 @@ private:
     bool inRunLines(Axis axis, int line) const {
         return line >= 0 && line < (axis == Axis::Row ? runRows_ : runColumns_);
     }
-    // Choice cache: per cell, 0 unknown, else 1 + index into choices_.
+    // Choice cache: per cell, 1 + index into choices_, known only when the cell's stamp is the
+    // run's (a run begins without clearing the whole cache, which a change-driven pass would
+    // mostly not read).
     std::vector<std::uint16_t> choiceIndex_;
+    std::vector<std::uint32_t> choiceStamp_;
+    std::uint32_t runStamp_ = 0;
     std::vector<Choice> choices_;
     struct LineChoice {
         std::int8_t same = -1;  // -1 unknown, 0 the cross line decides, 1 `choice` for every cell

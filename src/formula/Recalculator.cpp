@@ -96,7 +96,11 @@ bool Recalculator::anyFormulaUnreported() const {
 void Recalculator::markReachOfChanges() {
     const int rows = sheet_.rowCount;
     const int columns = sheet_.columnCount;
-    reached_.assign(std::size_t(rows + 1) * std::size_t(model::MAX_COLUMNS + 1), 0);
+    const std::size_t cells = std::size_t(rows + 1) * std::size_t(model::MAX_COLUMNS + 1);
+    if (reached_.size() < cells || ++reachStamp_ == 0) {
+        reached_.assign(std::max(cells, reached_.size()), 0);
+        reachStamp_ = 1;
+    }
     std::array<bool, 256> rowWalks{};
     std::array<bool, 256> columnWalks{};
     for (int r = 1; r <= rows; ++r)
@@ -106,7 +110,7 @@ void Recalculator::markReachOfChanges() {
     std::vector<model::CellPlace> waiting;
     const auto mark = [&](int row, int column) {
         if (row < 1 || row > rows || column < 1 || column > columns || reached(row, column)) return;
-        reached_[std::size_t(row) * std::size_t(model::MAX_COLUMNS + 1) + std::size_t(column)] = 1;
+        reached_[std::size_t(row) * std::size_t(model::MAX_COLUMNS + 1) + std::size_t(column)] = reachStamp_;
         waiting.push_back({row, column});
     };
     const auto readers = [&](Owner owner, int line, const auto& markReader) {

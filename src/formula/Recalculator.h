@@ -56,7 +56,7 @@ private:
     // Marks in `reached_` every cell the stored cells can reach; a cell left out keeps its value.
     void markReachOfChanges();
     bool reached(int row, int column) const {
-        return reached_[std::size_t(row) * std::size_t(model::MAX_COLUMNS + 1) + std::size_t(column)] != 0;
+        return reached_[std::size_t(row) * std::size_t(model::MAX_COLUMNS + 1) + std::size_t(column)] == reachStamp_;
     }
     // One pass in the calculation order over every cell with something to compute or, when told,
     // over those of them that are reached.
@@ -94,7 +94,10 @@ private:
     std::array<bool, 256> columnNamed_{};
     std::array<bool, 256> rowActive_{};
     std::array<bool, 256> columnActive_{};
-    std::vector<std::uint8_t> reached_;  // a cell a row, MAX_COLUMNS + 1 to a row
+    // A cell a row, MAX_COLUMNS + 1 to a row: reached in this marking when it holds its stamp (so
+    // that a marking does not clear the sheet's worth of cells a change mostly does not reach).
+    std::vector<std::uint32_t> reached_;
+    std::uint32_t reachStamp_ = 0;
     static constexpr int MAX_VISITED = 100;
     std::array<std::uint16_t, MAX_VISITED> visited_{};
     int visitedCount_ = 0;
