@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "charset/CodePage437.h"
+#include "charset/XmlText.h"
 #include "chart/Chart.h"
 
 namespace chart {
@@ -26,21 +27,10 @@ std::string Number(double value) {
     return text;
 }
 
-// A text of the sheet as SVG holds it: UTF-8, the marks XML gives a meaning escaped, the controls
-// it cannot hold left out.
+// A text of the sheet as SVG holds it: UTF-8, escaped.
 std::string Escaped(const std::string& cp437) {
     std::string out;
-    for (const char c : charset::Utf8FromCp437(cp437)) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20) out += c;
-        }
-    }
+    charset::AppendXmlEscaped(out, charset::Utf8FromCp437(cp437));
     return out;
 }
 

@@ -301,16 +301,7 @@ public:
     bool encrypted = false;
 };
 
-message::Code ProblemOf(PartRead outcome) {
-    switch (outcome) {
-        case PartRead::TooLarge: return message::Message::WorkbookTooLarge;
-        case PartRead::Cancelled: return message::FileState::Cancelled;
-        case PartRead::Read:
-        case PartRead::Missing:
-        case PartRead::Damaged: return message::Message::NotOds;
-    }
-    return message::Message::NotOds;
-}
+message::Code ProblemOf(PartRead outcome) { return PartProblem(outcome, message::Message::NotOds); }
 
 bool IsFlat(std::span<const std::uint8_t> bytes) {
     const std::string_view start(reinterpret_cast<const char*>(bytes.data()),

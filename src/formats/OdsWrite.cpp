@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "charset/XmlText.h"
 #include "formats/Ods.h"
 #include "formats/Xlsx.h"
 #include "formats/ZipParts.h"
@@ -39,22 +40,6 @@ constexpr std::string_view MANIFEST =
     R"(</manifest:manifest>)"
     "\n";
 
-// A text as XML character data or an attribute's value: the five marks escaped, and the controls
-// XML cannot hold left out.
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-        }
-    }
-}
-
 // A paragraph's text: a document collapses runs of blanks, so a run of more than one, or one at
 // either end, is written as the count of its blanks.
 void AppendParagraph(std::string& out, std::string_view text) {
@@ -70,7 +55,7 @@ void AppendParagraph(std::string& out, std::string_view text) {
         }
         if (end == text.size()) break;
         const std::size_t next = std::min(text.find(' ', end), text.size());
-        AppendEscaped(out, text.substr(end, next - end));
+        charset::AppendXmlEscaped(out, text.substr(end, next - end));
         at = next;
     }
     out += "</text:p>";
@@ -164,7 +149,7 @@ private:
             cell += " table:style-name=\"" + style + "\"";
         if (std::string formula; formulaOf_ && formulaOf_(row, column, formula)) {
             cell += " table:formula=\"";
-            AppendEscaped(cell, OpenFormula(formula));
+            charset::AppendXmlEscaped(cell, OpenFormula(formula));
             cell += "\"";
         }
         return cell + " office:value-type=\"float\" office:value=\"" + decimal::plainText(value) + "\"/>";
@@ -208,7 +193,7 @@ private:
         for (int v = 1; v <= model::MAX_VARIABLES; ++v) {
             if (names[std::size_t(v)].empty()) continue;
             expressions += "<table:named-expression table:name=\"";
-            AppendEscaped(expressions, names[std::size_t(v)]);
+            charset::AppendXmlEscaped(expressions, names[std::size_t(v)]);
             expressions += "\" table:base-cell-address=\"$" + std::string(TABLE_NAME) +
                            ".$A$1\" table:expression=\"of:=" + WorkbookVariableValue(sheet_.variables[std::size_t(v)]) +
                            "\"/>";

@@ -324,16 +324,7 @@ bool IsEncryptedWorkbook(std::span<const std::uint8_t> bytes) {
     return all.find(name) != std::string_view::npos;
 }
 
-message::Code ProblemOf(PartRead outcome) {
-    switch (outcome) {
-        case PartRead::TooLarge: return message::Message::WorkbookTooLarge;
-        case PartRead::Cancelled: return message::FileState::Cancelled;
-        case PartRead::Read:
-        case PartRead::Missing:
-        case PartRead::Damaged: return message::Message::NotXlsx;
-    }
-    return message::Message::NotXlsx;
-}
+message::Code ProblemOf(PartRead outcome) { return PartProblem(outcome, message::Message::NotXlsx); }
 
 }  // namespace
 

@@ -179,6 +179,17 @@ message::Code ReadArchiveBlocks(Blocks& blocks, std::vector<std::uint8_t>& bytes
     return bytes.size() > LARGEST_FILE ? message::Code(message::Message::WorkbookTooLarge) : message::Code();
 }
 
+message::Code PartProblem(PartRead outcome, message::Message damaged) {
+    switch (outcome) {
+        case PartRead::TooLarge: return message::Message::WorkbookTooLarge;
+        case PartRead::Cancelled: return message::FileState::Cancelled;
+        case PartRead::Read:
+        case PartRead::Missing:
+        case PartRead::Damaged: return damaged;
+    }
+    return damaged;
+}
+
 bool StartsAsZip(std::string_view start) { return start.starts_with(std::string_view("PK\x03\x04", 4)); }
 
 }  // namespace formats

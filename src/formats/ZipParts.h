@@ -102,6 +102,10 @@ std::time_t ArchiveCreationTime();
 // past that, or the file layer's error.
 message::Code ReadArchiveBlocks(Blocks& blocks, std::vector<std::uint8_t>& bytes);
 
+// The message for a part that could not be read: "Workbook is too large to read", a cancelled
+// prompt's code, or the kind's own message for what is damaged or no file of the kind.
+message::Code PartProblem(PartRead outcome, message::Message damaged);
+
 // Whether bytes start as a zip archive does.
 bool StartsAsZip(std::string_view start);
 
