@@ -16,8 +16,8 @@
 namespace formats {
 namespace {
 
-// The content of the full sheet is about 2 MB; a million rows of real files repeat, not repeat
-// their bytes.
+// The content of the full sheet is about 2 MB; real files reach a million rows by repeating
+// them, not by writing them out.
 constexpr zip_uint64_t CONTENT_LIMIT = zip_uint64_t(64) << 20;
 constexpr zip_uint64_t PART_LIMIT = zip_uint64_t(1) << 20;
 constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
