@@ -1256,6 +1256,7 @@ void Editor::DrawStatusLine() {
 void Editor::RedrawFromBlank() {
     console::ScreenImage& image = console_.Image();
     image.fill(' ', 0);
+    grid_.ForgetDrawn();
     console_.ClearScreen(console::attr::FIELD);
     Draw();
 }

@@ -440,23 +440,140 @@ void Grid::DrawViewScreen() {
 }
 
 void Grid::FullRedraw(int cursorRow, int cursorColumn) {
-    const auto& cells = tables_.attributesOf(Region::Cells);
-    auto& image = console_.Image();
-    const int gridCells = (LastLine() + 1) * ScreenColumns();
-    std::fill_n(image.characters.begin(), gridCells, std::uint8_t(' '));
-    std::fill_n(image.attributes.begin(), gridCells, cells.shown);
     KeepVisible(cursorRow, cursorColumn);
     KeepSlotColumns();
-    DrawCorner();
-    DrawColumnHeadings();
-    for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
-    DrawComments();
-    if (screen_ == Screen::Formats) DrawFormatsScreen();
-    if (screen_ == Screen::Formulas) DrawFormulasScreen();
-    if (screen_ == Screen::View) DrawViewScreen();
-    if (variablesShown_) DrawVariables();
+    // On the normal screen without comments or variables every row line is a row's alone: a
+    // redraw in the same layout need draw only the rows that changed.
+    const bool rowsAlone = screen_ == Screen::Normal && !variablesShown_ && sheet_.firstComment() == model::EMPTY_TEXT;
+    std::vector<std::int64_t> layout = LayoutSignature();
+    if (rowsAlone && drawnValid_ && layout == drawnLayout_) {
+        DrawRowsKeepingUnchanged();
+    } else {
+        const auto& cells = tables_.attributesOf(Region::Cells);
+        auto& image = console_.Image();
+        const int gridCells = (LastLine() + 1) * ScreenColumns();
+        std::fill_n(image.characters.begin(), gridCells, std::uint8_t(' '));
+        std::fill_n(image.attributes.begin(), gridCells, cells.shown);
+        DrawCorner();
+        DrawColumnHeadings();
+        for (int p = firstRow_; p <= lastRow_; ++p) DrawRow(p);
+        DrawComments();
+        if (screen_ == Screen::Formats) DrawFormatsScreen();
+        if (screen_ == Screen::Formulas) DrawFormulasScreen();
+        if (screen_ == Screen::View) DrawViewScreen();
+        if (variablesShown_) DrawVariables();
+        drawnRows_.clear();
+        for (int p = firstRow_; p <= lastRow_; ++p) RowSignature(p, drawnRows_.emplace_back());
+    }
+    drawnLayout_ = std::move(layout);
+    drawnValid_ = rowsAlone;
+    if (drawnValid_) KeepDrawn();
     console_.RefreshRows(0, LastLine());
     slotsKept_ = 0;
+}
+
+void Grid::DrawRowsKeepingUnchanged() {
+    // The heading lines above the rows are few: drawn again each time.
+    const int firstRowLine = rowLine(firstRow_);
+    for (int line = 0; line < firstRowLine; ++line) BlankLine(line);
+    DrawCorner();
+    DrawColumnHeadings();
+    std::vector<std::int64_t> signature;
+    for (int p = firstRow_; p <= lastRow_; ++p) {
+        RowSignature(p, signature);
+        std::vector<std::int64_t>& drawn = drawnRows_[std::size_t(p - firstRow_)];
+        if (signature == drawn && LineAsDrawn(rowLine(p))) continue;
+        BlankLine(rowLine(p));
+        DrawRow(p);
+        drawn.swap(signature);
+    }
+    for (int line = rowLine(lastRow_) + 1; line <= LastLine(); ++line)
+        if (!LineAsDrawn(line)) BlankLine(line);
+}
+
+// (What an entry being typed widens shows in the slots' places and widths.)
+std::vector<std::int64_t> Grid::LayoutSignature() const {
+    std::vector<std::int64_t> layout = {firstRow_,
+                                        lastRow_,
+                                        firstColumn_,
+                                        lastColumn_,
+                                        ScreenColumns(),
+                                        LastLine(),
+                                        int(screen_),
+                                        variablesShown_,
+                                        rowHeadingsWidth(),
+                                        stripWidth(),
+                                        sheet_.headingLineCount,
+                                        sheet_.columnGap,
+                                        sheet_.currentView,
+                                        firstHeadingLine(),
+                                        sheet_.columnCount,
+                                        sheet_.order.shownRows,
+                                        sheet_.order.shownColumns};
+    for (int p = firstColumn_; p <= lastColumn_; ++p) {
+        layout.push_back(slotColumn(p));
+        layout.push_back(slotWidth(p));
+        layout.push_back(sheet_.order.columnAt[std::size_t(p)]);
+    }
+    return layout;
+}
+
+void Grid::RowSignature(int position, std::vector<std::int64_t>& signature) const {
+    signature.clear();
+    const int row = position <= sheet_.order.shownRows ? sheet_.order.rowAt[std::size_t(position)] : 0;
+    signature.push_back(row);
+    signature.push_back(rowLine(position));
+    if (row == 0) return;
+    const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
+    // The heading's text itself: a heading typed anew may take the place its old text had.
+    const std::string heading = entry.heading == model::EMPTY_TEXT ? "" : sheet_.memory().text.text(entry.heading);
+    signature.push_back(std::int64_t(heading.size()));
+    for (std::size_t i = 0; i < heading.size(); i += 8) {
+        std::int64_t packed = 0;
+        for (std::size_t j = i; j < std::min(i + 8, heading.size()); ++j)
+            packed |= std::int64_t(static_cast<unsigned char>(heading[j])) << (8 * (j - i));
+        signature.push_back(packed);
+    }
+    signature.push_back(entry.indent);
+    signature.push_back(entry.lineKind);
+    signature.push_back(entry.format);
+    for (int p = firstColumn_; p <= lastColumn_; ++p) {
+        const int column = sheet_.order.columnAt[std::size_t(p)];
+        if (column > sheet_.columnCount) break;
+        const decimal::Decimal& value = sheet_.cellAt(row, column);
+        std::int64_t bytes = 0;
+        for (std::size_t i = 0; i < value.bytes.size(); ++i) bytes |= std::int64_t(value.bytes[i]) << (8 * i);
+        signature.push_back(bytes);
+        signature.push_back(sheet_.effectiveFormat(row, column));
+    }
+}
+
+bool Grid::LineAsDrawn(int line) const {
+    const auto& image = console_.Image();
+    const std::size_t at = std::size_t(image.at(line, 0));
+    const std::size_t width = std::size_t(ScreenColumns());
+    return at + width <= drawnCharacters_.size() &&
+           std::equal(image.characters.begin() + std::ptrdiff_t(at),
+                      image.characters.begin() + std::ptrdiff_t(at + width),
+                      drawnCharacters_.begin() + std::ptrdiff_t(at)) &&
+           std::equal(image.attributes.begin() + std::ptrdiff_t(at),
+                      image.attributes.begin() + std::ptrdiff_t(at + width),
+                      drawnAttributes_.begin() + std::ptrdiff_t(at));
+}
+
+void Grid::BlankLine(int line) {
+    const auto& cells = tables_.attributesOf(Region::Cells);
+    auto& image = console_.Image();
+    const std::size_t at = std::size_t(image.at(line, 0));
+    std::fill_n(image.characters.begin() + std::ptrdiff_t(at), ScreenColumns(), std::uint8_t(' '));
+    std::fill_n(image.attributes.begin() + std::ptrdiff_t(at), ScreenColumns(), cells.shown);
+}
+
+void Grid::KeepDrawn() {
+    const auto& image = console_.Image();
+    const std::size_t cells = std::size_t(image.at(LastLine(), 0) + ScreenColumns());
+    drawnCharacters_.assign(image.characters.begin(), image.characters.begin() + std::ptrdiff_t(cells));
+    drawnAttributes_.assign(image.attributes.begin(), image.attributes.begin() + std::ptrdiff_t(cells));
 }
 
 void Grid::KeepSlotColumns() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "console/Console.h"
 #include "design/Place.h"
@@ -118,6 +119,8 @@ public:
         typingColumn_ = column;
         typingWidth_ = width;
     }
+    // The next redraw draws every line, as after a screen drawn another way from blank.
+    void ForgetDrawn() { drawnValid_ = false; }
 
 private:
     void KeepVisible(int cursorRow, int cursorColumn);
@@ -136,6 +139,16 @@ private:
     void DrawColumnHeadings();
     void DrawRow(int position);
     void DrawComments();
+    // What a redraw's lines depend on: the layout (scroll position, slots, screen), and each row
+    // line's contents (its row, heading and cells as the slots show them).
+    std::vector<std::int64_t> LayoutSignature() const;
+    void RowSignature(int position, std::vector<std::int64_t>& signature) const;
+    // Whether the image still holds a line as the last redraw left it (no entry, prompt or other
+    // screen drawn over it since).
+    bool LineAsDrawn(int line) const;
+    void BlankLine(int line);
+    void DrawRowsKeepingUnchanged();
+    void KeepDrawn();
 
     console::Console& console_;
     const shell::FixedTables& tables_;
@@ -176,6 +189,14 @@ private:
     int typingWidth_ = 0;
     char viewChoice_ = 'D';
     int markedView_ = 0;
+    // The last redraw: its layout, each shown row's signature, and the grid's lines as drawn.
+    // A redraw in the same layout draws again only the row lines whose signature changed or that
+    // something else has drawn over.
+    bool drawnValid_ = false;
+    std::vector<std::int64_t> drawnLayout_;
+    std::vector<std::vector<std::int64_t>> drawnRows_;
+    std::vector<std::uint8_t> drawnCharacters_;
+    std::vector<std::uint8_t> drawnAttributes_;
 };
 
 // The prompt of the View screen's name field for the question's answer.

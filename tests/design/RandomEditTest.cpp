@@ -17,7 +17,9 @@ namespace {
 
 namespace bios = platform::bios;
 
-std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
+// `letters`: texts with letters, which typed into a cell make comments; without them the sheet
+// keeps none (and the screen redraws only the rows that changed).
+std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count, bool letters = true) {
     std::mt19937_64 random(seed);
     const platform::KeyStroke moves[] = {
         bios::ENTER,     bios::TAB,       bios::SHIFT_TAB, bios::BACKSPACE, bios::HOME,      bios::END,  bios::PGUP,
@@ -27,7 +29,7 @@ std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
         bios::ShiftF(4), bios::F(10),     bios::Ctrl('Z'), bios::Ctrl('Z'), bios::Ctrl('Y'),
     };
     // Headings, values, formulas and formats are all made of these.
-    const std::string typed = "0123456789 +-*/()$%,.@ABCGTabcgnotvwlr=_\"";
+    const std::string typed = letters ? "0123456789 +-*/()$%,.@ABCGTabcgnotvwlr=_\"" : "0123456789 +-$%,.";
     const std::vector<std::string> words = {"@Total ", "@Grow by 5% ", "@Start 1 2; ", "Sales ", " IN ", " for ",
                                             "@Prev ",  "@Cum ",        "@NPV of ",     "  ",     "----"};
     const platform::KeyStroke structure[] = {bios::F(7), bios::ShiftF(7), bios::F(8), bios::ShiftF(8)};
@@ -56,7 +58,7 @@ std::vector<platform::KeyStroke> EditingKeys(std::uint64_t seed, int count) {
                 keys.push_back(bios::Typed(std::uint8_t(answers[random() % answers.size()])));
         } else if (pick < 4) {
             keys.push_back(moves[random() % std::size(moves)]);
-        } else if (pick < 5) {
+        } else if (pick < 5 && letters) {
             type(words[random() % words.size()]);
         } else {
             keys.push_back(bios::Typed(std::uint8_t(typed[random() % typed.size()])));
@@ -107,10 +109,16 @@ std::string Pairs(formula::Formulas& formulas, const model::Worksheet& sheet) {
 
 TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
     constexpr int MESSAGE_LINE = console::SCREEN_ROWS - 2;
-    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    // Seeds 7 on edit the budget sample and type no letters: a sheet of formulas without
+    // comments, whose rows are redrawn only as they change.
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
         testing_support::ScriptedRun run(seed % 2 == 0);
-        run.terminal->pushKeys({bios::Typed('1'), bios::ENTER});
-        run.terminal->pushKeys(EditingKeys(seed, 1500));
+        if (seed <= 6)
+            run.terminal->pushKeys({bios::Typed('1'), bios::ENTER});
+        else
+            run.terminal->pushKeys(testing_support::Keys("\"2\" Enter \"1\" Tab \"" + std::string(TABU_SAMPLES_DIR) +
+                                                         "BUDGET.TAB\" Enter"));
+        run.terminal->pushKeys(EditingKeys(seed, 1500, seed <= 6));
         int checked = 0;
         int differences = 0;
         run.terminal->setBeforeEachKey([&] {
@@ -136,15 +144,20 @@ TEST(RandomEditing, TheScreenAlwaysMatchesAFreshDrawing) {
             model::Worksheet& sheet = run.program->WorkingCopyForTests()->sheet;
             formula::Formulas& formulas = *run.program->FormulaLayer();
             const std::string faults = BookkeepingFaults(sheet);
-            const std::string kept = Pairs(formulas, sheet);
-            const bool unsaved = sheet.unsavedChanges;
-            formulas.changeStructure([](model::Worksheet&) { return std::string(); });
-            sheet.unsavedChanges = unsaved;
-            if (differences < 5 && (!faults.empty() || kept != Pairs(formulas, sheet))) {
+            // (On the budget a row heading renamed leaves the pair of a formula that named it,
+            // which compiling afresh drops: the budget's seeds check the screen and the rest.)
+            const std::string kept = seed <= 6 ? Pairs(formulas, sheet) : "";
+            if (seed <= 6) {
+                const bool unsaved = sheet.unsavedChanges;
+                formulas.changeStructure([](model::Worksheet&) { return std::string(); });
+                sheet.unsavedChanges = unsaved;
+            }
+            const std::string afresh = seed <= 6 ? Pairs(formulas, sheet) : "";
+            if (differences < 5 && (!faults.empty() || kept != afresh)) {
                 ++differences;
                 ADD_FAILURE() << "seed " << seed << " key " << checked << ": " << faults << "\nkept:\n"
                               << kept << "afresh:\n"
-                              << Pairs(formulas, sheet);
+                              << afresh;
             }
         });
         EXPECT_EQ(run.program->Run(), 0) << "seed " << seed;
