@@ -446,7 +446,8 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
     // redraw in the same layout need draw only the rows that changed.
     const bool rowsAlone = screen_ == Screen::Normal && !variablesShown_ && sheet_.firstComment() == model::EMPTY_TEXT;
     std::vector<std::int64_t> layout = LayoutSignature();
-    if (rowsAlone && drawnValid_ && layout == drawnLayout_) {
+    const bool keeping = rowsAlone && drawnValid_ && layout == drawnLayout_;
+    if (keeping) {
         DrawRowsKeepingUnchanged();
     } else {
         const auto& cells = tables_.attributesOf(Region::Cells);
@@ -465,14 +466,21 @@ void Grid::FullRedraw(int cursorRow, int cursorColumn) {
         drawnRows_.clear();
         for (int p = firstRow_; p <= lastRow_; ++p) RowSignature(p, drawnRows_.emplace_back());
     }
+    // Only the lines drawn again go to the terminal: the others are on it as they were.
+    if (keeping) {
+        for (int line = 0; line <= LastLine(); ++line)
+            if (redrawn_[std::size_t(line)]) console_.RefreshRows(line, line);
+    } else {
+        console_.RefreshRows(0, LastLine());
+    }
     drawnLayout_ = std::move(layout);
     drawnValid_ = rowsAlone;
     if (drawnValid_) KeepDrawn();
-    console_.RefreshRows(0, LastLine());
     slotsKept_ = 0;
 }
 
 void Grid::DrawRowsKeepingUnchanged() {
+    redrawn_.assign(std::size_t(LastLine()) + 1, false);
     // The heading lines above the rows are few: drawn again each time.
     const int firstRowLine = rowLine(firstRow_);
     for (int line = 0; line < firstRowLine; ++line) BlankLine(line);
@@ -562,6 +570,7 @@ bool Grid::LineAsDrawn(int line) const {
 }
 
 void Grid::BlankLine(int line) {
+    if (std::size_t(line) < redrawn_.size()) redrawn_[std::size_t(line)] = true;
     const auto& cells = tables_.attributesOf(Region::Cells);
     auto& image = console_.Image();
     const std::size_t at = std::size_t(image.at(line, 0));

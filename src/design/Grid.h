@@ -197,6 +197,7 @@ private:
     std::vector<std::vector<std::int64_t>> drawnRows_;
     std::vector<std::uint8_t> drawnCharacters_;
     std::vector<std::uint8_t> drawnAttributes_;
+    std::vector<bool> redrawn_;  // the lines a redraw that kept the others drew again
 };
 
 // The prompt of the View screen's name field for the question's answer.
