@@ -534,7 +534,8 @@ void Grid::RowSignature(int position, std::vector<std::int64_t>& signature) cons
     if (row == 0) return;
     const model::RowEntry& entry = sheet_.rows[std::size_t(row)];
     // The heading's text itself: a heading typed anew may take the place its old text had.
-    const std::string heading = entry.heading == model::EMPTY_TEXT ? "" : sheet_.memory().text.text(entry.heading);
+    const std::string_view heading =
+        entry.heading == model::EMPTY_TEXT ? std::string_view() : sheet_.memory().text.view(entry.heading);
     signature.push_back(std::int64_t(heading.size()));
     for (std::size_t i = 0; i < heading.size(); i += 8) {
         std::int64_t packed = 0;
@@ -551,8 +552,7 @@ void Grid::RowSignature(int position, std::vector<std::int64_t>& signature) cons
         const decimal::Decimal& value = sheet_.cellAt(row, column);
         std::int64_t bytes = 0;
         for (std::size_t i = 0; i < value.bytes.size(); ++i) bytes |= std::int64_t(value.bytes[i]) << (8 * i);
-        signature.push_back(bytes);
-        signature.push_back(sheet_.effectiveFormat(row, column));
+        signature.push_back(bytes);  // its format is the row's, the column's or the global one
     }
 }
 
