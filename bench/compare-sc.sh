@@ -8,10 +8,12 @@
 #     instructions (valgrind's callgrind: the difference between a run that repeats the step and
 #     one that does not, divided by the repeats), or CPU time where valgrind is missing;
 #   - storing one value in the whole program as the user pays it (recalculation, undo, drawing
-#     and output to the terminal), each program in a pseudo-terminal under callgrind;
-#   - the bytes an 80x25 xterm receives for a page down (and per row it moves), for typing a value,
-#     for a line down that scrolls and for a whole new screen, each program run in a
-#     pseudo-terminal;
+#     and output to the terminal), each program in a pseudo-terminal under callgrind, as an xterm
+#     and as tmux's terminal type;
+#   - the bytes an 80x25 xterm, and tmux's type (which has no background colour erase), receive
+#     for a page down (and per row it moves), for typing a value, for a line down that scrolls
+#     and for a whole new screen, each program run in a pseudo-terminal;
+#   - beside each measure with a goal, the goal and whether it is met;
 #   - the recalculation at four sizes (25x7, 64x18, 128x35, 255x70), per cell, to show that the
 #     cost grows with the number of cells and no faster.
 # Installs sc (and valgrind) from Debian when missing. Not part of the test command.
@@ -107,20 +109,21 @@ recalc_costs() {  # prints: ours sc's
   echo "$(per_step "$base" "$ours") $(per_step "$(cost sc -q base.sc)" "$(cost sc -q steps.sc)")"
 }
 
-ratio_line() {  # label, ours, sc's, unit
+ratio_line() {  # label, ours, sc's, unit[, goal: the ratio ours must stay at or under]
   python3 -c "
-label, ours, theirs, unit = '$1', float('$2'), float('$3'), '$4'
+label, ours, theirs, unit, goal = '$1', float('$2'), float('$3'), '$4', '${5:-}'
 big = unit == 'instructions'
 show = (lambda v: f'{v / 1e6:10.3f} M') if big else (lambda v: f'{v:12.6g}')
-print(f'{label:<34}{show(ours)}{show(theirs)}   {ours / theirs:6.2f}x  ({unit})')"
+verdict = '' if not goal else f'   goal at most {float(goal):.2f}x: ' + ('met' if ours / theirs <= float(goal) else 'NOT MET')
+print(f'{label:<52}{show(ours)}{show(theirs)}   {ours / theirs:6.2f}x  ({unit}){verdict}')"
 }
 
 echo "Same sheet, 255x70:"
 same_values 255x70
 echo "  both compute the same values"
-printf '%-34s%12s%12s   %s\n' "measure" "Tabulor" "sc" "Tabulor/sc"
+printf '%-52s%12s%12s   %s\n' "measure" "Tabulor" "sc" "Tabulor/sc"
 read -r ours theirs < <(recalc_costs)
-ratio_line "full recalculation" "$ours" "$theirs" "$unit"
+ratio_line "full recalculation" "$ours" "$theirs" "$unit" 1.0
 base=$(cost "$bin/bench/sheetcost" FULL.TAB recalc 0)
 ours=$(cost "$bin/bench/sheetcost" FULL.TAB store "$REPEATS")
 sc_with store.sc "let A0 = 10@i.5" "recalc"
@@ -136,11 +139,12 @@ program_store() {  # stores, callgrind output, command...; keys in before=() and
   local keys=("${before[@]}")
   for ((i = 0; i < stores; ++i)); do keys+=('=7' '=\r'); done
   keys+=("${after[@]}")
-  python3 "$bytes" --quiet 1.5 --terminate "${keys[@]}" -- \
+  python3 "$bytes" --term "$TERM" --quiet 1.5 --terminate "${keys[@]}" -- \
     valgrind --tool=callgrind --log-file=/dev/null --callgrind-out-file="$out" "$@" >/dev/null
   sed -n 's/^summary: *//p' "$out"
 }
-if command -v valgrind >/dev/null; then
+# Both in an xterm and in tmux's terminal type, which has no background colour erase.
+store_costs() {
   before=(=2 '=\r' =1 '=\t' =FULL.TAB '=\r') after=()
   ours_none=$(program_store 0 ours0.cg "$bin/src/tabupgm")
   ours_some=$(program_store "$STORES" ours1.cg "$bin/src/tabupgm")
@@ -148,8 +152,12 @@ if command -v valgrind >/dev/null; then
   before=() after=(=q =n)
   sc_none=$(program_store 0 sc0.cg sc -n FULL.sc)
   sc_some=$(program_store "$STORES" sc1.cg sc -n FULL.sc)
-  ratio_line "store a value, the whole program" "$(python3 -c "print(($ours_some - $ours_none) / $STORES)")" \
-    "$(python3 -c "print(($sc_some - $sc_none) / $STORES)")" "instructions"
+  ratio_line "store a value, the whole program ($TERM)" "$(python3 -c "print(($ours_some - $ours_none) / $STORES)")" \
+    "$(python3 -c "print(($sc_some - $sc_none) / $STORES)")" "instructions" 0.20
+}
+if command -v valgrind >/dev/null; then
+  store_costs
+  TERM=tmux-256color store_costs
 fi
 
 # Bytes to the terminal: the screen each program shows first is set up by keys not counted; then
@@ -164,19 +172,23 @@ to_bottom=()
 for ((i = 0; i < 30; ++i)); do to_bottom+=('=\033OB'); done
 terminal_bytes() {  # program, whole-screen key, keys before...
   local program=$1 screen_key=$2; shift 2
-  python3 "$bytes" "$@" '\033[6~' '\033[6~' '\033[6~' 7 '\r' 8 '\r' 7 '\r' 8 '\r' "${to_bottom[@]}" \
+  python3 "$bytes" --term "$TERM" "$@" '\033[6~' '\033[6~' '\033[6~' 7 '\r' 8 '\r' 7 '\r' 8 '\r' "${to_bottom[@]}" \
     '\033OB' '\033OB' '\033OB' "$screen_key" -- $program |
     awk 'NR <= 3 { page += $1 } NR > 3 && NR <= 11 { typed += $1 } NR > 11 && NR <= 14 { down += $1 }
          NR == 15 { screen = $1 } END { print page / 3, typed / 4, down / 3, screen }'
 }
-read -r ours_page ours_typed ours_down ours_screen < <(terminal_bytes "$bin/src/tabupgm" '\033[20~' "${ours_keys[@]}")
-read -r sc_page sc_typed sc_down sc_screen < <(terminal_bytes "sc -n FULL.sc" '\014')
-ratio_line "bytes for a page down" "$ours_page" "$sc_page" "bytes"
-ratio_line "bytes for a page down, per row moved" "$(python3 -c "print($ours_page / 21)")" \
-  "$(python3 -c "print($sc_page / 11)")" "bytes"
-ratio_line "bytes for a value typed and Enter" "$ours_typed" "$sc_typed" "bytes"
-ratio_line "bytes for a line down at the bottom" "$ours_down" "$sc_down" "bytes"
-ratio_line "bytes for a whole new screen" "$ours_screen" "$sc_screen" "bytes"
+bytes_lines() {
+  read -r ours_page ours_typed ours_down ours_screen < <(terminal_bytes "$bin/src/tabupgm" '\033[20~' "${ours_keys[@]}")
+  read -r sc_page sc_typed sc_down sc_screen < <(terminal_bytes "sc -n FULL.sc" '\014')
+  ratio_line "bytes for a page down ($TERM)" "$ours_page" "$sc_page" "bytes"
+  ratio_line "bytes for a page down, per row moved ($TERM)" "$(python3 -c "print($ours_page / 21)")" \
+    "$(python3 -c "print($sc_page / 11)")" "bytes" 1.0
+  ratio_line "bytes for a value typed and Enter ($TERM)" "$ours_typed" "$sc_typed" "bytes"
+  ratio_line "bytes for a line down at the bottom ($TERM)" "$ours_down" "$sc_down" "bytes" 1.2
+  ratio_line "bytes for a whole new screen ($TERM)" "$ours_screen" "$sc_screen" "bytes" 1.0
+}
+bytes_lines
+TERM=tmux-256color bytes_lines
 echo
 echo "Scaling of a full recalculation, $unit per cell:"
 for size in 25x7 64x18 128x35 255x70; do
