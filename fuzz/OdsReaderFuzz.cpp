@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "formats/Ods.h"
+#include "FuzzLayout.h"
 #include "model/Model.h"
 #include "support/ZipMember.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     model::Model model(model::PoolSizes{8000, 300});  // small pools, so that shortage is reached too
-    formats::LayoutChoice choice;
-    if ((data[0] & 0x08) != 0) choice.headingLines = (data[0] >> 4) & 0x03;
-    if ((data[0] & 0x04) != 0) choice.rowHeadings = (data[0] & 0x02) != 0;
+    const formats::LayoutChoice choice = fuzzsupport::LayoutOf(data[0]);
     const std::string table = (data[0] & 0x40) != 0 ? "2" : "";
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
     if (data[0] < 128) {

@@ -27,6 +27,18 @@ std::string WithoutMarks(std::string_view shown) {
 
 }  // namespace
 
+std::optional<std::string> TextPromptMode::Prompted(const char* prompt) {
+    if (parts_.cursor.place == Place::Calculator) {
+        Error(message::text::NOT_HERE);
+        return std::nullopt;
+    }
+    if (!host_.StoreEntry()) return std::nullopt;
+    std::optional<std::string> typed = host_.AskText(prompt, last_, HelpContext());
+    if (!typed || model::Trim(*typed).empty()) return std::nullopt;
+    last_ = *typed;
+    return typed;
+}
+
 // ----- find -----
 
 std::vector<FoundPlace> FindMode::PlacesInOrder() const {
@@ -118,11 +130,8 @@ FoundPlace FindMode::Here() const {
 }
 
 void FindMode::Start() {
-    if (parts_.cursor.place == Place::Calculator) return Error(message::text::NOT_HERE);
-    if (!host_.StoreEntry()) return;
-    const std::optional<std::string> typed = host_.AskText(message::text::FIND_PROMPT, last_, HelpContext());
-    if (!typed || model::Trim(*typed).empty()) return;
-    last_ = *typed;
+    const std::optional<std::string> typed = Prompted(message::text::FIND_PROMPT);
+    if (!typed) return;
     const std::string folded = Folded(*typed);
     const std::vector<FoundPlace> places = PlacesInOrder();
     const auto here = std::find(places.begin(), places.end(), Here());
@@ -175,11 +184,8 @@ bool GoToMode::StatusPlace(const std::string& text, int& row, int& column) {
 }
 
 void GoToMode::Start() {
-    if (parts_.cursor.place == Place::Calculator) return Error(message::text::NOT_HERE);
-    if (!host_.StoreEntry()) return;
-    const std::optional<std::string> typed = host_.AskText(message::text::GO_TO_PROMPT, last_, HelpContext());
-    if (!typed || model::Trim(*typed).empty()) return;
-    last_ = *typed;
+    const std::optional<std::string> typed = Prompted(message::text::GO_TO_PROMPT);
+    if (!typed) return;
     int row = 0;
     int column = 0;
     if (StatusPlace(*typed, row, column)) {

@@ -21,15 +21,30 @@ struct FoundPlace {
     bool operator==(const FoundPlace&) const = default;
 };
 
-class FindMode : public Mode {
+// A mode that starts by asking for a text on the message line, its last text offered again.
+class TextPromptMode : public Mode {
 public:
     using Mode::Mode;
-    std::optional<std::uint8_t> StartKey() const override { return key::CTRL_F; }
-    void Start() override;
     StepRule Steps() const override { return StepRule::JoinPrevious; }
     bool Key(std::uint8_t /*key*/) override { return false; }
     void End() override {}
     int HelpContext() const override { return HELP_CONTEXT_FIND; }
+
+protected:
+    // The entry under the cursor stored, the text typed after the prompt; nothing when the cursor
+    // cannot leave its entry, on the calculator line (said), or when the user gives up or types
+    // only blanks.
+    std::optional<std::string> Prompted(const char* prompt);
+
+private:
+    std::string last_;  // offered again the next time
+};
+
+class FindMode : public TextPromptMode {
+public:
+    using TextPromptMode::TextPromptMode;
+    std::optional<std::uint8_t> StartKey() const override { return key::CTRL_F; }
+    void Start() override;
 
     // The text a place shows, as the search reads it; "" for a place that shows nothing.
     std::string TextAt(const FoundPlace& at) const;
@@ -40,27 +55,19 @@ private:
     bool Holds(const FoundPlace& at, const std::string& folded) const;
     FoundPlace Here() const;
     void GoTo(const FoundPlace& at);
-
-    std::string last_;  // offered again at the next find
 };
 
-class GoToMode : public Mode {
+class GoToMode : public TextPromptMode {
 public:
-    using Mode::Mode;
+    using TextPromptMode::TextPromptMode;
     std::optional<std::uint8_t> StartKey() const override { return key::CTRL_G; }
     void Start() override;
-    StepRule Steps() const override { return StepRule::JoinPrevious; }
-    bool Key(std::uint8_t /*key*/) override { return false; }
-    void End() override {}
-    int HelpContext() const override { return HELP_CONTEXT_FIND; }
 
 private:
     // "R12 C3", "R 12", "C3" as the status line shows places: the row and column (0 when not
     // given); false for any other text.
     static bool StatusPlace(const std::string& text, int& row, int& column);
     void GoToRowAndColumn(int row, int column);
-
-    std::string last_;
 };
 
 }  // namespace design
