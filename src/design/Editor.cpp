@@ -69,7 +69,6 @@ message::Code Editor::Run() {
     StartHistory();
     LoadEntry();
     if (!shell_.EntryNotice.empty()) message_.show(std::exchange(shell_.EntryNotice, {}), false, false);
-    bool onlyTyped = false;  // the last key put a character into the entry, and nothing more
     while (true) {
         // A window that changed its size is drawn anew at the new size, the cursor kept in view.
         if (console_.FollowWindowSize()) {
@@ -77,9 +76,7 @@ message::Code Editor::Run() {
                              cursor_.onColumn() ? cursor_.column : grid_.firstShownColumn());
             RedrawFromBlank();
         }
-        // A character typed changes only the entry: when the next key is already waiting (typed
-        // ahead or pasted), the screen is drawn once that key is dealt with.
-        if (!onlyTyped || !console_.KeyWaiting()) Draw();
+        Draw();
         waitingForKey_ = true;
         const std::uint8_t key = console_.ReadKey();
         waitingForKey_ = false;
@@ -94,7 +91,6 @@ message::Code Editor::Run() {
         const bool shortage = formulas_.takeShortage();
         RecordChange(site, shortage);
         if (!stay) break;
-        onlyTyped = key::IsCharacter(key) && active_ == nullptr && !message_.shown();
     }
     if (sheet_.unsavedChanges) shell_.SheetExists = true;
     return {};

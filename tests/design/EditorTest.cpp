@@ -443,27 +443,3 @@ TEST(ColumnGap, LeavesNoTraceInTheSavedFile) {
 }
 
 }  // namespace
-
-namespace {
-
-// Keys typed ahead (pasted, or typed faster than the screen follows) are drawn once the typing
-// stops: the screen and the sheet end as they do key by key, and less is sent to the terminal.
-TEST(TypedAhead, EndsOnTheSameScreenWithLessSent) {
-    const std::string keys =
-        "Up \"Jan\" Tab \"Feb\" Ctrl-Home Left \"Sales\" Down \"Costs\" Ctrl-Home "
-        "\"1234.5\" Tab \"-20\" Down \"77\" Enter \"oops\" Enter";
-    std::string screens[2];
-    std::uint64_t sent[2] = {0, 0};  // cells sent to the terminal
-    for (const bool ahead : {false, true}) {
-        testing_support::EditedSheet sheet;
-        sheet.Rows({"Total"});
-        sheet.run.terminal->setTypedAhead(ahead);
-        sheet.Edit(keys);
-        screens[ahead ? 1 : 0] = sheet.run.Screen().text();
-        sent[ahead ? 1 : 0] = sheet.run.terminal->cellsSent();
-    }
-    EXPECT_EQ(screens[1], screens[0]);
-    EXPECT_LT(sent[1], sent[0]);
-}
-
-}  // namespace
