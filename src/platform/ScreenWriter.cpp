@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -498,8 +499,10 @@ int ScreenWriter::takeImage(std::span<const VideoCell> cells) {
     int changed = 0;
     for (int row = 0; row < rows_; ++row) {
         const auto first = std::size_t(row * columns_);
+        // (A cell is two bytes without padding: a row is compared as bytes.)
+        static_assert(sizeof(VideoCell) == 2);
         if (givenKnown_ && !(cornerScrolls_ && row == rows_ - 1) &&
-            std::equal(cells.begin() + first, cells.begin() + first + columns_, given_.begin() + first)) {
+            std::memcmp(cells.data() + first, given_.data() + first, std::size_t(columns_) * sizeof(VideoCell)) == 0) {
             rowChanged_[std::size_t(row)] = false;
             continue;
         }

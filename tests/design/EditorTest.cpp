@@ -2,7 +2,6 @@
 
 #include "decimal/NumberFormat.h"
 #include "support/ScreenText.h"
-#include "support/EditedSheet.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
 
