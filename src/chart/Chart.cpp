@@ -8,8 +8,6 @@
 namespace chart {
 namespace {
 
-double NumberOf(const decimal::Decimal& value) { return std::strtod(decimal::plainText(value).c_str(), nullptr); }
-
 // The decimal places that show a step exactly (0.25 needs 2).
 int PlacesOf(double step) {
     for (int places = 0; places < 12; ++places) {
@@ -20,6 +18,8 @@ int PlacesOf(double step) {
 }
 
 }  // namespace
+
+double NumberOf(const decimal::Decimal& value) { return std::strtod(decimal::plainText(value).c_str(), nullptr); }
 
 Scale RoundScale(double smallest, double largest, int mostSteps) {
     mostSteps = std::max(mostSteps, 2);

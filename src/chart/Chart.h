@@ -33,6 +33,9 @@ struct Scale {
     double at(int tick) const { return low + step * tick; }
 };
 
+// A value as a chart draws it (a number, not blank or error): its size, in binary floating point.
+double NumberOf(const decimal::Decimal& value);
+
 // Round steps (1, 2, 2.5 or 5 times a power of ten) from `smallest` to `largest`, at most
 // `mostSteps` of them (at least 2), the axis taking in zero.
 Scale RoundScale(double smallest, double largest, int mostSteps);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "charset/CodePage437.h"
 #include "charset/XmlText.h"
@@ -18,8 +17,6 @@ constexpr double RIGHT = 780;
 constexpr double TOP = 70;
 constexpr double BOTTOM = 410;
 constexpr const char* COLOURS[MOST_LINES] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b"};
-
-double NumberOf(const decimal::Decimal& value) { return std::strtod(decimal::plainText(value).c_str(), nullptr); }
 
 std::string Number(double value) {
     char text[32];
@@ -107,8 +104,9 @@ private:
                 text(x + width / 2, y(0) - 4, "!", "middle", 12, R"( class="error" fill="red")");
                 continue;
             }
-            const double top = std::min(y(NumberOf(values[c])), y(0));
-            const double height = std::fabs(y(NumberOf(values[c])) - y(0));
+            const double at = y(NumberOf(values[c]));
+            const double top = std::min(at, y(0));
+            const double height = std::fabs(at - y(0));
             out_ += R"(<rect class="bar" x=")" + Number(x) + R"(" y=")" + Number(top) + R"(" width=")" + Number(width) +
                     R"(" height=")" + Number(height) + R"(" fill=")" + COLOURS[s] + "\"/>\n";
         }

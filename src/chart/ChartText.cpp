@@ -1,7 +1,6 @@
 // The chart in the sheet's characters, for the screen and the printer.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "chart/Chart.h"
 
@@ -12,8 +11,6 @@ constexpr char AXIS = char(0xB3);       // │
 constexpr char TICK = char(0xB4);       // ┤
 constexpr char ZERO_LINE = char(0xC4);  // ─
 constexpr char ERROR_MARK = '!';
-
-double NumberOf(const decimal::Decimal& value) { return std::strtod(decimal::plainText(value).c_str(), nullptr); }
 
 class TextPlot {
 public:

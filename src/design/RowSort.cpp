@@ -18,19 +18,11 @@ struct Block {
     bool stays = false;
 };
 
-bool IsTotalRow(const model::Worksheet& sheet, int row) {
-    std::string formula(model::Trim(sheet.memory().text.text(sheet.rows[std::size_t(row)].formulaSource)));
-    for (char& c : formula) c = char(model::Fold(std::uint8_t(c)));
-    for (const char* total : {"@TOTAL", "@AVG", "@MIN", "@MAX"})
-        if (formula.starts_with(total)) return true;
-    return false;
-}
-
 // A fill row, a total and a row without a heading (which belongs to the group of the rows around
 // it) keep their places.
-bool Stays(const model::Worksheet& sheet, int row) {
-    const model::RowEntry& entry = sheet.rows[std::size_t(row)];
-    return entry.isFill() || entry.heading == model::EMPTY_TEXT || IsTotalRow(sheet, row);
+bool Stays(const formula::Formulas& formulas, int row) {
+    const model::RowEntry& entry = formulas.sheet().rows[std::size_t(row)];
+    return entry.isFill() || entry.heading == model::EMPTY_TEXT || formulas.lineTotals(formula::Axis::Row, row);
 }
 
 // What a block is sorted by: its kind (a value, an error, nothing) first, then the value.
@@ -85,7 +77,8 @@ bool RowOrder::changes() const {
     return false;
 }
 
-RowOrder SortedRows(const model::Worksheet& sheet, int row, int column, bool descending) {
+RowOrder SortedRows(const formula::Formulas& formulas, int row, int column, bool descending) {
+    const model::Worksheet& sheet = formulas.sheet();
     RowOrder result;
     if (row < 1 || row > sheet.rowCount) return result;
     const int parent = sheet.outlineParent(row);
@@ -98,7 +91,7 @@ RowOrder SortedRows(const model::Worksheet& sheet, int row, int column, bool des
     std::vector<Block> blocks;
     for (int r = first; r <= last; ++r) {
         if (r == first || sheet.outlineParent(r) == parent)
-            blocks.push_back({r, r, Stays(sheet, r)});
+            blocks.push_back({r, r, Stays(formulas, r)});
         else
             blocks.back().last = r;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/Formulas.h"
 #include "model/Worksheet.h"
 
 namespace design {
@@ -19,7 +20,7 @@ struct RowOrder {
 };
 
 // `column` 0 sorts by the row headings.
-RowOrder SortedRows(const model::Worksheet& sheet, int row, int column, bool descending);
+RowOrder SortedRows(const formula::Formulas& formulas, int row, int column, bool descending);
 
 // Puts the rows in the order, as a structure change's step: "" when done, or the refusal when
 // the new order would put a row under another heading of the outline than it had (rows that

@@ -227,7 +227,7 @@ void StructureCommands::Sort() {
     const std::uint8_t answer = host_.Ask(message::text::SORT_QUESTION, HELP_CONTEXT_NORMAL);
     if (answer != 'A' && answer != 'D') return;
     const int column = cursor_.place == Place::RowHeading ? 0 : cursor_.columnNumber();
-    const RowOrder sorted = SortedRows(sheet_, cursor_.rowNumber(), column, answer == 'D');
+    const RowOrder sorted = SortedRows(parts_.formulas, cursor_.rowNumber(), column, answer == 'D');
     if (!sorted.changes()) return;
     // A column formula that walks down the rows computes something else once they are in another order.
     if (parts_.formulas.lineWalks(formula::Axis::Column) &&

@@ -380,7 +380,7 @@ void FileMenus::SaveWorkingCopy() {
     // ".ods", ".dif" or ".slk" is saved as that kind.
     Kind kind = pendingSaveKind_;
     if (const std::optional<Kind> named = KindOfExtension(name); kind == Kind::Spreadsheet && named) kind = *named;
-    if (kind == Kind::Csv || formats::EntryOf(kind).writeWorkbook != nullptr) {
+    if (formats::EntryOf(kind).saved) {
         SaveForOtherPrograms(kind, name);
         shell_.WorkingCopyName = originalName;
         return;
@@ -424,9 +424,8 @@ void FileMenus::SaveWorkingCopy() {
 void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
     console_.SetCursorShape(console::CursorKind::Hidden);
     forms_.ClearForm(console::attr::FIELD);
-    std::string saving(formats::EntryOf(kind).getting);
-    saving.replace(0, std::string_view("Getting").size(), "Saving");
-    forms_.CentreLine(console::attr::WARNING, saving + name, 10);
+    const formats::KindEntry& entry = formats::EntryOf(kind);
+    forms_.CentreLine(console::attr::WARNING, std::string(entry.saving) + name, 10);
     console_.UpdateScreen();
     std::vector<std::uint8_t> bytes;
     message::Code result;
@@ -439,7 +438,7 @@ void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
             formulas_.model(), formulas_.evaluator(),
             {formats::WorkbookCellName, [&names](int v) { return names[std::size_t(v)]; }});
         int asValues = 0;
-        result = formats::EntryOf(kind).writeWorkbook(sheet_, bytes, formula::CellFormulaOf(translator, asValues));
+        result = entry.writeWorkbook(sheet_, bytes, formula::CellFormulaOf(translator, asValues));
     }
     if (!result) {
         const platform::FsError error = platform::ReplaceWholeFile(charset::Utf8FromCp437(name), bytes);
@@ -447,9 +446,7 @@ void FileMenus::SaveForOtherPrograms(Kind kind, const std::string& name) {
     }
     if (result) return Problem(result);
     // What the kind keeps is said on the main menu.
-    shell_.PendingMessage = kind == Kind::Csv   ? message::Message::SavedAsCsv
-                            : kind == Kind::Ods ? message::Message::SavedAsOds
-                                                : message::Message::SavedAsXlsx;
+    shell_.PendingMessage = entry.saved;
 }
 
 void FileMenus::Remove() {

@@ -89,25 +89,27 @@ bool NoMark(std::string_view /*start*/) { return false; }
 constexpr KindEntry KINDS[] = {
     {FileKind::Spreadsheet, "a spreadsheet", "tab", "", "Getting spreadsheet ",
      [](std::string_view start) { return HasSpreadsheetIdentification(start); },
-     CheckSpreadsheetHeader, ReadSpreadsheetKind, WriteSpreadsheetKind, true, nullptr, nullptr},
+     CheckSpreadsheetHeader, ReadSpreadsheetKind, WriteSpreadsheetKind, true, nullptr, nullptr, "", {}},
     {FileKind::Dif, "a DIF file", "dif", "", "Getting DIF file ",
      [](std::string_view start) { return start.starts_with("TABLE"); },
-     CheckDif, ReadDifKind, WriteDifKind, false, nullptr, nullptr},
+     CheckDif, ReadDifKind, WriteDifKind, false, nullptr, nullptr, "", {}},
     {FileKind::Sylk, "a SYLK file", "slk", "sylk", "Getting SYLK file ",
      [](std::string_view start) { return start.starts_with("ID;"); },
-     CheckSylk, ReadSylkKind, WriteSylkKind, false, nullptr, nullptr},
+     CheckSylk, ReadSylkKind, WriteSylkKind, false, nullptr, nullptr, "", {}},
     // Before XLSX, which any other zip archive is taken for.
     {FileKind::Ods, "an ODS document", "ods", "", "Getting ODS document ", IsOdsStart,
-     CheckNothing, ReadOdsKind, nullptr, false, OdsSheetNamesFile, WriteOds},
+     CheckNothing, ReadOdsKind, nullptr, false, OdsSheetNamesFile, WriteOds, "Saving ODS document ",
+     message::Message::SavedAsOds},
     {FileKind::Xlsx, "an XLSX workbook", "xlsx", "", "Getting XLSX workbook ",
      // A zip archive, or the compound file a workbook protected by a password is kept in.
      [](std::string_view start) {
          return start.starts_with(std::string_view("PK\x03\x04", 4)) ||
                 start.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
      },
-     CheckNothing, ReadXlsxKind, nullptr, false, XlsxSheetNamesFile, WriteXlsx},
+     CheckNothing, ReadXlsxKind, nullptr, false, XlsxSheetNamesFile, WriteXlsx, "Saving XLSX workbook ",
+     message::Message::SavedAsXlsx},
     {FileKind::Csv, "a CSV file", "csv", "", "Getting CSV file ", NoMark, CheckNothing, ReadCsvKind, nullptr, false,
-     nullptr, nullptr},
+     nullptr, nullptr, "Saving CSV file ", message::Message::SavedAsCsv},
 };
 // clang-format on
 

@@ -55,6 +55,11 @@ struct KindEntry {
     std::vector<std::string> (*sheetNames)(Blocks& blocks);
     message::Code (*writeWorkbook)(const model::Worksheet& sheet, std::vector<std::uint8_t>& bytes,
                                    const WorkbookFormulaOf& formulaOf);
+    // A kind that "1. Save spreadsheet" writes for other programs under a name of its extension:
+    // what the Save Menu shows while it writes one, before the name, and what the main menu says
+    // it keeps ("" and none for the kinds the Save Menu saves on screens of its own).
+    std::string_view saving;
+    message::Code saved;
 };
 
 std::span<const KindEntry> FileKinds();

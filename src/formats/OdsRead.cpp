@@ -1,7 +1,6 @@
 // Reading a table of an ODS document: the archive through libzip, its content through expat with
 // namespaces (a document may give them any prefix), streamed from the archive into the parser.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "charset/CodePage437.h"
-#include "charset/Folding.h"
 #include "formats/Ods.h"
 #include "formats/ZipParts.h"
 
@@ -20,9 +18,7 @@ namespace {
 // them, not by writing them out.
 constexpr zip_uint64_t CONTENT_LIMIT = zip_uint64_t(64) << 20;
 constexpr zip_uint64_t PART_LIMIT = zip_uint64_t(1) << 20;
-constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
-constexpr int FARTHEST = 1 << 24;           // a row or column number beyond every grid
-constexpr int MOST_BLANKS = 1024;           // the blanks one mark of a paragraph gives, at most
+constexpr int MOST_BLANKS = 1024;  // the blanks one mark of a paragraph gives, at most
 
 constexpr std::string_view MIMETYPE = "application/vnd.oasis.opendocument.spreadsheet";
 
@@ -38,21 +34,23 @@ bool Is(std::string_view name, std::string_view space, std::string_view local) {
            name[space.size()] == NAMESPACE_SEPARATOR && name.ends_with(local);
 }
 
-std::string_view AttributeOf(const XML_Char** attributes, std::string_view space, std::string_view local) {
+// An attribute's value; nullptr when the element has none of the name.
+const char* FoundAttribute(const XML_Char** attributes, std::string_view space, std::string_view local) {
     for (int i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
         if (Is(attributes[i], space, local)) return attributes[i + 1];
-    return {};
+    return nullptr;
+}
+
+// The same, "" for none.
+std::string_view AttributeOf(const XML_Char** attributes, std::string_view space, std::string_view local) {
+    const char* found = FoundAttribute(attributes, space, local);
+    return found == nullptr ? std::string_view() : found;
 }
 
 // A count written in digits (a repeat, a span); `otherwise` for none or anything else.
 int CountOf(std::string_view text, int otherwise) {
-    if (text.empty()) return otherwise;
-    int number = 0;
-    for (const char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return otherwise;
-        number = std::min(FARTHEST, number * 10 + (c - '0'));
-    }
-    return std::max(number, 1);
+    const int number = WholeNumber(text);
+    return number < 0 ? otherwise : std::max(number, 1);
 }
 
 // A duration as a time cell holds it ("PT10H10M10S", "P1DT2H", "PT0.5S") as a fraction of a day;
@@ -179,18 +177,13 @@ private:
             setNumber(truth == "true" || truth == "1" ? "1" : "0");
         } else {
             cell_.kind = Cell::Kind::Text;
-            if (const char* given = StringValue(attributes)) {
+            // A string value given stands for the paragraphs.
+            if (const char* given = FoundAttribute(attributes, OFFICE, "string-value")) {
                 append(given);
                 textGiven_ = true;
             }
         }
         formulaText_ = formula && cell_.kind == Cell::Kind::Text;
-    }
-    // The string value an attribute gives, which stands for the paragraphs when there is one.
-    static const char* StringValue(const XML_Char** attributes) {
-        for (int i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
-            if (Is(attributes[i], OFFICE, "string-value")) return attributes[i + 1];
-        return nullptr;
     }
     void setNumber(std::string_view number) {
         cell_.kind = number.empty() ? Cell::Kind::None : Cell::Kind::Number;
@@ -329,20 +322,6 @@ PartRead ReadContent(std::span<const std::uint8_t> bytes, Content& content, cons
     return content.readFrom(archive, "content.xml", CONTENT_LIMIT, true);
 }
 
-// The number of the table chosen by its name (case ignored) or its number, from 0; -1 for none.
-int ChosenTable(const std::vector<std::string>& tables, const std::string& choice) {
-    if (choice.empty()) return tables.empty() ? -1 : 0;
-    const auto folded = [](const std::string& utf8) {
-        std::string text = charset::Cp437FromUtf8(utf8, '?');
-        for (char& c : text) c = char(charset::FoldCharacter(std::uint8_t(c)));
-        return text;
-    };
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (folded(tables[i]) == folded(choice)) return int(i);
-    const int number = CountOf(choice, 0);
-    return number >= 1 && std::size_t(number) <= tables.size() ? number - 1 : -1;
-}
-
 }  // namespace
 
 message::Code ReadOds(std::span<const std::uint8_t> bytes, model::Worksheet& sheet, const LayoutChoice& layout,
@@ -355,7 +334,7 @@ message::Code ReadOds(std::span<const std::uint8_t> bytes, model::Worksheet& she
         Content names(nullptr, -1);
         if (const PartRead read = ReadContent(bytes, names, cancelled, encrypted); read != PartRead::Read)
             return encrypted ? message::Code(message::Message::WorkbookEncrypted) : ProblemOf(read);
-        chosen = ChosenTable(names.tables, table);
+        chosen = ChosenSheet(names.tables, table);
         if (chosen < 0) return message::Message::NoSuchWorksheet;
     }
     sheet.newWorksheet();

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "charset/CodePage437.h"
-#include "charset/Folding.h"
 #include "formats/Exchange.h"
 #include "formats/Xlsx.h"
 #include "formats/ZipParts.h"
@@ -28,8 +27,6 @@ constexpr zip_uint64_t PART_LIMIT = zip_uint64_t(1) << 20;
 constexpr std::size_t MOST_STRINGS = std::size_t(1) << 20;
 // The texts kept, whatever the part's entities make of it: more than any sheet could show.
 constexpr std::size_t STRINGS_BYTES = std::size_t(64) << 20;
-constexpr std::size_t LONGEST_TEXT = 1024;  // a text is cut to the width of a heading long before
-constexpr int FARTHEST = 1 << 24;           // a row or column number beyond every grid
 
 // The relationships of a part: the target of an id, and the first target of a type.
 class Relationships : public XmlPart {
@@ -126,17 +123,6 @@ void ParseReference(std::string_view reference, int& row, int& column) {
         row = std::min(FARTHEST, row * 10 + (reference[at] - '0'));
 }
 
-// A whole number written in digits; -1 for anything else.
-int ParseNumber(std::string_view text) {
-    if (text.empty()) return -1;
-    int number = 0;
-    for (const char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return -1;
-        number = std::min(FARTHEST, number * 10 + (c - '0'));
-    }
-    return number;
-}
-
 // Whether a number format shows a date or a time: one of the built-in ones, or a code with day,
 // month, year or hour letters outside its quoted texts and bracketed colours.
 bool IsDateFormat(int id, std::string_view code) {
@@ -158,12 +144,12 @@ class Styles : public XmlPart {
 public:
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name == "numFmt") {
-            const int id = ParseNumber(Attribute(attributes, "numFmtId"));
+            const int id = WholeNumber(Attribute(attributes, "numFmtId"));
             if (id >= 0) dateFormats_.push_back({id, IsDateFormat(id, Attribute(attributes, "formatCode"))});
         } else if (name == "cellXfs") {
             inCellStyles_ = true;
         } else if (name == "xf" && inCellStyles_) {
-            dateStyles.push_back(ShowsDate(ParseNumber(Attribute(attributes, "numFmtId"))));
+            dateStyles.push_back(ShowsDate(WholeNumber(Attribute(attributes, "numFmtId"))));
         }
     }
     void end(std::string_view name) override {
@@ -182,18 +168,11 @@ private:
 };
 
 // The relationship id of the sheet chosen by its name (case ignored) or its number; "" when none is.
-std::string ChosenSheet(const Workbook& workbook, const std::string& choice) {
-    const auto& sheets = workbook.sheets;
-    if (choice.empty()) return sheets.empty() ? std::string() : sheets.front().id;
-    const auto folded = [](const std::string& utf8) {
-        std::string text = charset::Cp437FromUtf8(utf8, '?');
-        for (char& c : text) c = char(charset::FoldCharacter(std::uint8_t(c)));
-        return text;
-    };
-    for (const Workbook::Sheet& sheet : sheets)
-        if (folded(sheet.name) == folded(choice)) return sheet.id;
-    const int number = ParseNumber(choice);
-    return number >= 1 && std::size_t(number) <= sheets.size() ? sheets[std::size_t(number - 1)].id : std::string();
+std::string ChosenSheetId(const Workbook& workbook, const std::string& choice) {
+    std::vector<std::string> names;
+    for (const Workbook::Sheet& sheet : workbook.sheets) names.push_back(sheet.name);
+    const int chosen = ChosenSheet(names, choice);
+    return chosen < 0 ? std::string() : workbook.sheets[std::size_t(chosen)].id;
 }
 
 // The worksheet's cells, placed as they are read.
@@ -208,7 +187,7 @@ public:
 
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name == "row") {
-            const int given = ParseNumber(Attribute(attributes, "r"));
+            const int given = WholeNumber(Attribute(attributes, "r"));
             row_ = given > 0 ? given : row_ + 1;
             column_ = 0;
         } else if (name == "c") {
@@ -218,7 +197,7 @@ public:
             if (row > 0) row_ = row;
             column_ = column > 0 ? column : column_ + 1;
             type_ = Attribute(attributes, "t");
-            style_ = ParseNumber(Attribute(attributes, "s"));
+            style_ = WholeNumber(Attribute(attributes, "s"));
             content_.clear();
             inCell_ = true;
         } else if (inCell_ && (name == "v" || name == "t")) {
@@ -241,7 +220,7 @@ private:
     void placeCell() {
         if (row_ < 1 || column_ < 1 || content_.empty() || !placer_.accepts(row_, column_)) return;
         if (type_ == "s") {
-            const int index = ParseNumber(content_);
+            const int index = WholeNumber(content_);
             if (index >= 0 && std::size_t(index) < strings_.size())
                 placer_.placeKeptText(row_, column_, fitted(strings_[std::size_t(index)]));
             else
@@ -344,7 +323,7 @@ message::Code ReadXlsx(std::span<const std::uint8_t> bytes, model::Worksheet& sh
     Relationships parts(FolderOf(workbookPath));
     if (outcome = parts.readFrom(archive, RelationshipsOf(workbookPath), PART_LIMIT); outcome != PartRead::Read)
         return ProblemOf(outcome);
-    const std::string chosen = ChosenSheet(workbook, worksheet);
+    const std::string chosen = ChosenSheetId(workbook, worksheet);
     if (chosen.empty() && !worksheet.empty()) return message::Message::NoSuchWorksheet;
     // A sheet that is no worksheet (a chart sheet, a wrong link) has no table to read.
     const std::string sheetPath = parts.byId(chosen, "/worksheet");

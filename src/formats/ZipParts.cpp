@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "charset/CodePage437.h"
+#include "charset/Folding.h"
 #include "formats/Exchange.h"
 
 namespace formats {
@@ -188,6 +190,29 @@ message::Code PartProblem(PartRead outcome, message::Message damaged) {
         case PartRead::Damaged: return damaged;
     }
     return damaged;
+}
+
+int WholeNumber(std::string_view text) {
+    if (text.empty()) return -1;
+    int number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        number = std::min(FARTHEST, number * 10 + (c - '0'));
+    }
+    return number;
+}
+
+int ChosenSheet(const std::vector<std::string>& names, const std::string& choice) {
+    if (choice.empty()) return names.empty() ? -1 : 0;
+    const auto folded = [](const std::string& utf8) {
+        std::string text = charset::Cp437FromUtf8(utf8, '?');
+        for (char& c : text) c = char(charset::FoldCharacter(std::uint8_t(c)));
+        return text;
+    };
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (folded(names[i]) == folded(choice)) return int(i);
+    const int number = WholeNumber(choice);
+    return number >= 1 && std::size_t(number) <= names.size() ? number - 1 : -1;
 }
 
 bool StartsAsZip(std::string_view start) { return start.starts_with(std::string_view("PK\x03\x04", 4)); }

@@ -106,6 +106,16 @@ message::Code ReadArchiveBlocks(Blocks& blocks, std::vector<std::uint8_t>& bytes
 // prompt's code, or the kind's own message for what is damaged or no file of the kind.
 message::Code PartProblem(PartRead outcome, message::Message damaged);
 
+// What both workbook readers bound: a text is cut to the width of a heading long before this, and
+// no grid reaches a row or column this far.
+inline constexpr std::size_t LONGEST_TEXT = 1024;
+inline constexpr int FARTHEST = 1 << 24;
+// A whole number written in digits, at most FARTHEST; -1 for anything else, "" too.
+int WholeNumber(std::string_view text);
+// Of the sheets named in order, the one a choice names by its name (case ignored) or its number
+// from 1: its index from 0, -1 when none is. No choice is the first (of none, -1).
+int ChosenSheet(const std::vector<std::string>& names, const std::string& choice);
+
 // Whether bytes start as a zip archive does.
 bool StartsAsZip(std::string_view start);
 

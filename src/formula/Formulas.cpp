@@ -494,6 +494,18 @@ Formulas::NamedPlace Formulas::goToPlace(std::string_view text) {
     return {0, 0, 0, message::text::UNKNOWN_REFERENCE};
 }
 
+bool Formulas::lineTotals(Axis axis, int line) const {
+    const RecordReader record(model_.memory.text, FormulaOf(sheet_, axis, line));
+    if (!record.exists()) return false;
+    bool totals = false;
+    record.forEachPart([&](int part) {
+        if (record.isStartPart(part)) return true;
+        totals = keyword::TakesList(record.at(RecordReader::Expression(part)));
+        return false;
+    });
+    return totals;
+}
+
 bool Formulas::lineWalks(Axis axis) const {
     const Owner owner = axis == Axis::Row ? Owner::Row : Owner::Column;
     const int count = axis == Axis::Row ? sheet_.rowCount : sheet_.columnCount;

@@ -220,6 +220,9 @@ public:
     // Whether some formula of the axis walks its own line (@Cum, @Prev, @Grow, @FV, @Payment):
     // a column formula that does reads the rows in their order.
     bool lineWalks(Axis axis) const;
+    // Whether a line's formula totals its group: its first part that computes is @Total, @Avg,
+    // @Min or @Max (under any of their names), as compiled.
+    bool lineTotals(Axis axis, int line) const;
     // Recalculates when it is pending (or always when forced).
     void recalculate(bool forced, bool mayAnnounce);
 

@@ -60,7 +60,7 @@ TEST(SortProperty, RowsKeepTheirContentAndFormulasTheirValues) {
         for (int r = 1; r <= s.sheet.rowCount; ++r) before.push_back(ImageOf(s, r));
         const int row = 1 + s.Pick(s.sheet.rowCount);
         const int column = s.Pick(s.sheet.columnCount + 1);
-        const design::RowOrder order = design::SortedRows(s.sheet, row, column, s.Chance(50));
+        const design::RowOrder order = design::SortedRows(s.formulas, row, column, s.Chance(50));
         if (!order.changes()) continue;
         const auto outcome = s.formulas.changeStructure(
             [&order](model::Worksheet& sheet) { return design::ReorderKeepingOutline(sheet, order); });

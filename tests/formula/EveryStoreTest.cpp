@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "design/RowSort.h"
 #include "formats/Blocks.h"
 #include "formats/CardinorFile.h"
 #include "formats/CardinorImport.h"
@@ -262,6 +263,15 @@ const StoreKind STORE_KINDS[] = {
          Structure(s, [&](model::Worksheet& sheet) { taken.row = sheet.deleteRow(from); });
          if (to > s.sheet.rowCount) return;
          Structure(s, [&](model::Worksheet& sheet) { sheet.pasteRow(to, taken.row); });
+     }},
+    {"rows sorted",
+     [](Sheet& s) {
+         // As Shift-F6 sorts: the cursor's group (or the sheet) by a column's values or the headings.
+         const design::RowOrder order =
+             design::SortedRows(s.formulas, s.SomeRow(), s.Pick(s.sheet.columnCount + 1), s.Chance(50));
+         if (!order.changes()) return;
+         s.formulas.changeStructure(
+             [&order](model::Worksheet& sheet) { return design::ReorderKeepingOutline(sheet, order); });
      }},
     {"view defined and removed",
      [](Sheet& s) {
