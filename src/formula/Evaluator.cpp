@@ -50,6 +50,8 @@ void Evaluator::beginRun() {
         choiceStamp_.assign(choiceIndex_.size(), 0);
         runStamp_ = 1;
     }
+    programs_.clear();
+    programIndex_.clear();
     choices_.clear();
     std::fill_n(rowChoices_.begin(), runRows_, LineChoice{});
     std::fill_n(columnChoices_.begin(), runColumns_, LineChoice{});
@@ -205,8 +207,13 @@ bool Evaluator::evaluateCell(int row, int column) {
     Outcome outcome = Outcome::Blank;
     DecimalStack stack;
     if (formulaState < state::ERROR) {
-        int at = choice.part + layout::PART_EXPRESSION;
-        outcome = evaluateSequence(context, at, stack);
+        if (inRun_ && linePrograms_) {
+            const ProgramStep* step = programOf(choice).steps.data();
+            outcome = runSequence(context, step, stack);
+        } else {
+            int at = choice.part + layout::PART_EXPRESSION;
+            outcome = evaluateSequence(context, at, stack);
+        }
         if (outcome == Outcome::Value) {
             if (IsPercent(sheet_.effectiveFormat(row, column)) && stack.size() > 0) {
                 stack.pushDecimal(Constant(100), CONSTANT);
@@ -306,6 +313,83 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
         if (pending == ';' || pending == ')') break;
     }
     return stack.size() > depthBefore ? Outcome::Value : Outcome::Blank;
+}
+
+// ----- the expression as steps -----
+
+const LineProgram& Evaluator::programOf(const Choice& choice) {
+    if (lastProgram_ < programs_.size() && programs_[lastProgram_].record == choice.record &&
+        programs_[lastProgram_].part == choice.part)
+        return programs_[lastProgram_];
+    const std::uint32_t key = std::uint32_t(choice.record) << 8 | std::uint32_t(choice.part);
+    if (const auto known = programIndex_.find(key); known != programIndex_.end()) {
+        lastProgram_ = known->second;
+        return programs_[lastProgram_];
+    }
+    const RecordReader record(heap_, choice.record);
+    programs_.push_back(CompileLineProgram(record, choice.part, [&](int at) {
+        DecimalStack stack;
+        pushFixed(record, at, stack, false);
+        return stack.topRegister();
+    }));
+    lastProgram_ = programs_.size() - 1;
+    programIndex_.emplace(key, lastProgram_);
+    return programs_[lastProgram_];
+}
+
+// As evaluateSequence, following the steps instead of the bytes.
+Evaluator::Outcome Evaluator::runSequence(const Context& context, const ProgramStep*& step, DecimalStack& stack) {
+    const int depthBefore = stack.size();
+    for (;;) {
+        const ProgramStep& operand = *step++;
+        if (operand.kind == ProgramStep::Kind::End) return stack.size() > depthBefore ? Outcome::Value : Outcome::Blank;
+        if (const Outcome outcome = runOperand(context, operand, step, stack); outcome != Outcome::Value)
+            return outcome;
+        if (operand.negate && !stack.topIsZero()) stack.negateTop();
+        if (stack.size() > depthBefore + 1 && !combine(context, operand.combineBy, stack)) return Outcome::Blank;
+    }
+}
+
+// As evaluateOperand and pushOperand; `next` moves past a parenthesised sequence's steps.
+Evaluator::Outcome Evaluator::runOperand(const Context& context, const ProgramStep& step, const ProgramStep*& next,
+                                         DecimalStack& stack) {
+    using Kind = ProgramStep::Kind;
+    switch (step.kind) {
+        case Kind::Cell: {
+            const Axis axis = context.choice.axis;
+            pushScaled(stack, cellOf(axis, step.line, context.position), formatOf(axis, step.line, context.position),
+                       true);
+            if (step.tokenNegative && !stack.topIsZero()) stack.negateTop();
+            return Outcome::Value;
+        }
+        case Kind::Number:
+        case Kind::Fixed:
+            if (crossIsBare(context, context.position)) {
+                stack.pushDecimal(decimal::BlankDecimal(), CONSTANT);
+                return Outcome::Blank;
+            }
+            if (step.kind == Kind::Number)
+                stack.pushRegister(step.number);
+            else
+                pushFixed(record_, step.at, stack, record_.at(step.at) == token::INTERSECTION);
+            return Outcome::Value;
+        case Kind::Blank: stack.pushDecimal(decimal::BlankDecimal(), CONSTANT); return Outcome::Value;
+        case Kind::Open: {
+            DecimalStack inner;
+            const Outcome outcome = runSequence(context, next, inner);
+            if (outcome == Outcome::Value) stack.pushRegister(inner.topRegister());
+            return outcome;
+        }
+        case Kind::Keyword: {
+            DecimalStack local;
+            const Outcome outcome = keywordOutcome(context, step.call, local);
+            if (outcome == Outcome::Value && local.size() > 0) stack.pushRegister(local.topRegister());
+            return outcome;
+        }
+        case Kind::End:
+        case Kind::Stop: return Outcome::Blank;
+    }
+    return Outcome::Blank;
 }
 
 // The operand at `at`, a parenthesised sequence or a keyword, pushed; `at` moves past it.

@@ -9,6 +9,7 @@
 
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
+#include "formula/LineProgram.h"
 #include "formula/RecordReader.h"
 #include "model/Model.h"
 
@@ -57,6 +58,10 @@ public:
     bool unknownMet() const { return unknownMet_; }
     void clearUnknownMet() { unknownMet_ = false; }
 
+    // Within a run, each part's expression is walked once into steps that every cell it computes
+    // then follows; off, every cell walks the record's bytes (the two must agree).
+    void useLinePrograms(bool use) { linePrograms_ = use; }
+
     // Cells computed since the evaluator was made, for checks of how often recalculation visits.
     long cellsComputed() const { return cellsComputed_; }
 
@@ -101,6 +106,10 @@ private:
     bool listMayHoldPercent(Axis axis, model::TextRef list, int count, int position);
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
+    const LineProgram& programOf(const Choice& choice);
+    Outcome runSequence(const Context& context, const ProgramStep*& step, decimal::DecimalStack& stack);
+    Outcome runOperand(const Context& context, const ProgramStep& step, const ProgramStep*& next,
+                       decimal::DecimalStack& stack);
     Outcome evaluateOperand(const Context& context, int& at, decimal::DecimalStack& stack);
     bool combine(const Context& context, std::uint8_t pending, decimal::DecimalStack& stack);
     Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
@@ -131,6 +140,11 @@ private:
     bool unknownMet_ = false;
     bool calculating_ = false;  // the calculator line: numbers count whatever the cross line holds
     long cellsComputed_ = 0;
+
+    bool linePrograms_ = true;
+    std::vector<LineProgram> programs_;  // within a run
+    std::unordered_map<std::uint32_t, std::size_t> programIndex_;
+    std::size_t lastProgram_ = 0;  // the program the last cell followed, when there is one
 
     bool inRun_ = false;
     int runRows_ = 0;  // the sheet's rows and columns, each with line 0, when the run began

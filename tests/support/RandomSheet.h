@@ -135,6 +135,43 @@ struct RandomSheet : SheetWithFormulas {
         return OneOf(shapes);
     }
 
+    // The sheet and the last store, for a failure's message.
+    std::string DescribedWithStore() const {
+        return Described() + "stored at R" + std::to_string(lastRow) + " C" + std::to_string(lastColumn) + "\n";
+    }
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    // What a recalculation gives: its image, the messages it raises and the saved file.
+    struct Outcome {
+        std::string image;
+        bool unknownMet;
+        bool circular;
+        std::vector<std::uint8_t> file;
+    };
+    Outcome Run(bool forced) {
+        formulas.evaluator().clearUnknownMet();
+        formulas.recalculate(forced, false);
+        return {Image(), formulas.evaluator().unknownMet(), formulas.recalculator().circularShown(), Saved()};
+    }
+
+    // One store as Design/Edit makes it: the sheet grows to the cell first.
+    void StoreRandomValue() {
+        const bool beyond = Chance(4);
+        const int row = 1 + Pick(sheet.rowCount + (beyond ? 2 : 0));
+        const int column = 1 + Pick(sheet.columnCount + (beyond ? 1 : 0));
+        ASSERT_TRUE(sheet.growTo(row, column, model::GrowPlace::CellArea));
+        formula::CursorPlace place;
+        place.side = formula::CursorPlace::Side::Cells;
+        place.row = row;
+        place.column = column;
+        const decimal::Decimal value = Chance(10) ? decimal::BlankDecimal() : decimal::parseDecimal(Number());
+        ASSERT_TRUE(formulas.storeValue(place, row, column, value));
+        lastRow = row;
+        lastColumn = column;
+        sheet.trimEmpty();
+    }
+
     // What a recalculation decides: every cell, the state of every formula, every variable's value.
     std::string Image() const {
         std::ostringstream out;
