@@ -122,19 +122,28 @@ private:
 // `result()` with the stack, which gives the same value from there.
 class DecimalSum {
 public:
-    // Adds the value; false (and nothing added) when it is one the stack must take.
-    bool take(const Decimal& value) {
+    // What `UnitsOf` gives for a value the stack must take instead.
+    static constexpr __int128 REFUSED = -(__int128(1) << 126);
+
+    // A stored value as a count of 10^-14 units: a zero is 0; a blank, an error, a negative zero
+    // and digits that are no number are REFUSED.
+    static __int128 UnitsOf(const Decimal& value) {
         const std::uint8_t head = value.bytes[0];
-        if ((head & 0xF0) == FLAG_ZERO) {  // adds nothing, and a zero register gives way to the next value
-            ++count_;
-            return true;
-        }
-        if ((head & SPECIAL_FLAGS) != 0) return false;
+        if ((head & 0xF0) == FLAG_ZERO) return 0;
+        if ((head & SPECIAL_FLAGS) != 0) return REFUSED;
         const std::uint64_t stored = StoredDigits(value);
         const int exponent = head & 0x0F;
-        if (exponent > DIGITS || !bcd::AllDecimal(stored)) return false;
+        if (exponent > DIGITS || !bcd::AllDecimal(stored)) return REFUSED;
         const __int128 units = __int128(bcd::BinaryOf(stored)) * bcd::POWER_OF_TEN[std::size_t(exponent)];
-        const __int128 next = (head & FLAG_NEGATIVE) != 0 ? units_ - units : units_ + units;
+        return (head & FLAG_NEGATIVE) != 0 ? -units : units;
+    }
+    // Adds the value; false (and nothing added) when it is one the stack must take.
+    bool take(const Decimal& value) { return takeUnits(UnitsOf(value)); }
+    // The same for a value `UnitsOf` gave. A zero adds nothing but its count: a zero register
+    // gives way to the next value.
+    bool takeUnits(__int128 units) {
+        if (units == REFUSED) return false;
+        const __int128 next = units_ + units;
         if (next >= LIMIT || next <= -LIMIT) return false;
         units_ = next;
         ++count_;

@@ -48,8 +48,11 @@ void Evaluator::beginRun() {
         // Grown (or a stamp used up): every cell unknown again.
         choiceIndex_.assign(std::max(cells, choiceIndex_.size()), 0);
         choiceStamp_.assign(choiceIndex_.size(), 0);
+        blocksStamp_.fill(0);
         runStamp_ = 1;
     }
+    runLinks_ = sheet_.memory().blocks.linkChanges();
+    if (shortcuts_) cellUnits_.follow(sheet_.memory().blocks);
     programs_.clear();
     programIndex_.clear();
     choices_.clear();
@@ -64,6 +67,79 @@ void Evaluator::beginRun() {
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
         if (const int cell = runCell(sheet_.commentRow(c), sheet_.commentColumn(c)); cell >= 0)
             commentCells_[std::size_t(cell)] = true;
+}
+
+void Evaluator::locateBlocks(int column) {
+    const std::uint8_t* pool = sheet_.memory().blocks.contents().data();
+    for (std::size_t block = 0; block < std::size_t(BLOCKS); ++block) {
+        const std::uint8_t* cells = sheet_.cellBlock(column, int(block));
+        runBlocks_[std::size_t(column)][block] = cells;
+        runSlots_[std::size_t(column)][block] =
+            cells != nullptr ? std::uint32_t(CellUnits::SlotAt(std::size_t(cells - pool))) : 0;
+    }
+    blocksStamp_[std::size_t(column)] = runStamp_;
+}
+
+__int128 Evaluator::unitsOf(Axis axis, int line, int position) {
+    const int row = axis == Axis::Row ? line : position;
+    const int column = axis == Axis::Row ? position : line;
+    if (!shortcuts_ || !inRunCells(row, column)) return decimal::DecimalSum::UnitsOf(cellAt(row, column));
+    if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
+    const auto block = std::size_t(row - 1) / model::CELLS_PER_BLOCK;
+    const std::uint8_t* cells = runBlocks_[std::size_t(column)][block];
+    if (cells == nullptr) return decimal::DecimalSum::UnitsOf(decimal::BlankDecimal());
+    const auto cell = std::size_t(row - 1) % model::CELLS_PER_BLOCK;
+    return cellUnits_.at(runSlots_[std::size_t(column)][block] + cell, cells + 8 * cell);
+}
+
+// Adds a list's members at a position, from the first on, while the binary sum takes them; how
+// many it took. Within a run what stays the same from member to member is looked up once: the
+// column's blocks for members that are rows, the block and cell within it for members that are
+// columns.
+int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef list, int count, int position) {
+    const auto* members = reinterpret_cast<const std::uint8_t*>(heap_.view(list).data()) + (MEMBERS_FIRST - 1);
+    int i = 0;
+    const auto takeEach = [&](auto unitsOfMember) {
+        while (i < count && sum.takeUnits(unitsOfMember(int(members[i])))) ++i;
+    };
+    const int positions = axis == Axis::Row ? runColumns_ : runRows_;
+    if (!shortcuts_ || !inRun_ || unsigned(position - 1) >= unsigned(positions - 1)) {
+        takeEach([&](int member) { return unitsOf(axis, member, position); });
+        return i;
+    }
+    if (axis == Axis::Row) {
+        if (blocksStamp_[std::size_t(position)] != runStamp_) locateBlocks(position);
+        const auto& blocks = runBlocks_[std::size_t(position)];
+        const auto& slots = runSlots_[std::size_t(position)];
+        const auto rows = unsigned(runRows_ - 1);
+        takeEach([&](int row) {
+            const auto block = std::size_t(row - 1) / model::CELLS_PER_BLOCK;
+            if (unsigned(row - 1) >= rows || blocks[block] == nullptr) return unitsOf(axis, row, position);
+            const auto cell = std::size_t(row - 1) % model::CELLS_PER_BLOCK;
+            return cellUnits_.at(slots[block] + cell, blocks[block] + 8 * cell);
+        });
+        return i;
+    }
+    const auto block = std::size_t(position - 1) / model::CELLS_PER_BLOCK;
+    const auto cell = std::size_t(position - 1) % model::CELLS_PER_BLOCK;
+    const auto columns = unsigned(runColumns_ - 1);
+    takeEach([&](int column) {
+        if (unsigned(column - 1) >= columns) return unitsOf(axis, column, position);
+        if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
+        const std::uint8_t* cells = runBlocks_[std::size_t(column)][block];
+        if (cells == nullptr) return unitsOf(axis, column, position);
+        return cellUnits_.at(runSlots_[std::size_t(column)][block] + cell, cells + 8 * cell);
+    });
+    return i;
+}
+
+// The run's own writes are the one change to the cells while it lasts.
+void Evaluator::noteWritten(int row, int column, const Decimal& value) {
+    if (!shortcuts_ || !inRunCells(row, column)) return;
+    if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
+    const auto block = std::size_t((row - 1) / model::CELLS_PER_BLOCK);
+    if (runBlocks_[std::size_t(column)][block] == nullptr) return;
+    cellUnits_.written(runSlots_[std::size_t(column)][block] + std::size_t((row - 1) % model::CELLS_PER_BLOCK), value);
 }
 
 // A cell's place in the run's caches; -1 outside the sheet the run began with.
@@ -207,7 +283,7 @@ bool Evaluator::evaluateCell(int row, int column) {
     Outcome outcome = Outcome::Blank;
     DecimalStack stack;
     if (formulaState < state::ERROR) {
-        if (inRun_ && linePrograms_) {
+        if (inRun_ && shortcuts_) {
             const ProgramStep* step = programOf(choice).steps.data();
             outcome = runSequence(context, step, stack);
         } else {
@@ -234,8 +310,9 @@ bool Evaluator::evaluateCell(int row, int column) {
         }
     }
     if (outcome == Outcome::Blank && formulaState < state::UNKNOWN) result = decimal::BlankDecimal();
-    if (result == sheet_.cellAt(row, column)) return true;
+    if (result == cellAt(row, column)) return true;
     sheet_.writeCell(row, column, result);
+    noteWritten(row, column, result);
     return true;
 }
 
@@ -483,7 +560,7 @@ FormatCode Evaluator::pushFixed(const RecordReader& record, int at, DecimalStack
         pushScaled(stack, variable.value, format, asReference);
     } else if (operand.kind == token::INTERSECTION) {
         format = sheet_.effectiveFormat(operand.row, operand.column);
-        pushScaled(stack, sheet_.cellAt(operand.row, operand.column), format, asReference);
+        pushScaled(stack, cellAt(operand.row, operand.column), format, asReference);
     } else {
         format = record.numberFormat(at);
         pushScaled(stack, record.number(at), format, asReference);
@@ -684,11 +761,11 @@ Evaluator::Outcome Evaluator::listValue(const Context& context, const KeywordCal
         for (; i < count; ++i) {
             const int member = record_.member(list, i);
             if (IsPercent(formatOf(axis, member, context.position)) ||
-                !sum.take(cellOf(axis, member, context.position)))
+                !sum.takeUnits(unitsOf(axis, member, context.position)))
                 break;
         }
     } else {
-        while (i < count && sum.take(cellOf(axis, record_.member(list, i), context.position))) ++i;
+        i = sumMembers(sum, axis, list, count, context.position);
     }
     int present = sum.count();
     if (present > 0) stack.pushRegister(sum.result(REFERENCE));

@@ -1,14 +1,17 @@
 #pragma once
 // Computing one cell from the formula of its row or column: choosing the formula and the part
 // that apply, evaluating the expression strictly left to right, and every keyword.
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <cassert>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
+#include "formula/CellUnits.h"
 #include "formula/LineProgram.h"
 #include "formula/RecordReader.h"
 #include "model/Model.h"
@@ -59,8 +62,9 @@ public:
     void clearUnknownMet() { unknownMet_ = false; }
 
     // Within a run, each part's expression is walked once into steps that every cell it computes
-    // then follows; off, every cell walks the record's bytes (the two must agree).
-    void useLinePrograms(bool use) { linePrograms_ = use; }
+    // then follows, and sums add the cells' values as kept in binary; off, every cell walks the
+    // record's bytes and unpacks every value it reads (the two must agree).
+    void useRunShortcuts(bool use) { shortcuts_ = use; }
 
     // Cells computed since the evaluator was made, for checks of how often recalculation visits.
     long cellsComputed() const { return cellsComputed_; }
@@ -93,9 +97,21 @@ private:
     Choice chooseOn(Axis axis, int row, int column);
     static Choice PartChoice(const RecordReader& record, int part, Axis axis);
     bool clauseApplies(const RecordReader& record, int part, Axis axis, int crossLine);
-    decimal::Decimal cellOf(Axis axis, int line, int position) const {
-        return axis == Axis::Row ? sheet_.cellAt(line, position) : sheet_.cellAt(position, line);
+    decimal::Decimal cellOf(Axis axis, int line, int position) {
+        return axis == Axis::Row ? cellAt(line, position) : cellAt(position, line);
     }
+    // A cell as the sheet holds it; within a run read where its column's blocks were found (a run
+    // changes values only, so no chain is relinked while it lasts).
+    decimal::Decimal cellAt(int row, int column) {
+        if (!inRunCells(row, column)) return sheet_.cellAt(row, column);
+        assert(sheet_.memory().blocks.linkChanges() == runLinks_);
+        if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
+        const std::uint8_t* block = runBlocks_[std::size_t(column)][std::size_t((row - 1) / model::CELLS_PER_BLOCK)];
+        decimal::Decimal value;
+        if (block != nullptr) std::copy_n(block + 8 * ((row - 1) % model::CELLS_PER_BLOCK), 8, value.bytes.begin());
+        return value;
+    }
+    void locateBlocks(int column);
     // What the members of a list have of their own formats, for telling at once whether any of
     // them can be a percent at a position; within a run worked out once a list.
     struct ListFormats {
@@ -141,7 +157,8 @@ private:
     bool calculating_ = false;  // the calculator line: numbers count whatever the cross line holds
     long cellsComputed_ = 0;
 
-    bool linePrograms_ = true;
+    bool shortcuts_ = true;
+    CellUnits cellUnits_;
     std::vector<LineProgram> programs_;  // within a run
     std::unordered_map<std::uint32_t, std::size_t> programIndex_;
     std::size_t lastProgram_ = 0;  // the program the last cell followed, when there is one
@@ -159,6 +176,21 @@ private:
     std::vector<std::uint16_t> choiceIndex_;
     std::vector<std::uint32_t> choiceStamp_;
     std::uint32_t runStamp_ = 0;
+    // Each column's cell blocks, found once a run (known when the column's stamp is the run's),
+    // good while no chain is relinked.
+    static constexpr int BLOCKS = (model::MAX_ROWS + model::CELLS_PER_BLOCK - 1) / model::CELLS_PER_BLOCK;
+    std::array<std::array<const std::uint8_t*, BLOCKS>, model::MAX_COLUMNS + 1> runBlocks_{};
+    std::array<std::array<std::uint32_t, BLOCKS>, model::MAX_COLUMNS + 1> runSlots_{};  // each block's first slot
+    std::array<std::uint32_t, model::MAX_COLUMNS + 1> blocksStamp_{};
+    bool inRunCells(int row, int column) const {
+        return inRun_ && unsigned(row - 1) < unsigned(runRows_ - 1) && unsigned(column - 1) < unsigned(runColumns_ - 1);
+    }
+    // A cell's value as kept in binary, for sums: within a run found where its column's blocks
+    // are, else worked out from its bytes.
+    __int128 unitsOf(Axis axis, int line, int position);
+    int sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef list, int count, int position);
+    void noteWritten(int row, int column, const decimal::Decimal& value);
+    std::uint32_t runLinks_ = 0;
     std::vector<Choice> choices_;
     struct LineChoice {
         std::int8_t same = -1;  // -1 unknown, 0 the cross line decides, 1 `choice` for every cell

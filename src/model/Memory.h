@@ -63,6 +63,8 @@ public:
         }
     }
     void stampAll(std::uint64_t count) { whole_ = count; }
+    // Whether every byte was written (the pool put back or reset) after the count given.
+    bool allWrittenSince(std::uint64_t count) const { return whole_ > count; }
     // The first byte at or after `at` (and before `end`) whose run may have been written after the
     // count given; `end` when there is none. Runs of GROUP chunks not written are passed at once.
     std::size_t nextWrittenSince(std::size_t at, std::size_t end, std::uint64_t count) const {

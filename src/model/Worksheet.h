@@ -185,6 +185,12 @@ public:
         if (const std::uint8_t* bytes = cellBytes(row, column)) std::copy_n(bytes, 8, value.bytes.begin());
         return value;
     }
+    // The cells of a column block by block, for a reader that locates them once: block b holds
+    // rows CELLS_PER_BLOCK * b + 1 on, eight bytes a cell. nullptr past the sheet's rows. Good
+    // while the pool's linkChanges() and the sheet's size stay as they were.
+    const std::uint8_t* cellBlock(int column, int block) const {
+        return cellBytes(1 + block * CELLS_PER_BLOCK, column);
+    }
     // Writes a cell inside the sheet; false when the address is outside it. The column's width
     // is left as it was: see writeCell.
     bool setCell(int row, int column, const decimal::Decimal& value);

@@ -41,7 +41,7 @@ std::string NestedFormula(RandomSheet& sheet) {
 }
 
 RandomSheet::Outcome RecalculatedBy(RandomSheet& sheet, bool steps) {
-    sheet.formulas.evaluator().useLinePrograms(steps);
+    sheet.formulas.evaluator().useRunShortcuts(steps);
     return sheet.Run(true);
 }
 
@@ -89,7 +89,7 @@ TEST(LinePrograms, SignsParenthesesAndBlanksComputeAsWritten) {
             sheet.ColumnHeading(1, "Jan");
             sheet.Value(1, 1, "10");
             sheet.Value(2, 1, "20");
-            sheet.formulas.evaluator().useLinePrograms(steps);
+            sheet.formulas.evaluator().useRunShortcuts(steps);
             sheet.RowFormula(3, c.formula);
             sheet.Recalculate();
             EXPECT_EQ(sheet.Cell(3, 1), c.expected) << c.formula << (steps ? " by steps" : " by bytes");
