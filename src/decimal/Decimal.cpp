@@ -11,20 +11,9 @@ using u128 = unsigned __int128;
 using bcd::AllDecimal;
 using bcd::BinaryOf;
 using bcd::POWER_OF_TEN;
-constexpr u64 LIMB = POWER_OF_TEN[DIGITS];  // 10^14: the integer or the decimal half of a register
-constexpr u64 SEVEN = POWER_OF_TEN[7];      // the limbs of a product
+constexpr u64 LIMB = HALF_LIMIT;                    // 10^14: the integer or the decimal half of a register
+constexpr u128 REGISTER_LIMIT = u128(LIMB) * LIMB;  // a register holds less than 10^28 units
 constexpr auto WIDE_POWER_OF_TEN = bcd::PowersOfTen<u128, 39>();
-
-constexpr u128 Repeat(u64 nibble, int count) {
-    u128 value = 0;
-    for (int i = 0; i < count; ++i) value = value << 4 | nibble;
-    return value;
-}
-constexpr u128 SIXES = Repeat(6, 31);          // the top digit never carries out
-constexpr u128 NINES = Repeat(9, 2 * DIGITS);  // the largest register
-constexpr u128 DIGIT_MASK = Repeat(0xF, 2 * DIGITS);
-constexpr u128 NIBBLE_LOW_BITS = Repeat(1, 32);
-constexpr u64 STORED_MASK = (u64(1) << (4 * DIGITS)) - 1;  // 14 digits
 
 // Packed BCD of 0..9999, four digits.
 constexpr std::array<std::uint16_t, 10000> MakeBcdOfFour() {
@@ -44,25 +33,19 @@ u64 BcdOf(u64 n) {  // n < 10^16
     return BcdOfEight(std::uint32_t(n / 100000000)) << 32 | BcdOfEight(std::uint32_t(n % 100000000));
 }
 
-// Sum of two registers' digits, decimal digit by digit: add 6 to every digit so that decimal
-// carries become binary ones, then take the 6 back out of the digits that did not carry.
-u128 AddDigits(u128 a, u128 b, u128 carryIn = 0) {
-    const u128 biased = a + SIXES;
-    const u128 sum = biased + b + carryIn;
-    const u128 carries = sum ^ biased ^ b;
-    const u128 noCarry = ~carries & (NIBBLE_LOW_BITS << 4);
-    return sum - ((noCarry >> 2) | (noCarry >> 3));
+// Decimal digits of a number below 10^19 (0 has none).
+int DigitCount64(u64 value) {
+    if (value == 0) return 0;
+    const int estimate = (64 - __builtin_clzll(value)) * 1233 >> 12;
+    return estimate + (value >= POWER_OF_TEN[std::size_t(estimate)] ? 1 : 0);
 }
 
-int LeadingPosition(u128 digits) {  // of a non-zero register
-    const u64 high = u64(digits >> 64);
-    const int bit = high != 0 ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(u64(digits));
-    return bit / 4;
+// A wide number divided by a divisor below 2^64, in one machine division when the number fits
+// 64 bits (as most do).
+u128 DivideWide(u128 value, u64 divisor) {
+    if (u64(value >> 64) == 0) return u64(value) / divisor;
+    return value / divisor;
 }
-
-// Shifts by fewer than 64 bits, written out so that no general 128-bit shift is needed.
-u128 ShiftUp(u64 value, int bits) { return u128((value >> 1) >> (63 - bits)) << 64 | (value << bits); }
-u64 ShiftDown(u128 value, int bits) { return (u64(value) >> bits) | ((u64(value >> 64) << 1) << (63 - bits)); }
 
 DecimalRegister SpecialRegister(std::uint8_t flags, std::uint8_t blankMode) {
     DecimalRegister r;
@@ -73,17 +56,20 @@ DecimalRegister SpecialRegister(std::uint8_t flags, std::uint8_t blankMode) {
 
 // A result of 15 or more integer digits is the error value; a result without digits is zero,
 // never negative zero.
-DecimalRegister Result(u128 digits, bool negative, std::uint8_t blankMode) {
-    if ((digits & ~DIGIT_MASK) != 0) return SpecialRegister(FLAG_ERROR, blankMode);
-    if (digits == 0) return SpecialRegister(FLAG_ZERO, blankMode);
+DecimalRegister HalvesResult(u64 integer, u64 fraction, bool negative, std::uint8_t blankMode) {
+    if (integer >= LIMB) return SpecialRegister(FLAG_ERROR, blankMode);
+    if (integer == 0 && fraction == 0) return SpecialRegister(FLAG_ZERO, blankMode);
     DecimalRegister r = SpecialRegister(negative ? FLAG_NEGATIVE : 0, blankMode);
-    r.digits = digits;
+    r.integer = integer;
+    r.fraction = fraction;
     return r;
 }
 
-DecimalRegister BinaryResult(u64 integer, u64 fraction, bool negative, std::uint8_t blankMode) {
-    if (integer >= LIMB) return SpecialRegister(FLAG_ERROR, blankMode);
-    return Result(u128(BcdOf(integer)) << (4 * DIGITS) | BcdOf(fraction), negative, blankMode);
+// The same for a count of 10^-14 units.
+DecimalRegister WideResult(u128 units, bool negative, std::uint8_t mode) {
+    if (units >= REGISTER_LIMIT) return SpecialRegister(FLAG_ERROR, mode);
+    const u128 integer = DivideWide(units, LIMB);
+    return HalvesResult(u64(integer), u64(units - integer * LIMB), negative, mode);
 }
 
 std::uint8_t AddBlankMode(std::uint8_t left, std::uint8_t right) {
@@ -94,104 +80,39 @@ std::uint8_t AddBlankMode(std::uint8_t left, std::uint8_t right) {
 
 bool IsZeroOrBlank(const DecimalRegister& r) { return (r.flags & (FLAG_ZERO | FLAG_BLANK)) != 0; }
 
-// |a| - |b| by adding the ten's complement of the smaller; the sign flips when b was larger.
+DecimalRegister AddMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode) {
+    u64 fraction = a.fraction + b.fraction;
+    const bool carry = fraction >= LIMB;
+    if (carry) fraction -= LIMB;
+    return HalvesResult(a.integer + b.integer + (carry ? 1 : 0), fraction, negative, mode);
+}
+
+// |a| - |b|; the sign flips when b was larger.
 DecimalRegister SubtractMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative,
                                    std::uint8_t mode) {
-    const bool aSmaller = a.digits < b.digits;  // digit strings compare as their numbers do
-    const u128 larger = aSmaller ? b.digits : a.digits;
-    const u128 smaller = aSmaller ? a.digits : b.digits;
-    return Result(AddDigits(larger, NINES - smaller, 1) & DIGIT_MASK, negative != aSmaller, mode);
+    const bool aSmaller = a.integer < b.integer || (a.integer == b.integer && a.fraction < b.fraction);
+    const DecimalRegister& larger = aSmaller ? b : a;
+    const DecimalRegister& smaller = aSmaller ? a : b;
+    const bool borrow = larger.fraction < smaller.fraction;
+    const u64 fraction = larger.fraction + (borrow ? LIMB : 0) - smaller.fraction;
+    return HalvesResult(larger.integer - smaller.integer - (borrow ? 1 : 0), fraction, negative != aSmaller, mode);
 }
 
-DecimalRegister WideResult(u128 units, bool negative, std::uint8_t mode) {
-    if (u64(units >> 64) == 0) return BinaryResult(u64(units) / LIMB, u64(units) % LIMB, negative, mode);
-    if (units >= u128(LIMB) * LIMB) return SpecialRegister(FLAG_ERROR, mode);
-    const u128 integer = units / LIMB;
-    return BinaryResult(u64(integer), u64(units - integer * LIMB), negative, mode);
-}
-
-int TrailingPosition(u128 digits) {  // of a non-zero register: the lowest non-zero digit
-    const u64 low = u64(digits);
-    const int bit = low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(u64(digits >> 64));
-    return bit / 4;
-}
-
-// The significant digits of a register (at most 16 of them) as a binary number, and the position
-// of the lowest; false when the register has more.
-bool Significand(const DecimalRegister& r, u64& value, int& lowest) {
-    if (r.digits == 0) return false;
-    lowest = TrailingPosition(r.digits);
-    if (LeadingPosition(r.digits) - lowest >= 16) return false;
-    value = BinaryOf(u64(r.digits >> (4 * lowest)));
-    return true;
-}
-
-// A wide number cut to units of 10^places, the digit below them rounding half up; in 64 bits
-// where the number fits them.
-u128 RoundedToPlace(u128 value, int places) {
-    if (places > 38) return 0;
-    const int below = places - 1;
-    if (u64(value >> 64) == 0 && below < 20) {
-        const u64 toBelow = u64(value) / POWER_OF_TEN[std::size_t(below)];
-        return toBelow / 10 + (toBelow % 10 >= 5 ? 1 : 0);
-    }
-    const u128 toBelow = value / WIDE_POWER_OF_TEN[std::size_t(below)];
-    return toBelow / 10 + (u64(toBelow % 10) >= 5 ? 1 : 0);
-}
-
-// The product when both operands have at most 16 significant digits, which is the usual case (a
-// stored value times a rate or a constant): the same cut and rounding as below, worked on one
-// binary product. False when an operand has more.
-bool ShortProduct(const DecimalRegister& a, const DecimalRegister& b, bool negative, std::uint8_t mode,
-                  DecimalRegister& result) {
-    u64 x = 0, y = 0;
-    int xLowest = 0, yLowest = 0;
-    if (!Significand(a, x, xLowest) || !Significand(b, y, yLowest)) return false;
-    const u128 product = u128(x) * y;
-    // The product is `product` units of 10^(scale - 14).
-    const int scale = xLowest + yLowest - DIGITS;
-    if (scale >= 0) {  // a whole number of units: exact, or more than a register holds
-        const bool fits = scale <= 2 * DIGITS && product < WIDE_POWER_OF_TEN[std::size_t(2 * DIGITS - scale)];
-        result = fits ? WideResult(product * WIDE_POWER_OF_TEN[std::size_t(scale)], negative, mode)
-                      : SpecialRegister(FLAG_ERROR, mode);
-        return true;
-    }
-    // Cut to units of 10^-14, the 10^-15 digit rounding half up.
-    result = WideResult(RoundedToPlace(product, -scale), negative, mode);
-    return true;
-}
-
-// The exact product in limbs of seven digits, which are exactly four runs of seven BCD digits
-// of a register, then cut to units of 10^-14 with the 10^-15 digit rounding half up.
+// The exact product cut to units of 10^-14, the 10^-15 digit rounding half up, from the halves'
+// products: integer x integer counts whole units of 10^0 (a product of 10^14 or more is already
+// more than a register holds), the cross products count units of 10^-14, and fraction x fraction
+// units of 10^-28, which alone are rounded.
 DecimalRegister MultiplyMagnitudes(const DecimalRegister& a, const DecimalRegister& b, bool negative,
                                    std::uint8_t mode) {
-    constexpr u64 CHUNK = (u64(1) << 28) - 1;
-    u64 x[4];
-    u64 y[4];
-    for (int i = 0; i < 4; ++i) {
-        x[i] = BinaryOf(u64(a.digits >> (28 * i)) & CHUNK);
-        y[i] = BinaryOf(u64(b.digits >> (28 * i)) & CHUNK);
-    }
-    u64 limbs[8] = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) limbs[i + j] += x[i] * y[j];
-    u64 carry = 0;
-    for (u64& limb : limbs) {
-        limb += carry;
-        carry = limb / SEVEN;
-        limb %= SEVEN;
-    }
-    // Limbs 0 and 1 lie below 10^-14; limb 1 starts with the 10^-15 digit.
-    if (limbs[1] >= SEVEN / 2) {
-        for (int i = 2; i < 8 && ++limbs[i] == SEVEN; ++i) limbs[i] = 0;
-    }
-    if (limbs[6] != 0 || limbs[7] != 0) return SpecialRegister(FLAG_ERROR, mode);
-    u128 digits = 0;
-    for (int i = 5; i >= 2; --i) digits = digits << 28 | BcdOfEight(std::uint32_t(limbs[i]));
-    return Result(digits, negative, mode);
+    const u128 wholes = u128(a.integer) * b.integer;
+    if (wholes >= LIMB) return SpecialRegister(FLAG_ERROR, mode);
+    const u128 cross = u128(a.integer) * b.fraction + u128(a.fraction) * b.integer;
+    const u128 smallest = u128(a.fraction) * b.fraction;
+    const u128 rounded = DivideWide(smallest + LIMB / 2, LIMB);
+    return WideResult(wholes * LIMB + cross + rounded, negative, mode);
 }
 
-u128 Magnitude(const DecimalRegister& r) { return u128(IntegerPart(r)) * LIMB + FractionPart(r); }
+u128 Magnitude(const DecimalRegister& r) { return r.units(); }
 
 int BitLength(u128 value) {
     const u64 high = u64(value >> 64);
@@ -231,15 +152,13 @@ std::uint8_t PushedBlankMode(const Decimal& value, int mode) {
 
 }  // namespace
 
-std::uint64_t IntegerPart(const DecimalRegister& r) { return BinaryOf(u64(r.digits >> (4 * DIGITS)) & STORED_MASK); }
-std::uint64_t FractionPart(const DecimalRegister& r) { return BinaryOf(u64(r.digits) & STORED_MASK); }
-
 DecimalRegister MakeRegister(std::uint64_t integer, std::uint64_t fraction, bool negative) {
-    return BinaryResult(integer, fraction, negative, STRICT);
+    return HalvesResult(integer + fraction / LIMB, fraction % LIMB, negative, STRICT);
 }
 
 DecimalRegister RegisterOfDigits(std::uint64_t integerBcd, std::uint64_t fractionBcd, bool negative) {
-    return Result(u128(integerBcd & STORED_MASK) << (4 * DIGITS) | (fractionBcd & STORED_MASK), negative, STRICT);
+    constexpr u64 STORED_MASK = (u64(1) << (4 * DIGITS)) - 1;  // 14 digits
+    return HalvesResult(BinaryOf(integerBcd & STORED_MASK), BinaryOf(fractionBcd & STORED_MASK), negative, STRICT);
 }
 
 DecimalRegister Unpack(const Decimal& value) {
@@ -250,8 +169,11 @@ DecimalRegister Unpack(const Decimal& value) {
     const int exponent = value.exponent();
     if (exponent > DIGITS || !AllDecimal(stored)) return SpecialRegister(FLAG_ERROR, STRICT);  // not a number
     if (stored == 0) return SpecialRegister(FLAG_ZERO, STRICT);
-    // 0.d1..d14 x 10^e: d14 stands at position e.
-    r.digits = ShiftUp(stored, 4 * exponent);
+    // 0.d1..d14 x 10^e: the first e digits are the integer part.
+    const u64 digits = BinaryOf(stored);
+    const u64 split = POWER_OF_TEN[std::size_t(DIGITS - exponent)];
+    r.integer = digits / split;
+    r.fraction = digits % split * POWER_OF_TEN[std::size_t(exponent)];
     return r;
 }
 
@@ -266,11 +188,13 @@ Decimal Pack(const DecimalRegister& value, const Decimal& previous) {
         return stored;
     }
     // Fourteen digits from the leading one (at least the tenths) down; the rest are cut off.
-    const int top = value.digits == 0 ? DIGITS - 1 : std::max(LeadingPosition(value.digits), DIGITS - 1);
-    const int exponent = top - (DIGITS - 1);
-    const u64 digits = ShiftDown(value.digits, 4 * exponent) & STORED_MASK;
+    const int exponent = DigitCount64(value.integer);
+    const u64 digits = exponent == 0 ? value.fraction
+                                     : value.integer * POWER_OF_TEN[std::size_t(DIGITS - exponent)] +
+                                           value.fraction / POWER_OF_TEN[std::size_t(exponent)];
+    const u64 packed = BcdOf(digits);
     stored.bytes[0] = std::uint8_t((value.flags & 0xF0) | exponent);
-    for (int byte = 1; byte <= 7; ++byte) stored.bytes[byte] = std::uint8_t(digits >> (8 * (byte - 1)));
+    for (int byte = 1; byte <= 7; ++byte) stored.bytes[std::size_t(byte)] = std::uint8_t(packed >> (8 * (byte - 1)));
     return stored;
 }
 
@@ -301,7 +225,7 @@ void DecimalStack::addOrSubtract(bool subtract) {
     }
     const bool leftNegative = (left.flags & FLAG_NEGATIVE) != 0;
     const bool rightNegative = ((right.flags & FLAG_NEGATIVE) != 0) != subtract;
-    left = leftNegative == rightNegative ? Result(AddDigits(left.digits, right.digits), leftNegative, mode)
+    left = leftNegative == rightNegative ? AddMagnitudes(left, right, leftNegative, mode)
                                          : SubtractMagnitudes(left, right, leftNegative, mode);
 }
 
@@ -350,9 +274,7 @@ void DecimalStack::multiplyTop() {
     std::uint8_t mode = STRICT;
     if (ProductDecided(left, right, false, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
-    DecimalRegister product;
-    left =
-        ShortProduct(left, right, negative, mode, product) ? product : MultiplyMagnitudes(left, right, negative, mode);
+    left = MultiplyMagnitudes(left, right, negative, mode);
 }
 
 void DecimalStack::divideTop() {

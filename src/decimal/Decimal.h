@@ -55,25 +55,31 @@ enum BlankMode : std::uint8_t {
     BLANK_PENDING = 0x10,
 };
 
-// One slot of the stack. It holds any value with up to 14 integer and 14 decimal digits exactly,
-// one decimal digit per four bits: position 0 is the 10^-14 digit, position 13 the 10^-1 digit,
-// position 14 the units digit and position 27 the 10^13 digit. Only storing reduces a value to 14
-// significant digits.
-using RegisterDigits = unsigned __int128;
+// One slot of the stack. It holds any value with up to 14 integer and 14 decimal digits exactly, as
+// two binary halves: the integer part, and the decimal part as a count of 10^-14 units, each below
+// 10^14. Digit positions count from the 10^-14 digit (0) through the tenths (13) and the units
+// (14) up to the 10^13 digit (27). Only storing reduces a value to 14 significant digits.
+inline constexpr std::uint64_t HALF_LIMIT = bcd::POWER_OF_TEN[DIGITS];  // 10^14
 
 struct DecimalRegister {
     std::uint8_t flags = FLAG_ZERO;  // the flag bits of byte 0
     std::uint8_t blankMode = STRICT;
-    RegisterDigits digits = 0;
+    std::uint64_t integer = 0;
+    std::uint64_t fraction = 0;
 
     bool isOrdinary() const { return (flags & SPECIAL_FLAGS) == 0; }
-    int digit(int position) const { return int(digits >> (4 * position)) & 0x0F; }
+    int digit(int position) const {
+        return position >= DIGITS ? int(integer / bcd::POWER_OF_TEN[std::size_t(position - DIGITS)] % 10)
+                                  : int(fraction / bcd::POWER_OF_TEN[std::size_t(position)] % 10);
+    }
+    // The digits alone, as a count of 10^-14 units.
+    unsigned __int128 units() const { return (unsigned __int128)integer * HALF_LIMIT + fraction; }
 };
 
 // The integer digits (positions 14 to 27) and the decimal digits (positions 0 to 13, as a count of
 // 10^-14 units) of a register as binary numbers, and a register made from them.
-std::uint64_t IntegerPart(const DecimalRegister& r);
-std::uint64_t FractionPart(const DecimalRegister& r);
+inline std::uint64_t IntegerPart(const DecimalRegister& r) { return r.integer; }
+inline std::uint64_t FractionPart(const DecimalRegister& r) { return r.fraction; }
 DecimalRegister MakeRegister(std::uint64_t integer, std::uint64_t fraction, bool negative);
 // A register from its digits in packed BCD: 14 integer digits, and 14 decimal digits with the
 // 10^-1 digit in the top place.

@@ -2,6 +2,8 @@
 // decimal digit strings, exactly, and applies the stated blank, rounding and truncation rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -291,9 +293,15 @@ std::string Show(const Decimal& d) {
 
 constexpr char OPERATIONS[] = {'+', '-', '*', '/'};
 
+// How many random trials a test makes: TABU_DECIMAL_TRIALS for a long run, else the test command's.
+int Trials(int usual) {
+    const char* told = std::getenv("TABU_DECIMAL_TRIALS");
+    return told != nullptr ? std::max(1, std::atoi(told)) : usual;
+}
+
 TEST(DecimalProperty, SingleOperationsMatchTheReference) {
     std::mt19937_64 random(20261216);
-    for (int trial = 0; trial < 40000; ++trial) {
+    for (int trial = 0, trials = Trials(40000); trial < trials; ++trial) {
         const Decimal a = RandomDecimal(random), b = RandomDecimal(random);
         const int modeA = int(random() % 2), modeB = int(random() % 2);
         const char op = OPERATIONS[trial % 4];
@@ -311,7 +319,7 @@ TEST(DecimalProperty, SingleOperationsMatchTheReference) {
 
 TEST(DecimalProperty, ChainsOfOperationsOnFullRegistersMatchTheReference) {
     std::mt19937_64 random(1984);
-    for (int trial = 0; trial < 15000; ++trial) {
+    for (int trial = 0, trials = Trials(15000); trial < trials; ++trial) {
         const Decimal a = RandomDecimal(random), b = RandomDecimal(random), c = RandomDecimal(random);
         const int modes[3] = {int(random() % 2), int(random() % 2), int(random() % 2)};
         const char first = OPERATIONS[random() % 4], second = OPERATIONS[random() % 4];

@@ -228,7 +228,7 @@ TEST(Sum, AgreesWithAddingOnTheStack) {
         ASSERT_EQ(got.flags, want.flags) << "round " << round;
         ASSERT_EQ(got.blankMode, want.blankMode) << "round " << round;
         if (want.isOrdinary()) {
-            ASSERT_TRUE(got.digits == want.digits) << "round " << round;
+            ASSERT_EQ(got.units(), want.units()) << "round " << round;
         }
     }
 }
