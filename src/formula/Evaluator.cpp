@@ -459,7 +459,8 @@ Evaluator::Outcome Evaluator::runOperand(const Context& context, const ProgramSt
         }
         case Kind::Keyword: {
             DecimalStack local;
-            const Outcome outcome = keywordOutcome(context, step.call, local);
+            const KnownArgument argument{step.number, step.argumentFormat};
+            const Outcome outcome = keywordOutcome(context, step.call, local, step.fixedArgument ? &argument : nullptr);
             if (outcome == Outcome::Value && local.size() > 0) stack.pushRegister(local.topRegister());
             return outcome;
         }
@@ -585,11 +586,12 @@ Evaluator::Outcome Evaluator::evaluateKeyword(const Context& context, int& at, D
     return outcome;
 }
 
-Evaluator::Outcome Evaluator::keywordOutcome(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+Evaluator::Outcome Evaluator::keywordOutcome(const Context& context, const KeywordCall& call, DecimalStack& stack,
+                                             const KnownArgument* known) {
     if (keyword::Walks(std::uint8_t(call.code)) && crossIsBare(context, context.position)) return Outcome::Blank;
     switch (call.code) {
         case keyword::Code::Start: return Outcome::Blank;  // it gives values to other positions only
-        case keyword::Code::Grow: return grow(context, call, stack);
+        case keyword::Code::Grow: return grow(context, call, stack, known);
         case keyword::Code::Cum: return cumulative(context, call, stack);
         case keyword::Code::Prev: return previous(context, call, stack);
         case keyword::Code::Total:
@@ -653,7 +655,8 @@ void Evaluator::pushLineCell(const Context& context, int line, int position, Dec
     pushScaled(stack, cellOf(context.choice.axis, line, position), formatOf(context.choice.axis, line, position), true);
 }
 
-Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& call, DecimalStack& stack) {
+Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& call, DecimalStack& stack,
+                                   const KnownArgument* known) {
     const int q = previousPosition(context, context.position, 1);
     if (q >= 1) {
         pushLineCell(context, context.line, q, stack);
@@ -662,7 +665,12 @@ Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& ca
     }
     FormatCode format = 0;
     DecimalStack rate;
-    if (pushOperand(context, call.slot(0), rate, &format) != Outcome::Value) return Outcome::Blank;
+    if (known != nullptr) {  // a number, pushed as pushOperand pushes it where the cross line is not bare
+        rate.pushRegister(known->value);
+        format = known->format;
+    } else if (pushOperand(context, call.slot(0), rate, &format) != Outcome::Value) {
+        return Outcome::Blank;
+    }
     if (IsPercent(format)) {
         stack.pushRegister(stack.topRegister());
         stack.pushRegister(rate.topRegister());

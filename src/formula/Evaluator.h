@@ -134,12 +134,19 @@ private:
     void pushScaled(decimal::DecimalStack& stack, const decimal::Decimal& value, decimal::FormatCode format,
                     bool reference);
     Outcome evaluateKeyword(const Context& context, int& at, decimal::DecimalStack& stack);
-    Outcome keywordOutcome(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    // A keyword argument worked out before, the same for every cell.
+    struct KnownArgument {
+        decimal::DecimalRegister value;
+        decimal::FormatCode format = 0;
+    };
+    Outcome keywordOutcome(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
+                           const KnownArgument* known = nullptr);
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
     void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
 
-    Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
+    Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
+                 const KnownArgument* rate);
     Outcome cumulative(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     Outcome previous(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     Outcome listValue(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);

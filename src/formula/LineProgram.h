@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decimal/Decimal.h"
+#include "decimal/NumberFormat.h"
 #include "formula/RecordReader.h"
 
 namespace formula {
@@ -29,8 +30,10 @@ struct ProgramStep {
     std::uint8_t combineBy = ';';     // the delimiter before the operand, which combines it
     int line = 0;                     // Cell: the heading's line
     int at = 0;                       // Fixed: the token in the record
-    decimal::DecimalRegister number;  // Number
+    decimal::DecimalRegister number;  // Number; a Keyword's first argument when `fixedArgument`
     KeywordCall call;                 // Keyword
+    bool fixedArgument = false;       // a growth's rate written as a number
+    decimal::FormatCode argumentFormat = 0;
 };
 
 // The steps of one part of one record.
@@ -81,6 +84,12 @@ bool CompileOperand(const RecordReader& record, int& at, ProgramStep step, std::
     if (keyword::IsKeyword(b)) {
         step.kind = ProgramStep::Kind::Keyword;
         step.call = record.call(at);
+        // The rate of "@Grow by 5%" is the same for every cell: worked out here once.
+        if (step.call.code == keyword::Code::Grow && record.at(step.call.slot(0)) == token::NUMBER) {
+            step.fixedArgument = true;
+            step.number = numberOf(step.call.slot(0));
+            step.argumentFormat = record.numberFormat(step.call.slot(0));
+        }
         at = step.call.end;
         steps.push_back(step);
         return true;
