@@ -192,9 +192,9 @@ Decimal Pack(const DecimalRegister& value, const Decimal& previous) {
     const u64 digits = exponent == 0 ? value.fraction
                                      : value.integer * POWER_OF_TEN[std::size_t(DIGITS - exponent)] +
                                            value.fraction / POWER_OF_TEN[std::size_t(exponent)];
-    const u64 packed = BcdOf(digits);
-    stored.bytes[0] = std::uint8_t((value.flags & 0xF0) | exponent);
-    for (int byte = 1; byte <= 7; ++byte) stored.bytes[std::size_t(byte)] = std::uint8_t(packed >> (8 * (byte - 1)));
+    // Byte 0 and the seven digit bytes, least significant first, as one word.
+    const u64 word = BcdOf(digits) << 8 | u64((value.flags & 0xF0) | exponent);
+    for (std::size_t byte = 0; byte < 8; ++byte) stored.bytes[byte] = std::uint8_t(word >> (8 * byte));
     return stored;
 }
 
