@@ -55,6 +55,7 @@ void Evaluator::beginRun() {
     if (shortcuts_) cellUnits_.follow(sheet_.memory().blocks);
     programs_.clear();
     programIndex_.clear();
+    recentPrograms_.fill(0);
     choices_.clear();
     std::fill_n(rowChoices_.begin(), runRows_, LineChoice{});
     std::fill_n(columnChoices_.begin(), runColumns_, LineChoice{});
@@ -395,13 +396,14 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
 // ----- the expression as steps -----
 
 const LineProgram& Evaluator::programOf(const Choice& choice) {
-    if (lastProgram_ < programs_.size() && programs_[lastProgram_].record == choice.record &&
-        programs_[lastProgram_].part == choice.part)
-        return programs_[lastProgram_];
+    std::uint32_t& recent =
+        recentPrograms_[(std::size_t(choice.record) * 31 + std::size_t(choice.part)) % recentPrograms_.size()];
+    if (recent != 0 && programs_[recent - 1].record == choice.record && programs_[recent - 1].part == choice.part)
+        return programs_[recent - 1];
     const std::uint32_t key = std::uint32_t(choice.record) << 8 | std::uint32_t(choice.part);
     if (const auto known = programIndex_.find(key); known != programIndex_.end()) {
-        lastProgram_ = known->second;
-        return programs_[lastProgram_];
+        recent = std::uint32_t(known->second + 1);
+        return programs_[known->second];
     }
     const RecordReader record(heap_, choice.record);
     programs_.push_back(CompileLineProgram(record, choice.part, [&](int at) {
@@ -409,9 +411,9 @@ const LineProgram& Evaluator::programOf(const Choice& choice) {
         pushFixed(record, at, stack, false);
         return stack.topRegister();
     }));
-    lastProgram_ = programs_.size() - 1;
-    programIndex_.emplace(key, lastProgram_);
-    return programs_[lastProgram_];
+    programIndex_.emplace(key, programs_.size() - 1);
+    recent = std::uint32_t(programs_.size());
+    return programs_.back();
 }
 
 // As evaluateSequence, following the steps instead of the bytes.

@@ -168,7 +168,8 @@ private:
     CellUnits cellUnits_;
     std::vector<LineProgram> programs_;  // within a run
     std::unordered_map<std::uint32_t, std::size_t> programIndex_;
-    std::size_t lastProgram_ = 0;  // the program the last cell followed, when there is one
+    // Recent programs by a hash of record and part: 1 + the index, 0 for none.
+    std::array<std::uint32_t, 64> recentPrograms_{};
 
     bool inRun_ = false;
     int runRows_ = 0;  // the sheet's rows and columns, each with line 0, when the run began
