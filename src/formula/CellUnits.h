@@ -29,6 +29,9 @@ public:
         }
         return units_[slot];
     }
+    // Every write since the last follow was a cell noted as written: nothing need be forgotten
+    // for them at the next follow.
+    void caughtUp(const model::BlockPool& pool) { followedAt_ = pool.writes(); }
     // The run wrote the cell: its new value is known.
     void written(std::size_t slot, const decimal::Decimal& value) {
         units_[slot] = decimal::DecimalSum::UnitsOf(value);

@@ -48,11 +48,13 @@ void Evaluator::beginRun() {
         // Grown (or a stamp used up): every cell unknown again.
         choiceIndex_.assign(std::max(cells, choiceIndex_.size()), 0);
         choiceStamp_.assign(choiceIndex_.size(), 0);
-        blocksStamp_.fill(0);
+        for (auto& column : runBlocks_) column.fill(RunBlock{});
         runStamp_ = 1;
     }
     runLinks_ = sheet_.memory().blocks.linkChanges();
     if (shortcuts_) cellUnits_.follow(sheet_.memory().blocks);
+    runWritesAtBegin_ = sheet_.memory().blocks.writes();
+    runCellsWritten_ = 0;
     programs_.clear();
     programIndex_.clear();
     recentPrograms_.fill(0);
@@ -70,55 +72,33 @@ void Evaluator::beginRun() {
             commentCells_[std::size_t(cell)] = true;
 }
 
-void Evaluator::locateBlocks(int column) {
+void Evaluator::locateBlock(int column, std::size_t block, RunBlock& known) {
+    assert(sheet_.memory().blocks.linkChanges() == runLinks_);
+    known.cells = sheet_.cellBlock(column, int(block));
     const std::uint8_t* pool = sheet_.memory().blocks.contents().data();
-    for (std::size_t block = 0; block < std::size_t(BLOCKS); ++block) {
-        const std::uint8_t* cells = sheet_.cellBlock(column, int(block));
-        runBlocks_[std::size_t(column)][block] = cells;
-        runSlots_[std::size_t(column)][block] =
-            cells != nullptr ? std::uint32_t(CellUnits::SlotAt(std::size_t(cells - pool))) : 0;
-    }
-    blocksStamp_[std::size_t(column)] = runStamp_;
+    known.slots = known.cells != nullptr ? std::uint32_t(CellUnits::SlotAt(std::size_t(known.cells - pool))) : 0;
+    known.stamp = runStamp_;
 }
 
 __int128 Evaluator::unitsOf(Axis axis, int line, int position) {
     const int row = axis == Axis::Row ? line : position;
     const int column = axis == Axis::Row ? position : line;
     if (!shortcuts_ || !inRunCells(row, column)) return decimal::DecimalSum::UnitsOf(cellAt(row, column));
-    if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
-    const auto block = std::size_t(row - 1) / model::CELLS_PER_BLOCK;
-    const std::uint8_t* cells = runBlocks_[std::size_t(column)][block];
-    if (cells == nullptr) return decimal::DecimalSum::UnitsOf(decimal::BlankDecimal());
-    const auto cell = std::size_t(row - 1) % model::CELLS_PER_BLOCK;
-    return cellUnits_.at(runSlots_[std::size_t(column)][block] + cell, cells + 8 * cell);
+    return runUnits(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),
+                    std::size_t(row - 1) % model::CELLS_PER_BLOCK);
 }
 
 // Adds a list's members at a position, from the first on, while the binary sum takes them; how
-// many it took. Within a run what stays the same from member to member is looked up once: the
-// column's blocks for members that are rows, the block and cell within it for members that are
-// columns.
+// many it took. For members that are columns the block and the cell within it stay the same from
+// member to member.
 int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef list, int count, int position) {
     const auto* members = reinterpret_cast<const std::uint8_t*>(heap_.view(list).data()) + (MEMBERS_FIRST - 1);
     int i = 0;
     const auto takeEach = [&](auto unitsOfMember) {
         while (i < count && sum.takeUnits(unitsOfMember(int(members[i])))) ++i;
     };
-    const int positions = axis == Axis::Row ? runColumns_ : runRows_;
-    if (!shortcuts_ || !inRun_ || unsigned(position - 1) >= unsigned(positions - 1)) {
+    if (axis == Axis::Row || !shortcuts_ || !inRun_ || unsigned(position - 1) >= unsigned(runRows_ - 1)) {
         takeEach([&](int member) { return unitsOf(axis, member, position); });
-        return i;
-    }
-    if (axis == Axis::Row) {
-        if (blocksStamp_[std::size_t(position)] != runStamp_) locateBlocks(position);
-        const auto& blocks = runBlocks_[std::size_t(position)];
-        const auto& slots = runSlots_[std::size_t(position)];
-        const auto rows = unsigned(runRows_ - 1);
-        takeEach([&](int row) {
-            const auto block = std::size_t(row - 1) / model::CELLS_PER_BLOCK;
-            if (unsigned(row - 1) >= rows || blocks[block] == nullptr) return unitsOf(axis, row, position);
-            const auto cell = std::size_t(row - 1) % model::CELLS_PER_BLOCK;
-            return cellUnits_.at(slots[block] + cell, blocks[block] + 8 * cell);
-        });
         return i;
     }
     const auto block = std::size_t(position - 1) / model::CELLS_PER_BLOCK;
@@ -126,10 +106,7 @@ int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef li
     const auto columns = unsigned(runColumns_ - 1);
     takeEach([&](int column) {
         if (unsigned(column - 1) >= columns) return unitsOf(axis, column, position);
-        if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
-        const std::uint8_t* cells = runBlocks_[std::size_t(column)][block];
-        if (cells == nullptr) return unitsOf(axis, column, position);
-        return cellUnits_.at(runSlots_[std::size_t(column)][block] + cell, cells + 8 * cell);
+        return runUnits(runBlock(column, block), cell);
     });
     return i;
 }
@@ -137,10 +114,8 @@ int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef li
 // The run's own writes are the one change to the cells while it lasts.
 void Evaluator::noteWritten(int row, int column, const Decimal& value) {
     if (!shortcuts_ || !inRunCells(row, column)) return;
-    if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
-    const auto block = std::size_t((row - 1) / model::CELLS_PER_BLOCK);
-    if (runBlocks_[std::size_t(column)][block] == nullptr) return;
-    cellUnits_.written(runSlots_[std::size_t(column)][block] + std::size_t((row - 1) % model::CELLS_PER_BLOCK), value);
+    const RunBlock& block = runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK);
+    if (block.cells != nullptr) cellUnits_.written(block.slots + std::size_t(row - 1) % model::CELLS_PER_BLOCK, value);
 }
 
 // A cell's place in the run's caches; -1 outside the sheet the run began with.
@@ -313,6 +288,7 @@ bool Evaluator::evaluateCell(int row, int column) {
     if (outcome == Outcome::Blank && formulaState < state::UNKNOWN) result = decimal::BlankDecimal();
     if (result == cellAt(row, column)) return true;
     sheet_.writeCell(row, column, result);
+    ++runCellsWritten_;
     noteWritten(row, column, result);
     return true;
 }

@@ -47,7 +47,15 @@ public:
     // Within a run the choices and the bare lines are worked out once; outside one, afresh for
     // every cell.
     void beginRun();
-    void endRun() { inRun_ = false; }
+    void endRun() {
+        // A run writes cells only where it computes them, and notes each: what is kept in binary
+        // is up to date.
+        if (inRun_ && shortcuts_) {
+            assert(sheet_.memory().blocks.writes() - runWritesAtBegin_ == runCellsWritten_);
+            cellUnits_.caughtUp(sheet_.memory().blocks);
+        }
+        inRun_ = false;
+    }
 
     // The formula and part that compute a cell, of the row, the column, or whichever wins.
     enum class Which : std::uint8_t { Row, Column, Both };
@@ -100,18 +108,16 @@ private:
     decimal::Decimal cellOf(Axis axis, int line, int position) {
         return axis == Axis::Row ? cellAt(line, position) : cellAt(position, line);
     }
-    // A cell as the sheet holds it; within a run read where its column's blocks were found (a run
-    // changes values only, so no chain is relinked while it lasts).
+    // A cell as the sheet holds it; within a run read where its block was found (a run changes
+    // values only, so no chain is relinked while it lasts).
     decimal::Decimal cellAt(int row, int column) {
         if (!inRunCells(row, column)) return sheet_.cellAt(row, column);
-        assert(sheet_.memory().blocks.linkChanges() == runLinks_);
-        if (blocksStamp_[std::size_t(column)] != runStamp_) locateBlocks(column);
-        const std::uint8_t* block = runBlocks_[std::size_t(column)][std::size_t((row - 1) / model::CELLS_PER_BLOCK)];
+        const RunBlock& block = runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK);
         decimal::Decimal value;
-        if (block != nullptr) std::copy_n(block + 8 * ((row - 1) % model::CELLS_PER_BLOCK), 8, value.bytes.begin());
+        if (block.cells != nullptr)
+            std::copy_n(block.cells + 8 * (std::size_t(row - 1) % model::CELLS_PER_BLOCK), 8, value.bytes.begin());
         return value;
     }
-    void locateBlocks(int column);
     // What the members of a list have of their own formats, for telling at once whether any of
     // them can be a percent at a position; within a run worked out once a list.
     struct ListFormats {
@@ -184,12 +190,27 @@ private:
     std::vector<std::uint16_t> choiceIndex_;
     std::vector<std::uint32_t> choiceStamp_;
     std::uint32_t runStamp_ = 0;
-    // Each column's cell blocks, found once a run (known when the column's stamp is the run's),
-    // good while no chain is relinked.
+    // Where a block of a column's cells lies, and its cells' first slot among the values kept in
+    // binary: found once a run (known when its stamp is the run's), good while no chain is
+    // relinked.
+    struct RunBlock {
+        const std::uint8_t* cells = nullptr;  // none past the column's chain
+        std::uint32_t slots = 0;
+        std::uint32_t stamp = 0;
+    };
     static constexpr int BLOCKS = (model::MAX_ROWS + model::CELLS_PER_BLOCK - 1) / model::CELLS_PER_BLOCK;
-    std::array<std::array<const std::uint8_t*, BLOCKS>, model::MAX_COLUMNS + 1> runBlocks_{};
-    std::array<std::array<std::uint32_t, BLOCKS>, model::MAX_COLUMNS + 1> runSlots_{};  // each block's first slot
-    std::array<std::uint32_t, model::MAX_COLUMNS + 1> blocksStamp_{};
+    std::array<std::array<RunBlock, BLOCKS>, model::MAX_COLUMNS + 1> runBlocks_{};
+    const RunBlock& runBlock(int column, std::size_t block) {
+        RunBlock& known = runBlocks_[std::size_t(column)][block];
+        if (known.stamp != runStamp_) locateBlock(column, block, known);
+        return known;
+    }
+    void locateBlock(int column, std::size_t block, RunBlock& known);
+    // A cell's value kept in binary, for a run's cell within the sheet.
+    __int128 runUnits(const RunBlock& block, std::size_t cell) {
+        return block.cells != nullptr ? cellUnits_.at(block.slots + cell, block.cells + 8 * cell)
+                                      : decimal::DecimalSum::UnitsOf(decimal::BlankDecimal());
+    }
     bool inRunCells(int row, int column) const {
         return inRun_ && unsigned(row - 1) < unsigned(runRows_ - 1) && unsigned(column - 1) < unsigned(runColumns_ - 1);
     }
@@ -199,6 +220,8 @@ private:
     int sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef list, int count, int position);
     void noteWritten(int row, int column, const decimal::Decimal& value);
     std::uint32_t runLinks_ = 0;
+    std::uint64_t runWritesAtBegin_ = 0;  // the pool's count of writes, and the cells the run wrote
+    std::uint64_t runCellsWritten_ = 0;
     std::vector<Choice> choices_;
     struct LineChoice {
         std::int8_t same = -1;  // -1 unknown, 0 the cross line decides, 1 `choice` for every cell
