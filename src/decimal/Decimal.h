@@ -143,6 +143,14 @@ public:
         const __int128 units = __int128(bcd::BinaryOf(stored)) * bcd::POWER_OF_TEN[std::size_t(exponent)];
         return (head & FLAG_NEGATIVE) != 0 ? -units : units;
     }
+    // The same for a stored value already unpacked to its register, which keeps the flags of a
+    // special value and turns digits that are no number into the error value.
+    static __int128 UnitsOf(const DecimalRegister& unpacked) {
+        if (unpacked.flags == FLAG_ZERO) return 0;
+        if ((unpacked.flags & SPECIAL_FLAGS) != 0) return REFUSED;
+        const auto units = __int128(unpacked.units());
+        return (unpacked.flags & FLAG_NEGATIVE) != 0 ? -units : units;
+    }
     // Adds the value; false (and nothing added) when it is one the stack must take.
     bool take(const Decimal& value) { return takeUnits(UnitsOf(value)); }
     // The same for a value `UnitsOf` gave. A zero adds nothing but its count: a zero register

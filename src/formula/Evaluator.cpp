@@ -52,7 +52,7 @@ void Evaluator::beginRun() {
         runStamp_ = 1;
     }
     runLinks_ = sheet_.memory().blocks.linkChanges();
-    if (shortcuts_) cellUnits_.follow(sheet_.memory().blocks);
+    if (shortcuts_) cellValues_.follow(sheet_.memory().blocks);
     runWritesAtBegin_ = sheet_.memory().blocks.writes();
     runCellsWritten_ = 0;
     programs_.clear();
@@ -76,7 +76,7 @@ void Evaluator::locateBlock(int column, std::size_t block, RunBlock& known) {
     assert(sheet_.memory().blocks.linkChanges() == runLinks_);
     known.cells = sheet_.cellBlock(column, int(block));
     const std::uint8_t* pool = sheet_.memory().blocks.contents().data();
-    known.slots = known.cells != nullptr ? std::uint32_t(CellUnits::SlotAt(std::size_t(known.cells - pool))) : 0;
+    known.slots = known.cells != nullptr ? std::uint32_t(CellValues::SlotAt(std::size_t(known.cells - pool))) : 0;
     known.stamp = runStamp_;
 }
 
@@ -115,7 +115,7 @@ int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef li
 void Evaluator::noteWritten(int row, int column, const Decimal& value) {
     if (!shortcuts_ || !inRunCells(row, column)) return;
     const RunBlock& block = runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK);
-    if (block.cells != nullptr) cellUnits_.written(block.slots + std::size_t(row - 1) % model::CELLS_PER_BLOCK, value);
+    if (block.cells != nullptr) cellValues_.written(block.slots + std::size_t(row - 1) % model::CELLS_PER_BLOCK, value);
 }
 
 // A cell's place in the run's caches; -1 outside the sheet the run began with.
@@ -412,8 +412,7 @@ Evaluator::Outcome Evaluator::runOperand(const Context& context, const ProgramSt
     switch (step.kind) {
         case Kind::Cell: {
             const Axis axis = context.choice.axis;
-            pushScaled(stack, cellOf(axis, step.line, context.position), formatOf(axis, step.line, context.position),
-                       true);
+            pushReference(axis, step.line, context.position, stack);
             if (step.tokenNegative && !stack.topIsZero()) stack.negateTop();
             return Outcome::Value;
         }
@@ -630,7 +629,25 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
 // A cell of a line the formula walks along, read as every operand is: a percent cell as its
 // fraction.
 void Evaluator::pushLineCell(const Context& context, int line, int position, DecimalStack& stack) {
-    pushScaled(stack, cellOf(context.choice.axis, line, position), formatOf(context.choice.axis, line, position), true);
+    pushReference(context.choice.axis, line, position, stack);
+}
+
+// A heading's cell pushed as a reference, percent-scaled; within a run a cell that is no percent
+// is pushed as kept unpacked.
+void Evaluator::pushReference(Axis axis, int line, int position, DecimalStack& stack) {
+    const FormatCode format = formatOf(axis, line, position);
+    const int row = axis == Axis::Row ? line : position;
+    const int column = axis == Axis::Row ? position : line;
+    if (IsPercent(format) || !shortcuts_ || !inRunCells(row, column)) {
+        pushScaled(stack, cellOf(axis, line, position), format, true);
+        return;
+    }
+    decimal::DecimalRegister value = runRegister(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),
+                                                 std::size_t(row - 1) % model::CELLS_PER_BLOCK);
+    // As pushDecimal sets it for a reference: a blank is blank, anything else counts a blank as zero.
+    const bool blank = (value.flags & decimal::FLAG_ERROR) == 0 && (value.flags & decimal::FLAG_BLANK) != 0;
+    value.blankMode = blank ? decimal::IS_BLANK : decimal::BLANK_AS_ZERO;
+    stack.pushRegister(value);
 }
 
 Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& call, DecimalStack& stack,

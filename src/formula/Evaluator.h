@@ -11,7 +11,7 @@
 
 #include "decimal/Decimal.h"
 #include "decimal/NumberFormat.h"
-#include "formula/CellUnits.h"
+#include "formula/CellValues.h"
 #include "formula/LineProgram.h"
 #include "formula/RecordReader.h"
 #include "model/Model.h"
@@ -52,7 +52,7 @@ public:
         // is up to date.
         if (inRun_ && shortcuts_) {
             assert(sheet_.memory().blocks.writes() - runWritesAtBegin_ == runCellsWritten_);
-            cellUnits_.caughtUp(sheet_.memory().blocks);
+            cellValues_.caughtUp(sheet_.memory().blocks);
         }
         inRun_ = false;
     }
@@ -150,6 +150,7 @@ private:
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
     void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
+    void pushReference(Axis axis, int line, int position, decimal::DecimalStack& stack);
 
     Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
                  const KnownArgument* rate);
@@ -171,7 +172,7 @@ private:
     long cellsComputed_ = 0;
 
     bool shortcuts_ = true;
-    CellUnits cellUnits_;
+    CellValues cellValues_;
     std::vector<LineProgram> programs_;  // within a run
     std::unordered_map<std::uint32_t, std::size_t> programIndex_;
     // Recent programs by a hash of record and part: 1 + the index, 0 for none.
@@ -206,10 +207,13 @@ private:
         return known;
     }
     void locateBlock(int column, std::size_t block, RunBlock& known);
-    // A cell's value kept in binary, for a run's cell within the sheet.
+    // A run's cell within the sheet unpacked, as kept; a cell past its column's chain is blank.
+    decimal::DecimalRegister runRegister(const RunBlock& block, std::size_t cell) {
+        if (block.cells != nullptr) return cellValues_.at(block.slots + cell, block.cells + 8 * cell);
+        return decimal::Unpack(decimal::BlankDecimal());
+    }
     __int128 runUnits(const RunBlock& block, std::size_t cell) {
-        return block.cells != nullptr ? cellUnits_.at(block.slots + cell, block.cells + 8 * cell)
-                                      : decimal::DecimalSum::UnitsOf(decimal::BlankDecimal());
+        return decimal::DecimalSum::UnitsOf(runRegister(block, cell));
     }
     bool inRunCells(int row, int column) const {
         return inRun_ && unsigned(row - 1) < unsigned(runRows_ - 1) && unsigned(column - 1) < unsigned(runColumns_ - 1);

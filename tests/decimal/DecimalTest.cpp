@@ -233,4 +233,21 @@ TEST(Sum, AgreesWithAddingOnTheStack) {
     }
 }
 
+// A value kept unpacked gives a sum the same count of units as its stored bytes: for every kind of
+// byte 0 and digits that are numbers or not.
+TEST(Sum, AStoredValueAndItsRegisterGiveTheSameUnits) {
+    std::mt19937_64 random(11);
+    for (int round = 0; round < 200000; ++round) {
+        Decimal value;
+        for (auto& byte : value.bytes) byte = std::uint8_t(random());
+        if (round % 2 == 0)  // mostly numbers: the digits made decimal, the exponent within 14
+            for (std::size_t b = 1; b < 8; ++b)
+                value.bytes[b] = std::uint8_t((value.bytes[b] >> 4) % 10 << 4 | (value.bytes[b] & 0x0F) % 10);
+        if (round % 4 == 0) value.bytes[0] = std::uint8_t((value.bytes[0] & 0xF0) | (value.bytes[0] & 0x0F) % 15);
+        const __int128 stored = decimal::DecimalSum::UnitsOf(value);
+        const __int128 unpacked = decimal::DecimalSum::UnitsOf(decimal::Unpack(value));
+        ASSERT_TRUE(stored == unpacked) << Hex(value);
+    }
+}
+
 }  // namespace

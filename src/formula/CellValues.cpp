@@ -1,15 +1,15 @@
-#include "formula/CellUnits.h"
+#include "formula/CellValues.h"
 
 #include <algorithm>
 
 namespace formula {
 
-void CellUnits::follow(const model::BlockPool& pool) {
+void CellValues::follow(const model::BlockPool& pool) {
     const std::size_t bytes = pool.contents().size();
     const std::size_t slots = bytes / model::CELL_BLOCK_BYTES * model::CELLS_PER_BLOCK;
     const model::WriteStamps& stamps = pool.stamps();
-    if (units_.size() != slots) {
-        units_.assign(slots, 0);
+    if (values_.size() != slots) {
+        values_.assign(slots, decimal::DecimalRegister{});
         known_.assign(slots, 0);
         generation_ = 1;
     } else if (stamps.allWrittenSince(followedAt_)) {
@@ -26,14 +26,14 @@ void CellUnits::follow(const model::BlockPool& pool) {
 }
 
 // A new generation forgets every cell at once.
-void CellUnits::forgetAll() {
+void CellValues::forgetAll() {
     if (++generation_ == 0) {
         std::fill(known_.begin(), known_.end(), 0);
         generation_ = 1;
     }
 }
 
-void CellUnits::forget(std::size_t from, std::size_t to) {
+void CellValues::forget(std::size_t from, std::size_t to) {
     for (std::size_t at = from; at < to;) {
         const std::size_t within = at % model::CELL_BLOCK_BYTES;
         if (within >= model::CELLS_PER_BLOCK * 8) {  // the block's links

@@ -1,7 +1,7 @@
 #pragma once
-// The cells of the pool as counts of 10^-14 units, for sums: each cell is worked out once and kept
-// until its bytes in the pool are written again (the pool stamps every write), so that a
-// recalculation adds the values a sum reads instead of unpacking each of them every time.
+// The cells of the pool unpacked to registers: each cell is unpacked once and kept until its bytes
+// in the pool are written again (the pool stamps every write), so that a recalculation reads the
+// values formulas and sums use instead of unpacking each of them every time.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -11,7 +11,7 @@
 
 namespace formula {
 
-class CellUnits {
+class CellValues {
 public:
     // A cell's slot: its block's cells from 16 x (block - 1), by where its bytes lie in the pool.
     static std::size_t SlotAt(std::size_t offset) {
@@ -19,29 +19,30 @@ public:
     }
     // Forgets every cell written since the last time (all of them after the pool was put back).
     void follow(const model::BlockPool& pool);
-    // The value of the cell at a slot, worked out from its bytes when not known.
-    __int128 at(std::size_t slot, const std::uint8_t* bytes) {
+    // The register of the cell at a slot (its blank mode unset), unpacked from its bytes when not
+    // known.
+    const decimal::DecimalRegister& at(std::size_t slot, const std::uint8_t* bytes) {
         if (known_[slot] != generation_) {
             decimal::Decimal value;
             std::copy_n(bytes, 8, value.bytes.begin());
-            units_[slot] = decimal::DecimalSum::UnitsOf(value);
+            values_[slot] = decimal::Unpack(value);
             known_[slot] = generation_;
         }
-        return units_[slot];
+        return values_[slot];
     }
     // Every write since the last follow was a cell noted as written: nothing need be forgotten
     // for them at the next follow.
     void caughtUp(const model::BlockPool& pool) { followedAt_ = pool.writes(); }
     // The run wrote the cell: its new value is known.
     void written(std::size_t slot, const decimal::Decimal& value) {
-        units_[slot] = decimal::DecimalSum::UnitsOf(value);
+        values_[slot] = decimal::Unpack(value);
         known_[slot] = generation_;
     }
 
 private:
     void forget(std::size_t from, std::size_t to);  // the cells whose bytes lie in the range
     void forgetAll();
-    std::vector<__int128> units_;
+    std::vector<decimal::DecimalRegister> values_;
     std::vector<std::uint32_t> known_;  // a slot is known when it holds the generation
     std::uint32_t generation_ = 1;
     std::uint64_t followedAt_ = 0;  // the pool's count of writes when last followed
