@@ -74,10 +74,13 @@ void BudgetSheet(model::Model& model, formula::Formulas& formulas, int rows) {
     formulas.storeFormula(formula::Axis::Column, model::MAX_COLUMNS, "@Total", place);
 }
 
+// Argument 1: the run's steps and kept values, as the program computes; 0: every cell walks its
+// record's bytes and unpacks what it reads, the anchor the first is compared with.
 void BM_RecalculateFullSheet(benchmark::State& state) {
     model::Model model{model::PoolSizes{}};
     formula::Formulas formulas(model);
     BudgetSheet(model, formulas, model::MAX_ROWS);
+    formulas.evaluator().useRunShortcuts(state.range(0) != 0);
     model::Worksheet& sheet = model.sheet;
     for (auto _ : state) {
         formulas.recalculate(true, false);
@@ -85,7 +88,7 @@ void BM_RecalculateFullSheet(benchmark::State& state) {
     }
     state.counters["cells"] = model::MAX_ROWS * model::MAX_COLUMNS;
 }
-BENCHMARK(BM_RecalculateFullSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculateFullSheet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // F7 then Shift-F7 on row 2 of the same sheet (250 rows, so that one more fits): each moves 249
 // rows, compiles all 51 formulas again and recalculates. Items are operations.
