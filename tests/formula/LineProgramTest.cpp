@@ -1,10 +1,10 @@
-// Within a recalculation every part's expression is walked once into steps that its cells follow.
-// The steps must give exactly what walking the record's bytes for every cell gives: random sheets
-// of every kind of formula, with parentheses, signs and keywords inside parentheses added (and
-// now and then a column left empty), take
-// random stores, and each recalculation is made both ways from the same state: every cell, every
-// formula's state, the messages raised and the saved file must agree. TABU_PROGRAM_SHEETS sets how
-// many sheets (60 unless told).
+// Within a recalculation every part's expression is walked once into steps that its cells follow,
+// and the cells are read as registers kept unpacked from one run to the next. Both must give
+// exactly what walking the record's bytes and unpacking every value for every cell gives: random
+// sheets of every kind of formula, with parentheses, signs and keywords inside parentheses added
+// (and now and then a column left empty), take random stores, and each recalculation is made both
+// ways from the same state: every cell, every formula's state, the messages raised and the saved
+// file must agree. TABU_PROGRAM_SHEETS sets how many sheets (60 unless told).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +12,6 @@
 
 #include "decimal/NumberFormat.h"
 #include "formula/Axis.h"
-#include "model/Snapshot.h"
 #include "support/FormulaSheet.h"
 #include "support/RandomSheet.h"
 
@@ -40,28 +39,38 @@ std::string NestedFormula(RandomSheet& sheet) {
     return sheet.OneOf(shapes);
 }
 
-RandomSheet::Outcome RecalculatedBy(RandomSheet& sheet, bool steps) {
-    sheet.formulas.evaluator().useRunShortcuts(steps);
-    return sheet.Run(true);
-}
+// Two copies of a random sheet, built and changed alike from the same seed, one recalculated each
+// way: no state is put back between the runs, so the kept values follow each run's writes and
+// each store's from one run to the next.
+struct SheetPair {
+    RandomSheet stepped;
+    RandomSheet walked;
+    explicit SheetPair(std::uint64_t seed) {
+        walked.formulas.evaluator().useRunShortcuts(false);
+        for (RandomSheet* sheet : {&stepped, &walked}) {
+            sheet->Build(seed);
+            // A column with nothing in it, where a fixed value is blank.
+            if (sheet->Chance(50)) sheet->Grow(sheet->sheet.rowCount, sheet->sheet.columnCount + 1);
+            for (int f = 1 + sheet->Pick(3); f > 0; --f)
+                sheet->Store(Axis::Row, 1 + sheet->Pick(sheet->sheet.rowCount), NestedFormula(*sheet));
+        }
+    }
+};
 
 TEST(LinePrograms, TheStepsGiveWhatWalkingTheBytesGives) {
     const int sheets = testsupport::SheetsToTry("TABU_PROGRAM_SHEETS", 60);
     for (int s = 1; s <= sheets; ++s) {
-        RandomSheet sheet;
-        sheet.Build(std::uint64_t(7000 + s));
-        // A column with nothing in it, where a fixed value is blank.
-        if (sheet.Chance(50)) sheet.Grow(sheet.sheet.rowCount, sheet.sheet.columnCount + 1);
-        for (int f = 1 + sheet.Pick(3); f > 0; --f)
-            sheet.Store(Axis::Row, 1 + sheet.Pick(sheet.sheet.rowCount), NestedFormula(sheet));
+        SheetPair pair(std::uint64_t(7000 + s));
         for (int store = 0; store < 12; ++store) {
-            if (store > 0) sheet.StoreRandomValue();
-            const model::Snapshot before(sheet.model);
-            const RandomSheet::Outcome walked = RecalculatedBy(sheet, false);
-            before.restore(sheet.model);
-            const RandomSheet::Outcome stepped = RecalculatedBy(sheet, true);
+            if (store > 0) {
+                pair.stepped.StoreRandomValue();
+                pair.walked.StoreRandomValue();
+            }
+            const bool forced = store % 3 == 0;  // the others follow the changes where they can
+            const RandomSheet::Outcome stepped = pair.stepped.Run(forced);
+            const RandomSheet::Outcome walked = pair.walked.Run(forced);
             ASSERT_EQ(walked.image, stepped.image) << "sheet " << s << " store " << store << '\n'
-                                                   << sheet.DescribedWithStore();
+                                                   << pair.stepped.DescribedWithStore();
             ASSERT_EQ(walked.unknownMet, stepped.unknownMet) << "sheet " << s << " store " << store;
             ASSERT_EQ(walked.circular, stepped.circular) << "sheet " << s << " store " << store;
             ASSERT_EQ(walked.file, stepped.file) << "sheet " << s << " store " << store;
