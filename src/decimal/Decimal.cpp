@@ -1,6 +1,6 @@
 #include "decimal/Decimal.h"
 
-#include <algorithm>
+#include <cassert>
 
 namespace decimal {
 namespace {
@@ -57,6 +57,7 @@ DecimalRegister SpecialRegister(std::uint8_t flags, std::uint8_t blankMode) {
 // A result of 15 or more integer digits is the error value; a result without digits is zero,
 // never negative zero.
 DecimalRegister HalvesResult(u64 integer, u64 fraction, bool negative, std::uint8_t blankMode) {
+    assert(fraction < LIMB);
     if (integer >= LIMB) return SpecialRegister(FLAG_ERROR, blankMode);
     if (integer == 0 && fraction == 0) return SpecialRegister(FLAG_ZERO, blankMode);
     DecimalRegister r = SpecialRegister(negative ? FLAG_NEGATIVE : 0, blankMode);

@@ -73,7 +73,7 @@ struct DecimalRegister {
                                   : int(fraction / bcd::POWER_OF_TEN[std::size_t(position)] % 10);
     }
     // The digits alone, as a count of 10^-14 units.
-    unsigned __int128 units() const { return (unsigned __int128)integer * HALF_LIMIT + fraction; }
+    unsigned __int128 units() const { return static_cast<unsigned __int128>(integer) * HALF_LIMIT + fraction; }
 };
 
 // The integer digits (positions 14 to 27) and the decimal digits (positions 0 to 13, as a count of
@@ -121,11 +121,11 @@ private:
 };
 
 // The sum of a run of stored values, each pushed in blank mode `mode` and added to the one before,
-// worked out in binary: a stored value goes straight to a count of 10^-14 units, where the stack
-// would unpack it to a register and add digit by digit. Register addition is exact, so the two
-// agree. It takes ordinary values and zeros; a blank, an error, a negative zero, digits that are no
-// number and a step the register could not hold are refused, and the caller goes on from
-// `result()` with the stack, which gives the same value from there.
+// worked out in one accumulator: a value becomes a count of 10^-14 units, where the stack would
+// push it as a register and combine its blank mode and halves at every step. Register addition
+// is exact, so the two agree. It takes ordinary values and zeros; a blank, an error, a negative zero, digits that are
+// no number and a step the register could not hold are refused, and the caller goes on from `result()` with the stack,
+// which gives the same value from there.
 class DecimalSum {
 public:
     // What `UnitsOf` gives for a value the stack must take instead.

@@ -153,7 +153,7 @@ private:
     void pushReference(Axis axis, int line, int position, decimal::DecimalStack& stack);
 
     Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
-                 const KnownArgument* rate);
+                 const KnownArgument* known);
     Outcome cumulative(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     Outcome previous(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     Outcome listValue(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
