@@ -48,7 +48,7 @@ public:
     // every cell.
     void beginRun();
     void endRun() {
-        // A run writes cells only where it computes them, and notes each: what is kept in binary
+        // A run writes cells only where it computes them, and notes each: what is kept unpacked
         // is up to date.
         if (inRun_ && shortcuts_) {
             assert(sheet_.memory().blocks.writes() - runWritesAtBegin_ == runCellsWritten_);
@@ -70,8 +70,8 @@ public:
     void clearUnknownMet() { unknownMet_ = false; }
 
     // Within a run, each part's expression is walked once into steps that every cell it computes
-    // then follows, and sums add the cells' values as kept in binary; off, every cell walks the
-    // record's bytes and unpacks every value it reads (the two must agree).
+    // then follows, and cells are read as registers kept unpacked from run to run; off, every
+    // cell walks the record's bytes and unpacks every value it reads (the two must agree).
     void useRunShortcuts(bool use) { shortcuts_ = use; }
 
     // Cells computed since the evaluator was made, for checks of how often recalculation visits.
@@ -191,9 +191,8 @@ private:
     std::vector<std::uint16_t> choiceIndex_;
     std::vector<std::uint32_t> choiceStamp_;
     std::uint32_t runStamp_ = 0;
-    // Where a block of a column's cells lies, and its cells' first slot among the values kept in
-    // binary: found once a run (known when its stamp is the run's), good while no chain is
-    // relinked.
+    // Where a block of a column's cells lies, and its cells' first slot among the kept registers:
+    // found once a run (known when its stamp is the run's), good while no chain is relinked.
     struct RunBlock {
         const std::uint8_t* cells = nullptr;  // none past the column's chain
         std::uint32_t slots = 0;
@@ -218,8 +217,7 @@ private:
     bool inRunCells(int row, int column) const {
         return inRun_ && unsigned(row - 1) < unsigned(runRows_ - 1) && unsigned(column - 1) < unsigned(runColumns_ - 1);
     }
-    // A cell's value as kept in binary, for sums: within a run found where its column's blocks
-    // are, else worked out from its bytes.
+    // A cell's value as a sum takes it: within a run from the kept register, else from its bytes.
     __int128 unitsOf(Axis axis, int line, int position);
     int sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef list, int count, int position);
     void noteWritten(int row, int column, const decimal::Decimal& value);
