@@ -124,9 +124,8 @@ int Evaluator::runCell(int row, int column) const {
     return row * runColumns_ + column;
 }
 
-bool Evaluator::holdsComment(int row, int column) {
+bool Evaluator::commentAt(int row, int column) {
     if (inRun_) {
-        if (commentCells_.empty()) return false;
         const int cell = runCell(row, column);
         return cell >= 0 && commentCells_[std::size_t(cell)];
     }

@@ -78,7 +78,10 @@ public:
     long cellsComputed() const { return cellsComputed_; }
 
     bool rowIsBare(int row);
-    bool holdsComment(int row, int column);
+    bool holdsComment(int row, int column) {
+        if (inRun_ && commentCells_.empty()) return false;  // the common case, asked for every cell
+        return commentAt(row, column);
+    }
     bool columnIsBare(int column);
 
     // ----- walking along a line as evaluation walks it, for whoever writes a formula out -----
@@ -103,6 +106,7 @@ private:
     using Context = CellContext;
 
     Choice chooseOn(Axis axis, int row, int column);
+    bool commentAt(int row, int column);
     static Choice PartChoice(const RecordReader& record, int part, Axis axis);
     bool clauseApplies(const RecordReader& record, int part, Axis axis, int crossLine);
     decimal::Decimal cellOf(Axis axis, int line, int position) {
