@@ -3,6 +3,7 @@
 // in the pool are written again (the pool stamps every write), so that a recalculation reads the
 // values formulas and sums use instead of unpacking each of them every time.
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -13,15 +14,19 @@ namespace formula {
 
 class CellValues {
 public:
-    // A cell's slot: its block's cells from 16 x (block - 1), by where its bytes lie in the pool.
-    static std::size_t SlotAt(std::size_t offset) {
-        return offset / model::CELL_BLOCK_BYTES * model::CELLS_PER_BLOCK + offset % model::CELL_BLOCK_BYTES / 8;
+    // A cell's slot, by where its bytes lie in a pool of `blocks` blocks. The pool hands out blocks
+    // from its last down, so the slots count from the last block's cells: a sheet keeps as many
+    // slots as its blocks have cells.
+    static std::size_t SlotAt(std::size_t offset, std::size_t blocks) {
+        const std::size_t block = offset / model::CELL_BLOCK_BYTES + 1;
+        return (blocks - block) * model::CELLS_PER_BLOCK + offset % model::CELL_BLOCK_BYTES / 8;
     }
     // Forgets every cell written since the last time (all of them after the pool was put back).
     void follow(const model::BlockPool& pool);
     // The register of the cell at a slot (its blank mode unset), unpacked from its bytes when not
     // known.
     const decimal::DecimalRegister& at(std::size_t slot, const std::uint8_t* bytes) {
+        assert(slot < values_.size());
         if (known_[slot] != generation_) {
             decimal::Decimal value;
             std::copy_n(bytes, 8, value.bytes.begin());
@@ -35,12 +40,13 @@ public:
     void caughtUp(const model::BlockPool& pool) { followedAt_ = pool.writes(); }
     // The run wrote the cell: its new value is known.
     void written(std::size_t slot, const decimal::Decimal& value) {
+        assert(slot < values_.size());
         values_[slot] = decimal::Unpack(value);
         known_[slot] = generation_;
     }
 
 private:
-    void forget(std::size_t from, std::size_t to);  // the cells whose bytes lie in the range
+    void forget(std::size_t from, std::size_t to, std::size_t blocks);  // the cells whose bytes lie there
     void forgetAll();
     std::vector<decimal::DecimalRegister> values_;
     std::vector<std::uint32_t> known_;  // a slot is known when it holds the generation

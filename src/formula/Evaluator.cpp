@@ -75,8 +75,11 @@ void Evaluator::beginRun() {
 void Evaluator::locateBlock(int column, std::size_t block, RunBlock& known) {
     assert(sheet_.memory().blocks.linkChanges() == runLinks_);
     known.cells = sheet_.cellBlock(column, int(block));
-    const std::uint8_t* pool = sheet_.memory().blocks.contents().data();
-    known.slots = known.cells != nullptr ? std::uint32_t(CellValues::SlotAt(std::size_t(known.cells - pool))) : 0;
+    const model::BlockPool& pool = sheet_.memory().blocks;
+    known.slots =
+        known.cells != nullptr
+            ? std::uint32_t(CellValues::SlotAt(std::size_t(known.cells - pool.contents().data()), pool.count()))
+            : 0;
     known.stamp = runStamp_;
 }
 
