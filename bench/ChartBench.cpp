@@ -21,8 +21,7 @@ struct ComputedSheet {
 
 void BM_ChartModelWidestRow(benchmark::State& state) {
     const ComputedSheet computed;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(chart::MakeChart(computed.sheet(), chart::Along::Row, {1}).scale.high);
+    for (auto _ : state) benchmark::DoNotOptimize(computed.chartOf(chart::Along::Row).scale.high);
 }
 BENCHMARK(BM_ChartModelWidestRow)->Unit(benchmark::kMicrosecond);
 

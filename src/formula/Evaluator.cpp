@@ -413,8 +413,7 @@ Evaluator::Outcome Evaluator::runOperand(const Context& context, const ProgramSt
     using Kind = ProgramStep::Kind;
     switch (step.kind) {
         case Kind::Cell: {
-            const Axis axis = context.choice.axis;
-            pushReference(axis, step.line, context.position, stack);
+            pushLineCell(context, step.line, context.position, stack);
             if (step.tokenNegative && !stack.topIsZero()) stack.negateTop();
             return Outcome::Value;
         }
@@ -629,14 +628,9 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
 }
 
 // A cell of a line the formula walks along, read as every operand is: a percent cell as its
-// fraction.
+// fraction. Within a run a cell that is no percent is pushed as kept unpacked.
 void Evaluator::pushLineCell(const Context& context, int line, int position, DecimalStack& stack) {
-    pushReference(context.choice.axis, line, position, stack);
-}
-
-// A heading's cell pushed as a reference, percent-scaled; within a run a cell that is no percent
-// is pushed as kept unpacked.
-void Evaluator::pushReference(Axis axis, int line, int position, DecimalStack& stack) {
+    const Axis axis = context.choice.axis;
     const FormatCode format = formatOf(axis, line, position);
     const int row = axis == Axis::Row ? line : position;
     const int column = axis == Axis::Row ? position : line;

@@ -154,7 +154,6 @@ private:
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
     void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
-    void pushReference(Axis axis, int line, int position, decimal::DecimalStack& stack);
 
     Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
                  const KnownArgument* known);
