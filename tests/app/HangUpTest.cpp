@@ -44,6 +44,9 @@ public:
             setenv("XDG_STATE_HOME", state.c_str(), 1);
             setenv("TERM", "xterm-256color", 1);
             unsetenv("TABULOR_NO_RECOVERY");
+            // The pseudo-terminal's own size, not one another test left in the environment.
+            unsetenv("LINES");
+            unsetenv("COLUMNS");
             if (file.empty())
                 execl(TABU_PROGRAM_FILE, "tabupgm", nullptr);
             else
