@@ -203,7 +203,7 @@ void DecimalStack::pushDecimal(const Decimal& value, int mode) {
     if (size_ == DEPTH) --size_;  // beyond the contract: keep within the stack rather than overrun it
     DecimalRegister r = Unpack(value);
     r.blankMode = PushedBlankMode(value, mode);
-    registers_[size_++] = r;
+    at(size_++) = r;
 }
 
 void DecimalStack::storeAndPop(Decimal& destination) {
@@ -217,8 +217,8 @@ void DecimalStack::subtractTop() { addOrSubtract(true); }
 
 void DecimalStack::addOrSubtract(bool subtract) {
     if (size_ < 2) return;
-    DecimalRegister& left = registers_[size_ - 2];
-    const DecimalRegister right = registers_[--size_];
+    DecimalRegister& left = at(size_ - 2);
+    const DecimalRegister right = at(--size_);
     const std::uint8_t mode = AddBlankMode(left.blankMode, right.blankMode);
     if (((left.flags | right.flags) & SPECIAL_FLAGS) != 0 || mode == IS_BLANK) {
         AddWithSpecialValue(left, right, subtract, mode);
@@ -270,8 +270,8 @@ bool DecimalStack::ProductDecided(DecimalRegister& left, const DecimalRegister& 
 
 void DecimalStack::multiplyTop() {
     if (size_ < 2) return;
-    DecimalRegister& left = registers_[size_ - 2];
-    const DecimalRegister right = registers_[--size_];
+    DecimalRegister& left = at(size_ - 2);
+    const DecimalRegister right = at(--size_);
     std::uint8_t mode = STRICT;
     if (ProductDecided(left, right, false, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
@@ -280,8 +280,8 @@ void DecimalStack::multiplyTop() {
 
 void DecimalStack::divideTop() {
     if (size_ < 2) return;
-    DecimalRegister& left = registers_[size_ - 2];
-    const DecimalRegister right = registers_[--size_];
+    DecimalRegister& left = at(size_ - 2);
+    const DecimalRegister right = at(--size_);
     std::uint8_t mode = STRICT;
     if (ProductDecided(left, right, true, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;

@@ -98,25 +98,32 @@ public:
     void multiplyTop();
     void divideTop();
     void negateTop() { top().flags ^= FLAG_NEGATIVE; }
-    bool topIsZero() const { return (registers_[size_ - 1].flags & FLAG_ZERO) != 0; }
+    bool topIsZero() const { return (top().flags & FLAG_ZERO) != 0; }
 
     int size() const { return size_; }
-    const DecimalRegister& top() const { return registers_[size_ - 1]; }
+    const DecimalRegister& top() const { return registers_[std::size_t(size_ - 1)].value; }
     // The top register by value (to carry it to another stack).
-    DecimalRegister topRegister() const { return registers_[size_ - 1]; }
+    DecimalRegister topRegister() const { return top(); }
     // Push a register as it is (for callers that build values digit by digit).
     void pushRegister(const DecimalRegister& value) {
         if (size_ == DEPTH) --size_;
-        registers_[size_++] = value;
+        registers_[std::size_t(size_++)].value = value;
     }
 
 private:
-    DecimalRegister& top() { return registers_[size_ - 1]; }
+    DecimalRegister& top() { return at(size_ - 1); }
+    DecimalRegister& at(int place) { return registers_[std::size_t(place)].value; }
     void addOrSubtract(bool subtract);
     static void AddWithSpecialValue(DecimalRegister& left, DecimalRegister right, bool subtract, std::uint8_t mode);
     static bool ProductDecided(DecimalRegister& left, const DecimalRegister& right, bool division, std::uint8_t& mode);
 
-    std::array<DecimalRegister, DEPTH> registers_{};
+    // A register above the top is never read, so a new stack leaves its places unset: a stack is
+    // made for every cell computed, and clearing eight registers would cost more than using one.
+    union Place {
+        Place() {}  // NOLINT(modernize-use-equals-default): a defaulted one would set the register
+        DecimalRegister value;
+    };
+    std::array<Place, DEPTH> registers_;
     int size_ = 0;
 };
 

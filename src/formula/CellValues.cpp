@@ -22,6 +22,7 @@ void CellValues::follow(const model::BlockPool& pool) {
     const std::size_t slots = (blocks + 1 - std::min(pool.top(), blocks + 1)) * model::CELLS_PER_BLOCK;
     if (values_.size() < slots) {
         values_.resize(slots);
+        units_.resize(slots);
         known_.resize(slots, 0);
     }
     followedAt_ = pool.writes();

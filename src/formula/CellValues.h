@@ -26,14 +26,13 @@ public:
     // The register of the cell at a slot (its blank mode unset), unpacked from its bytes when not
     // known.
     const decimal::DecimalRegister& at(std::size_t slot, const std::uint8_t* bytes) {
-        assert(slot < values_.size());
-        if (known_[slot] != generation_) {
-            decimal::Decimal value;
-            std::copy_n(bytes, 8, value.bytes.begin());
-            values_[slot] = decimal::Unpack(value);
-            known_[slot] = generation_;
-        }
+        know(slot, bytes);
         return values_[slot];
+    }
+    // The same cell's value as a sum takes it (`DecimalSum::UnitsOf`), kept beside the register.
+    __int128 unitsAt(std::size_t slot, const std::uint8_t* bytes) {
+        know(slot, bytes);
+        return units_[slot];
     }
     // Every write since the last follow was a cell noted as written: nothing need be forgotten
     // for them at the next follow.
@@ -41,14 +40,26 @@ public:
     // The run wrote the cell: its new value is known.
     void written(std::size_t slot, const decimal::Decimal& value) {
         assert(slot < values_.size());
-        values_[slot] = decimal::Unpack(value);
-        known_[slot] = generation_;
+        keep(slot, decimal::Unpack(value));
     }
 
 private:
+    void know(std::size_t slot, const std::uint8_t* bytes) {
+        assert(slot < values_.size());
+        if (known_[slot] == generation_) return;
+        decimal::Decimal value;
+        std::copy_n(bytes, 8, value.bytes.begin());
+        keep(slot, decimal::Unpack(value));
+    }
+    void keep(std::size_t slot, const decimal::DecimalRegister& value) {
+        values_[slot] = value;
+        units_[slot] = decimal::DecimalSum::UnitsOf(value);
+        known_[slot] = generation_;
+    }
     void forget(std::size_t from, std::size_t to, std::size_t blocks);  // the cells whose bytes lie there
     void forgetAll();
     std::vector<decimal::DecimalRegister> values_;
+    std::vector<__int128> units_;
     std::vector<std::uint32_t> known_;  // a slot is known when it holds the generation
     std::uint32_t generation_ = 1;
     std::uint64_t followedAt_ = 0;  // the pool's count of writes when last followed

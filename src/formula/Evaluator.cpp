@@ -20,12 +20,6 @@ Decimal Constant(std::uint64_t integer) { return decimal::Pack(decimal::MakeRegi
 
 bool IsPercent(FormatCode format) { return (format & decimal::FORMAT_PERCENT) != 0; }
 
-// Of a row's and a column's choice for a cell, the column's wins only with a higher part class.
-Choice Stronger(const Choice& onRow, const Choice& onColumn) {
-    if (onColumn.exists() && (!onRow.exists() || onColumn.partClass > onRow.partClass)) return onColumn;
-    return onRow;
-}
-
 Decimal TopValue(const DecimalStack& stack) {
     DecimalStack copy = stack;
     Decimal value;
@@ -55,9 +49,12 @@ void Evaluator::beginRun() {
     if (shortcuts_) cellValues_.follow(sheet_.memory().blocks);
     runWritesAtBegin_ = sheet_.memory().blocks.writes();
     runCellsWritten_ = 0;
-    programs_.clear();
-    programIndex_.clear();
-    recentPrograms_.fill(0);
+    ++runNumber_;
+    if (programs_.size() > MOST_PROGRAMS_KEPT) {
+        programs_.clear();
+        programIndex_.clear();
+        recentPrograms_.fill(0);
+    }
     choices_.clear();
     std::fill_n(rowChoices_.begin(), runRows_, LineChoice{});
     std::fill_n(columnChoices_.begin(), runColumns_, LineChoice{});
@@ -153,7 +150,7 @@ bool Evaluator::columnIsBare(int column) {
 
 // ----- choosing the formula and part -----
 
-Choice Evaluator::choose(int row, int column, Which which) {
+Choice Evaluator::chooseSlowly(int row, int column, Which which) {
     if (which == Which::Both && inRun_ && sameAlongLine(Axis::Row, row) && sameAlongLine(Axis::Column, column))
         return Stronger(rowChoices_[std::size_t(row)].choice, columnChoices_[std::size_t(column)].choice);
     if (const int cell = which == Which::Both && inRun_ ? runCell(row, column) : -1; cell >= 0) {
@@ -373,25 +370,31 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
 
 // ----- the expression as steps -----
 
-const LineProgram& Evaluator::programOf(const Choice& choice) {
-    std::uint32_t& recent =
-        recentPrograms_[(std::size_t(choice.record) * 31 + std::size_t(choice.part)) % recentPrograms_.size()];
-    if (recent != 0 && programs_[recent - 1].record == choice.record && programs_[recent - 1].part == choice.part)
-        return programs_[recent - 1];
+const LineProgram& Evaluator::findProgram(const Choice& choice) {
+    std::uint32_t& recent = recentPrograms_[RecentSlot(choice)];
     const std::uint32_t key = std::uint32_t(choice.record) << 8 | std::uint32_t(choice.part);
+    const std::string_view bytes = heap_.view(choice.record);
+    std::size_t index = programs_.size();
     if (const auto known = programIndex_.find(key); known != programIndex_.end()) {
-        recent = std::uint32_t(known->second + 1);
-        return programs_[known->second];
+        index = known->second;
+    } else {
+        programs_.emplace_back();
+        programIndex_.emplace(key, index);
     }
-    const RecordReader record(heap_, choice.record);
-    programs_.push_back(CompileLineProgram(record, choice.part, [&](int at) {
-        DecimalStack stack;
-        pushFixed(record, at, stack, false);
-        return stack.topRegister();
-    }));
-    programIndex_.emplace(key, programs_.size() - 1);
-    recent = std::uint32_t(programs_.size());
-    return programs_.back();
+    KeptProgram& kept = programs_[index];
+    if (kept.checkedInRun == 0 || kept.recordBytes != bytes) {
+        // The steps are made from the record's bytes alone, so the same bytes give the same steps.
+        const RecordReader record(heap_, choice.record);
+        kept.program = CompileLineProgram(record, choice.part, [&](int at) {
+            DecimalStack stack;
+            pushFixed(record, at, stack, false);
+            return stack.topRegister();
+        });
+        kept.recordBytes.assign(bytes);
+    }
+    kept.checkedInRun = runNumber_;
+    recent = std::uint32_t(index + 1);
+    return kept.program;
 }
 
 // As evaluateSequence, following the steps instead of the bytes.
@@ -654,23 +657,27 @@ Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& ca
     } else if (!startValue(context.choice.axis, context.line, q, stack)) {
         return Outcome::Unchanged;
     }
+    if (known != nullptr) {  // a number, pushed as pushOperand pushes it where the cross line is not bare
+        AddGrowth(stack, known->value, known->format);
+        return Outcome::Value;
+    }
     FormatCode format = 0;
     DecimalStack rate;
-    if (known != nullptr) {  // a number, pushed as pushOperand pushes it where the cross line is not bare
-        rate.pushRegister(known->value);
-        format = known->format;
-    } else if (pushOperand(context, call.slot(0), rate, &format) != Outcome::Value) {
-        return Outcome::Blank;
-    }
+    if (pushOperand(context, call.slot(0), rate, &format) != Outcome::Value) return Outcome::Blank;
+    AddGrowth(stack, rate.topRegister(), format);
+    return Outcome::Value;
+}
+
+// The value on top grown by a rate: a percent rate is that part of the value, any other is added.
+void Evaluator::AddGrowth(DecimalStack& stack, const decimal::DecimalRegister& rate, FormatCode format) {
     if (IsPercent(format)) {
         stack.pushRegister(stack.topRegister());
-        stack.pushRegister(rate.topRegister());
+        stack.pushRegister(rate);
         stack.multiplyTop();
     } else {
-        stack.pushRegister(rate.topRegister());
+        stack.pushRegister(rate);
     }
     stack.addTop();
-    return Outcome::Value;
 }
 
 Evaluator::Outcome Evaluator::cumulative(const Context& context, const KeywordCall& call, DecimalStack& stack) {

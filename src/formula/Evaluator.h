@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cassert>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -59,7 +60,15 @@ public:
 
     // The formula and part that compute a cell, of the row, the column, or whichever wins.
     enum class Which : std::uint8_t { Row, Column, Both };
-    Choice choose(int row, int column, Which which);
+    Choice choose(int row, int column, Which which) {
+        // The common case within a run, asked for every cell: both lines chosen once already.
+        if (which == Which::Both && inRun_ && inRunLines(Axis::Row, row) && inRunLines(Axis::Column, column)) {
+            const LineChoice& onRow = rowChoices_[std::size_t(row)];
+            const LineChoice& onColumn = columnChoices_[std::size_t(column)];
+            if (onRow.same == 1 && onColumn.same == 1) return Stronger(onRow.choice, onColumn.choice);
+        }
+        return chooseSlowly(row, column, which);
+    }
     // Computes a cell and stores the result; false when no formula computes it.
     bool evaluateCell(int row, int column);
     // The scratch row's formula (the calculator line) at a column, without storing it: blank for
@@ -105,6 +114,12 @@ private:
     enum class Outcome : std::uint8_t { Value, Blank, Unchanged };
     using Context = CellContext;
 
+    Choice chooseSlowly(int row, int column, Which which);
+    // Of a row's and a column's choice for a cell, the column's wins only with a higher part class.
+    static Choice Stronger(const Choice& onRow, const Choice& onColumn) {
+        if (onColumn.exists() && (!onRow.exists() || onColumn.partClass > onRow.partClass)) return onColumn;
+        return onRow;
+    }
     Choice chooseOn(Axis axis, int row, int column);
     bool commentAt(int row, int column);
     static Choice PartChoice(const RecordReader& record, int part, Axis axis);
@@ -132,7 +147,23 @@ private:
     bool listMayHoldPercent(Axis axis, model::TextRef list, int count, int position);
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
-    const LineProgram& programOf(const Choice& choice);
+    // Within a run, the program of a choice's part: found by a small hash of record and part (the
+    // same few are asked for cell after cell), else made.
+    const LineProgram& programOf(const Choice& choice) {
+        const std::uint32_t recent = recentPrograms_[RecentSlot(choice)];
+        if (recent != 0) {
+            const KeptProgram& kept = programs_[recent - 1];
+            if (kept.program.record == choice.record && kept.program.part == choice.part &&
+                kept.checkedInRun == runNumber_)
+                return kept.program;
+        }
+        return findProgram(choice);
+    }
+    static std::size_t RecentSlot(const Choice& choice) {
+        return (std::size_t(choice.record) * 31 + std::size_t(choice.part)) %
+               std::tuple_size_v<decltype(recentPrograms_)>;
+    }
+    const LineProgram& findProgram(const Choice& choice);
     Outcome runSequence(const Context& context, const ProgramStep*& step, decimal::DecimalStack& stack);
     Outcome runOperand(const Context& context, const ProgramStep& step, const ProgramStep*& next,
                        decimal::DecimalStack& stack);
@@ -157,6 +188,8 @@ private:
 
     Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
                  const KnownArgument* known);
+    static void AddGrowth(decimal::DecimalStack& stack, const decimal::DecimalRegister& rate,
+                          decimal::FormatCode format);
     Outcome cumulative(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     Outcome previous(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
     Outcome listValue(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
@@ -176,8 +209,17 @@ private:
 
     bool shortcuts_ = true;
     CellValues cellValues_;
-    std::vector<LineProgram> programs_;  // within a run
+    // Programs are kept from run to run with the bytes of the record they were made from, and
+    // made again in a run that finds the record changed (a compile writes records anew).
+    struct KeptProgram {
+        LineProgram program;
+        std::string recordBytes;
+        std::uint64_t checkedInRun = 0;
+    };
+    static constexpr std::size_t MOST_PROGRAMS_KEPT = 4096;  // then they are all made again
+    std::vector<KeptProgram> programs_;
     std::unordered_map<std::uint32_t, std::size_t> programIndex_;
+    std::uint64_t runNumber_ = 0;
     // Recent programs by a hash of record and part: 1 + the index, 0 for none.
     std::array<std::uint32_t, 64> recentPrograms_{};
 
@@ -215,7 +257,8 @@ private:
         return decimal::Unpack(decimal::BlankDecimal());
     }
     __int128 runUnits(const RunBlock& block, std::size_t cell) {
-        return decimal::DecimalSum::UnitsOf(runRegister(block, cell));
+        if (block.cells != nullptr) return cellValues_.unitsAt(block.slots + cell, block.cells + 8 * cell);
+        return decimal::DecimalSum::REFUSED;  // a blank
     }
     bool inRunCells(int row, int column) const {
         return inRun_ && unsigned(row - 1) < unsigned(runRows_ - 1) && unsigned(column - 1) < unsigned(runColumns_ - 1);
