@@ -159,10 +159,12 @@ private:
         }
         return findProgram(choice);
     }
+    // Records lie at scattered places of the heap: a multiplicative hash spreads them over the slots.
     static std::size_t RecentSlot(const Choice& choice) {
-        return (std::size_t(choice.record) * 31 + std::size_t(choice.part)) %
-               std::tuple_size_v<decltype(recentPrograms_)>;
+        const std::uint32_t key = std::uint32_t(choice.record) << 8 | std::uint32_t(choice.part & 0xFF);
+        return (key * 2654435761U) >> (32 - RECENT_BITS);
     }
+    static constexpr int RECENT_BITS = 8;
     const LineProgram& findProgram(const Choice& choice);
     Outcome runSequence(const Context& context, const ProgramStep*& step, decimal::DecimalStack& stack);
     Outcome runOperand(const Context& context, const ProgramStep& step, const ProgramStep*& next,
@@ -221,7 +223,7 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> programIndex_;
     std::uint64_t runNumber_ = 0;
     // Recent programs by a hash of record and part: 1 + the index, 0 for none.
-    std::array<std::uint32_t, 64> recentPrograms_{};
+    std::array<std::uint32_t, std::size_t(1) << RECENT_BITS> recentPrograms_{};
 
     bool inRun_ = false;
     int runRows_ = 0;  // the sheet's rows and columns, each with line 0, when the run began
