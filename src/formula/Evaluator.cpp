@@ -258,20 +258,16 @@ bool Evaluator::evaluateCell(int row, int column) {
     Outcome outcome = Outcome::Blank;
     DecimalStack stack;
     if (formulaState < state::ERROR) {
-        if (inRun_ && shortcuts_) {
+        if (FlatLine* flat = inRun_ && shortcuts_ ? flatLine(choice, context.line) : nullptr; flat != nullptr) {
+            outcome = runFlat(context, *flat, stack);
+        } else if (inRun_ && shortcuts_) {
             const ProgramStep* step = programOf(choice).steps.data();
             outcome = runSequence(context, step, stack);
         } else {
             int at = choice.part + layout::PART_EXPRESSION;
             outcome = evaluateSequence(context, at, stack);
         }
-        if (outcome == Outcome::Value) {
-            if (IsPercent(sheet_.effectiveFormat(row, column)) && stack.size() > 0) {
-                stack.pushDecimal(Constant(100), CONSTANT);
-                stack.multiplyTop();
-            }
-            stack.storeAndPop(result);
-        }
+        if (outcome == Outcome::Value) result = resultOf(row, column, stack);
     }
     if (outcome == Outcome::Unchanged) return true;
     if (formulaState >= state::UNKNOWN) {
@@ -285,11 +281,128 @@ bool Evaluator::evaluateCell(int row, int column) {
         }
     }
     if (outcome == Outcome::Blank && formulaState < state::UNKNOWN) result = decimal::BlankDecimal();
-    if (result == cellAt(row, column)) return true;
+    storeComputed(row, column, result);
+    return true;
+}
+
+Decimal Evaluator::resultOf(int row, int column, DecimalStack& stack) {
+    if (IsPercent(sheet_.effectiveFormat(row, column)) && stack.size() > 0) {
+        stack.pushDecimal(Constant(100), CONSTANT);
+        stack.multiplyTop();
+    }
+    Decimal result = decimal::BlankDecimal();
+    stack.storeAndPop(result);
+    return result;
+}
+
+void Evaluator::storeComputed(int row, int column, const Decimal& result) {
+    if (result == cellAt(row, column)) return;
     sheet_.writeCell(row, column, result);
     ++runCellsWritten_;
     noteWritten(row, column, result);
-    return true;
+}
+
+// ----- lines whose formula is flat -----
+
+// One sequence of headings' cells, numbers and growths by a number, nothing else.
+bool Evaluator::IsFlat(const LineProgram& program) {
+    if (program.steps.empty() || program.steps.back().kind != ProgramStep::Kind::End) return false;
+    return std::all_of(program.steps.begin(), program.steps.end() - 1, [](const ProgramStep& step) {
+        using Kind = ProgramStep::Kind;
+        switch (step.kind) {
+            case Kind::Cell:
+            case Kind::Number: return true;
+            case Kind::Keyword: return step.call.code == keyword::Code::Grow && step.fixedArgument;
+            case Kind::Fixed:
+            case Kind::Blank:
+            case Kind::Open:
+            case Kind::End:
+            case Kind::Stop: return false;
+        }
+        return false;
+    });
+}
+
+void Evaluator::lookAlong(Axis axis, int line, FlatLine& known) {
+    known.lookedAtInRun = runNumber_;
+    known.flat = false;
+    if (!sameAlongLine(axis, line)) return;
+    known.choice = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)].choice;
+    if (!known.choice.exists()) return;
+    known.program = programAt(known.choice);
+    known.flat = IsFlat(programs_[known.program].program);
+    std::fill_n(known.positions.begin(), axis == Axis::Row ? runColumns_ : runRows_, std::uint8_t(0));
+}
+
+std::uint8_t Evaluator::positionOf(FlatLine& line, int lineNumber, int position) {
+    std::uint8_t& known = line.positions[std::size_t(position)];
+    if (known == 0) {
+        const bool alongRow = line.choice.axis == Axis::Row;
+        const Choice there = choose(alongRow ? lineNumber : position, alongRow ? position : lineNumber, Which::Both);
+        const bool chosen = there.record == line.choice.record && there.part == line.choice.part;
+        known = std::uint8_t(FlatLine::KNOWN | (chosen ? FlatLine::CHOSEN : 0) |
+                             (crossLineIsBare(line.choice.axis, position) ? FlatLine::BARE : 0));
+    }
+    return known;
+}
+
+int Evaluator::previousCounting(FlatLine& line, int lineNumber, int from) {
+    for (int q = from - 1; q >= 1; --q)
+        if ((positionOf(line, lineNumber, q) & (FlatLine::CHOSEN | FlatLine::BARE)) == FlatLine::CHOSEN) return q;
+    return 0;
+}
+
+// As runSequence over a flat program, with what the positions are looked up rather than worked out.
+Evaluator::Outcome Evaluator::runFlat(const Context& context, FlatLine& line, DecimalStack& stack) {
+    using Kind = ProgramStep::Kind;
+    // The cell's own position is one the line's part computes: only its cross line need be asked.
+    std::uint8_t& here = line.positions[std::size_t(context.position)];
+    if (here == 0)
+        here = std::uint8_t(FlatLine::KNOWN | FlatLine::CHOSEN |
+                            (crossLineIsBare(context.choice.axis, context.position) ? FlatLine::BARE : 0));
+    const bool bare = (here & FlatLine::BARE) != 0;
+    for (const ProgramStep* step = programs_[line.program].program.steps.data(); step->kind != Kind::End; ++step) {
+        switch (step->kind) {
+            case Kind::Cell:
+                pushLineCell(context, step->line, context.position, stack);
+                if (step->tokenNegative && !stack.topIsZero()) stack.negateTop();
+                break;
+            case Kind::Number:
+                // Where the cross line is bare a number makes the cell blank.
+                if (bare) return Outcome::Blank;
+                stack.pushRegister(step->number);
+                break;
+            case Kind::Keyword:
+                if (const Outcome outcome = growFlat(context, *step, line, stack); outcome != Outcome::Value)
+                    return outcome;
+                break;
+            case Kind::Fixed:
+            case Kind::Blank:
+            case Kind::Open:
+            case Kind::End:
+            case Kind::Stop: assert(false && "not a flat program"); return Outcome::Blank;
+        }
+        if (step->negate && !stack.topIsZero()) stack.negateTop();
+        if (stack.size() > 1 && !combine(context, step->combineBy, stack)) return Outcome::Blank;
+    }
+    return stack.size() > 0 ? Outcome::Value : Outcome::Blank;
+}
+
+// As keywordOutcome and grow for "@Grow by" a number, the previous position looked up.
+Evaluator::Outcome Evaluator::growFlat(const Context& context, const ProgramStep& step, FlatLine& line,
+                                       DecimalStack& stack) {
+    const std::uint8_t here = line.positions[std::size_t(context.position)];
+    assert(here != 0 && "the cell's own position is looked at before its steps run");
+    if ((here & FlatLine::BARE) != 0) return Outcome::Blank;
+    DecimalStack local;
+    if (const int q = previousCounting(line, context.line, context.position); q >= 1) {
+        pushLineCell(context, context.line, q, local);
+    } else if (!startValue(context.choice.axis, context.line, q, local)) {
+        return Outcome::Unchanged;
+    }
+    AddGrowth(local, step.number, step.argumentFormat);
+    stack.pushRegister(local.topRegister());
+    return Outcome::Value;
 }
 
 Decimal Evaluator::evaluateScratch(int column, bool percentResult) {
@@ -322,9 +435,9 @@ FormatCode Evaluator::formatOf(Axis axis, int line, int position) const {
     return axis == Axis::Row ? sheet_.effectiveFormat(line, position) : sheet_.effectiveFormat(position, line);
 }
 
-bool Evaluator::crossIsBare(const Context& context, int position) {
+bool Evaluator::crossLineIsBare(Axis axis, int position) {
     if (calculating_) return false;
-    return context.choice.axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
+    return axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
 }
 
 bool Evaluator::counts(const Context& context, int position) {
@@ -370,7 +483,7 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
 
 // ----- the expression as steps -----
 
-const LineProgram& Evaluator::findProgram(const Choice& choice) {
+std::size_t Evaluator::findProgram(const Choice& choice) {
     std::uint32_t& recent = recentPrograms_[RecentSlot(choice)];
     const std::uint32_t key = std::uint32_t(choice.record) << 8 | std::uint32_t(choice.part);
     const std::string_view bytes = heap_.view(choice.record);
@@ -394,7 +507,7 @@ const LineProgram& Evaluator::findProgram(const Choice& choice) {
     }
     kept.checkedInRun = runNumber_;
     recent = std::uint32_t(index + 1);
-    return kept.program;
+    return index;
 }
 
 // As evaluateSequence, following the steps instead of the bytes.

@@ -96,7 +96,10 @@ public:
     // ----- walking along a line as evaluation walks it, for whoever writes a formula out -----
 
     // Whether the cross line at a position is bare, so that a fixed value there is blank.
-    bool crossIsBare(const CellContext& context, int position);
+    bool crossIsBare(const CellContext& context, int position) {
+        return crossLineIsBare(context.choice.axis, position);
+    }
+    bool crossLineIsBare(Axis axis, int position);
     // Whether a position counts for a walk along the line: the same formula and part compute it
     // and its cross line is not bare.
     bool counts(const CellContext& context, int position);
@@ -147,15 +150,50 @@ private:
     bool listMayHoldPercent(Axis axis, model::TextRef list, int count, int position);
 
     Outcome evaluateSequence(const Context& context, int& at, decimal::DecimalStack& stack);
+    // The value a sequence left on the stack, as the cell holds it: a percent cell's multiplied by 100.
+    decimal::Decimal resultOf(int row, int column, decimal::DecimalStack& stack);
+    // Writes a computed value where the cell holds another.
+    void storeComputed(int row, int column, const decimal::Decimal& result);
+
+    // ----- lines whose formula is flat -----
+    // A line its own formula computes with one part for every cell, whose steps are one flat
+    // sequence of headings' cells, numbers and growths by a number: its cells follow the steps
+    // without the general walk's calls, and what each of its positions is (whether the line's
+    // part computes it, whether its cross line is bare) is worked out once a run, when first asked.
+    static bool IsFlat(const LineProgram& program);
+    struct FlatLine {
+        std::uint64_t lookedAtInRun = 0;
+        bool flat = false;
+        Choice choice;
+        std::size_t program = 0;  // among the kept programs
+        static constexpr std::uint8_t KNOWN = 1, CHOSEN = 2, BARE = 4;
+        std::array<std::uint8_t, model::MAX_ROWS + 1> positions{};  // by position, from 1
+        static_assert(model::MAX_COLUMNS <= model::MAX_ROWS, "a column's positions are counted in room for the rows'");
+    };
+    std::array<FlatLine, model::MAX_ROWS + 1> flatRows_{};
+    std::array<FlatLine, model::MAX_COLUMNS + 1> flatColumns_{};
+    FlatLine* flatLine(const Choice& choice, int line) {
+        FlatLine& known = (choice.axis == Axis::Row ? flatRows_.data() : flatColumns_.data())[line];
+        if (known.lookedAtInRun != runNumber_) lookAlong(choice.axis, line, known);
+        const bool same = known.choice.record == choice.record && known.choice.part == choice.part;
+        return known.flat && same ? &known : nullptr;
+    }
+    void lookAlong(Axis axis, int line, FlatLine& known);
+    std::uint8_t positionOf(FlatLine& line, int lineNumber, int position);
+    // As previousPosition one step back.
+    int previousCounting(FlatLine& line, int lineNumber, int from);
+    Outcome runFlat(const Context& context, FlatLine& line, decimal::DecimalStack& stack);
+    Outcome growFlat(const Context& context, const ProgramStep& step, FlatLine& line, decimal::DecimalStack& stack);
     // Within a run, the program of a choice's part: found by a small hash of record and part (the
     // same few are asked for cell after cell), else made.
-    const LineProgram& programOf(const Choice& choice) {
+    const LineProgram& programOf(const Choice& choice) { return programs_[programAt(choice)].program; }
+    std::size_t programAt(const Choice& choice) {
         const std::uint32_t recent = recentPrograms_[RecentSlot(choice)];
         if (recent != 0) {
             const KeptProgram& kept = programs_[recent - 1];
             if (kept.program.record == choice.record && kept.program.part == choice.part &&
                 kept.checkedInRun == runNumber_)
-                return kept.program;
+                return recent - 1;
         }
         return findProgram(choice);
     }
@@ -165,7 +203,7 @@ private:
         return (key * 2654435761U) >> (32 - RECENT_BITS);
     }
     static constexpr int RECENT_BITS = 8;
-    const LineProgram& findProgram(const Choice& choice);
+    std::size_t findProgram(const Choice& choice);
     Outcome runSequence(const Context& context, const ProgramStep*& step, decimal::DecimalStack& stack);
     Outcome runOperand(const Context& context, const ProgramStep& step, const ProgramStep*& next,
                        decimal::DecimalStack& stack);

@@ -20,7 +20,8 @@ namespace {
 using formula::Axis;
 using testsupport::RandomSheet;
 
-// Formulas whose walk takes the turns the random sheets' own shapes seldom take.
+// Formulas whose walk takes the turns the random sheets' own shapes seldom take: parentheses, and
+// flat sequences with signs before their operands.
 std::string NestedFormula(RandomSheet& sheet) {
     const std::string a = sheet.RowName();
     const std::string b = sheet.RowName();
@@ -35,6 +36,11 @@ std::string NestedFormula(RandomSheet& sheet) {
         "(@Grow by 5%) - " + b,
         "2 * (" + a + " / (" + b + " - " + b + "))",
         "(Rate) * 2",
+        "-" + a + " * 3 - -2",
+        "- -" + a + " / -" + b,
+        "-@Grow by 5%",
+        "@Grow by -3% + " + b,
+        "12.5 * 2",  // numbers alone: blank where the cross line is bare
     };
     return sheet.OneOf(shapes);
 }
