@@ -163,9 +163,13 @@ public:
     // The same for a value `UnitsOf` gave. A zero adds nothing but its count: a zero register
     // gives way to the next value.
     bool takeUnits(__int128 units) {
-        if (units == REFUSED) return false;
         const __int128 next = units_ + units;
-        if (next >= LIMIT || next <= -LIMIT) return false;
+        // Most sums are far below the limit: one within 2^92 either side of zero (10^28 is about
+        // 2^93) is told by its high word alone. A REFUSED value puts any sum far beyond it.
+        const auto high = static_cast<std::uint64_t>(static_cast<unsigned __int128>(next) >> 64);
+        if (high + (std::uint64_t(1) << 28) >= (std::uint64_t(1) << 29) &&
+            (units == REFUSED || next >= LIMIT || next <= -LIMIT))
+            return false;
         units_ = next;
         ++count_;
         return true;
