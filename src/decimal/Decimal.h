@@ -2,6 +2,7 @@
 // Decimal numbers of 14 significant digits. `Decimal` is the 8-byte stored form (the form of every
 // number in memory and on disk); arithmetic runs on the registers of a `DecimalStack`.
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "decimal/Bcd.h"
@@ -34,7 +35,11 @@ struct Decimal {
         const std::uint8_t pair = bytes[8 - (index + 1) / 2];
         return index % 2 == 1 ? pair >> 4 : pair & 0x0F;
     }
-    bool operator==(const Decimal&) const = default;
+    // As one word: a byte-wise compare would be a call of its own, and values are compared for
+    // every cell a recalculation computes.
+    bool operator==(const Decimal& other) const {
+        return std::bit_cast<std::uint64_t>(bytes) == std::bit_cast<std::uint64_t>(other.bytes);
+    }
 };
 
 // The stored digits: d14 is the low digit of byte 1 and d1 the high digit of byte 7. All eight

@@ -62,6 +62,12 @@ void Evaluator::beginRun() {
     std::fill_n(columnBare_.begin(), runColumns_, std::int8_t(-1));
     clauses_.clear();
     listFormats_.clear();
+    // Every line that can give a format, in the sheet or not, so that no place is missed.
+    percentShown_ = IsPercent(sheet_.globalFormat);
+    for (int r = 0; r <= model::MAX_ROWS && !percentShown_; ++r)
+        percentShown_ = IsPercent(sheet_.rows[std::size_t(r)].format);
+    for (int c = 1; c <= model::MAX_COLUMNS && !percentShown_; ++c)
+        percentShown_ = IsPercent(sheet_.columns[std::size_t(c)].format);
     // Left empty when the sheet has no comments, so that no cell need be asked.
     commentCells_.assign(sheet_.firstComment() != model::EMPTY_TEXT ? cells : 0, false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
@@ -286,7 +292,7 @@ bool Evaluator::evaluateCell(int row, int column) {
 }
 
 Decimal Evaluator::resultOf(int row, int column, DecimalStack& stack) {
-    if (IsPercent(sheet_.effectiveFormat(row, column)) && stack.size() > 0) {
+    if (percentAt(row, column) && stack.size() > 0) {
         stack.pushDecimal(Constant(100), CONSTANT);
         stack.multiplyTop();
     }
@@ -747,11 +753,10 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
 // fraction. Within a run a cell that is no percent is pushed as kept unpacked.
 void Evaluator::pushLineCell(const Context& context, int line, int position, DecimalStack& stack) {
     const Axis axis = context.choice.axis;
-    const FormatCode format = formatOf(axis, line, position);
     const int row = axis == Axis::Row ? line : position;
     const int column = axis == Axis::Row ? position : line;
-    if (IsPercent(format) || !shortcuts_ || !inRunCells(row, column)) {
-        pushScaled(stack, cellOf(axis, line, position), format, true);
+    if (percentAt(row, column) || !shortcuts_ || !inRunCells(row, column)) {
+        pushScaled(stack, cellOf(axis, line, position), formatOf(axis, line, position), true);
         return;
     }
     decimal::DecimalRegister value = runRegister(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),

@@ -334,7 +334,13 @@ private:
     };
     std::vector<ClauseMatch> clauses_;
     std::unordered_map<std::uint32_t, ListFormats> listFormats_;  // by list and axis, within a run
-    std::vector<bool> commentCells_;                              // within a run: the cells comments start in
+    // Whether a cell's place shows it as a percent; within a run told at once where no line and
+    // not the sheet is formatted so.
+    bool percentAt(int row, int column) const {
+        return (!inRun_ || percentShown_) && (sheet_.effectiveFormat(row, column) & decimal::FORMAT_PERCENT) != 0;
+    }
+    bool percentShown_ = false;
+    std::vector<bool> commentCells_;  // within a run: the cells comments start in
     struct PercentScaled {
         bool known = false;
         decimal::Decimal value;
