@@ -212,9 +212,6 @@ void DecimalStack::storeAndPop(Decimal& destination) {
     --size_;
 }
 
-void DecimalStack::addTop() { addOrSubtract(false); }
-void DecimalStack::subtractTop() { addOrSubtract(true); }
-
 void DecimalStack::addOrSubtract(bool subtract) {
     if (size_ < 2) return;
     DecimalRegister& left = at(size_ - 2);

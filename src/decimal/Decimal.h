@@ -98,8 +98,8 @@ public:
     // Mode 0: a blank elsewhere makes the result blank; mode 1: blanks count as zero.
     void pushDecimal(const Decimal& value, int mode);
     void storeAndPop(Decimal& destination);
-    void addTop();
-    void subtractTop();
+    void addTop() { addOrSubtract(false); }
+    void subtractTop() { addOrSubtract(true); }
     void multiplyTop();
     void divideTop();
     void negateTop() { top().flags ^= FLAG_NEGATIVE; }
@@ -168,16 +168,24 @@ public:
     // The same for a value `UnitsOf` gave. A zero adds nothing but its count: a zero register
     // gives way to the next value.
     bool takeUnits(__int128 units) {
-        const __int128 next = units_ + units;
-        // Most sums are far below the limit: one within 2^92 either side of zero (10^28 is about
-        // 2^93) is told by its high word alone. A REFUSED value puts any sum far beyond it.
-        const auto high = static_cast<std::uint64_t>(static_cast<unsigned __int128>(next) >> 64);
-        if (high + (std::uint64_t(1) << 28) >= (std::uint64_t(1) << 29) &&
-            (units == REFUSED || next >= LIMIT || next <= -LIMIT))
-            return false;
-        units_ = next;
-        ++count_;
-        return true;
+        return takeEach(1, [units](int) { return units; }) == 1;
+    }
+    // Takes the values `unitsAt(0)`, `unitsAt(1)`... (as `UnitsOf` gives them) up to `count` while
+    // they can be taken; how many it took. The sum is held in locals meanwhile, out of memory
+    // that the values' own lookups might touch.
+    template <typename UnitsAt>
+    int takeEach(int count, UnitsAt unitsAt) {
+        __int128 units = units_;
+        int taken = 0;
+        for (; taken < count; ++taken) {
+            const __int128 value = unitsAt(taken);
+            const __int128 next = units + value;
+            if (!Holds(value, next)) break;
+            units = next;
+        }
+        units_ = units;
+        count_ += taken;
+        return taken;
     }
     int count() const { return count_; }
     // The register the stack would hold after the values taken (at least one).
@@ -186,6 +194,14 @@ public:
 private:
     // A register holds less than 10^28 units.
     static constexpr __int128 LIMIT = __int128(bcd::POWER_OF_TEN[DIGITS]) * __int128(bcd::POWER_OF_TEN[DIGITS]);
+    // Whether the sum `next` that adding `value` gives can be taken. Most sums are far below the
+    // limit: one within 2^92 either side of zero (10^28 is about 2^93) is told by its high word
+    // alone. A REFUSED value puts any sum far beyond it.
+    static bool Holds(__int128 value, __int128 next) {
+        const auto high = static_cast<std::uint64_t>(static_cast<unsigned __int128>(next) >> 64);
+        return high + (std::uint64_t(1) << 28) < (std::uint64_t(1) << 29) ||
+               (value != REFUSED && next < LIMIT && next > -LIMIT);
+    }
     __int128 units_ = 0;
     int count_ = 0;
 };

@@ -99,22 +99,16 @@ __int128 Evaluator::unitsOf(Axis axis, int line, int position) {
 // member to member.
 int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef list, int count, int position) {
     const auto* members = reinterpret_cast<const std::uint8_t*>(heap_.view(list).data()) + (MEMBERS_FIRST - 1);
-    int i = 0;
-    const auto takeEach = [&](auto unitsOfMember) {
-        while (i < count && sum.takeUnits(unitsOfMember(int(members[i])))) ++i;
-    };
-    if (axis == Axis::Row || !shortcuts_ || !inRun_ || unsigned(position - 1) >= unsigned(runRows_ - 1)) {
-        takeEach([&](int member) { return unitsOf(axis, member, position); });
-        return i;
-    }
+    if (axis == Axis::Row || !shortcuts_ || !inRun_ || unsigned(position - 1) >= unsigned(runRows_ - 1))
+        return sum.takeEach(count, [&](int i) { return unitsOf(axis, int(members[i]), position); });
     const auto block = std::size_t(position - 1) / model::CELLS_PER_BLOCK;
     const auto cell = std::size_t(position - 1) % model::CELLS_PER_BLOCK;
     const auto columns = unsigned(runColumns_ - 1);
-    takeEach([&](int column) {
+    return sum.takeEach(count, [&](int i) {
+        const int column = members[i];
         if (unsigned(column - 1) >= columns) return unitsOf(axis, column, position);
         return runUnits(runBlock(column, block), cell);
     });
-    return i;
 }
 
 // The run's own writes are the one change to the cells while it lasts.
@@ -400,14 +394,16 @@ Evaluator::Outcome Evaluator::growFlat(const Context& context, const ProgramStep
     const std::uint8_t here = line.positions[std::size_t(context.position)];
     assert(here != 0 && "the cell's own position is looked at before its steps run");
     if ((here & FlatLine::BARE) != 0) return Outcome::Blank;
-    DecimalStack local;
+    // Worked out on the sequence's own stack: a flat sequence holds one value below a growth, so
+    // the growth's three are far within the stack's depth and give what a stack of its own gives.
+    static_assert(DecimalStack::DEPTH >= 4);
+    assert(stack.size() <= 1);
     if (const int q = previousCounting(line, context.line, context.position); q >= 1) {
-        pushLineCell(context, context.line, q, local);
-    } else if (!startValue(context.choice.axis, context.line, q, local)) {
+        pushLineCell(context, context.line, q, stack);
+    } else if (!startValue(context.choice.axis, context.line, q, stack)) {
         return Outcome::Unchanged;
     }
-    AddGrowth(local, step.number, step.argumentFormat);
-    stack.pushRegister(local.topRegister());
+    AddGrowth(stack, step.number, step.argumentFormat);
     return Outcome::Value;
 }
 
@@ -589,22 +585,12 @@ Evaluator::Outcome Evaluator::evaluateOperand(const Context& context, int& at, D
     return Outcome::Blank;  // a delimiter where an operand belongs: only a record in error has one
 }
 
-// Combines the two top values by the pending operator; false when a division is across a ratio
-// of the other direction, which leaves the cell blank.
-bool Evaluator::combine(const Context& context, std::uint8_t pending, DecimalStack& stack) {
-    switch (pending) {
-        case '+': stack.addTop(); break;
-        case '-': stack.subtractTop(); break;
-        case '*': stack.multiplyTop(); break;
-        case '/': {
-            const Choice cross =
-                choose(context.row, context.column, context.choice.axis == Axis::Row ? Which::Column : Which::Row);
-            if (cross.exists() && cross.partClass == part_class::RATIO) return false;
-            stack.divideTop();
-            break;
-        }
-        default: break;
-    }
+// A division across a ratio of the other direction leaves the cell blank: false then.
+bool Evaluator::divideAcross(const Context& context, DecimalStack& stack) {
+    const Choice cross =
+        choose(context.row, context.column, context.choice.axis == Axis::Row ? Which::Column : Which::Row);
+    if (cross.exists() && cross.partClass == part_class::RATIO) return false;
+    stack.divideTop();
     return true;
 }
 

@@ -208,7 +208,18 @@ private:
     Outcome runOperand(const Context& context, const ProgramStep& step, const ProgramStep*& next,
                        decimal::DecimalStack& stack);
     Outcome evaluateOperand(const Context& context, int& at, decimal::DecimalStack& stack);
-    bool combine(const Context& context, std::uint8_t pending, decimal::DecimalStack& stack);
+    // Combines the two top values by the pending operator; false when a division leaves the cell blank.
+    bool combine(const Context& context, std::uint8_t pending, decimal::DecimalStack& stack) {
+        switch (pending) {
+            case '+': stack.addTop(); break;
+            case '-': stack.subtractTop(); break;
+            case '*': stack.multiplyTop(); break;
+            case '/': return divideAcross(context, stack);
+            default: break;
+        }
+        return true;
+    }
+    bool divideAcross(const Context& context, decimal::DecimalStack& stack);
     Outcome pushOperand(const Context& context, int at, decimal::DecimalStack& stack, decimal::FormatCode* format);
     decimal::FormatCode pushFixed(const RecordReader& record, int at, decimal::DecimalStack& stack, bool asReference);
     static void ApplySign(const Operand& operand, decimal::DecimalStack& stack);
