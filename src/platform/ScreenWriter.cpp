@@ -396,11 +396,20 @@ bool ScreenWriter::scrollMovedLines(const Cells& cells, std::string& out) {
     return true;
 }
 
-// Scrolls rows top..bottom up by `lines` (down when negative); the rows that come in are not known.
+// Scrolls rows top..bottom up by `lines` (down when negative). Where erasing keeps the background
+// in force, the rows that come in are blanks of it: the background is first set to the blank
+// those rows have most of, so that only their other cells need be written. Elsewhere the rows
+// that come in are not known.
 void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
+    const int count = lines > 0 ? lines : -lines;
+    const int incoming = lines > 0 ? bottom - count + 1 : top;
+    const std::optional<VideoCell> fill = incomingBlank(incoming, count);
+    if (fill) {
+        char32_t character = U' ';
+        changeLook(lookFor(*fill, character), out);
+    }
     out += controls_->scrollRegion(top, bottom);
     row_ = column_ = -1;  // setting a region moves the cursor
-    const int count = lines > 0 ? lines : -lines;
     moveTo(lines > 0 ? bottom : top, 0, out);
     for (int k = 0; k < count; ++k) out += lines > 0 ? controls_->scrollUp : controls_->scrollDown;
     out += controls_->scrollRegion(0, windowRows_ - 1);
@@ -414,7 +423,11 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
         }
     };
     const auto forgetRow = [&](int row) {
-        for (int c = 0; c < columns_; ++c) known_[std::size_t(row * columns_ + c)] = false;
+        for (int c = 0; c < columns_; ++c) {
+            const auto at = std::size_t(row * columns_ + c);
+            known_[at] = fill.has_value();
+            if (fill) shown_[at] = *fill;
+        }
     };
     if (lines > 0) {
         for (int r = top; r + lines <= bottom; ++r) copyRow(r, r + lines);
@@ -423,6 +436,22 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
         for (int r = bottom; r - count >= top; --r) copyRow(r, r - count);
         for (int r = top; r < top + count; ++r) forgetRow(r);
     }
+}
+
+// The blank that `count` rows of the image from `first` on have most of, when the terminal fills
+// the rows it scrolls in with the background in force and can show it so.
+std::optional<VideoCell> ScreenWriter::incomingBlank(int first, int count) const {
+    if (!controls_->eraseKeepsBackground || monochrome_) return std::nullopt;
+    std::array<int, 8> blanks{};
+    for (int at = first * columns_; at < (first + count) * columns_; ++at)
+        if (wanted_[std::size_t(at)].character == ' ')
+            ++blanks[std::size_t((wanted_[std::size_t(at)].attribute >> 4) & 0x07)];
+    const auto most = std::max_element(blanks.begin(), blanks.end()) - blanks.begin();
+    if (blanks[std::size_t(most)] == 0) return std::nullopt;
+    const VideoCell blank{std::uint8_t(' '), std::uint8_t(most << 4)};
+    char32_t character = U' ';
+    if (!erasable(lookFor(blank, character))) return std::nullopt;
+    return blank;
 }
 
 // The changed rows and the cursor; rows that moved were scrolled before.

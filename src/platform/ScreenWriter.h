@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -141,6 +142,7 @@ private:
     MovedRun longestMovedRun(const Cells& cells, const Rows& inPlace) const;
     void widenMovedRun(const Cells& cells, const Rows& inPlace, MovedRun& run) const;
     void scroll(int top, int bottom, int lines, std::string& out);
+    std::optional<VideoCell> incomingBlank(int first, int count) const;
 
     // The terminal's controls stay the same for the writer's life: every copy a trial rendering
     // makes shares them, and copies only the state below.

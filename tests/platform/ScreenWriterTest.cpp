@@ -222,6 +222,34 @@ TEST(ScreenWriter, ScrollsRowsThatMoved) {
     }
 }
 
+// A row that scrolls in is blank in the background in force where erasing keeps it: set first to
+// the row's commonest blank, only the row's figures are written. A terminal that erases to its own
+// colours is sent the row's blanks.
+TEST(ScreenWriter, ARowScrolledInIsSentOnlyWhatItsBackgroundDoesNotShow) {
+    for (const bool keepsBackground : {true, false}) {
+        platform::TerminalControls controls = AnsiControls(16);
+        controls.eraseKeepsBackground = keepsBackground;
+        platform::ScreenWriter writer(controls);
+        AnsiScreen screen(SCREEN_ROWS, SCREEN_COLUMNS);
+        if (!keepsBackground) screen.eraseToOwnColours();
+        Cells cells{};
+        for (std::size_t at = 0; at < cells.size(); ++at)
+            cells[at] = {std::uint8_t(at % 8 == 7 ? '1' + at / 80 % 9 : ' '), std::uint8_t(0x1F)};
+        screen.feed(writer.update(cells, 0, 0, {6, 7}));
+        MoveRows(cells, 1);
+        const int row = SCREEN_ROWS - 3;  // the row that came in: a blue line with ten figures
+        for (int c = 0; c < SCREEN_COLUMNS; ++c)
+            cells[std::size_t(row * SCREEN_COLUMNS + c)] = {std::uint8_t(c % 8 == 7 ? '5' : ' '), 0x1F};
+        const std::string sent = writer.update(cells, 0, 0, {6, 7});
+        screen.feed(sent);
+        ExpectScreen(screen, cells, 16, false, keepsBackground);
+        if (keepsBackground)
+            EXPECT_LT(sent.size(), 90u) << sent;  // the scroll, and ten figures with moves between them
+        else
+            EXPECT_GT(sent.size(), std::size_t(SCREEN_COLUMNS)) << sent;
+    }
+}
+
 // With automatic margins and no delayed wrap the bottom-right cell would scroll the window.
 TEST(ScreenWriter, LeavesTheCornerThatWouldScroll) {
     platform::TerminalControls controls = AnsiControls(16);
