@@ -295,8 +295,7 @@ Decimal Evaluator::resultOf(int row, int column, DecimalStack& stack) {
     return result;
 }
 
-void Evaluator::storeComputed(int row, int column, const Decimal& result) {
-    if (result == cellAt(row, column)) return;
+void Evaluator::writeComputed(int row, int column, const Decimal& result) {
     sheet_.writeCell(row, column, result);
     ++runCellsWritten_;
     noteWritten(row, column, result);
@@ -735,22 +734,10 @@ void Evaluator::pushLineValue(const Context& context, int slotAt, int position, 
     ApplySign(operand, stack);
 }
 
-// A cell of a line the formula walks along, read as every operand is: a percent cell as its
-// fraction. Within a run a cell that is no percent is pushed as kept unpacked.
-void Evaluator::pushLineCell(const Context& context, int line, int position, DecimalStack& stack) {
+// A line's cell from the sheet, scaled as its format says.
+void Evaluator::pushScaledCell(const Context& context, int line, int position, DecimalStack& stack) {
     const Axis axis = context.choice.axis;
-    const int row = axis == Axis::Row ? line : position;
-    const int column = axis == Axis::Row ? position : line;
-    if (percentAt(row, column) || !shortcuts_ || !inRunCells(row, column)) {
-        pushScaled(stack, cellOf(axis, line, position), formatOf(axis, line, position), true);
-        return;
-    }
-    decimal::DecimalRegister value = runRegister(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),
-                                                 std::size_t(row - 1) % model::CELLS_PER_BLOCK);
-    // As pushDecimal sets it for a reference: a blank is blank, anything else counts a blank as zero.
-    const bool blank = (value.flags & decimal::FLAG_ERROR) == 0 && (value.flags & decimal::FLAG_BLANK) != 0;
-    value.blankMode = blank ? decimal::IS_BLANK : decimal::BLANK_AS_ZERO;
-    stack.pushRegister(value);
+    pushScaled(stack, cellOf(axis, line, position), formatOf(axis, line, position), true);
 }
 
 Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& call, DecimalStack& stack,

@@ -153,7 +153,10 @@ private:
     // The value a sequence left on the stack, as the cell holds it: a percent cell's multiplied by 100.
     decimal::Decimal resultOf(int row, int column, decimal::DecimalStack& stack);
     // Writes a computed value where the cell holds another.
-    void storeComputed(int row, int column, const decimal::Decimal& result);
+    void storeComputed(int row, int column, const decimal::Decimal& result) {
+        if (result != cellAt(row, column)) writeComputed(row, column, result);
+    }
+    void writeComputed(int row, int column, const decimal::Decimal& result);
 
     // ----- lines whose formula is flat -----
     // A line its own formula computes with one part for every cell, whose steps are one flat
@@ -235,7 +238,23 @@ private:
                            const KnownArgument* known = nullptr);
     bool startValue(Axis axis, int line, int position, decimal::DecimalStack& stack);
     void pushLineValue(const Context& context, int slotAt, int position, decimal::DecimalStack& stack);
-    void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
+    // A cell of a line the formula walks along, read as every operand is: a percent cell as its
+    // fraction. Within a run a cell that is no percent is pushed as kept unpacked.
+    void pushLineCell(const Context& context, int line, int position, decimal::DecimalStack& stack) {
+        const int row = context.choice.axis == Axis::Row ? line : position;
+        const int column = context.choice.axis == Axis::Row ? position : line;
+        if (percentAt(row, column) || !shortcuts_ || !inRunCells(row, column)) {
+            pushScaledCell(context, line, position, stack);
+            return;
+        }
+        decimal::DecimalRegister value = runRegister(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),
+                                                     std::size_t(row - 1) % model::CELLS_PER_BLOCK);
+        // As pushDecimal sets it for a reference: a blank is blank, anything else counts a blank as zero.
+        const bool blank = (value.flags & decimal::FLAG_ERROR) == 0 && (value.flags & decimal::FLAG_BLANK) != 0;
+        value.blankMode = blank ? decimal::IS_BLANK : decimal::BLANK_AS_ZERO;
+        stack.pushRegister(value);
+    }
+    void pushScaledCell(const Context& context, int line, int position, decimal::DecimalStack& stack);
 
     Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
                  const KnownArgument* known);
