@@ -486,7 +486,7 @@ Evaluator::Outcome Evaluator::evaluateSequence(const Context& context, int& at, 
 
 std::size_t Evaluator::findProgram(const Choice& choice) {
     std::uint32_t& recent = recentPrograms_[RecentSlot(choice)];
-    const std::uint32_t key = std::uint32_t(choice.record) << 8 | std::uint32_t(choice.part);
+    const std::uint64_t key = std::uint64_t(choice.record) << 32 | std::uint32_t(choice.part);
     const std::string_view bytes = heap_.view(choice.record);
     std::size_t index = programs_.size();
     if (const auto known = programIndex_.find(key); known != programIndex_.end()) {

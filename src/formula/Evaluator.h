@@ -288,7 +288,7 @@ private:
     };
     static constexpr std::size_t MOST_PROGRAMS_KEPT = 4096;  // then they are all made again
     std::vector<KeptProgram> programs_;
-    std::unordered_map<std::uint32_t, std::size_t> programIndex_;
+    std::unordered_map<std::uint64_t, std::size_t> programIndex_;  // by record and part
     std::uint64_t runNumber_ = 0;
     // Recent programs by a hash of record and part: 1 + the index, 0 for none.
     std::array<std::uint32_t, std::size_t(1) << RECENT_BITS> recentPrograms_{};
