@@ -215,7 +215,7 @@ void DecimalStack::storeAndPop(Decimal& destination) {
 void DecimalStack::addOrSubtract(bool subtract) {
     if (size_ < 2) return;
     DecimalRegister& left = at(size_ - 2);
-    const DecimalRegister right = at(--size_);
+    const DecimalRegister& right = at(--size_);  // the popped place: nothing below writes it
     const std::uint8_t mode = AddBlankMode(left.blankMode, right.blankMode);
     if (((left.flags | right.flags) & SPECIAL_FLAGS) != 0 || mode == IS_BLANK) {
         AddWithSpecialValue(left, right, subtract, mode);
@@ -268,7 +268,7 @@ bool DecimalStack::ProductDecided(DecimalRegister& left, const DecimalRegister& 
 void DecimalStack::multiplyTop() {
     if (size_ < 2) return;
     DecimalRegister& left = at(size_ - 2);
-    const DecimalRegister right = at(--size_);
+    const DecimalRegister& right = at(--size_);  // the popped place: nothing below writes it
     std::uint8_t mode = STRICT;
     if (ProductDecided(left, right, false, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
@@ -278,7 +278,7 @@ void DecimalStack::multiplyTop() {
 void DecimalStack::divideTop() {
     if (size_ < 2) return;
     DecimalRegister& left = at(size_ - 2);
-    const DecimalRegister right = at(--size_);
+    const DecimalRegister& right = at(--size_);  // the popped place: nothing below writes it
     std::uint8_t mode = STRICT;
     if (ProductDecided(left, right, true, mode)) return;
     const bool negative = ((left.flags ^ right.flags) & FLAG_NEGATIVE) != 0;
