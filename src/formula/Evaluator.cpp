@@ -69,7 +69,8 @@ void Evaluator::beginRun() {
     for (int c = 1; c <= model::MAX_COLUMNS && !percentShown_; ++c)
         percentShown_ = IsPercent(sheet_.columns[std::size_t(c)].format);
     // Left empty when the sheet has no comments, so that no cell need be asked.
-    commentCells_.assign(sheet_.firstComment() != model::EMPTY_TEXT ? cells : 0, false);
+    commentsInRun_ = sheet_.firstComment() != model::EMPTY_TEXT;
+    commentCells_.assign(commentsInRun_ ? cells : 0, false);
     for (model::TextRef c = sheet_.firstComment(); c != model::EMPTY_TEXT; c = sheet_.nextComment(c))
         if (const int cell = runCell(sheet_.commentRow(c), sheet_.commentColumn(c)); cell >= 0)
             commentCells_[std::size_t(cell)] = true;
@@ -434,11 +435,6 @@ Decimal Evaluator::evaluateScratch(int column, bool percentResult) {
 
 FormatCode Evaluator::formatOf(Axis axis, int line, int position) const {
     return axis == Axis::Row ? sheet_.effectiveFormat(line, position) : sheet_.effectiveFormat(position, line);
-}
-
-bool Evaluator::crossLineIsBare(Axis axis, int position) {
-    if (calculating_) return false;
-    return axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
 }
 
 bool Evaluator::counts(const Context& context, int position) {

@@ -88,7 +88,7 @@ public:
 
     bool rowIsBare(int row);
     bool holdsComment(int row, int column) {
-        if (inRun_ && commentCells_.empty()) return false;  // the common case, asked for every cell
+        if (inRun_ && !commentsInRun_) return false;  // the common case, asked for every cell
         return commentAt(row, column);
     }
     bool columnIsBare(int column);
@@ -99,7 +99,16 @@ public:
     bool crossIsBare(const CellContext& context, int position) {
         return crossLineIsBare(context.choice.axis, position);
     }
-    bool crossLineIsBare(Axis axis, int position);
+    bool crossLineIsBare(Axis axis, int position) {
+        if (calculating_) return false;
+        // Within a run each line's answer is kept once known: asked for every cell computed.
+        const Axis cross = axis == Axis::Row ? Axis::Column : Axis::Row;
+        if (inRun_ && inRunLines(cross, position)) {
+            const std::int8_t known = (axis == Axis::Row ? columnBare_.data() : rowBare_.data())[position];
+            if (known >= 0) return known == 1;
+        }
+        return axis == Axis::Row ? columnIsBare(position) : rowIsBare(position);
+    }
     // Whether a position counts for a walk along the line: the same formula and part compute it
     // and its cross line is not bare.
     bool counts(const CellContext& context, int position);
@@ -371,6 +380,7 @@ private:
     }
     bool percentShown_ = false;
     std::vector<bool> commentCells_;  // within a run: the cells comments start in
+    bool commentsInRun_ = false;
     struct PercentScaled {
         bool known = false;
         decimal::Decimal value;
