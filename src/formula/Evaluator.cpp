@@ -334,33 +334,40 @@ void Evaluator::lookAlong(Axis axis, int line, FlatLine& known) {
     std::fill_n(known.positions.begin(), axis == Axis::Row ? runColumns_ : runRows_, std::uint8_t(0));
 }
 
-std::uint8_t Evaluator::positionOf(FlatLine& line, int lineNumber, int position) {
+// Whether the line's own part computes the cell at a position (as `counts` chooses), once a run.
+bool Evaluator::chosenAt(FlatLine& line, int lineNumber, int position) {
     std::uint8_t& known = line.positions[std::size_t(position)];
-    if (known == 0) {
+    if ((known & FlatLine::CHOICE_KNOWN) == 0) {
         const bool alongRow = line.choice.axis == Axis::Row;
         const Choice there = choose(alongRow ? lineNumber : position, alongRow ? position : lineNumber, Which::Both);
         const bool chosen = there.record == line.choice.record && there.part == line.choice.part;
-        known = std::uint8_t(FlatLine::KNOWN | (chosen ? FlatLine::CHOSEN : 0) |
-                             (crossLineIsBare(line.choice.axis, position) ? FlatLine::BARE : 0));
+        known |= std::uint8_t(FlatLine::CHOICE_KNOWN | (chosen ? FlatLine::CHOSEN : 0));
     }
-    return known;
+    return (known & FlatLine::CHOSEN) != 0;
+}
+
+// Whether the cross line at a position is bare, once a run. A run keeps the first answer it gets
+// for a line, and a line's cells may be written while the run lasts: the flat steps ask exactly
+// where the general walk asks, so that both get the same answers.
+bool Evaluator::bareAt(FlatLine& line, int position) {
+    std::uint8_t& known = line.positions[std::size_t(position)];
+    if ((known & FlatLine::BARE_KNOWN) == 0)
+        known |=
+            std::uint8_t(FlatLine::BARE_KNOWN | (crossLineIsBare(line.choice.axis, position) ? FlatLine::BARE : 0));
+    return (known & FlatLine::BARE) != 0;
 }
 
 int Evaluator::previousCounting(FlatLine& line, int lineNumber, int from) {
     for (int q = from - 1; q >= 1; --q)
-        if ((positionOf(line, lineNumber, q) & (FlatLine::CHOSEN | FlatLine::BARE)) == FlatLine::CHOSEN) return q;
+        if (chosenAt(line, lineNumber, q) && !bareAt(line, q)) return q;
     return 0;
 }
 
 // As runSequence over a flat program, with what the positions are looked up rather than worked out.
 Evaluator::Outcome Evaluator::runFlat(const Context& context, FlatLine& line, DecimalStack& stack) {
     using Kind = ProgramStep::Kind;
-    // The cell's own position is one the line's part computes: only its cross line need be asked.
-    std::uint8_t& here = line.positions[std::size_t(context.position)];
-    if (here == 0)
-        here = std::uint8_t(FlatLine::KNOWN | FlatLine::CHOSEN |
-                            (crossLineIsBare(context.choice.axis, context.position) ? FlatLine::BARE : 0));
-    const bool bare = (here & FlatLine::BARE) != 0;
+    // The cell's own position is one the line's part computes.
+    line.positions[std::size_t(context.position)] |= FlatLine::CHOICE_KNOWN | FlatLine::CHOSEN;
     for (const ProgramStep* step = programs_[line.program].program.steps.data(); step->kind != Kind::End; ++step) {
         switch (step->kind) {
             case Kind::Cell:
@@ -369,7 +376,7 @@ Evaluator::Outcome Evaluator::runFlat(const Context& context, FlatLine& line, De
                 break;
             case Kind::Number:
                 // Where the cross line is bare a number makes the cell blank.
-                if (bare) return Outcome::Blank;
+                if (bareAt(line, context.position)) return Outcome::Blank;
                 stack.pushRegister(step->number);
                 break;
             case Kind::Keyword:
@@ -391,9 +398,7 @@ Evaluator::Outcome Evaluator::runFlat(const Context& context, FlatLine& line, De
 // As keywordOutcome and grow for "@Grow by" a number, the previous position looked up.
 Evaluator::Outcome Evaluator::growFlat(const Context& context, const ProgramStep& step, FlatLine& line,
                                        DecimalStack& stack) {
-    const std::uint8_t here = line.positions[std::size_t(context.position)];
-    assert(here != 0 && "the cell's own position is looked at before its steps run");
-    if ((here & FlatLine::BARE) != 0) return Outcome::Blank;
+    if (bareAt(line, context.position)) return Outcome::Blank;  // a walking keyword asks first
     // Worked out on the sequence's own stack: a flat sequence holds one value below a growth, so
     // the growth's three are far within the stack's depth and give what a stack of its own gives.
     static_assert(DecimalStack::DEPTH >= 4);

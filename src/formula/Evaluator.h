@@ -178,7 +178,7 @@ private:
         bool flat = false;
         Choice choice;
         std::size_t program = 0;  // among the kept programs
-        static constexpr std::uint8_t KNOWN = 1, CHOSEN = 2, BARE = 4;
+        static constexpr std::uint8_t CHOICE_KNOWN = 1, CHOSEN = 2, BARE_KNOWN = 4, BARE = 8;
         std::array<std::uint8_t, model::MAX_ROWS + 1> positions{};  // by position, from 1
         static_assert(model::MAX_COLUMNS <= model::MAX_ROWS, "a column's positions are counted in room for the rows'");
     };
@@ -191,7 +191,8 @@ private:
         return known.flat && same ? &known : nullptr;
     }
     void lookAlong(Axis axis, int line, FlatLine& known);
-    std::uint8_t positionOf(FlatLine& line, int lineNumber, int position);
+    bool chosenAt(FlatLine& line, int lineNumber, int position);
+    bool bareAt(FlatLine& line, int position);
     // As previousPosition one step back.
     int previousCounting(FlatLine& line, int lineNumber, int from);
     Outcome runFlat(const Context& context, FlatLine& line, decimal::DecimalStack& stack);
