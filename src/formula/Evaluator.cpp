@@ -38,18 +38,15 @@ void Evaluator::beginRun() {
     runRows_ = sheet_.rowCount + 1;
     runColumns_ = sheet_.columnCount + 1;
     const std::size_t cells = std::size_t(runRows_) * std::size_t(runColumns_);
-    if (choiceIndex_.size() < cells || ++runStamp_ == 0) {
-        // Grown (or a stamp used up): every cell unknown again.
-        choiceIndex_.assign(std::max(cells, choiceIndex_.size()), 0);
-        choiceStamp_.assign(choiceIndex_.size(), 0);
-        for (auto& column : runBlocks_) column.fill(RunBlock{});
-        runStamp_ = 1;
+    if (choiceIndex_.size() < cells) {  // grown: the new cells are not known
+        choiceIndex_.resize(cells, 0);
+        choiceStamp_.resize(cells, 0);
     }
+    if (++runStamp_ == 0) forgetStamps();
     runLinks_ = sheet_.memory().blocks.linkChanges();
     if (shortcuts_) cellValues_.follow(sheet_.memory().blocks);
     runWritesAtBegin_ = sheet_.memory().blocks.writes();
     runCellsWritten_ = 0;
-    ++runNumber_;
     if (programs_.size() > MOST_PROGRAMS_KEPT) {
         programs_.clear();
         programIndex_.clear();
@@ -76,6 +73,16 @@ void Evaluator::beginRun() {
             commentCells_[std::size_t(cell)] = true;
 }
 
+// The stamps used up: nothing stamped by an earlier run may pass for the new run's.
+void Evaluator::forgetStamps() {
+    std::fill(choiceStamp_.begin(), choiceStamp_.end(), 0);
+    for (auto& column : runBlocks_) column.fill(RunBlock{});
+    for (FlatLine& line : flatRows_) line.lookedAtInRun = 0;
+    for (FlatLine& line : flatColumns_) line.lookedAtInRun = 0;
+    for (KeptProgram& kept : programs_) kept.checkedInRun = 0;
+    runStamp_ = 1;
+}
+
 void Evaluator::locateBlock(int column, std::size_t block, RunBlock& known) {
     assert(sheet_.memory().blocks.linkChanges() == runLinks_);
     known.cells = sheet_.cellBlock(column, int(block));
@@ -91,8 +98,8 @@ __int128 Evaluator::unitsOf(Axis axis, int line, int position) {
     const int row = axis == Axis::Row ? line : position;
     const int column = axis == Axis::Row ? position : line;
     if (!shortcuts_ || !inRunCells(row, column)) return decimal::DecimalSum::UnitsOf(cellAt(row, column));
-    return runUnits(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),
-                    std::size_t(row - 1) % model::CELLS_PER_BLOCK);
+    const RunPlace place = placeInRun(row, column);
+    return runUnits(place.block, place.cell);
 }
 
 // Adds a list's members at a position, from the first on, while the binary sum takes them; how
@@ -115,8 +122,8 @@ int Evaluator::sumMembers(decimal::DecimalSum& sum, Axis axis, model::TextRef li
 // The run's own writes are the one change to the cells while it lasts.
 void Evaluator::noteWritten(int row, int column, const Decimal& value) {
     if (!shortcuts_ || !inRunCells(row, column)) return;
-    const RunBlock& block = runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK);
-    if (block.cells != nullptr) cellValues_.written(block.slots + std::size_t(row - 1) % model::CELLS_PER_BLOCK, value);
+    const RunPlace place = placeInRun(row, column);
+    if (place.block.cells != nullptr) cellValues_.written(place.block.slots + place.cell, value);
 }
 
 // A cell's place in the run's caches; -1 outside the sheet the run began with.
@@ -324,13 +331,13 @@ bool Evaluator::IsFlat(const LineProgram& program) {
 }
 
 void Evaluator::lookAlong(Axis axis, int line, FlatLine& known) {
-    known.lookedAtInRun = runNumber_;
+    known.lookedAtInRun = runStamp_;
     known.flat = false;
     if (!sameAlongLine(axis, line)) return;
     known.choice = (axis == Axis::Row ? rowChoices_ : columnChoices_)[std::size_t(line)].choice;
     if (!known.choice.exists()) return;
     known.program = programAt(known.choice);
-    known.flat = IsFlat(programs_[known.program].program);
+    known.flat = programs_[known.program].flat;
     std::fill_n(known.positions.begin(), axis == Axis::Row ? runColumns_ : runRows_, std::uint8_t(0));
 }
 
@@ -357,12 +364,6 @@ bool Evaluator::bareAt(FlatLine& line, int position) {
     return (known & FlatLine::BARE) != 0;
 }
 
-int Evaluator::previousCounting(FlatLine& line, int lineNumber, int from) {
-    for (int q = from - 1; q >= 1; --q)
-        if (chosenAt(line, lineNumber, q) && !bareAt(line, q)) return q;
-    return 0;
-}
-
 // As runSequence over a flat program, with what the positions are looked up rather than worked out.
 Evaluator::Outcome Evaluator::runFlat(const Context& context, FlatLine& line, DecimalStack& stack) {
     using Kind = ProgramStep::Kind;
@@ -370,10 +371,7 @@ Evaluator::Outcome Evaluator::runFlat(const Context& context, FlatLine& line, De
     line.positions[std::size_t(context.position)] |= FlatLine::CHOICE_KNOWN | FlatLine::CHOSEN;
     for (const ProgramStep* step = programs_[line.program].program.steps.data(); step->kind != Kind::End; ++step) {
         switch (step->kind) {
-            case Kind::Cell:
-                pushLineCell(context, step->line, context.position, stack);
-                if (step->tokenNegative && !stack.topIsZero()) stack.negateTop();
-                break;
+            case Kind::Cell: pushCellStep(context, *step, stack); break;
             case Kind::Number:
                 // Where the cross line is bare a number makes the cell blank.
                 if (bareAt(line, context.position)) return Outcome::Blank;
@@ -403,11 +401,10 @@ Evaluator::Outcome Evaluator::growFlat(const Context& context, const ProgramStep
     // the growth's three are far within the stack's depth and give what a stack of its own gives.
     static_assert(DecimalStack::DEPTH >= 4);
     assert(stack.size() <= 1);
-    if (const int q = previousCounting(line, context.line, context.position); q >= 1) {
-        pushLineCell(context, context.line, q, stack);
-    } else if (!startValue(context.choice.axis, context.line, q, stack)) {
-        return Outcome::Unchanged;
-    }
+    const int q = PositionBefore(context.position, 1, [&](int position) {
+        return chosenAt(line, context.line, position) && !bareAt(line, position);
+    });
+    if (!pushGrowthStart(context, q, stack)) return Outcome::Unchanged;
     AddGrowth(stack, step.number, step.argumentFormat);
     return Outcome::Value;
 }
@@ -451,12 +448,7 @@ bool Evaluator::counts(const Context& context, int position) {
 }
 
 int Evaluator::previousPosition(const Context& context, int from, int steps) {
-    int found = 0;
-    for (int q = from - 1; q >= 1; --q) {
-        if (!counts(context, q)) continue;
-        if (++found == steps) return q;
-    }
-    return 1 - (steps - found);
+    return PositionBefore(from, steps, [&](int position) { return counts(context, position); });
 }
 
 // ----- the expression -----
@@ -506,8 +498,9 @@ std::size_t Evaluator::findProgram(const Choice& choice) {
             return stack.topRegister();
         });
         kept.recordBytes.assign(bytes);
+        kept.flat = IsFlat(kept.program);
     }
-    kept.checkedInRun = runNumber_;
+    kept.checkedInRun = runStamp_;
     recent = std::uint32_t(index + 1);
     return index;
 }
@@ -530,11 +523,7 @@ Evaluator::Outcome Evaluator::runOperand(const Context& context, const ProgramSt
                                          DecimalStack& stack) {
     using Kind = ProgramStep::Kind;
     switch (step.kind) {
-        case Kind::Cell: {
-            pushLineCell(context, step.line, context.position, stack);
-            if (step.tokenNegative && !stack.topIsZero()) stack.negateTop();
-            return Outcome::Value;
-        }
+        case Kind::Cell: pushCellStep(context, step, stack); return Outcome::Value;
         case Kind::Number:
         case Kind::Fixed:
             if (crossIsBare(context, context.position)) {
@@ -743,12 +732,7 @@ void Evaluator::pushScaledCell(const Context& context, int line, int position, D
 
 Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& call, DecimalStack& stack,
                                    const KnownArgument* known) {
-    const int q = previousPosition(context, context.position, 1);
-    if (q >= 1) {
-        pushLineCell(context, context.line, q, stack);
-    } else if (!startValue(context.choice.axis, context.line, q, stack)) {
-        return Outcome::Unchanged;
-    }
+    if (!pushGrowthStart(context, previousPosition(context, context.position, 1), stack)) return Outcome::Unchanged;
     if (known != nullptr) {  // a number, pushed as pushOperand pushes it where the cross line is not bare
         AddGrowth(stack, known->value, known->format);
         return Outcome::Value;
@@ -758,6 +742,20 @@ Evaluator::Outcome Evaluator::grow(const Context& context, const KeywordCall& ca
     if (pushOperand(context, call.slot(0), rate, &format) != Outcome::Value) return Outcome::Blank;
     AddGrowth(stack, rate.topRegister(), format);
     return Outcome::Value;
+}
+
+// What a growth starts from, the line's position `q` before the cell being as previousPosition
+// gives it: the line's cell there, else the start value before the line's first; false for none.
+bool Evaluator::pushGrowthStart(const Context& context, int q, DecimalStack& stack) {
+    if (q < 1) return startValue(context.choice.axis, context.line, q, stack);
+    pushLineCell(context, context.line, q, stack);
+    return true;
+}
+
+// A heading's cell at the position computed, with the token's own sign.
+void Evaluator::pushCellStep(const Context& context, const ProgramStep& step, DecimalStack& stack) {
+    pushLineCell(context, step.line, context.position, stack);
+    if (step.tokenNegative && !stack.topIsZero()) stack.negateTop();
 }
 
 // The value on top grown by a rate: a percent rate is that part of the value, any other is added.

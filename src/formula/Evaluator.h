@@ -115,6 +115,14 @@ public:
     // The position `steps` counting positions before `from`; 0 or less when the line runs out
     // first (0 is one before the first counting position, -1 two before, and so on).
     int previousPosition(const CellContext& context, int from, int steps);
+    // The same for positions that count when `counts` says so.
+    template <typename Counts>
+    static int PositionBefore(int from, int steps, Counts counts) {
+        int found = 0;
+        for (int q = from - 1; q >= 1; --q)
+            if (counts(q) && ++found == steps) return q;
+        return 1 - (steps - found);
+    }
     decimal::FormatCode formatOf(Axis axis, int line, int position) const;
     // A keyword argument's value at a position of the line: a heading's cell there, read as a
     // formula reads it, or the slot's constant.
@@ -143,10 +151,9 @@ private:
     // values only, so no chain is relinked while it lasts).
     decimal::Decimal cellAt(int row, int column) {
         if (!inRunCells(row, column)) return sheet_.cellAt(row, column);
-        const RunBlock& block = runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK);
+        const RunPlace place = placeInRun(row, column);
         decimal::Decimal value;
-        if (block.cells != nullptr)
-            std::copy_n(block.cells + 8 * (std::size_t(row - 1) % model::CELLS_PER_BLOCK), 8, value.bytes.begin());
+        if (place.block.cells != nullptr) std::copy_n(place.block.cells + 8 * place.cell, 8, value.bytes.begin());
         return value;
     }
     // What the members of a list have of their own formats, for telling at once whether any of
@@ -174,7 +181,7 @@ private:
     // part computes it, whether its cross line is bare) is worked out once a run, when first asked.
     static bool IsFlat(const LineProgram& program);
     struct FlatLine {
-        std::uint64_t lookedAtInRun = 0;
+        std::uint32_t lookedAtInRun = 0;  // the stamp of the run that looked at it
         bool flat = false;
         Choice choice;
         std::size_t program = 0;  // among the kept programs
@@ -186,15 +193,13 @@ private:
     std::array<FlatLine, model::MAX_COLUMNS + 1> flatColumns_{};
     FlatLine* flatLine(const Choice& choice, int line) {
         FlatLine& known = (choice.axis == Axis::Row ? flatRows_.data() : flatColumns_.data())[line];
-        if (known.lookedAtInRun != runNumber_) lookAlong(choice.axis, line, known);
+        if (known.lookedAtInRun != runStamp_) lookAlong(choice.axis, line, known);
         const bool same = known.choice.record == choice.record && known.choice.part == choice.part;
         return known.flat && same ? &known : nullptr;
     }
     void lookAlong(Axis axis, int line, FlatLine& known);
     bool chosenAt(FlatLine& line, int lineNumber, int position);
     bool bareAt(FlatLine& line, int position);
-    // As previousPosition one step back.
-    int previousCounting(FlatLine& line, int lineNumber, int from);
     Outcome runFlat(const Context& context, FlatLine& line, decimal::DecimalStack& stack);
     Outcome growFlat(const Context& context, const ProgramStep& step, FlatLine& line, decimal::DecimalStack& stack);
     // Within a run, the program of a choice's part: found by a small hash of record and part (the
@@ -205,7 +210,7 @@ private:
         if (recent != 0) {
             const KeptProgram& kept = programs_[recent - 1];
             if (kept.program.record == choice.record && kept.program.part == choice.part &&
-                kept.checkedInRun == runNumber_)
+                kept.checkedInRun == runStamp_)
                 return recent - 1;
         }
         return findProgram(choice);
@@ -257,8 +262,8 @@ private:
             pushScaledCell(context, line, position, stack);
             return;
         }
-        decimal::DecimalRegister value = runRegister(runBlock(column, std::size_t(row - 1) / model::CELLS_PER_BLOCK),
-                                                     std::size_t(row - 1) % model::CELLS_PER_BLOCK);
+        const RunPlace place = placeInRun(row, column);
+        decimal::DecimalRegister value = runRegister(place.block, place.cell);
         // As pushDecimal sets it for a reference: a blank is blank, anything else counts a blank as zero.
         const bool blank = (value.flags & decimal::FLAG_ERROR) == 0 && (value.flags & decimal::FLAG_BLANK) != 0;
         value.blankMode = blank ? decimal::IS_BLANK : decimal::BLANK_AS_ZERO;
@@ -268,6 +273,8 @@ private:
 
     Outcome grow(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack,
                  const KnownArgument* known);
+    bool pushGrowthStart(const Context& context, int q, decimal::DecimalStack& stack);
+    void pushCellStep(const Context& context, const ProgramStep& step, decimal::DecimalStack& stack);
     static void AddGrowth(decimal::DecimalStack& stack, const decimal::DecimalRegister& rate,
                           decimal::FormatCode format);
     Outcome cumulative(const Context& context, const KeywordCall& call, decimal::DecimalStack& stack);
@@ -294,12 +301,12 @@ private:
     struct KeptProgram {
         LineProgram program;
         std::string recordBytes;
-        std::uint64_t checkedInRun = 0;
+        bool flat = false;               // as IsFlat says of the steps
+        std::uint32_t checkedInRun = 0;  // the stamp of the run that last checked it
     };
     static constexpr std::size_t MOST_PROGRAMS_KEPT = 4096;  // then they are all made again
     std::vector<KeptProgram> programs_;
     std::unordered_map<std::uint64_t, std::size_t> programIndex_;  // by record and part
-    std::uint64_t runNumber_ = 0;
     // Recent programs by a hash of record and part: 1 + the index, 0 for none.
     std::array<std::uint32_t, std::size_t(1) << RECENT_BITS> recentPrograms_{};
 
@@ -315,7 +322,10 @@ private:
     // mostly not read).
     std::vector<std::uint16_t> choiceIndex_;
     std::vector<std::uint32_t> choiceStamp_;
+    // Each run's own stamp, for everything worked out once a run (choices, blocks, flat lines,
+    // programs checked); 0 is no run's.
     std::uint32_t runStamp_ = 0;
+    void forgetStamps();
     // Where a block of a column's cells lies, and its cells' first slot among the kept registers:
     // found once a run (known when its stamp is the run's), good while no chain is relinked.
     struct RunBlock {
@@ -331,6 +341,15 @@ private:
         return known;
     }
     void locateBlock(int column, std::size_t block, RunBlock& known);
+    // A cell of the sheet the run began with: its block and its place within the block.
+    struct RunPlace {
+        const RunBlock& block;
+        std::size_t cell;
+    };
+    RunPlace placeInRun(int row, int column) {
+        const auto index = std::size_t(row - 1);
+        return {runBlock(column, index / model::CELLS_PER_BLOCK), index % model::CELLS_PER_BLOCK};
+    }
     // A run's cell within the sheet unpacked, as kept; a cell past its column's chain is blank.
     decimal::DecimalRegister runRegister(const RunBlock& block, std::size_t cell) {
         if (block.cells != nullptr) return cellValues_.at(block.slots + cell, block.cells + 8 * cell);

@@ -442,13 +442,10 @@ void ScreenWriter::scroll(int top, int bottom, int lines, std::string& out) {
 // the rows it scrolls in with the background in force and can show it so.
 std::optional<VideoCell> ScreenWriter::incomingBlank(int first, int count) const {
     if (!controls_->eraseKeepsBackground || monochrome_) return std::nullopt;
-    std::array<int, 8> blanks{};
-    for (int at = first * columns_; at < (first + count) * columns_; ++at)
-        if (wanted_[std::size_t(at)].character == ' ')
-            ++blanks[std::size_t((wanted_[std::size_t(at)].attribute >> 4) & 0x07)];
-    const auto most = std::max_element(blanks.begin(), blanks.end()) - blanks.begin();
-    if (blanks[std::size_t(most)] == 0) return std::nullopt;
-    const VideoCell blank{std::uint8_t(' '), std::uint8_t(most << 4)};
+    const auto rows = wanted_.begin() + first * columns_;
+    if (std::none_of(rows, rows + count * columns_, [](VideoCell cell) { return cell.character == ' '; }))
+        return std::nullopt;
+    const VideoCell blank = commonestBlank(first, count);
     char32_t character = U' ';
     if (!erasable(lookFor(blank, character))) return std::nullopt;
     return blank;
@@ -551,11 +548,14 @@ int ScreenWriter::takeImage(std::span<const VideoCell> cells) {
     return changed;
 }
 
-// The blank the image has most of.
-VideoCell ScreenWriter::commonestBlank() const {
+// The blank the image has most of, in its rows from `firstRow` on (all of them unless told); a
+// blank of the first background when they have none.
+VideoCell ScreenWriter::commonestBlank(int firstRow, int rows) const {
+    const auto first = wanted_.begin() + firstRow * columns_;
+    const auto end = rows < 0 ? wanted_.end() : first + rows * columns_;
     std::array<int, 8> blanks{};
-    for (const VideoCell cell : wanted_)
-        if (cell.character == ' ') ++blanks[std::size_t((cell.attribute >> 4) & 0x07)];
+    for (auto cell = first; cell != end; ++cell)
+        if (cell->character == ' ') ++blanks[std::size_t((cell->attribute >> 4) & 0x07)];
     const auto most = std::max_element(blanks.begin(), blanks.end()) - blanks.begin();
     return {std::uint8_t(' '), std::uint8_t(most << 4)};
 }

@@ -125,7 +125,7 @@ private:
     std::vector<std::size_t> deferrableLooks() const;
     void noteChangedRows();
     void writeDeferred(std::string& out);
-    VideoCell commonestBlank() const;
+    VideoCell commonestBlank(int firstRow = 0, int rows = -1) const;
     bool clearTo(VideoCell blank, std::string& out);
     // Rows `first` to `first + length - 1` of the image, shown `lines` rows further down (up
     // when negative).
